@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package that Pexlo's build, its run and its tests need.
+# Idempotent and non-interactive; safe to run again.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  clang cmake ninja-build pkg-config
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt 6
+  qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev
+  qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
+  qml6-module-qtqml-workerscript qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qtquick-window
+  qcoro-qt6-dev
+  # crypto, storage, numbers
+  libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
+  # fonts and a virtual display for screenshots and manual runs
+  fonts-noto-cjk xvfb xauth libgl1-mesa-dri
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends --no-upgrade "${missing[@]}"
+fi
+
+# Node.js runs the Ethereum test node; the machine image ships it, Debian's package
+# stands in where it is missing.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+fi

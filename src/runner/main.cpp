@@ -1,0 +1,43 @@
+// Pexlo: the desktop shell. It creates the Qt application, runs the window's
+// engine on this thread and the headless engine on its own thread.
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include "app/entry_points.h"
+#include "runner/headless_engine.h"
+#include "ruv_web3/utils/console.h"
+
+int main(int argc, char** argv)
+{
+    // The real command line goes to the application only; Qt is created from a
+    // fixed argument list so that nothing a link carries can act as a Qt option.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    static char programName[] = "Pexlo";
+    static char* qtArgv[] = {programName, nullptr};
+    static int qtArgc = 1;
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
+    QGuiApplication app(qtArgc, qtArgv);
+    QThread::currentThread()->setObjectName(QStringLiteral("main"));
+
+    HeadlessEngine headless;
+    // The entry point's task must outlive the continuation that awaits it.
+    auto mainTask = pexlo::main(args);
+    auto started = mainTask.then(
+        [&headless] { headless.start(); },
+        [](const std::exception& e) {
+            ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+        });
+    return app.exec();
+}

@@ -1,0 +1,31 @@
+// Shared main() of every test program: a Qt application (offscreen unless a
+// platform is set) and fresh per-process data, config and cache folders, so that
+// tests running in parallel never share files.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pexlo-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("documents"))));
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
