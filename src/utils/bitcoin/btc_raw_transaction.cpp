@@ -1,0 +1,145 @@
+#include "utils/bitcoin/btc_raw_transaction.h"
+
+#include <algorithm>
+
+#include "ruv_web3/utils/bytes_ext.h"
+#include "utils/ansi_color.h"
+#include "utils/bitcoin/btc_errors.h"
+#include "utils/log_print.h"
+
+namespace btc {
+namespace {
+
+const QByteArray VERSION_V1("\x01\x00\x00\x00", 4);
+const QByteArray LOCKTIME("\x00\x00\x00\x00", 4);
+const QByteArray SIGN_HASH_CODE("\x01\x00\x00\x00", 4);
+const QByteArray SEQUENCE("\xff\xff\xff\xff", 4);
+
+QByteArray reversed(QByteArray bytes)
+{
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+QByteArray valueBytes(qint64 value)
+{
+    if (value < 0)
+        throw TransactionBuildException(QStringLiteral("An amount cannot be negative."));
+    QByteArray target(8, '\0');
+    _FillValue::fillValue(target, ruv_web3::intBytes(value));
+    return target;
+}
+
+QByteArray withScript(const QByteArray& script)
+{
+    return CompactSize::encode(static_cast<quint64>(script.size())) + script;
+}
+
+QByteArray transactionBytes(const QList<Input>& inputs, const QList<Output>& outputs)
+{
+    QByteArray out = VERSION_V1;
+    out += CompactSize::encode(static_cast<quint64>(inputs.size()));
+    for (const Input& input : inputs)
+        out += input.message();
+    out += CompactSize::encode(static_cast<quint64>(outputs.size()));
+    for (const Output& output : outputs)
+        out += output.message();
+    out += LOCKTIME;
+    return out;
+}
+
+} // namespace
+
+namespace CompactSize {
+
+QByteArray encode(quint64 value)
+{
+    auto littleEndian = [](quint64 v, int width) {
+        QByteArray out;
+        for (int i = 0; i < width; ++i)
+            out.append(static_cast<char>((v >> (8 * i)) & 0xff));
+        return out;
+    };
+    if (value < 0xfd)
+        return littleEndian(value, 1);
+    if (value <= 0xffff)
+        return QByteArray(1, '\xfd') + littleEndian(value, 2);
+    if (value <= 0xffffffffULL)
+        return QByteArray(1, '\xfe') + littleEndian(value, 4);
+    return QByteArray(1, '\xff') + littleEndian(value, 8);
+}
+
+} // namespace CompactSize
+
+void _FillValue::fillValue(QByteArray& target, const QByteArray& source)
+{
+    const qsizetype count = std::min(target.size(), source.size());
+    const qsizetype from = source.size() - count;
+    const qsizetype to = target.size() - count;
+    for (qsizetype i = 0; i < count; ++i)
+        target[to + i] = source[from + i];
+}
+
+Input::Input(qint64 outputIndex, const QString& prevScriptPubKeyHex, const QString& txIdHex,
+             qint64 value)
+{
+    if (outputIndex < 0)
+        throw TransactionBuildException(QStringLiteral("An output index cannot be negative."));
+    if (txIdHex.size() > 64)
+        throw TransactionBuildException(QStringLiteral("A transaction id has 64 hex digits."));
+    _txid = reversed(ruv_web3::hexDecode(txIdHex.rightJustified(64, QLatin1Char('0'))));
+    if (_txid.size() != 32)
+        throw TransactionBuildException(QStringLiteral("A transaction id has 64 hex digits."));
+    QByteArray index(4, '\0');
+    _FillValue::fillValue(index, ruv_web3::intBytes(outputIndex));
+    _outputIndex = reversed(index);
+    _prevScriptPubKey = ruv_web3::hexDecode(prevScriptPubKeyHex);
+    _sequence = SEQUENCE;
+    _value = valueBytes(value);
+}
+
+QByteArray Input::message() const
+{
+    return _txid + _outputIndex + withScript(_scriptSig) + _sequence;
+}
+
+Output::Output(const QString& address, AddressType type, qint64 value)
+    : _address(address), _value(valueBytes(value)), _scriptType(type)
+{
+    printLine(AnsiColor::consoleRed(QStringLiteral("_scriptType : ") + addressTypeText(type) +
+                                    QLatin1Char(' ') + address));
+    if (type != AddressType::UNKNOWN)
+        _scriptPubKey = ScriptBuilder::lockingScript(address, type);
+}
+
+QByteArray Output::message() const
+{
+    if (!_scriptPubKey)
+        throw TransactionBuildException(
+            QStringLiteral("An output to an address of unknown type has no locking script."));
+    return reversed(_value) + withScript(*_scriptPubKey);
+}
+
+QByteArray legacySigningPreimage(const QList<Input>& inputs, const QList<Output>& outputs,
+                                 int index)
+{
+    QList<Input> copy = inputs;
+    for (qsizetype i = 0; i < copy.size(); ++i)
+        copy[i]._scriptSig = i == index ? copy[i]._prevScriptPubKey : QByteArray();
+    return transactionBytes(copy, outputs) + SIGN_HASH_CODE;
+}
+
+QByteArray serializeTransaction(const QList<Input>& inputs, const QList<Output>& outputs)
+{
+    return transactionBytes(inputs, outputs);
+}
+
+ruv_web3::BigInt sumOfValues(const QList<QByteArray>& values)
+{
+    ruv_web3::BigInt total = 0;
+    for (const QByteArray& value : values)
+        total += ruv_web3::bytesToBigInt(value);
+    return total;
+}
+
+} // namespace btc
