@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCryptographicHash>
+
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/btc_errors.h"
@@ -14,6 +16,7 @@ const QByteArray VERSION_V1("\x01\x00\x00\x00", 4);
 const QByteArray LOCKTIME("\x00\x00\x00\x00", 4);
 const QByteArray SIGN_HASH_CODE("\x01\x00\x00\x00", 4);
 const QByteArray SEQUENCE("\xff\xff\xff\xff", 4);
+const QByteArray SIGHASH_ALL_BYTE("\x01", 1);
 
 QByteArray reversed(QByteArray bytes)
 {
@@ -120,26 +123,82 @@ QByteArray Output::message() const
     return reversed(_value) + withScript(*_scriptPubKey);
 }
 
-QByteArray legacySigningPreimage(const QList<Input>& inputs, const QList<Output>& outputs,
-                                 int index)
+BTCRawTransaction::BTCRawTransaction(ruv_web3::ECKeyPair keyPair_) : keyPair(std::move(keyPair_)) {}
+
+ruv_web3::BigInt BTCRawTransaction::inputTotal() const
 {
+    ruv_web3::BigInt total = 0;
+    for (const Input& input : inputs)
+        total += ruv_web3::bytesToBigInt(input._value);
+    return total;
+}
+
+ruv_web3::BigInt BTCRawTransaction::outputTotal() const
+{
+    ruv_web3::BigInt total = 0;
+    for (const Output& output : outputs)
+        total += ruv_web3::bytesToBigInt(output._value);
+    return total;
+}
+
+QByteArray BTCRawTransaction::signingPreimage(int index) const
+{
+    // Only the signed input carries a script: its previous locking script.
     QList<Input> copy = inputs;
     for (qsizetype i = 0; i < copy.size(); ++i)
         copy[i]._scriptSig = i == index ? copy[i]._prevScriptPubKey : QByteArray();
     return transactionBytes(copy, outputs) + SIGN_HASH_CODE;
 }
 
-QByteArray serializeTransaction(const QList<Input>& inputs, const QList<Output>& outputs)
+QByteArray BTCRawTransaction::signedRawTransaction()
 {
+    for (Input& input : inputs)
+        input._scriptSig.clear();
+    witnesses.clear();
+
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const WitnessPair pair = signMessage(keyPair, signingPreimage(static_cast<int>(i)));
+        inputs[i]._tempScriptSig = pair.signatureWitness.message() + pair.publicKeyWitness.message();
+    }
+    for (Input& input : inputs)
+        input._scriptSig = input._tempScriptSig;
     return transactionBytes(inputs, outputs);
 }
 
-ruv_web3::BigInt sumOfValues(const QList<QByteArray>& values)
+WitnessPair BTCRawTransaction::signMessage(const ruv_web3::ECKeyPair& keyPair,
+                                           const QByteArray& preimage)
 {
-    ruv_web3::BigInt total = 0;
-    for (const QByteArray& value : values)
-        total += ruv_web3::bytesToBigInt(value);
-    return total;
+    const QByteArray hash = RIPEMD256::digestSHA256(RIPEMD256::digestSHA256(preimage));
+    const ruv_web3::ECSignature signature = Sign::sign(keyPair, hash);
+    const QByteArray signatureBytes = derSignature(signature.r, signature.s) + SIGHASH_ALL_BYTE;
+    return WitnessPair{preimage, Witness(signatureBytes), Witness(keyPair.compressedPublicKeyBytes())};
 }
+
+QByteArray BTCRawTransaction::derSignature(const ruv_web3::BigInt& r, const ruv_web3::BigInt& s)
+{
+    auto integer = [](const ruv_web3::BigInt& value) {
+        QByteArray bytes = ruv_web3::bigIntBytes(value);
+        // A DER integer is signed: a first byte of 80 or more needs a 00 in front.
+        if (bytes.isEmpty() || static_cast<quint8>(bytes[0]) >= 0x80)
+            bytes.prepend('\0');
+        return QByteArray(1, '\x02') + QByteArray(1, static_cast<char>(bytes.size())) + bytes;
+    };
+    const QByteArray body = integer(r) + integer(s);
+    return QByteArray(1, '\x30') + QByteArray(1, static_cast<char>(body.size())) + body;
+}
+
+QByteArray RIPEMD256::digestSHA256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+namespace Sign {
+
+ruv_web3::ECSignature sign(const ruv_web3::ECKeyPair& keyPair, const QByteArray& hash)
+{
+    return keyPair.rsvSign(hash);
+}
+
+} // namespace Sign
 
 } // namespace btc

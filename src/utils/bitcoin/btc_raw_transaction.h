@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/big_int.h"
 #include "utils/bitcoin/address_type_util.h"
 #include "utils/bitcoin/script_builder.h"
@@ -64,16 +65,44 @@ public:
     QByteArray message() const override;
 };
 
-// The bytes a legacy SIGHASH_ALL signature of input `index` commits to: the
-// transaction with that input's scriptSig replaced by its previous locking
-// script, every other scriptSig empty, and the hash type 01 00 00 00 appended.
-QByteArray legacySigningPreimage(const QList<Input>& inputs, const QList<Output>& outputs,
-                                 int index);
+struct RIPEMD256 {
+    // SHA-256 (32 bytes).
+    static QByteArray digestSHA256(const QByteArray& bytes);
+};
 
-// Version, inputs with their scriptSigs, outputs and lock time.
-QByteArray serializeTransaction(const QList<Input>& inputs, const QList<Output>& outputs);
+namespace Sign {
+// A signature over a 32-byte hash with low s; v is the recovery id.
+ruv_web3::ECSignature sign(const ruv_web3::ECKeyPair& keyPair, const QByteArray& hash);
+}
 
-// The sum of 8-byte big-endian values.
-ruv_web3::BigInt sumOfValues(const QList<QByteArray>& values);
+// A legacy transaction paying from the single key of `keyPair`, whose address is
+// the key-hash address of its compressed public key.
+class BTCRawTransaction {
+public:
+    explicit BTCRawTransaction(ruv_web3::ECKeyPair keyPair);
+
+    ruv_web3::ECKeyPair keyPair;
+    QList<Input> inputs;
+    QList<Output> outputs;
+    QList<Witness> witnesses; // emptied on every signing, never filled
+
+    // Sums in satoshi.
+    ruv_web3::BigInt inputTotal() const;
+    ruv_web3::BigInt outputTotal() const;
+
+    // Signs every input anew (SIGHASH_ALL) and returns the serialised transaction.
+    QByteArray signedRawTransaction();
+
+    // The preimage that input `index` is signed over.
+    QByteArray signingPreimage(int index) const;
+
+    // Signs one preimage: double SHA-256, DER signature followed by the hash type
+    // 01, and the 33-byte compressed public key.
+    static WitnessPair signMessage(const ruv_web3::ECKeyPair& keyPair, const QByteArray& preimage);
+
+    // DER form of (r, s): 30, length, 02 |r| r, 02 |s| s, integers minimal and
+    // positive.
+    static QByteArray derSignature(const ruv_web3::BigInt& r, const ruv_web3::BigInt& s);
+};
 
 } // namespace btc
