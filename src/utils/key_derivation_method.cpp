@@ -12,7 +12,7 @@
 #include <openssl/rand.h>
 
 #include "ruv_keystore_loader/src/keystore/crypto.h"
-#include "ruv_keystore_loader/src/keystore/fresh_random.h"
+#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/utils/hash.h"
@@ -158,7 +158,7 @@ QByteArray KeyDerivationMethod::deviceUnlockIv(const QByteArray& blockIv)
 
 KeyDerivationMethod::DeviceUnlockRecord KeyDerivationMethod::sealPassword(const QString& password)
 {
-    QByteArray key = ruv_keystore::freshRandom(256);
+    QByteArray key = ruv_keystore::RandomGenerator::generate(256);
     WipeOnExit wipeKey(key);
     QByteArray plain = password.toUtf8();
     WipeOnExit wipePlain(plain);

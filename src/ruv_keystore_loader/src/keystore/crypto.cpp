@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroFuture>
 
-#include "ruv_keystore_loader/src/keystore/fresh_random.h"
+#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 
@@ -83,7 +83,7 @@ Crypto::Crypto(AES128_CTR_CipherParams cipherParams, QByteArray ciphertext, Scry
 
 Crypto Crypto::newInstance()
 {
-    return Crypto(AES128_CTR_CipherParams::fromIv(freshRandom(64)), QByteArray(), ScryptKdfParams::instance(),
+    return Crypto(AES128_CTR_CipherParams::fromIv(RandomGenerator::generate(64)), QByteArray(), ScryptKdfParams::instance(),
                   QByteArray());
 }
 

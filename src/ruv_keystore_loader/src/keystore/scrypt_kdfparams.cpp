@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "ruv_keystore_loader/src/keystore/fresh_random.h"
+#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/native_scrypt.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
@@ -35,7 +35,7 @@ ScryptKdfParams::ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QBy
 
 ScryptKdfParams ScryptKdfParams::instance()
 {
-    return ScryptKdfParams(DEFAULT_DKLEN, DEFAULT_N, DEFAULT_P, DEFAULT_R, freshRandom(256));
+    return ScryptKdfParams(DEFAULT_DKLEN, DEFAULT_N, DEFAULT_P, DEFAULT_R, RandomGenerator::generate(256));
 }
 
 ScryptKdfParams ScryptKdfParams::fromJson(const QJsonObject& json)
