@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "network/http_overrides.h"
 #include "utils/log_print.h"
 
 namespace pexlo {
@@ -25,6 +26,8 @@ QString isolateBanner(const QString& prefix)
 QCoro::Task<> main(QStringList args)
 {
     Q_UNUSED(args);
+    // Every HTTP client of the process is made under the application's configuration.
+    AppHttpOverrides::install();
     printLine(isolateBanner(QStringLiteral("Main Isolate ")));
 
     t_windowEngine = std::make_unique<QQmlApplicationEngine>();

@@ -1,0 +1,187 @@
+#include "network/api_list.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QSysInfo>
+
+#include "network/locale_platform.h"
+#include "network/user_agent.h"
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/core/log_redaction.h"
+#include "utils/log_print.h"
+
+using ruv_web3::OrderedJson;
+namespace json_read = ruv_web3::json_read;
+
+namespace {
+thread_local RuvelantApi t_ruvelantApi;
+thread_local EthereumApi t_ethereumApi;
+// Loaded assets, by path; assets never change while the application runs.
+thread_local QHash<QString, QByteArray> t_assetCache;
+
+QString text(const QJsonObject& json, const char* key)
+{
+    return json_read::string(json, QString::fromLatin1(key), QString());
+}
+
+QJsonObject memberObject(const QJsonObject& root, const QString& key)
+{
+    const QJsonValue value = root.value(key);
+    if (value.isUndefined() || value.isNull())
+        return {};
+    return json_read::requireObject(value, key);
+}
+
+QByteArray loadAsset(const QString& path)
+{
+    auto cached = t_assetCache.constFind(path);
+    if (cached != t_assetCache.constEnd())
+        return *cached;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Unable to load asset: " + path).toStdString());
+    const QByteArray content = file.readAll();
+    t_assetCache.insert(path, content);
+    return content;
+}
+
+QString currentOs()
+{
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("linux"))
+        return QStringLiteral("Linux");
+    if (kernel == QLatin1String("winnt"))
+        return QStringLiteral("Windows");
+    if (kernel == QLatin1String("darwin"))
+        return QStringLiteral("MacOS");
+    return QStringLiteral("Unknown");
+}
+} // namespace
+
+OrderedJson CA::toJson() const { return OrderedJson::object({{QStringLiteral("ca"), ca}}); }
+
+OrderedJson Service::toJson() const { return OrderedJson::object({{QStringLiteral("service"), service}}); }
+
+OrderedJson Service::defaultBody() const
+{
+    const QString locale = LocalePlatform::formedLocaleName();
+    return OrderedJson::object({
+        {QStringLiteral("v_app_os"), currentOs()},
+        {QStringLiteral("v_app_version"), appVersion()},
+        {QStringLiteral("v_app_code"), appBuildNumber()},
+        {QStringLiteral("v_country_code"), locale.section(QLatin1Char('_'), 1, 1)},
+        {QStringLiteral("v_device_code"), generateCode()},
+        {QStringLiteral("check_token"), checkToken},
+    });
+}
+
+OrderedJson Scan::toJson() const
+{
+    return OrderedJson::object({{QStringLiteral("scan"), scan}, {QStringLiteral("qtkScan"), qtkScan}});
+}
+
+OrderedJson BGW::toJson() const
+{
+    return OrderedJson::object({{QStringLiteral("bgwApi"), bgwApi}, {QStringLiteral("bgwJsonRcp"), bgwJsonRpc}});
+}
+
+RuvelantApi RuvelantApi::fromJson(const QJsonObject& json)
+{
+    RuvelantApi api;
+    api.ca.ca = text(json, "service");
+    api.service.service = text(json, "api");
+    api.scan.scan = text(json, "scan");
+    api.scan.qtkScan = text(json, "qtkScan");
+    api.bgw.bgwApi = text(json, "bgwApi");
+    api.bgw.bgwJsonRpc = text(json, "bgwJsonRpc");
+    api.service.checkToken = text(json, "checkToken");
+    api.gateway.gateway = text(json, "gateway");
+    api.gateway.devGateway = text(json, "devGateway");
+    return api;
+}
+
+OrderedJson RuvelantApi::toJson() const
+{
+    return OrderedJson::object({
+        {QStringLiteral("ca"), ca.ca},
+        {QStringLiteral("service"), service.service},
+        {QStringLiteral("scan"), scan.scan},
+        {QStringLiteral("qtkScan"), scan.qtkScan},
+        {QStringLiteral("bgwApi"), bgw.bgwApi},
+        {QStringLiteral("bgwJsonRpc"), bgw.bgwJsonRpc},
+    });
+}
+
+OrderedJson EthScan::toJson() const
+{
+    return OrderedJson::object({{QStringLiteral("scan"), scan}, {QStringLiteral("contractScan"), contractScan}});
+}
+
+OrderedJson EthPrice::toJson() const { return OrderedJson::object({{QStringLiteral("ethPrice"), ethPrice}}); }
+
+OrderedJson Infura::toJson() const
+{
+    return OrderedJson::object(
+        {{QStringLiteral("infuraApi"), infuraApi}, {QStringLiteral("infuraJsonRpc"), infuraJsonRpc}});
+}
+
+EthereumApi EthereumApi::fromJson(const QJsonObject& json)
+{
+    EthereumApi api;
+    api.ethScan.scan = text(json, "scan");
+    api.ethScan.contractScan = text(json, "contractScan");
+    api.ethPrice.ethPrice = text(json, "ethPrice");
+    api.infura.infuraApi = text(json, "infuraApi");
+    api.infura.infuraJsonRpc = text(json, "infuraJsonRpc");
+    return api;
+}
+
+OrderedJson EthereumApi::toJson() const
+{
+    return OrderedJson::object({
+        {QStringLiteral("scan"), ethScan.scan},
+        {QStringLiteral("contractScan"), ethScan.contractScan},
+        {QStringLiteral("ethPrice"), ethPrice.ethPrice},
+        {QStringLiteral("infuraApi"), infura.infuraApi},
+        {QStringLiteral("infuraJsonRpc"), infura.infuraJsonRpc},
+    });
+}
+
+QString apiAssetPath(Network network)
+{
+    return network == Network::MAIN_NET ? QStringLiteral(":/resources/raws/mainnet_info.json")
+                                        : QStringLiteral(":/resources/raws/testnet_info.json");
+}
+
+void loadApiListFromJson(const QByteArray& assetText, Network network)
+{
+    const QJsonObject root = json_read::requireObject(json_read::decode(assetText), QStringLiteral("asset"));
+    // Read everything before anything is replaced, so a bad asset changes nothing.
+    const RuvelantApi ruvelant = RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
+    const EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
+    QJsonObject keysHolder;
+    keysHolder.insert(QStringLiteral("accessKeys"), root.value(QStringLiteral("accessKeys")));
+    const QStringList accessKeys = json_read::stringList(keysHolder, QStringLiteral("accessKeys"));
+
+    for (const QString& key : accessKeys)
+        ruv_web3::log_redaction::addSecret(key);
+    ruv_web3::log_redaction::addSecret(ruvelant.service.checkToken);
+    t_ruvelantApi = ruvelant;
+    t_ethereumApi = ethereum;
+
+    logPrint(ruv_web3::log_redaction::redact(QStringLiteral("load api[Ruvelant - ") + networkText(network) +
+                                             QStringLiteral("] : ") + t_ruvelantApi.toJson().toJsonText()));
+    logPrint(ruv_web3::log_redaction::redact(QStringLiteral("load api[Ethereum - ") + networkText(network) +
+                                             QStringLiteral("] : ") + t_ethereumApi.toJson().toJsonText()));
+}
+
+QCoro::Task<> loadApiList()
+{
+    const Network selected = network();
+    loadApiListFromJson(loadAsset(apiAssetPath(selected)), selected);
+    co_return;
+}
+
+const RuvelantApi& ruvelantApi() { return t_ruvelantApi; }
+const EthereumApi& ethereumApi() { return t_ethereumApi; }

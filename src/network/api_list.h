@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "app/network_type.h"
+#include "ruv_web3/core/ordered_json.h"
+
+// The endpoints of the selected network, read from the asset
+// "resources/raws/mainnet_info.json" (main network) or
+// "resources/raws/testnet_info.json" (test and development networks). Every host
+// and every access key of an outside service is a value of these assets.
+
+// Base URL of the certificate-authority service (asset key "service").
+struct CA {
+    QString ca;
+    ruv_web3::OrderedJson toJson() const;
+};
+
+// Base URL of the platform service API (asset key "api") and the token every
+// request body of that service carries (asset key "checkToken").
+struct Service {
+    QString service;
+    QString checkToken;
+
+    ruv_web3::OrderedJson toJson() const;
+    // A new body with v_app_os, v_app_version, v_app_code, v_country_code,
+    // v_device_code and check_token, in that order; callers may add members.
+    ruv_web3::OrderedJson defaultBody() const;
+    QString coinListUrl() const { return service + QStringLiteral("/coinlist"); }
+};
+
+struct Scan {
+    QString scan;
+    QString qtkScan;
+    ruv_web3::OrderedJson toJson() const;
+};
+
+struct BGW {
+    QString bgwApi;
+    QString bgwJsonRpc;
+    ruv_web3::OrderedJson toJson() const;
+};
+
+// The platform gateway hosts (node list and node proxies). A host may carry its
+// scheme and port ("http://127.0.0.1:8080"); without a scheme it is reached over
+// https (and wss). The test-network asset also names the development gateway.
+struct Gateway {
+    QString gateway;
+    QString devGateway;
+};
+
+struct RuvelantApi {
+    CA ca;
+    Service service;
+    Scan scan;
+    BGW bgw;
+    Gateway gateway;
+
+    static RuvelantApi fromJson(const QJsonObject& json);
+    // {"ca", "service", "scan", "qtkScan", "bgwApi", "bgwJsonRpc"}
+    ruv_web3::OrderedJson toJson() const;
+};
+
+struct EthScan {
+    QString scan;
+    QString contractScan;
+    ruv_web3::OrderedJson toJson() const;
+};
+
+struct EthPrice {
+    QString ethPrice;
+    ruv_web3::OrderedJson toJson() const;
+};
+
+struct Infura {
+    QString infuraApi;
+    QString infuraJsonRpc;
+    ruv_web3::OrderedJson toJson() const;
+};
+
+struct EthereumApi {
+    EthScan ethScan;
+    EthPrice ethPrice;
+    Infura infura;
+
+    static EthereumApi fromJson(const QJsonObject& json);
+    // {"scan", "contractScan", "ethPrice", "infuraApi", "infuraJsonRpc"}
+    ruv_web3::OrderedJson toJson() const;
+};
+
+// The asset path of a network (":/resources/raws/…").
+QString apiAssetPath(Network network);
+
+// Loads the asset of the selected network and replaces both endpoint sets; on any
+// failure (unreadable asset, no JSON, a member of the wrong kind) it throws and
+// the previous sets stay.
+QCoro::Task<> loadApiList();
+// The same from an asset's text. The asset's "accessKeys" (a list of texts) are
+// hidden from every log line from now on.
+void loadApiListFromJson(const QByteArray& assetText, Network network);
+
+const RuvelantApi& ruvelantApi();
+const EthereumApi& ethereumApi();

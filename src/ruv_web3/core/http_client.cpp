@@ -1,0 +1,113 @@
+#include "ruv_web3/core/http_client.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace ruv_web3 {
+namespace {
+std::mutex g_factoryMutex;
+std::shared_ptr<const HttpClientFactory> g_factory;
+
+struct ClientCloser {
+    void operator()(QNetworkAccessManager* client) const { closeHttpClient(client); }
+};
+} // namespace
+
+void setHttpClientFactory(std::shared_ptr<const HttpClientFactory> factory)
+{
+    std::lock_guard lock(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
+QNetworkAccessManager* createHttpClient(QObject* parent)
+{
+    std::shared_ptr<const HttpClientFactory> factory;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    if (factory)
+        return factory->createHttpClient(parent);
+    auto* client = new QNetworkAccessManager(parent);
+    client->setTransferTimeout(defaultTransferTimeoutMs);
+    return client;
+}
+
+void closeHttpClient(QNetworkAccessManager* client)
+{
+    if (!client)
+        return;
+    // Aborting emits finished() on each reply, so every waiting request ends now
+    // with the cancel error rather than waiting on a reply that will never come.
+    for (QNetworkReply* reply : client->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        if (reply->isRunning())
+            reply->abort();
+    client->deleteLater();
+}
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+QString HttpResponse::body() const
+{
+    static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    const auto match = charsetPattern.match(QString::fromLatin1(header("Content-Type")));
+    if (match.hasMatch()) {
+        QStringDecoder decoder(match.captured(1).toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(bodyBytes);
+    }
+    return QString::fromUtf8(bodyBytes);
+}
+
+QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteArray verb,
+                                          QNetworkRequest request, QByteArray body)
+{
+    std::unique_ptr<QNetworkAccessManager, ClientCloser> oneShot;
+    if (!client) {
+        oneShot.reset(createHttpClient());
+        client = oneShot.get();
+    }
+    QPointer<QNetworkReply> reply;
+    if (verb == "GET")
+        reply = client->get(request);
+    else if (verb == "POST")
+        reply = client->post(request, body);
+    else
+        reply = client->sendCustomRequest(request, verb, body);
+
+    co_await reply.get();
+    if (!reply)
+        throw HttpTransportException(QStringLiteral("Connection closed"));
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const QString error = reply->errorString();
+        reply->deleteLater();
+        throw HttpTransportException(error);
+    }
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.bodyBytes = reply->readAll();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.append({pair.first, pair.second});
+    reply->deleteLater();
+    co_return response;
+}
+
+} // namespace ruv_web3

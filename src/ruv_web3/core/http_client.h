@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace ruv_web3 {
+
+// The process-wide HTTP client configuration: every HTTP client of the process is
+// made through the installed factory (the application installs its own at start).
+class HttpClientFactory {
+public:
+    virtual ~HttpClientFactory() = default;
+    virtual QNetworkAccessManager* createHttpClient(QObject* parent) const = 0;
+};
+
+// Installs the factory for every thread; nullptr goes back to plain clients with
+// the default transfer time-out.
+void setHttpClientFactory(std::shared_ptr<const HttpClientFactory> factory);
+
+// A new client from the installed factory. Without one, a plain client whose
+// requests give up after defaultTransferTimeoutMs without progress.
+QNetworkAccessManager* createHttpClient(QObject* parent = nullptr);
+constexpr int defaultTransferTimeoutMs = 30000;
+
+// Closes a client: its requests in flight fail with "Operation canceled" at once,
+// and the client is deleted once control returns to the event loop.
+void closeHttpClient(QNetworkAccessManager* client);
+
+// The connection failed, timed out, was refused, or its client was closed.
+class HttpTransportException : public std::runtime_error {
+public:
+    explicit HttpTransportException(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// A reply of any HTTP status.
+struct HttpResponse {
+    int statusCode = 0;
+    QByteArray bodyBytes;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QByteArray header(const QByteArray& name) const;
+    // The body decoded in the character set the Content-Type names; UTF-8 when it
+    // names none or one this platform cannot decode.
+    QString body() const;
+};
+
+// Sends one request through `client`, or through a one-shot client made and closed
+// for it when `client` is null. Replies of every status are results; failures
+// without a reply throw HttpTransportException with the client's error text.
+QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteArray verb,
+                                          QNetworkRequest request, QByteArray body = {});
+
+} // namespace ruv_web3

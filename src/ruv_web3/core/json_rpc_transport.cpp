@@ -1,0 +1,33 @@
+#include "ruv_web3/core/json_rpc_transport.h"
+
+#include <QNetworkRequest>
+
+#include "ruv_web3/core/http_client.h"
+#include "ruv_web3/core/log_redaction.h"
+#include "ruv_web3/core/request/request.h"
+
+namespace ruv_web3 {
+
+QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params,
+                                 QNetworkAccessManager* client, void (*log)(const QString&))
+{
+    const QByteArray requestBody = jsonrpc(method, params).toJson();
+    QNetworkRequest request(uri);
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+
+    const HttpResponse response = co_await sendHttpRequest(client, "POST", request, requestBody);
+
+    const QString head = QStringLiteral("nodePath : ") + uri.toString() + QStringLiteral(", rpcMethod: ") +
+                         method + QStringLiteral(", params : ") + paramsPlainText(params) +
+                         QStringLiteral("\nrequestBody : ") + QString::fromUtf8(requestBody) +
+                         QStringLiteral("\nresponse.statusCode : ") + QString::number(response.statusCode);
+    if (response.statusCode != 200) {
+        log(log_redaction::redact(head + QStringLiteral("\nresponseBody : null")));
+        throw RpcStatusException(response.statusCode);
+    }
+    const QString body = response.body();
+    log(log_redaction::redact(head + QStringLiteral("\nresponseBody : ") + body));
+    co_return body;
+}
+
+} // namespace ruv_web3

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ruv_web3/core/response/response.h"
+
+// Responses of the Ethereum node methods; every result is a text. Balances and
+// call results fall back to 0 and "0x" on a reply error. The values a signature or
+// the user depends on (gas, gas price, nonce, transaction hash) have no fallback:
+// their getters throw JsonRpcException ("code : message") on an error or a missing
+// result, and FormatException on a result that is no hex number.
+namespace ruv_web3::eth {
+
+class EstimateResponse : public ResponseOf<EstimateResponse, QString> {
+public:
+    BigInt getGas() const { return requireHexResult(result, error); }
+};
+
+class SendTransactionResponse : public ResponseOf<SendTransactionResponse, QString> {
+public:
+    QString getTransactionHash() const { return requireResult(); }
+};
+
+class GetTransactionCountResponse : public ResponseOf<GetTransactionCountResponse, QString> {
+public:
+    BigInt getCount() const { return requireHexResult(result, error); }
+};
+
+class GetGasPriceResponse : public ResponseOf<GetGasPriceResponse, QString> {
+public:
+    BigInt getGasPrice() const { return requireHexResult(result, error); }
+};
+
+class GetBalanceResponse : public ResponseOf<GetBalanceResponse, QString> {
+public:
+    BigInt getBalance() const { return hexResultOrZero(result, error); }
+};
+
+class CallResponse : public ResponseOf<CallResponse, QString> {
+public:
+    QString getResult() const { return textResultOrEmptyHex(result, error); }
+};
+
+} // namespace ruv_web3::eth

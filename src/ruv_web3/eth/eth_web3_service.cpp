@@ -1,0 +1,85 @@
+#include "ruv_web3/eth/eth_web3_service.h"
+
+#include "ruv_web3/core/http_client.h"
+#include "ruv_web3/core/json_rpc_transport.h"
+#include "ruv_web3/protocol/web3.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "ruv_web3/utils/log_print.h"
+
+namespace ruv_web3::eth {
+namespace {
+const QString kLatest = QStringLiteral("latest");
+
+QString hexData(const QByteArray& bytes) { return QStringLiteral("0x") + hexEncode(bytes); }
+} // namespace
+
+QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client)
+{
+    return postJsonRpc(std::move(uri), std::move(method), std::move(params), client, &ruv_web3::eth::logPrint);
+}
+
+QUrl parseNodeUri(const QString& text) { return ruv_web3::parseNodeUri(text); }
+
+Web3Service::Web3Service(QString nodeUri_) : nodeUri(std::move(nodeUri_)) {}
+
+Web3Service::~Web3Service() { close(); }
+
+QNetworkAccessManager* Web3Service::open()
+{
+    if (!m_client)
+        m_client = createHttpClient();
+    return m_client;
+}
+
+void Web3Service::close()
+{
+    QNetworkAccessManager* client = m_client;
+    m_client = nullptr;
+    closeHttpClient(client);
+}
+
+QCoro::Task<EstimateResponse> EthAPI::estimateGas(const QString& to, const QByteArray& data,
+                                                  const QString& from) const
+{
+    const OrderedJson callObject = OrderedJson::object({
+        {QStringLiteral("to"), to},
+        {QStringLiteral("from"), from},
+        {QStringLiteral("data"), hexData(data)},
+    });
+    return send<EstimateResponse>(QStringLiteral("eth_estimateGas"), OrderedJson::array({callObject, kLatest}));
+}
+
+QCoro::Task<SendTransactionResponse> EthAPI::sendRawTransaction(const QByteArray& signedTransaction) const
+{
+    return send<SendTransactionResponse>(QStringLiteral("eth_sendRawTransaction"),
+                                         OrderedJson::array({hexData(signedTransaction)}));
+}
+
+QCoro::Task<GetTransactionCountResponse> EthAPI::getTransactionCount(const QString& address) const
+{
+    return send<GetTransactionCountResponse>(QStringLiteral("eth_getTransactionCount"),
+                                             OrderedJson::array({address, QStringLiteral("pending")}));
+}
+
+QCoro::Task<GetGasPriceResponse> EthAPI::gasPrice() const
+{
+    return send<GetGasPriceResponse>(QStringLiteral("eth_gasPrice"), OrderedJson::array());
+}
+
+QCoro::Task<GetBalanceResponse> EthAPI::getBalance(const QString& address) const
+{
+    return send<GetBalanceResponse>(QStringLiteral("eth_getBalance"), OrderedJson::array({address, kLatest}));
+}
+
+QCoro::Task<CallResponse> EthAPI::call(const QString& from, const QString& to,
+                                       const std::optional<QByteArray>& data) const
+{
+    const OrderedJson callObject = OrderedJson::object({
+        {QStringLiteral("from"), from},
+        {QStringLiteral("to"), to},
+        {QStringLiteral("data"), data ? hexData(*data) : QStringLiteral("0x")},
+    });
+    return send<CallResponse>(QStringLiteral("eth_call"), OrderedJson::array({callObject, kLatest}));
+}
+
+} // namespace ruv_web3::eth

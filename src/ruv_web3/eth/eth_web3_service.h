@@ -1,0 +1,97 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include "ruv_web3/core/ordered_json.h"
+#include "ruv_web3/eth/eth_responses.h"
+
+class QNetworkAccessManager;
+
+namespace ruv_web3::eth {
+
+// Posts one call to an Ethereum node; log lines go to the Ethereum gate.
+QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params,
+                                 QNetworkAccessManager* client);
+
+class Web3Service;
+
+// A method group of one Ethereum service (see the Ruvelant ServiceAPI).
+class ServiceAPI {
+public:
+    explicit ServiceAPI(Web3Service* service) : m_service(service) {}
+
+protected:
+    template<typename Response>
+    QCoro::Task<Response> send(QString method, OrderedJson params) const;
+
+    Web3Service* m_service;
+};
+
+// eth_ methods for balances, nonces, gas, read-only calls and pushes. Addresses are
+// "0x" texts, sent unchanged; block tags are "latest" except for the nonce.
+class EthAPI : public ServiceAPI {
+public:
+    using ServiceAPI::ServiceAPI;
+    // Call object members in the order to, from, data.
+    QCoro::Task<EstimateResponse> estimateGas(const QString& to, const QByteArray& data,
+                                              const QString& from) const;
+    QCoro::Task<SendTransactionResponse> sendRawTransaction(const QByteArray& signedTransaction) const;
+    QCoro::Task<GetTransactionCountResponse> getTransactionCount(const QString& address) const;
+    QCoro::Task<GetGasPriceResponse> gasPrice() const;
+    QCoro::Task<GetBalanceResponse> getBalance(const QString& address) const;
+    // Call object members in the order from, to, data; absent data is sent as "0x".
+    QCoro::Task<CallResponse> call(const QString& from, const QString& to,
+                                   const std::optional<QByteArray>& data) const;
+};
+
+// Groups without operations of their own.
+class Web3API : public ServiceAPI {
+public:
+    using ServiceAPI::ServiceAPI;
+};
+class NetAPI : public ServiceAPI {
+public:
+    using ServiceAPI::ServiceAPI;
+};
+
+// The client of one Ethereum JSON-RPC endpoint; open/close as the Ruvelant service.
+class Web3Service {
+public:
+    explicit Web3Service(QString nodeUri);
+    ~Web3Service();
+    Web3Service(const Web3Service&) = delete;
+    Web3Service& operator=(const Web3Service&) = delete;
+
+    const QString nodeUri;
+
+    QNetworkAccessManager* open();
+    void close();
+    QNetworkAccessManager* client() const { return m_client; }
+
+    const EthAPI& eth() const { return m_eth; }
+
+private:
+    QNetworkAccessManager* m_client = nullptr;
+    EthAPI m_eth{this};
+    Web3API m_web3{this};
+    NetAPI m_net{this};
+};
+
+QUrl parseNodeUri(const QString& text);
+
+template<typename Response>
+QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
+{
+    const QUrl uri = parseNodeUri(m_service->nodeUri);
+    QNetworkAccessManager* client = m_service->client();
+    const QString body = co_await postRequest(uri, method, params, client);
+    co_return Response::fromJsonString(body);
+}
+
+} // namespace ruv_web3::eth
