@@ -1,0 +1,190 @@
+// The application's HTTP layer: its user agent and device identity, the headers
+// and log lines of its requests, and the endpoint list.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSysInfo>
+#include <QThread>
+
+#include "common/fakes/fake_http_server.h"
+#include "common/fakes/qt_printers.h"
+#include "common/task_helpers.h"
+#include "network/api_list.h"
+#include "network/app_preferences.h"
+#include "network/http.h"
+#include "network/locale_platform.h"
+#include "network/user_agent.h"
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/utils/errors.h"
+#include "utils/log_print.h"
+
+namespace {
+DeviceInfo linuxDevice() { return DeviceInfo{"Linux", "Model X", "Debian", "Maker"}; }
+
+QString captureLog(const std::function<void()>& work)
+{
+    setLogPrintEnabled(true);
+    testing::internal::CaptureStdout();
+    work();
+    const std::string out = testing::internal::GetCapturedStdout();
+    setLogPrintEnabled(false);
+    return QString::fromStdString(out);
+}
+} // namespace
+
+TEST(UserAgent, PackageValuesAreSanitised)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"My App!", "MyApp"}, {"1.2.0-beta", "1.2.0beta"}, {" !?", ""}, {"a_b.c,d", "a_b.c,d"}, {"한글x", "x"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(sanitizePackageText(in), out) << in;
+
+    initUserAgent(PackageInfo{" !?", "", ""}, linuxDevice());
+    EXPECT_EQ(appName(), "app");
+    EXPECT_TRUE(getUserAgent().contains(";) app/+ Linux:"));
+}
+
+TEST(UserAgent, PiecesInOrder)
+{
+    app_preferences::writeText("uuid", "11111111-2222-4333-8444-555555555555");
+    app_preferences::writeText("generate_code", "AbC123xyZ");
+    initUserAgent(PackageInfo{"Pexlo", "1.2.0", "7"}, linuxDevice());
+    const QString os = QSysInfo::kernelType();
+    const QString expected = "Qt/" + QString::fromLatin1(qVersion()) + " (" + os + "; " + os + " " +
+                             QSysInfo::kernelVersion() + "; " + LocalePlatform::formedLocaleName() +
+                             "; total cores " + QString::number(QThread::idealThreadCount()) +
+                             ";) Pexlo/1.2.0+7 Linux:Maker(Model X-Debian) "
+                             "(11111111-2222-4333-8444-555555555555+AbC123xyZ)";
+    EXPECT_EQ(getUserAgent(), expected);
+    EXPECT_EQ(appVersion(), "1.2.0");
+    EXPECT_EQ(appBuildNumber(), "7");
+    EXPECT_EQ(appDeviceModel(), "Model X");
+}
+
+TEST(UserAgent, DeviceIdentifiersAreMadeOnceAndKept)
+{
+    QSettings().remove("uuid");
+    QSettings().remove("generate_code");
+    EXPECT_FALSE(app_preferences::readText("uuid").has_value());
+    const QString id = uuid();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                    .match(id)
+                    .hasMatch())
+        << id.toStdString();
+    EXPECT_EQ(uuid(), id);
+    const QString code = generateCode();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-Za-z]{9}$").match(code).hasMatch());
+    EXPECT_EQ(generateCode(), code);
+    EXPECT_EQ(deviceGenCode(), id + "+" + code);
+
+    // A stored empty value is a value.
+    app_preferences::writeText("generate_code", "");
+    EXPECT_EQ(generateCode(), "");
+}
+
+TEST(UserAgent, FormedLocaleName)
+{
+    EXPECT_EQ(LocalePlatform::formedLocaleName(QLocale(QLocale::Korean, QLocale::SouthKorea)), "ko_KR");
+    EXPECT_EQ(LocalePlatform::formedLocaleName(QLocale::c()), "en_US");
+}
+
+TEST(HttpLayer, RequestsCarryTheHeadersAndLogTwoLines)
+{
+    fakes::FakeHttpServer server;
+    server.on("/echo", [](const fakes::Request& r) { return fakes::Reply::json(QJsonObject{{"got", QString(r.body)}}); });
+    initUserAgent(PackageInfo{"Pexlo", "1.0", "1"}, linuxDevice());
+
+    http::Headers headers{{"Content-Type", "text/plain"}, {"X-Extra", "1"}};
+    http::HttpResponse reply;
+    const QString log = captureLog([&] { reply = runTask(http::get(server.baseUrl() + "/echo", &headers)); });
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(headers.value("Content-Type"), "application/json");
+    EXPECT_EQ(headers.value("User-Agent"), getUserAgent());
+    const fakes::Request& sent = server.requests().last();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.header("User-Agent"), getUserAgent().toUtf8());
+    EXPECT_EQ(sent.header("X-Extra"), "1");
+    const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "CustomUserAgent : " + getUserAgent());
+    EXPECT_EQ(lines[1], "[GET] url : " + server.baseUrl() + "/echo");
+    EXPECT_TRUE(lines[2].startsWith("headers : {\"Content-Type\":\"application/json\""));
+
+    const QString body = R"({"a":"é"})";
+    const QString postLog = captureLog([&] { reply = runTask(http::post(server.baseUrl() + "/echo", body)); });
+    EXPECT_EQ(server.requests().last().body, body.toUtf8());
+    EXPECT_EQ(QJsonDocument::fromJson(reply.bodyBytes).object().value("got").toString(), body);
+    EXPECT_TRUE(postLog.contains(R"(body : "{\"a\":\"é\"}")")) << postLog.toStdString();
+}
+
+TEST(HttpLayer, StatusesAreRepliesAndTheLogIsSilentWhenOff)
+{
+    fakes::FakeHttpServer server;
+    server.on("/gone", [](const fakes::Request&) { return fakes::Reply{503, "busy", "text/plain; charset=utf-8", 0}; });
+    testing::internal::CaptureStdout();
+    const auto reply = runTask(http::get(server.baseUrl() + "/gone"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(reply.statusCode, 503);
+    EXPECT_EQ(reply.body(), "busy");
+    EXPECT_THROW(runTask(http::get("http://[bad")), ruv_web3::FormatException);
+}
+
+TEST(HttpLayer, BodiesDecodeByTheirCharsetAndUtf8ByDefault)
+{
+    fakes::FakeHttpServer server;
+    server.on("/latin1", [](const fakes::Request&) { return fakes::Reply{200, "caf\xe9", "text/plain; charset=iso-8859-1", 0}; });
+    server.on("/json", [](const fakes::Request&) { return fakes::Reply{200, "\"caf\xc3\xa9\"", "application/json", 0}; });
+    EXPECT_EQ(runTask(http::get(server.baseUrl() + "/latin1")).body(), QStringLiteral("café"));
+    EXPECT_EQ(runTask(http::get(server.baseUrl() + "/json")).body(), QStringLiteral("\"café\""));
+}
+
+TEST(EndpointList, ReadsTheAssetOfTheNetworkAndLogsItWithKeysHidden)
+{
+    setNetwork(Network::DEV_NET);
+    runTask(loadApiList());
+    EXPECT_TRUE(ethereumApi().infura.infuraJsonRpc.startsWith("https://sepolia."));
+    EXPECT_FALSE(ruvelantApi().gateway.devGateway.isEmpty());
+
+    const QByteArray asset = R"({"ruvelant":{"service":"http://ca","api":"http://svc","checkToken":"9876"},
+        "ethereum":{"infuraJsonRpc":"http://eth/v3/SECRETKEY"},"accessKeys":["SECRETKEY"]})";
+    const QString log = captureLog([&] { loadApiListFromJson(asset, Network::TEST_NET); });
+    EXPECT_EQ(ruvelantApi().ca.ca, "http://ca");
+    EXPECT_EQ(ruvelantApi().service.service, "http://svc");
+    EXPECT_EQ(ruvelantApi().service.coinListUrl(), "http://svc/coinlist");
+    EXPECT_EQ(ruvelantApi().scan.scan, "");
+    EXPECT_EQ(ethereumApi().infura.infuraJsonRpc, "http://eth/v3/SECRETKEY");
+    EXPECT_TRUE(log.contains(R"(load api[Ruvelant - Network.TEST_NET] : {"ca":"http://ca","service":"http://svc",)"
+                             R"("scan":"","qtkScan":"","bgwApi":"","bgwJsonRpc":""})"));
+    EXPECT_TRUE(log.contains("load api[Ethereum - Network.TEST_NET] : "));
+    EXPECT_FALSE(log.contains("SECRETKEY"));
+    EXPECT_EQ(ruvelantApi().bgw.toJson().toJsonText(), R"({"bgwApi":"","bgwJsonRcp":""})");
+
+    app_preferences::writeText("generate_code", "CODE12345");
+    initUserAgent(PackageInfo{"Pexlo", "2.0", "9"}, linuxDevice());
+    auto body = ruvelantApi().service.defaultBody();
+    const QString country = LocalePlatform::formedLocaleName().section('_', 1, 1);
+    EXPECT_EQ(body.toJsonText(), R"({"v_app_os":"Linux","v_app_version":"2.0","v_app_code":"9","v_country_code":")" +
+                                     country + R"(","v_device_code":"CODE12345","check_token":"9876"})");
+    body.insert("cointype", "x"); // callers extend their own copy
+    EXPECT_FALSE(ruvelantApi().service.defaultBody().contains("cointype"));
+}
+
+TEST(EndpointList, BadAssetsFailAndKeepThePreviousSets)
+{
+    loadApiListFromJson(R"({"ruvelant":{"api":"http://kept"}})", Network::MAIN_NET);
+    const QByteArray bad[] = {"not json", "[1]", R"({"ruvelant":"x"})", R"({"ethereum":{"scan":5}})",
+                              R"({"ruvelant":{"service":"http://ca"},"accessKeys":[1]})"};
+    for (const QByteArray& asset : bad) {
+        SCOPED_TRACE(asset.toStdString());
+        EXPECT_ANY_THROW(loadApiListFromJson(asset, Network::MAIN_NET));
+        EXPECT_EQ(ruvelantApi().service.service, "http://kept");
+        EXPECT_EQ(ruvelantApi().ca.ca, "");
+    }
+    // The CA URL is read from "service" only.
+    loadApiListFromJson(R"({"ruvelant":{"ca":"http://ca"}})", Network::MAIN_NET);
+    EXPECT_EQ(ruvelantApi().ca.ca, "");
+}
