@@ -12,14 +12,14 @@
 #include <openssl/rand.h>
 
 #include "ruv_keystore_loader/src/keystore/crypto.h"
-#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
+#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_web3/utils/hash.h"
 
 using ruv_keystore::KeystoreException;
-using ruv_keystore::WipeOnExit;
 using ruv_keystore::wipeBytes;
+using ruv_keystore::WipeOnExit;
 
 const QString KeyDerivationMethod::CITIZEN_RANDOM_PATTERN =
     QStringLiteral("^(0x)?[a-fA-F0-9]{4}([a-fA-F0-9]{12})[a-fA-F0-9]{4}$");
@@ -47,7 +47,7 @@ QByteArray aesCbc(bool encrypting, const QByteArray& key, const QByteArray& iv, 
     if (iv.size() != 16)
         throw KeystoreException("invalid iv.");
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                         &EVP_CIPHER_CTX_free);
+                                                                        &EVP_CIPHER_CTX_free);
     QByteArray out(data.size() + 16, '\0');
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
@@ -56,7 +56,8 @@ QByteArray aesCbc(bool encrypting, const QByteArray& key, const QByteArray& iv, 
         ctx &&
         EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
                           reinterpret_cast<const unsigned char*>(iv.constData()), encrypting ? 1 : 0) == 1 &&
-        EVP_CipherUpdate(ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(data.constData()),
+        EVP_CipherUpdate(ctx.get(), outBytes, &written,
+                         reinterpret_cast<const unsigned char*>(data.constData()),
                          static_cast<int>(data.size())) == 1 &&
         EVP_CipherFinal_ex(ctx.get(), outBytes + written, &finalWritten) == 1;
     if (!ok) {

@@ -11,8 +11,7 @@
 // coroutine skips the loop's quit), so the error is caught inside first.
 namespace keystore_test {
 
-template<typename T>
-QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr* error)
+template <typename T> QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr* error)
 {
     try {
         co_return std::optional<T>(co_await std::move(task));
@@ -32,8 +31,7 @@ inline QCoro::Task<bool> catchingVoid(QCoro::Task<void> task, std::exception_ptr
     co_return true;
 }
 
-template<typename T>
-T awaitTask(QCoro::Task<T>&& task)
+template <typename T> T awaitTask(QCoro::Task<T>&& task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {

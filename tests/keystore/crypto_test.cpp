@@ -14,7 +14,10 @@ using namespace ruv_keystore;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
 
 // A block made independently (Python's hashlib.scrypt, AES-128-ECB key stream,
 // hashlib.sha3_256) for private key 1 under "pexlo-test", N = 1024.
@@ -28,11 +31,16 @@ const QString kPassword = QStringLiteral("pexlo-test");
 const QByteArray kPrivateKey = hex("0000000000000000000000000000000000000000000000000000000000000001");
 const QByteArray kDerivedKey = hex("fd1f71725227934b6cbb322aaca58078556b14971f47850c1f4f9fd75d819ca7");
 
-QJsonObject blockJson() { return QJsonDocument::fromJson(kBlockText).object(); }
-Crypto block() { return Crypto::fromJson(blockJson()); }
+QJsonObject blockJson()
+{
+    return QJsonDocument::fromJson(kBlockText).object();
+}
+Crypto block()
+{
+    return Crypto::fromJson(blockJson());
+}
 
-template<typename F>
-std::string errorOf(F&& f)
+template <typename F> std::string errorOf(F&& f)
 {
     try {
         f();
@@ -71,17 +79,19 @@ TEST(Crypto, WrongPasswordIsRefusedWithoutDecrypting)
         EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncDecrypt(key)); }), "invalid mac.");
     }
     // A derived key too short for a MAC is an error, not a wrong password.
-    EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncDecrypt(QByteArray(8, 'k'))); }), "invalid derived key.");
+    EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncDecrypt(QByteArray(8, 'k'))); }),
+              "invalid derived key.");
 }
 
 TEST(Crypto, RoundTripOfANewKey)
 {
     const Crypto fresh = Crypto::newInstance();
-    const Crypto small(fresh.getCipherParams(), {}, ScryptKdfParams(32, 16, 1, 8, fresh.getKdfParams().getSalt()),
-                       {});
+    const Crypto small(fresh.getCipherParams(), {},
+                       ScryptKdfParams(32, 16, 1, 8, fresh.getKdfParams().getSalt()), {});
     const QByteArray key = keystore_test::awaitTask(small.asyncDeriveKey(QStringLiteral("pw")));
     const QByteArray ciphertext = small.getCipherParams().encrypt(key, kPrivateKey);
-    const Crypto made(small.getCipherParams(), ciphertext, small.getKdfParams(), Crypto::makeMac(key, ciphertext));
+    const Crypto made(small.getCipherParams(), ciphertext, small.getKdfParams(),
+                      Crypto::makeMac(key, ciphertext));
 
     EXPECT_EQ(made.getCiphertext().size(), 32);
     EXPECT_EQ(made.getMac().size(), 32);
@@ -103,7 +113,8 @@ TEST(Crypto, FreshBlockDefaults)
     EXPECT_EQ(json[QStringLiteral("ciphertext")].toString(), QString());
     EXPECT_EQ(json[QStringLiteral("mac")].toString(), QString());
     // Nothing can be checked against a block without a ciphertext.
-    EXPECT_EQ(errorOf([] { keystore_test::awaitTask(Crypto::newInstance().asyncVerify(QString())); }), "invalid ciphertext.");
+    EXPECT_EQ(errorOf([] { keystore_test::awaitTask(Crypto::newInstance().asyncVerify(QString())); }),
+              "invalid ciphertext.");
 }
 
 TEST(Crypto, ReadingIsLenientWhereTheFormatAllowsIt)
@@ -116,7 +127,8 @@ TEST(Crypto, ReadingIsLenientWhereTheFormatAllowsIt)
     cipher[QStringLiteral("bitLen")] = 256;
     cipher[QStringLiteral("iv")] = QStringLiteral("102030405060708"); // odd: a "0" in front
     json[QStringLiteral("cipherparams")] = cipher;
-    json[QStringLiteral("kdfparams")] = QJsonObject{{QStringLiteral("salt"), QString(QStringLiteral("ab")).repeated(16)}};
+    json[QStringLiteral("kdfparams")] =
+        QJsonObject{{QStringLiteral("salt"), QString(QStringLiteral("ab")).repeated(16)}};
 
     const Crypto crypto = Crypto::fromJson(json);
     EXPECT_EQ(crypto.getCiphertext(), block().getCiphertext());
@@ -127,7 +139,8 @@ TEST(Crypto, ReadingIsLenientWhereTheFormatAllowsIt)
     EXPECT_EQ((std::vector<qint64>{kdf.getDklen(), kdf.getN(), kdf.getP(), kdf.getR()}),
               (std::vector<qint64>{32, 262144, 1, 8}));
     const QByteArray text = crypto.toJson().toJsonText();
-    EXPECT_TRUE(text.contains(R"("cipherparams":{"cipher":"aes-128-ctr","bitLen":128,"iv":"0102030405060708"})"));
+    EXPECT_TRUE(
+        text.contains(R"("cipherparams":{"cipher":"aes-128-ctr","bitLen":128,"iv":"0102030405060708"})"));
     EXPECT_TRUE(text.contains(R"("ciphertext":"dbbdf144f2240c9c)"));
 }
 
@@ -166,7 +179,8 @@ TEST(Crypto, RefusesBadBlocksInOrder)
     const std::vector<Case> cases = {
         {"no cipher", {set("cipher", absent)}, "cipherParams is null."},
         {"cipher in upper case", {set("cipher", QStringLiteral("AES-128-CTR"))}, "cipherParams is null."},
-        {"before everything else", {set("cipher", absent), set("kdf", absent), set("mac", absent)},
+        {"before everything else",
+         {set("cipher", absent), set("kdf", absent), set("mac", absent)},
          "cipherParams is null."},
         {"no cipherparams", {set("cipherparams", absent)}, "invalid iv."},
         {"cipherparams without iv", {set("cipherparams", QJsonObject())}, "invalid iv."},
@@ -214,7 +228,8 @@ TEST(Crypto, CounterModeKeyStream)
         const char* plaintext;
         const char* ciphertext;
     };
-    const QByteArray bytes40 = hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f2021222324252627");
+    const QByteArray bytes40 =
+        hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f2021222324252627");
     const Case cases[] = {
         // NIST SP 800-38A F.5.1: the counter carries from byte 15 into byte 14.
         {"nist", "2b7e151628aed2a6abf7158809cf4f3c", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
@@ -240,21 +255,27 @@ TEST(Crypto, CounterModeKeyStream)
     }
     const AES128_CTR_CipherParams params = AES128_CTR_CipherParams::fromIv(QByteArray(8, '\0'));
     EXPECT_EQ(errorOf([&] { params.encrypt(QByteArray(15, 'k'), bytes40); }), "invalid key length.");
-    EXPECT_EQ(errorOf([&] { AES128_CTR_CipherParams::fromIv(QByteArray(17, '\0')).encrypt(QByteArray(16, 'k'), {}); }),
+    EXPECT_EQ(errorOf([&] {
+                  AES128_CTR_CipherParams::fromIv(QByteArray(17, '\0')).encrypt(QByteArray(16, 'k'), {});
+              }),
               "invalid iv.");
 }
 
 TEST(Crypto, MacNeedsAWholeKeyAndCiphertext)
 {
     EXPECT_EQ(Crypto::makeMac(kDerivedKey, block().getCiphertext()), block().getMac());
-    EXPECT_EQ(errorOf([] { Crypto::makeMac(QByteArray(15, 'k'), QByteArray(32, 'c')); }), "invalid derived key.");
+    EXPECT_EQ(errorOf([] { Crypto::makeMac(QByteArray(15, 'k'), QByteArray(32, 'c')); }),
+              "invalid derived key.");
     EXPECT_EQ(errorOf([] { Crypto::makeMac(kDerivedKey, QByteArray(31, 'c')); }), "invalid ciphertext.");
 }
 
 TEST(Crypto, RenewWithAWrongPasswordLeavesTheBlockAlone)
 {
     Crypto crypto = block();
-    EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncRenewKey(QStringLiteral("wrong"), QStringLiteral("new"))); }),
+    EXPECT_EQ(errorOf([&] {
+                  keystore_test::awaitTask(
+                      crypto.asyncRenewKey(QStringLiteral("wrong"), QStringLiteral("new")));
+              }),
               "invalid mac.");
     EXPECT_EQ(crypto, block());
 }

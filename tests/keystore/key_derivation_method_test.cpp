@@ -7,10 +7,12 @@
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
 
-template<typename F>
-std::string errorOf(F&& f)
+template <typename F> std::string errorOf(F&& f)
 {
     try {
         f();
@@ -54,7 +56,8 @@ TEST(KeyDerivationMethod, CbcMatchesPublishedVectors)
     }
     const QByteArray key256 = hex(cases[1].key);
     // A lone padding block, checked against `openssl enc -aes-256-cbc`.
-    EXPECT_EQ(KeyDerivationMethod::encrypt(key256, kIv, {}).toHex(), QByteArray("7e9248e5d829ca7593f0c549db2f5b8c"));
+    EXPECT_EQ(KeyDerivationMethod::encrypt(key256, kIv, {}).toHex(),
+              QByteArray("7e9248e5d829ca7593f0c549db2f5b8c"));
     EXPECT_EQ(KeyDerivationMethod::encrypt(key256, kIv, QByteArray(16, 'x')).size(), 32);
 }
 
@@ -67,7 +70,8 @@ TEST(KeyDerivationMethod, DecryptRefusesWhatItCannotOpen)
     QByteArray otherKey = key;
     otherKey[0] = 0;
     EXPECT_EQ(errorOf([&] { KeyDerivationMethod::decrypt(otherKey, kIv, encrypted); }), "invalid padding.");
-    EXPECT_EQ(errorOf([&] { KeyDerivationMethod::decrypt(key, kIv, encrypted.left(15)); }), "invalid padding.");
+    EXPECT_EQ(errorOf([&] { KeyDerivationMethod::decrypt(key, kIv, encrypted.left(15)); }),
+              "invalid padding.");
     EXPECT_EQ(errorOf([&] { KeyDerivationMethod::encrypt(key.left(20), kIv, {}); }), "invalid key length.");
     EXPECT_EQ(errorOf([&] { KeyDerivationMethod::encrypt(key, kIv.left(8), {}); }), "invalid iv.");
 }
@@ -88,7 +92,8 @@ TEST(KeyDerivationMethod, SessionKeys)
         {"without 0x", kRuvId.mid(2), kToken, withRuvId},
         {"other first and last 4 digits", QStringLiteral("0x9999AABBCCDDEEFF0000"), kToken, withRuvId},
         // SHA3-256(SHA3-256(token bytes)) ends in 796ba8c0f645 (Python hashlib).
-        {"without RuvID", QString(), kToken, hex("0123456789abcdef0123456789abcdef0123456789abcdef0123796ba8c0f645")},
+        {"without RuvID", QString(), kToken,
+         hex("0123456789abcdef0123456789abcdef0123456789abcdef0123796ba8c0f645")},
         {"RuvID of 19 digits", kRuvId.left(21), kToken, none},
         {"RuvID of 21 digits", kRuvId + QLatin1Char('0'), kToken, none},
         {"RuvID not hex", QStringLiteral("0x0123456789abcdefg999"), kToken, none},
@@ -140,7 +145,8 @@ TEST(KeyDerivationMethod, DeviceUnlockRecord)
         R"("ciphertext":"49a9ec66993b5bf522284f12c8f73ee1","kdf":"scrypt","kdfparams":{"dklen":32,"n":262144,)"
         R"("p":1,"r":8,"salt":"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"},"mac":""})");
     const QString key = QStringLiteral("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-    const QString otherKey = QStringLiteral("100102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    const QString otherKey =
+        QStringLiteral("100102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     EXPECT_EQ(KeyDerivationMethod::openPassword(crypto, key), QStringLiteral("pexlo"));
     EXPECT_EQ(errorOf([&] { KeyDerivationMethod::openPassword(crypto, otherKey); }), "invalid padding.");
     EXPECT_EQ(errorOf([&] { KeyDerivationMethod::openPassword(std::nullopt, key); }), "crypto is null.");

@@ -42,7 +42,8 @@ TEST(Scrypt, RfcVectorsThroughBothRoutines)
 {
     for (const ScryptVector& v : kRfc7914) {
         for (bool native : {true, false}) {
-            EXPECT_EQ(params(v).deriveKey(QString::fromUtf8(v.password), native).toHex(), QByteArray(v.expected))
+            EXPECT_EQ(params(v).deriveKey(QString::fromUtf8(v.password), native).toHex(),
+                      QByteArray(v.expected))
                 << v.password << " native=" << native;
         }
     }

@@ -20,7 +20,7 @@ QByteArray aes128Ctr(const QByteArray& key, const QByteArray& iv, const QByteArr
     std::copy(iv.constBegin(), iv.constEnd(), reinterpret_cast<char*>(counter));
 
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                         &EVP_CIPHER_CTX_free);
+                                                                        &EVP_CIPHER_CTX_free);
     QByteArray output(input.size(), '\0');
     int written = 0;
     int finalWritten = 0;

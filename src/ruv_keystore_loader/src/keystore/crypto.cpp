@@ -8,9 +8,9 @@
 
 #include <QCoro/QCoroFuture>
 
-#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
+#include "ruv_keystore_loader/src/utils/random_generator.h"
 
 namespace ruv_keystore {
 namespace {
@@ -32,8 +32,7 @@ struct WorkerReply {
     std::exception_ptr error;
 };
 
-template<typename Body>
-WorkerReply runWorker(Body&& body)
+template <typename Body> WorkerReply runWorker(Body&& body)
 {
     WorkerReply reply;
     try {
@@ -83,8 +82,8 @@ Crypto::Crypto(AES128_CTR_CipherParams cipherParams, QByteArray ciphertext, Scry
 
 Crypto Crypto::newInstance()
 {
-    return Crypto(AES128_CTR_CipherParams::fromIv(RandomGenerator::generate(64)), QByteArray(), ScryptKdfParams::instance(),
-                  QByteArray());
+    return Crypto(AES128_CTR_CipherParams::fromIv(RandomGenerator::generate(64)), QByteArray(),
+                  ScryptKdfParams::instance(), QByteArray());
 }
 
 Crypto Crypto::fromJson(const QJsonObject& json)

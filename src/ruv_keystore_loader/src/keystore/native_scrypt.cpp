@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::uint64_t kSizeMax = std::numeric_limits<std::size_t>::max();
 
-bool fitsSize(std::uint64_t value) { return value <= kSizeMax; }
+bool fitsSize(std::uint64_t value)
+{
+    return value <= kSizeMax;
+}
 
 // Working memory of one scrypt run as OpenSSL counts it: the p blocks of 128·r
 // bytes and the table V of (N + 2) blocks. Zero when it does not fit 64 bits.
@@ -38,9 +41,9 @@ std::int8_t crypto_scrypt(const std::uint8_t* passwd, std::uint64_t passwdlen, c
 {
     if (!fitsSize(passwdlen) || !fitsSize(saltlen) || !fitsSize(buflen))
         return -1;
-    const int result = libscrypt_scrypt(passwd, static_cast<std::size_t>(passwdlen), salt,
-                                        static_cast<std::size_t>(saltlen), N, r, p, buf,
-                                        static_cast<std::size_t>(buflen));
+    const int result =
+        libscrypt_scrypt(passwd, static_cast<std::size_t>(passwdlen), salt, static_cast<std::size_t>(saltlen),
+                         N, r, p, buf, static_cast<std::size_t>(buflen));
     return result == 0 ? 0 : -1;
 }
 

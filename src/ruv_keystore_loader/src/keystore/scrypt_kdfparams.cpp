@@ -4,11 +4,11 @@
 #include <limits>
 #include <optional>
 
-#include "ruv_keystore_loader/src/utils/random_generator.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/native_scrypt.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
+#include "ruv_keystore_loader/src/utils/random_generator.h"
 
 namespace ruv_keystore {
 namespace {
@@ -24,7 +24,10 @@ qint64 readNumber(const QJsonObject& json, const char* key, qint64 fallback, con
     return *number;
 }
 
-bool isPowerOfTwo(qint64 n) { return n > 0 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(qint64 n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 } // namespace
 
