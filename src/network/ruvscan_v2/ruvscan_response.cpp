@@ -1,0 +1,274 @@
+#include "network/ruvscan_v2/ruvscan_response.h"
+
+#include <chrono>
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include "network/data/record_json.h"
+
+using namespace record_json;
+
+namespace {
+
+const QString kRewardPrefix = QStringLiteral("REWARD");
+
+QJsonArray textArray(const QStringList& texts)
+{
+    return QJsonArray::fromStringList(texts);
+}
+
+// Reads the entries of a page's "content" list: an element that is not an object,
+// or an object that the record cannot read, fails the page unless the caller
+// collects skipped entries.
+template <typename Record>
+QList<Record> readContent(const QJsonArray& entries, QStringList* skippedErrors, int* rawCount)
+{
+    if (rawCount)
+        *rawCount = static_cast<int>(entries.size());
+    QList<Record> out;
+    for (const QJsonValue& entry : entries) {
+        try {
+            out.append(Record::fromJson(requireObject(entry, QStringLiteral("content"))));
+        } catch (const JsonTypeError& error) {
+            if (!skippedErrors)
+                throw;
+            skippedErrors->append(QString::fromStdString(error.what()));
+        }
+    }
+    return out;
+}
+
+QJsonArray writeContent(const auto& records)
+{
+    QJsonArray out;
+    for (const auto& record : records)
+        out.append(record.toJson());
+    return out;
+}
+
+} // namespace
+
+QString rewardTxId(const QString& blockHash, qint64 transactionIndex)
+{
+    return blockHash + QString::number(transactionIndex, 16).rightJustified(4, QLatin1Char('0'));
+}
+
+QString currentLocalTimeText()
+{
+    using namespace std::chrono;
+    const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const qint64 millis = micros / 1000;
+    const qint64 rest = micros % 1000;
+    QString text = QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (rest != 0)
+        text += QString::number(rest).rightJustified(3, QLatin1Char('0'));
+    return text;
+}
+
+MainTxContent MainTxContent::fromJson(const QJsonObject& json)
+{
+    MainTxContent out;
+    out.m_blockNumber = optText(json, QStringLiteral("blockNumber"));
+    out.m_blockHash = optText(json, QStringLiteral("blockHash"));
+    out.m_transactionIndex = optInteger(json, QStringLiteral("transactionIndex"));
+    out.m_hash = optText(json, QStringLiteral("hash"));
+    out.m_from = optText(json, QStringLiteral("from"));
+    out.m_to = optText(json, QStringLiteral("to"));
+    out.m_value = optText(json, QStringLiteral("value"));
+    out.m_gas = optText(json, QStringLiteral("gas"));
+    out.m_gasUsed = optText(json, QStringLiteral("gasUsed"));
+    out.m_gasPrice = optText(json, QStringLiteral("gasPrice"));
+    out.m_errCode = optText(json, QStringLiteral("errCode"));
+    out.m_input = optText(json, QStringLiteral("input"));
+    out.m_qtkType = optText(json, QStringLiteral("qtkType"));
+    out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"));
+    out.m_nonce = optText(json, QStringLiteral("nonce"));
+    out.m_type = optText(json, QStringLiteral("type"));
+    out.m_status = optInteger(json, QStringLiteral("status"));
+    out.m_timestamp = optText(json, QStringLiteral("timestamp"));
+    out.m_workNodes = optTextList(json, QStringLiteral("workNodes"));
+    out.m_extraData = optText(json, QStringLiteral("extraData"));
+    out.m_v = optText(json, QStringLiteral("v"));
+    out.m_r = optText(json, QStringLiteral("r"));
+    out.m_s = optText(json, QStringLiteral("s"));
+    return out;
+}
+
+QJsonObject MainTxContent::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("blockNumber"), blockNumber()},
+        {QStringLiteral("blockHash"), blockHash()},
+        {QStringLiteral("transactionIndex"), transactionIndex()},
+        {QStringLiteral("hash"), hash()},
+        {QStringLiteral("from"), from()},
+        {QStringLiteral("to"), to()},
+        {QStringLiteral("value"), value()},
+        {QStringLiteral("gas"), gas()},
+        {QStringLiteral("gasUsed"), gasUsed()},
+        {QStringLiteral("gasPrice"), gasPrice()},
+        {QStringLiteral("errCode"), errCode()},
+        {QStringLiteral("input"), input()},
+        {QStringLiteral("qtkType"), qtkType()},
+        {QStringLiteral("qtkMethod"), qtkMethod()},
+        {QStringLiteral("nonce"), nonce()},
+        {QStringLiteral("type"), type()},
+        {QStringLiteral("status"), status()},
+        {QStringLiteral("timestamp"), timestamp()},
+        {QStringLiteral("workNodes"), textArray(workNodes())},
+        {QStringLiteral("extraData"), extraData()},
+        {QStringLiteral("v"), v()},
+        {QStringLiteral("r"), r()},
+        {QStringLiteral("s"), s()},
+    };
+}
+
+QString MainTxContent::hash() const
+{
+    if (!m_hash)
+        return QStringLiteral("0x");
+    if (m_hash->startsWith(kRewardPrefix))
+        return rewardTxId(blockHash(), transactionIndex());
+    return *m_hash;
+}
+
+QString MainTxContent::from() const
+{
+    if (!m_from)
+        return QStringLiteral("0x");
+    if (m_from->startsWith(kRewardPrefix))
+        return kRewardSenderAddress;
+    return *m_from;
+}
+
+QString MainTxContent::timestamp() const
+{
+    return m_timestamp ? *m_timestamp : currentLocalTimeText();
+}
+
+int MainTxContent::typeValue() const
+{
+    const QString kind = type();
+    if (kind == QLatin1String("QTK"))
+        return 1;
+    if (kind == QLatin1String("DEPOSIT"))
+        return 2;
+    return 0;
+}
+
+Qtk2xTxContent Qtk2xTxContent::fromJson(const QJsonObject& json)
+{
+    Qtk2xTxContent out;
+    out.m_qtkType = optText(json, QStringLiteral("qtkType"));
+    out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"));
+    out.m_txHash = optText(json, QStringLiteral("txHash"));
+    out.m_blockNumber = optText(json, QStringLiteral("blockNumber"));
+    out.m_contract = optText(json, QStringLiteral("contract"));
+    out.m_from = optText(json, QStringLiteral("from"));
+    out.m_status = optInteger(json, QStringLiteral("status"));
+    out.m_timestamp = optText(json, QStringLiteral("timestamp"));
+    out.m_amount = optText(json, QStringLiteral("amount"));
+    out.m_to = optText(json, QStringLiteral("to"));
+    out.m_qtkFrom = optText(json, QStringLiteral("qtkFrom"));
+    return out;
+}
+
+QJsonObject Qtk2xTxContent::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("qtkType"), qtkType()},   {QStringLiteral("qtkMethod"), qtkMethod()},
+        {QStringLiteral("txHash"), txHash()},     {QStringLiteral("blockNumber"), blockNumber()},
+        {QStringLiteral("contract"), contract()}, {QStringLiteral("from"), from()},
+        {QStringLiteral("status"), status()},     {QStringLiteral("timestamp"), timestamp()},
+        {QStringLiteral("amount"), amount()},     {QStringLiteral("to"), to()},
+        {QStringLiteral("qtkFrom"), qtkFrom()},
+    };
+}
+
+QString Qtk2xTxContent::timestamp() const
+{
+    return m_timestamp ? *m_timestamp : currentLocalTimeText();
+}
+
+void PageCounts::read(const QJsonObject& json)
+{
+    totalElements = optInteger(json, QStringLiteral("totalElements"));
+    totalPages = optInteger(json, QStringLiteral("totalPages"));
+    number = optInteger(json, QStringLiteral("number"));
+    size = optInteger(json, QStringLiteral("size"));
+    numberOfElements = optInteger(json, QStringLiteral("numberOfElements"));
+}
+
+MainTxsResponse MainTxsResponse::fromJson(const QJsonObject& json, QStringList* skippedErrors, int* rawCount)
+{
+    MainTxsResponse out;
+    out.m_counts.read(json);
+    const QJsonValue content = json.value(QStringLiteral("content"));
+    if (content.isUndefined() || content.isNull()) {
+        if (rawCount)
+            *rawCount = 0;
+        return out;
+    }
+    if (!content.isArray())
+        throw JsonTypeError(QStringLiteral("\"content\" is not a list"));
+    out.m_content = readContent<MainTxContent>(content.toArray(), skippedErrors, rawCount);
+    return out;
+}
+
+QJsonObject MainTxsResponse::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("totalElements"), totalElements()},
+        {QStringLiteral("totalPages"), totalPages()},
+        {QStringLiteral("number"), number()},
+        {QStringLiteral("size"), size()},
+        {QStringLiteral("numberOfElements"), numberOfElements()},
+        {QStringLiteral("content"), writeContent(m_content)},
+    };
+}
+
+Qtk2xTxsResponse Qtk2xTxsResponse::fromJson(const QJsonObject& json, QStringList* skippedErrors,
+                                            int* rawCount)
+{
+    Qtk2xTxsResponse out;
+    out.m_counts.read(json);
+    const QJsonValue content = json.value(QStringLiteral("content"));
+    if (!content.isArray())
+        throw JsonTypeError(QStringLiteral("\"content\" of a token page is not a list"));
+    out.m_content = readContent<Qtk2xTxContent>(content.toArray(), skippedErrors, rawCount);
+    return out;
+}
+
+QJsonObject Qtk2xTxsResponse::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("totalElements"), write(m_counts.totalElements)},
+        {QStringLiteral("totalPages"), write(m_counts.totalPages)},
+        {QStringLiteral("number"), write(m_counts.number)},
+        {QStringLiteral("size"), write(m_counts.size)},
+        {QStringLiteral("numberOfElements"), write(m_counts.numberOfElements)},
+        {QStringLiteral("content"), writeContent(m_content)},
+    };
+}
+
+RuvScanApiBridgeResponse RuvScanApiBridgeResponse::fromJson(const QJsonObject& json)
+{
+    RuvScanApiBridgeResponse out;
+    out.m_count = optInteger(json, QStringLiteral("count"));
+    out.m_workingTime = optText(json, QStringLiteral("working_time"));
+    out.m_requestCount = optInteger(json, QStringLiteral("request_count"));
+    for (const QJsonObject& tx : optObjectList(json, QStringLiteral("txs")).value_or(QList<QJsonObject>()))
+        out.m_txs.append(MainTxContent::fromJson(tx));
+    return out;
+}
+
+QJsonObject RuvScanApiBridgeResponse::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("count"), count()},
+        {QStringLiteral("working_time"), workingTime()},
+        {QStringLiteral("request_count"), requestCount()},
+        {QStringLiteral("txs"), writeContent(m_txs)},
+    };
+}

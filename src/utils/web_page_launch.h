@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class QObject;
+
+// Opening web pages for the user: in the system's default browser on the desktop.
+// `context` is the calling screen; the desktop does not need it.
+
+// Completes with false when `url` is absent (nothing opens), otherwise with the
+// system opener's answer (true when the URL was handed to a browser).
+QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url);
+
+// The explorer web hosts, settings under "explorer/". A host is reached over
+// HTTPS on the default port unless it names its own scheme ("http://…").
+struct ExplorerWebHosts {
+    QString ruvScanMainNet;
+    QString ruvScanTestNet;
+    QString ruvScanDevNet;
+    QString ethScanMainNet;
+    QString ethScanRopsten;
+    QString ethScanRinkeby;
+    QString btcExplorer;
+};
+ExplorerWebHosts explorerWebHosts();
+void setExplorerWebHosts(const ExplorerWebHosts& hosts);
+
+// Explorer links of the selected network, read at each call. The value is
+// percent-encoded as one path segment, so it can never leave the explorer's path.
+QString ruvScanTxHashLink(const QString& txHash);
+QString ruvScanBlockLink(const QString& blockNumber);
+QString ruvScanQtkLink(const QString& contract);
+QString ethScanTxHashLink(const QString& txHash);
+QString ethScanBlockLink(const QString& blockNumber);
+QString ethScanTokenLink(const QString& contract);
+QString btcExplorerTxLink(const QString& txHash);
+QString btcExplorerBlockLink(const QString& blockNumber);
+
+// Each opens its link with webPageLaunch.
+QCoro::Task<> launchRuvScanWithTxHash(QObject* context, QString value);
+QCoro::Task<> launchRuvScanWithBlock(QObject* context, QString value);
+QCoro::Task<> launchRuvScanWithQtk(QObject* context, QString value);
+QCoro::Task<> launchEthScanWithTxHash(QObject* context, QString value);
+QCoro::Task<> launchEthScanWithBlock(QObject* context, QString value);
+QCoro::Task<> launchEthScanWithToken(QObject* context, QString value);
+QCoro::Task<> launchBtcExplorerWithTx(QObject* context, QString value);
+QCoro::Task<> launchBtcExplorerWithBlock(QObject* context, QString value);

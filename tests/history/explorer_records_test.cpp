@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include "network/data/record_json.h"
+#include "network/ruvscan_v2/ruvscan_response.h"
+
+namespace {
+
+QJsonObject parse(const char* text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+const QString kBlockHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
+
+TEST(MainTxContent, EmptyObjectWritesEveryFallback)
+{
+    const QJsonObject json = MainTxContent::fromJson({}).toJson();
+    const QJsonObject expected = parse(R"({
+        "blockNumber": "0", "blockHash": "0x", "transactionIndex": 0, "hash": "0x", "from": "0x",
+        "to": "0x", "value": "0", "gas": "0", "gasUsed": "0", "gasPrice": "0", "errCode": "",
+        "input": "0x", "qtkType": "", "qtkMethod": 0, "nonce": "0", "type": "", "status": 0,
+        "workNodes": [], "extraData": "0x", "v": "0x", "r": "0x", "s": "0x"})");
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(json.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(json.size(), 23);
+    // The time of the call, local, with milliseconds and optional microseconds.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$)"))
+                    .match(json.value(QStringLiteral("timestamp")).toString())
+                    .hasMatch());
+}
+
+TEST(MainTxContent, RewardEntriesDeriveHashAndSender)
+{
+    struct Case {
+        std::optional<QString> blockHash;
+        qint64 index;
+        QString expectedHash;
+    };
+    const Case cases[] = {
+        {kBlockHash, 3, kBlockHash + QStringLiteral("0003")},
+        {kBlockHash, 300, kBlockHash + QStringLiteral("012c")},
+        {kBlockHash, 74565, kBlockHash + QStringLiteral("12345")},
+        {std::nullopt, 10, QStringLiteral("0x000a")},
+    };
+    for (const Case& c : cases) {
+        QJsonObject json{{QStringLiteral("hash"), QStringLiteral("REWARD_BLOCK")},
+                         {QStringLiteral("from"), QStringLiteral("REWARD")},
+                         {QStringLiteral("transactionIndex"), c.index}};
+        if (c.blockHash)
+            json.insert(QStringLiteral("blockHash"), *c.blockHash);
+        const MainTxContent record = MainTxContent::fromJson(json);
+        EXPECT_EQ(record.hash(), c.expectedHash);
+        EXPECT_EQ(record.from(), QStringLiteral("0x00010000000000030002"));
+
+        // Written and read again, the derived values stay and no longer count as a reward.
+        const MainTxContent again = MainTxContent::fromJson(record.toJson());
+        EXPECT_EQ(again.hash(), c.expectedHash);
+        EXPECT_EQ(again.from(), QStringLiteral("0x00010000000000030002"));
+    }
+}
+
+TEST(MainTxContent, OrdinaryHashAndSenderPassThrough)
+{
+    const MainTxContent record = MainTxContent::fromJson(parse(
+        R"({"hash": "0xabc", "from": "0x0001000000000012000a", "blockHash": "0xff", "transactionIndex": 2,
+            "timestamp": "2021-03-04T15:30:00", "workNodes": ["n1", "n2"], "status": 1})"));
+    EXPECT_EQ(record.hash(), QStringLiteral("0xabc"));
+    EXPECT_EQ(record.from(), QStringLiteral("0x0001000000000012000a"));
+    EXPECT_EQ(record.timestamp(), QStringLiteral("2021-03-04T15:30:00"));
+    EXPECT_EQ(record.workNodes(), (QStringList{QStringLiteral("n1"), QStringLiteral("n2")}));
+    EXPECT_EQ(record.status(), 1);
+}
+
+TEST(MainTxContent, TypeValue)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"QTK", 1}, {"DEPOSIT", 2}, {"deposit", 0}, {"qtk", 0}, {"", 0}};
+    for (const auto& [type, expected] : cases)
+        EXPECT_EQ(MainTxContent::fromJson({{QStringLiteral("type"), QLatin1String(type)}}).typeValue(),
+                  expected)
+            << type;
+    EXPECT_EQ(MainTxContent::fromJson({}).typeValue(), 0);
+}
+
+TEST(MainTxContent, WrongKindsFailTheRead)
+{
+    const char* cases[] = {
+        R"({"transactionIndex": "3"})", R"({"status": 1.5})",
+        R"({"workNodes": ["a", 1]})",   R"({"hash": 5})",
+        R"({"workNodes": "a"})",        R"({"qtkMethod": true})",
+    };
+    for (const char* text : cases)
+        EXPECT_THROW(MainTxContent::fromJson(parse(text)), record_json::JsonTypeError) << text;
+    // Null counts as absent.
+    EXPECT_EQ(MainTxContent::fromJson(parse(R"({"hash": null})")).hash(), QStringLiteral("0x"));
+}
+
+TEST(Qtk2xTxContent, FallbacksAndRoundTrip)
+{
+    const Qtk2xTxContent empty = Qtk2xTxContent::fromJson({});
+    EXPECT_EQ(empty.txHash(), QStringLiteral("0x"));
+    EXPECT_EQ(empty.amount(), QStringLiteral("0"));
+    EXPECT_EQ(empty.toJson().size(), 11);
+
+    const QJsonObject json =
+        parse(R"({"qtkType": "0x14", "qtkMethod": 1, "txHash": "0x12", "blockNumber": "7",
+        "contract": "0xcc", "from": "0xaa", "status": 1, "timestamp": "t", "amount": "5", "to": "0xbb",
+        "qtkFrom": "0xaa"})");
+    EXPECT_EQ(Qtk2xTxContent::fromJson(json).toJson(), json);
+}
+
+TEST(ExplorerPages, ContentRules)
+{
+    const MainTxsResponse empty = MainTxsResponse::fromJson(parse(R"({"content": null})"));
+    EXPECT_TRUE(empty.content().isEmpty());
+    const QJsonObject written = empty.toJson();
+    for (const char* key : {"totalElements", "totalPages", "number", "size", "numberOfElements"})
+        EXPECT_EQ(written.value(QLatin1String(key)), QJsonValue(0)) << key;
+    EXPECT_EQ(written.value(QStringLiteral("content")), QJsonValue(QJsonArray()));
+
+    EXPECT_THROW(Qtk2xTxsResponse::fromJson(parse(R"({"totalPages": 1})")), record_json::JsonTypeError);
+    const Qtk2xTxsResponse tokenPage =
+        Qtk2xTxsResponse::fromJson(parse(R"({"content": [{"txHash": "0x1"}]})"));
+    ASSERT_EQ(tokenPage.content().size(), 1);
+    EXPECT_EQ(tokenPage.toJson().value(QStringLiteral("totalPages")), QJsonValue(QJsonValue::Null));
+}
+
+TEST(ExplorerPages, MalformedEntryFailsStrictReadAndIsSkippedWhenCollected)
+{
+    const QJsonObject page = parse(R"({"content": [{"hash": "0x1"}, {"hash": 7}, 5, {"hash": "0x3"}]})");
+    EXPECT_THROW(MainTxsResponse::fromJson(page), record_json::JsonTypeError);
+
+    QStringList skipped;
+    int rawCount = -1;
+    const MainTxsResponse lenient = MainTxsResponse::fromJson(page, &skipped, &rawCount);
+    ASSERT_EQ(lenient.content().size(), 2);
+    EXPECT_EQ(lenient.content()[0].hash(), QStringLiteral("0x1"));
+    EXPECT_EQ(lenient.content()[1].hash(), QStringLiteral("0x3"));
+    EXPECT_EQ(skipped.size(), 2);
+    EXPECT_EQ(rawCount, 4);
+}
+
+TEST(RuvScanApiBridgeResponse, EmptyAndRoundTrip)
+{
+    const RuvScanApiBridgeResponse empty = RuvScanApiBridgeResponse::fromJson({});
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_EQ(empty.workingTime(), QStringLiteral("0 ms"));
+    EXPECT_EQ(empty.requestCount(), 0);
+    EXPECT_TRUE(empty.txs().isEmpty());
+
+    const QJsonObject bridge = parse(R"({"count": 1, "working_time": "12 ms", "request_count": 2,
+        "txs": [{"hash": "0x1", "timestamp": "2021-01-01T00:00:00"}]})");
+    const RuvScanApiBridgeResponse read = RuvScanApiBridgeResponse::fromJson(bridge);
+    ASSERT_EQ(read.txs().size(), 1);
+    EXPECT_EQ(RuvScanApiBridgeResponse::fromJson(read.toJson()).toJson(), read.toJson());
+}
+
+} // namespace
