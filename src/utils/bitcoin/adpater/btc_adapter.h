@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "ruv_web3/core/http_client.h"
+#include "utils/bitcoin/adpater/btc_models.h"
+
+class QNetworkAccessManager;
+
+// Adapters to the Bitcoin data provider (balances, address histories, unspent
+// outputs, pushes) and to the fee-recommendation service. Callers get neutral
+// records only. Reads from the data provider pass one throttle that keeps the
+// starts of successive reads at least 300 ms apart.
+namespace btc {
+
+// The data provider or the fee service did not give a usable answer. `message`
+// is the provider's reply body when there was one.
+class APINotResponding : public std::runtime_error {
+public:
+    explicit APINotResponding(std::optional<QString> message = std::nullopt);
+
+    std::optional<QString> message;
+
+    // "API not responding." and, for a non-empty message, " reason : " and it.
+    QString toString() const;
+};
+
+// Where the adapters send their requests: preferences, read at every call.
+namespace BTCAdapterSettings {
+// Base URL of the data provider ("btc_provider_url", default the provider's HTTPS host).
+QString providerBaseUrl();
+// Base URL of the fee-recommendation service ("btc_fee_url", default its HTTPS host).
+QString feeBaseUrl();
+// The provider API token for pushes ("btc_provider_token"); none is built in.
+std::optional<QString> providerToken();
+
+inline const QString kProviderUrlKey = QStringLiteral("btc_provider_url");
+inline const QString kFeeUrlKey = QStringLiteral("btc_fee_url");
+inline const QString kProviderTokenKey = QStringLiteral("btc_provider_token");
+} // namespace BTCAdapterSettings
+
+class BTCAdapter {
+public:
+    // The least spacing between the starts of two throttled reads.
+    static constexpr qint64 _callLimit = 300;
+
+    // The throttled read: waits (without blocking) until 300 ms have passed since
+    // the last throttled read was sent, then sends a GET on a fresh client.
+    // Yields the reply whatever its status.
+    static QCoro::Task<ruv_web3::HttpResponse> get(QString uri);
+
+    // The shared client of pushes, made at first use and kept for the engine's life.
+    static QNetworkAccessManager* btcClient();
+
+    // "main" on the main network, "test3" on every other.
+    static QString networkSegment();
+
+    // When the last throttled read was sent (ms since the epoch; 0 before any).
+    static qint64 recentlyRequest();
+
+    // For tests: the wall clock in ms (nullptr restores it) and a fresh throttle.
+    static void setClockForTesting(std::function<qint64()> clock);
+    static void resetThrottleForTesting();
+};
+
+struct BTCAdapterBalance {
+    // None (and no failure) when the provider answers anything but 200.
+    static QCoro::Task<std::optional<BTCBalance>> getBalance(QString address);
+};
+
+struct BTCAdapterTransactions {
+    // One page: transactions the provider holds beyond it (hasMore) are not fetched.
+    static QCoro::Task<BTCAddress> getAddressInfo(QString address);
+};
+
+struct BTCAdapterUnspent {
+    static QCoro::Task<QList<BTCTxUnspent>> getUnspents(QString address);
+};
+
+struct BTCAdapterPush {
+    // Yields the transaction hash the provider names (64 hex digits); any other
+    // answer throws APINotResponding with the reply body.
+    static QCoro::Task<QString> pushRawTransaction(QByteArray rawTransaction);
+};
+
+struct BTCAdapterFees {
+    // The service's rates on 200, else the fixed 30 / 20 / 10 sat/byte.
+    static QCoro::Task<BTCFeesRecommended> getFeesRecommended();
+};
+
+} // namespace btc

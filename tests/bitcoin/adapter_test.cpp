@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include "app/network_type.h"
+#include "common/fakes/fake_http_server.h"
+#include "common/task_helpers.h"
+#include "network/app_preferences.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
+#include "utils/bitcoin/json_fields.h"
+#include "utils/bitcoin/log_print.h"
+
+using namespace btc;
+using fakes::Reply;
+using fakes::Request;
+
+namespace {
+
+const QString kAddress = QStringLiteral("mvTtAddress");
+const QString kHash = QStringLiteral("1d2c3b4a5f6e7d8c9b0a1d2c3b4a5f6e7d8c9b0a1d2c3b4a5f6e7d8c9b0a1d2c");
+const QString kToken = QStringLiteral("5b0f7e1d9a6c2e8f4d0b7a3c1e9f6d2b");
+
+Reply text(int status, const QByteArray& body)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+class BitcoinAdapters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BTCAdapter::resetThrottleForTesting();
+        BTCAdapter::setClockForTesting(nullptr);
+        setNetwork(Network::MAIN_NET);
+        setNeedPrint(false);
+        app_preferences::writeText(BTCAdapterSettings::kProviderUrlKey, provider.baseUrl());
+        app_preferences::writeText(BTCAdapterSettings::kFeeUrlKey, fees.baseUrl());
+        app_preferences::writeText(BTCAdapterSettings::kProviderTokenKey, kToken);
+    }
+    void TearDown() override
+    {
+        BTCAdapter::setClockForTesting(nullptr);
+        setNetwork(Network::MAIN_NET);
+        setNeedPrint(false);
+    }
+
+    // Every address path answered with the same reply.
+    void answerAddressCalls(const QString& network, const Reply& reply)
+    {
+        for (const QString& suffix : {QStringLiteral("/balance"), QStringLiteral("/full"), QString()})
+            provider.on(QStringLiteral("/v1/btc/%1/addrs/%2%3").arg(network, kAddress, suffix),
+                        [reply](const Request&) { return reply; });
+    }
+
+    fakes::FakeHttpServer provider;
+    fakes::FakeHttpServer fees;
+};
+
+} // namespace
+
+TEST_F(BitcoinAdapters, ReadsAreSpacedAtTheProvider)
+{
+    QList<qint64> arrivals;
+    provider.on(QStringLiteral("/v1/btc/main/addrs/%1/balance").arg(kAddress), [&](const Request&) {
+        arrivals.append(QDateTime::currentMSecsSinceEpoch());
+        return Reply::json(QJsonObject{{"balance", 5}});
+    });
+    QList<qint64> sent;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value());
+        sent.append(BTCAdapter::recentlyRequest());
+    }
+    ASSERT_EQ(arrivals.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GE(sent[i] - sent[i - 1], BTCAdapter::_callLimit);
+        EXPECT_GE(arrivals[i], sent[i]);
+        // Arrival times also carry each request's own latency on the loopback.
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], BTCAdapter::_callLimit - 50) << i;
+    }
+}
+
+TEST_F(BitcoinAdapters, ThrottleWaitsFromTheLastSentRead)
+{
+    answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{}));
+    const qint64 start = 1'700'000'000'000;
+    std::deque<qint64> clock;
+    BTCAdapter::setClockForTesting([&] {
+        const qint64 now = clock.front();
+        if (clock.size() > 1)
+            clock.pop_front();
+        return now;
+    });
+    setNeedPrint(true);
+    struct Step { std::vector<qint64> clock; const char* log; qint64 recorded; };
+    const Step steps[] = {
+        {{start}, "btc adapter interval : 1700000000000 ms", start},
+        // 100 ms later: wait 200 ms, record the time after the wait.
+        {{start + 100, start + 301}, "avoid request limitation : 200 ms delay", start + 301},
+        // Exactly 300 ms after the last one was sent: at once.
+        {{start + 601}, "btc adapter interval : 300 ms", start + 601},
+        // A clock set back never makes a wait longer than the limit.
+        {{start - 5000, start - 4700}, "avoid request limitation : 300 ms delay", start - 4700},
+    };
+    for (const Step& step : steps) {
+        clock.assign(step.clock.begin(), step.clock.end());
+        ::testing::internal::CaptureStdout();
+        runTask(BTCAdapterBalance::getBalance(kAddress));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(step.log), std::string::npos) << out;
+        EXPECT_EQ(BTCAdapter::recentlyRequest(), step.recorded);
+    }
+}
+
+TEST_F(BitcoinAdapters, PushAndFeeReadsAreNotThrottled)
+{
+    answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{}));
+    provider.on("/v1/btc/main/txs/push",
+                [](const Request&) { return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}); });
+    fees.on("/api/v1/fees/recommended", [](const Request&) { return Reply::json(QJsonObject{{"hourFee", 20}}); });
+
+    runTask(BTCAdapterBalance::getBalance(kAddress));
+    const qint64 readSent = BTCAdapter::recentlyRequest();
+    setNeedPrint(true);
+    ::testing::internal::CaptureStdout();
+    runTask(BTCAdapterPush::pushRawTransaction(QByteArray("\x01\x02", 2)));
+    runTask(BTCAdapterFees::getFeesRecommended());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("avoid request limitation"), std::string::npos);
+    EXPECT_EQ(BTCAdapter::recentlyRequest(), readSent);
+}
+
+TEST_F(BitcoinAdapters, NetworkSegmentAndPaths)
+{
+    struct Case { Network network; const char* segment; };
+    for (const Case& c : {Case{Network::MAIN_NET, "main"}, Case{Network::TEST_NET, "test3"},
+                          Case{Network::DEV_NET, "test3"}}) {
+        setNetwork(c.network);
+        const QString segment = QString::fromLatin1(c.segment);
+        answerAddressCalls(segment, Reply::json(QJsonObject{}));
+        provider.on("/v1/btc/" + segment + "/txs/push",
+                    [](const Request&) { return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}); });
+        provider.clearRequests();
+        BTCAdapter::resetThrottleForTesting();
+
+        runTask(BTCAdapterBalance::getBalance(kAddress));
+        BTCAdapter::resetThrottleForTesting();
+        runTask(BTCAdapterTransactions::getAddressInfo(kAddress));
+        BTCAdapter::resetThrottleForTesting();
+        runTask(BTCAdapterUnspent::getUnspents(kAddress));
+        EXPECT_EQ(runTask(BTCAdapterPush::pushRawTransaction(QByteArray("\xab\xcd", 2))), kHash);
+
+        const QList<Request>& seen = provider.requests();
+        ASSERT_EQ(seen.size(), 4);
+        const QString base = "/v1/btc/" + segment + "/addrs/" + kAddress;
+        EXPECT_EQ(seen[0].path, base + "/balance");
+        EXPECT_EQ(seen[1].path, base + "/full");
+        EXPECT_EQ(seen[2].path, base);
+        EXPECT_EQ(seen[2].query, "unspentOnly=true&includeScript=true");
+        EXPECT_EQ(seen[0].method, "GET");
+        EXPECT_EQ(seen[3].method, "POST");
+        EXPECT_EQ(seen[3].path, "/v1/btc/" + segment + "/txs/push");
+        EXPECT_EQ(seen[3].query, "token=" + kToken);
+        EXPECT_EQ(seen[3].header("Content-Type"), "application/json");
+        EXPECT_EQ(seen[3].body, R"({"tx":"abcd"})");
+    }
+}
+
+TEST_F(BitcoinAdapters, AddressStaysOnePathSegment)
+{
+    // The fake shows the path decoded: the whole address arrives inside it, with
+    // no query and no other path.
+    for (const QString& address : {QString(), QStringLiteral("x/../../txs/push?token=1#")}) {
+        provider.clearRequests();
+        BTCAdapter::resetThrottleForTesting();
+        EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(address)).has_value());
+        ASSERT_EQ(provider.requests().size(), 1);
+        const Request& request = provider.requests()[0];
+        EXPECT_EQ(request.path, "/v1/btc/main/addrs/" + address + "/balance");
+        EXPECT_TRUE(request.query.isEmpty());
+    }
+}
+
+TEST_F(BitcoinAdapters, ErrorReplies)
+{
+    struct Case { int status; QByteArray body; };
+    for (const Case& c : {Case{404, "{\"error\": \"not found\"}"}, Case{429, "{\"error\": \"Limits reached.\"}"},
+                          Case{500, "oops"}, Case{503, ""}}) {
+        answerAddressCalls(QStringLiteral("main"), text(c.status, c.body));
+        BTCAdapter::resetThrottleForTesting();
+        EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value()) << c.status;
+
+        const QString expected = c.body.isEmpty()
+                                     ? QStringLiteral("API not responding.")
+                                     : QStringLiteral("API not responding. reason : ") + QString::fromUtf8(c.body);
+        for (int call = 0; call < 2; ++call) {
+            BTCAdapter::resetThrottleForTesting();
+            try {
+                if (call == 0)
+                    runTask(BTCAdapterTransactions::getAddressInfo(kAddress));
+                else
+                    runTask(BTCAdapterUnspent::getUnspents(kAddress));
+                ADD_FAILURE() << "no failure for " << c.status;
+            } catch (const APINotResponding& e) {
+                EXPECT_EQ(QString::fromStdString(e.what()), expected);
+                EXPECT_EQ(e.message.value_or(QString()), QString::fromUtf8(c.body));
+            }
+        }
+
+        fees.on("/api/v1/fees/recommended", [c](const Request&) { return text(c.status, c.body); });
+        const BTCFeesRecommended fallback = runTask(BTCAdapterFees::getFeesRecommended());
+        EXPECT_EQ(fallback.fastestFee(), 30);
+        EXPECT_EQ(fallback.hourFee(), 20);
+        EXPECT_EQ(fallback.lowFee(), 10);
+    }
+    EXPECT_EQ(APINotResponding().toString(), "API not responding.");
+}
+
+TEST_F(BitcoinAdapters, UndecodableAcceptedRepliesFail)
+{
+    for (const QByteArray& body : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"balance":"5"})")}) {
+        answerAddressCalls(QStringLiteral("main"), text(200, body));
+        BTCAdapter::resetThrottleForTesting();
+        EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), json::JsonTypeError) << body.data();
+        fees.on("/api/v1/fees/recommended", [body](const Request&) { return text(200, body); });
+        if (body != R"({"balance":"5"})")
+            EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), json::JsonTypeError);
+    }
+}
+
+TEST_F(BitcoinAdapters, RecordsFromReplies)
+{
+    answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{
+        {"address", "other"}, {"balance", 4000}, {"unconfirmed_balance", -1000}, {"final_balance", 3000},
+        {"hasMore", true},
+        {"txs", QJsonArray{QJsonObject{{"hash", "aa"}, {"fees", 226}}}},
+        {"txrefs", QJsonArray{QJsonObject{{"tx_hash", "bb"}, {"value", 700}, {"tx_output_n", 1}},
+                              QJsonObject{{"tx_hash", "cc"}, {"value", 900}}}}}));
+    const BTCBalance balance = *runTask(BTCAdapterBalance::getBalance(kAddress));
+    EXPECT_EQ(balance.address(), kAddress);
+    EXPECT_EQ(balance.unconfirmedBalance(), -1000);
+    EXPECT_EQ(balance.finalBalance(), 3000);
+
+    BTCAdapter::resetThrottleForTesting();
+    const BTCAddress address = runTask(BTCAdapterTransactions::getAddressInfo(kAddress));
+    EXPECT_TRUE(address.hasMore());
+    ASSERT_EQ(address.txs().size(), 1);
+    EXPECT_EQ(address.txs()[0].fees(), 226);
+    EXPECT_EQ(provider.requests().size(), 2);
+
+    BTCAdapter::resetThrottleForTesting();
+    const QList<BTCTxUnspent> unspents = runTask(BTCAdapterUnspent::getUnspents(kAddress));
+    ASSERT_EQ(unspents.size(), 2);
+    EXPECT_EQ(unspents[0].txHash(), "bb");
+    EXPECT_EQ(unspents[1].value(), 900);
+
+    fees.on("/api/v1/fees/recommended",
+            [](const Request&) { return Reply::json(QJsonObject{{"fastestFee", 41}, {"halfHourFee", 30}, {"hourFee", 51}}); });
+    const BTCFeesRecommended rates = runTask(BTCAdapterFees::getFeesRecommended());
+    EXPECT_EQ(rates.fastestFee(), 41);
+    EXPECT_EQ(rates.hourFee(), 51);
+    EXPECT_EQ(rates.lowFee(), 2);
+}
+
+TEST_F(BitcoinAdapters, PushCountsOnlyWithATransactionHash)
+{
+    struct Case { Reply reply; bool accepted; };
+    const Case cases[] = {
+        {Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}, 201), true},
+        {Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}, {"block_height", -1}}}}, 200), true},
+        {Reply::json(QJsonObject{{"error", "Error validating transaction"}}, 200), false},
+        {Reply::json(QJsonObject{{"tx", QJsonObject{}}}, 201), false},
+        {Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", "abc"}}}}, 201), false},
+        {Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}, 400), false},
+        {text(500, "down"), false},
+    };
+    for (const Case& c : cases) {
+        provider.on("/v1/btc/main/txs/push", [c](const Request&) { return c.reply; });
+        if (c.accepted) {
+            EXPECT_EQ(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(10, '\x01'))), kHash);
+            continue;
+        }
+        try {
+            runTask(BTCAdapterPush::pushRawTransaction(QByteArray(10, '\x01')));
+            ADD_FAILURE() << c.reply.body.data();
+        } catch (const APINotResponding& e) {
+            EXPECT_EQ(e.message.value_or(QString()), QString::fromUtf8(c.reply.body));
+        }
+    }
+}
+
+TEST_F(BitcoinAdapters, LogLinesAndTheToken)
+{
+    answerAddressCalls(QStringLiteral("main"), text(429, "{\"error\":\"limit\"}"));
+    provider.on("/v1/btc/main/txs/push", [](const Request&) { return text(400, "{\"error\":\"bad\"}"); });
+
+    setNeedPrint(false);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value());
+    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), APINotResponding);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    setNeedPrint(true);
+    BTCAdapter::resetThrottleForTesting();
+    ::testing::internal::CaptureStdout();
+    runTask(BTCAdapterBalance::getBalance(kAddress));
+    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), APINotResponding);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("getBalanceResponse : {\"error\":\"limit\"}"), std::string::npos) << out;
+    EXPECT_NE(out.find(("push endpoint : " + provider.baseUrl() + "/v1/btc/main/txs/push\n").toStdString()),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("getPushResponse [400] : {\"error\":\"bad\"}"), std::string::npos) << out;
+    EXPECT_EQ(out.find(kToken.toStdString()), std::string::npos) << out;
+}
+
+TEST_F(BitcoinAdapters, TransportFailuresReachTheCaller)
+{
+    QString closedUrl;
+    {
+        fakes::FakeHttpServer gone;
+        closedUrl = gone.baseUrl();
+    }
+    app_preferences::writeText(BTCAdapterSettings::kProviderUrlKey, closedUrl);
+    app_preferences::writeText(BTCAdapterSettings::kFeeUrlKey, closedUrl);
+    EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::HttpTransportException);
+    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), ruv_web3::HttpTransportException);
+    EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), ruv_web3::HttpTransportException);
+}
