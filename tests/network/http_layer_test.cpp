@@ -2,10 +2,13 @@
 // and log lines of its requests, and the endpoint list.
 #include <gtest/gtest.h>
 
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QSysInfo>
 #include <QThread>
 
@@ -15,6 +18,7 @@
 #include "network/api_list.h"
 #include "network/app_preferences.h"
 #include "network/http.h"
+#include "network/http_overrides.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
 #include "ruv_web3/core/json_read.h"
@@ -187,4 +191,24 @@ TEST(EndpointList, BadAssetsFailAndKeepThePreviousSets)
     // The CA URL is read from "service" only.
     loadApiListFromJson(R"({"ruvelant":{"ca":"http://ca"}})", Network::MAIN_NET);
     EXPECT_EQ(ruvelantApi().ca.ca, "");
+}
+
+TEST(HttpLayer, UntrustedCertificateIsPrintedAndRejected)
+{
+    AppHttpOverrides::install();
+    fakes::FakeHttpServer server;
+    const auto [certificate, key] = fakes::selfSignedCertificate();
+    ASSERT_FALSE(certificate.isNull());
+    ASSERT_FALSE(key.isNull());
+    server.useTls(certificate, key);
+    server.on("/", [](const fakes::Request&) { return fakes::Reply::json(QJsonObject{}); });
+
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(runTask(http::get(server.baseUrl() + "/")), ruv_web3::HttpTransportException);
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.contains("[BadCertificate] 127.0.0.1:" + QString::number(server.port()) + " : " +
+                             QString::fromLatin1(certificate.toPem())))
+        << out.toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+    ruv_web3::setHttpClientFactory(nullptr);
 }

@@ -93,7 +93,7 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
 
     co_await reply.get();
     if (!reply)
-        throw HttpTransportException(QStringLiteral("Connection closed"));
+        throw HttpTransportException(QStringLiteral("The request was dropped"));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

@@ -2,12 +2,18 @@
 
 #include <stdexcept>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTimer>
 
 namespace fakes {
@@ -33,12 +39,17 @@ Reply Reply::json(const QJsonValue& value, int status)
     return reply;
 }
 
-FakeHttpServer::FakeHttpServer()
-    : m_context(std::make_unique<QObject>()), m_server(std::make_unique<QHttpServer>())
+FakeHttpServer::FakeHttpServer() : m_context(std::make_unique<QObject>()) { start(nullptr, nullptr); }
+
+void FakeHttpServer::start(const QSslCertificate* certificate, const QSslKey* key)
 {
+    m_pending.clear();
+    m_server = std::make_unique<QHttpServer>();
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         dispatch(request, std::move(responder));
     });
+    if (certificate && key)
+        m_server->sslSetup(*certificate, *key); // must come before listen()
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
     if (m_port == 0)
         throw std::runtime_error("fake server could not listen on 127.0.0.1");
@@ -51,7 +62,16 @@ FakeHttpServer::~FakeHttpServer()
     m_server.reset();
 }
 
-QString FakeHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString FakeHttpServer::baseUrl() const
+{
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(m_port);
+}
+
+void FakeHttpServer::useTls(const QSslCertificate& certificate, const QSslKey& key)
+{
+    start(&certificate, &key);
+    m_tls = true;
+}
 
 void FakeHttpServer::on(const QString& path, Handler handler) { m_handlers[path] = std::move(handler); }
 
@@ -202,4 +222,33 @@ QJsonObject nodeEntry(qint64 number, const QString& ruvId)
                        {"wsUrl", QStringLiteral("http://node%1.invalid:8546").arg(number)}};
 }
 
+std::pair<QSslCertificate, QSslKey> selfSignedCertificate()
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x509 = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x509), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+    X509_set_pubkey(x509, key);
+    X509_NAME* name = X509_get_subject_name(x509);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x509, name);
+    X509_sign(x509, key, EVP_sha256());
+
+    BIO* certBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBio, x509);
+    BIO* keyBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    auto read = [](BIO* bio) {
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        return QByteArray(data, static_cast<int>(size));
+    };
+    std::pair<QSslCertificate, QSslKey> result{QSslCertificate(read(certBio)), QSslKey(read(keyBio), QSsl::Ec)};
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    X509_free(x509);
+    EVP_PKEY_free(key);
+    return result;
+}
 } // namespace fakes

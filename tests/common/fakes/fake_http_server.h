@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -28,6 +29,8 @@
 #include <QString>
 
 class QHttpServer;
+class QSslCertificate;
+class QSslKey;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
@@ -64,8 +67,12 @@ public:
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT" ("https://…" after useTls)
     QString baseUrl() const;
+
+    // Serves TLS with this certificate from now on, on a new port (for
+    // certificate checks).
+    void useTls(const QSslCertificate& certificate, const QSslKey& key);
     quint16 port() const { return m_port; }
 
     // Answers requests whose path equals `path` (any method). Paths without a
@@ -81,6 +88,7 @@ protected:
     virtual Reply handle(const Request& request);
 
 private:
+    void start(const QSslCertificate* certificate, const QSslKey* key);
     void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     std::unique_ptr<QObject> m_context; // owns pending delayed replies' timers
@@ -88,6 +96,7 @@ private:
     std::map<QString, Handler> m_handlers;
     QList<Request> m_requests;
     quint16 m_port = 0;
+    bool m_tls = false;
     // Responders of delayed replies still waiting; dropped before the server.
     std::list<std::shared_ptr<QHttpServerResponder>> m_pending;
 };
@@ -167,5 +176,9 @@ private:
 
 // A node object as the gateway lists it: {"number", "ruvId", "httpUrl", "wsUrl"}.
 QJsonObject nodeEntry(qint64 number, const QString& ruvId);
+
+// A self-signed certificate for 127.0.0.1, valid for an hour, that no system
+// trusts; for useTls().
+std::pair<QSslCertificate, QSslKey> selfSignedCertificate();
 
 } // namespace fakes
