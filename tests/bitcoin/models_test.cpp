@@ -112,7 +112,7 @@ TEST(BitcoinModels, EmptyAndMissingValues)
 TEST(BitcoinModels, WrongJsonTypesFailTheRead)
 {
     const char* cases[] = {
-        R"({"txs": [{"confidence": 0.5}]})",
+        R"({"txs": [{"confidence": "high"}]})",
         R"({"txs": [{"hash": 12}]})",
         R"({"txs": [{"double_spend": "no"}]})",
         R"({"txs": [{"addresses": ["a", 1]}]})",
@@ -182,4 +182,14 @@ TEST(BitcoinModels, PushReply)
     EXPECT_FALSE(tx.contains("confirmed"));
     EXPECT_FALSE(tx.contains("confidence"));
     EXPECT_TRUE(tx.contains("received"));
+}
+
+TEST(BitcoinModels, FractionalConfidenceOfAnUnconfirmedTransactionIsKept)
+{
+    const BTCAddress address = BlockcypherMapping::toAddress(
+        BlockcypherAddress::fromJson(parse(R"({"txs": [{"hash": "cc", "confidence": 0.9836}]})")));
+    ASSERT_EQ(address.txs().size(), 1);
+    EXPECT_DOUBLE_EQ(address.txs()[0].confidence(), 0.9836);
+    const AddressTransaction again = AddressTransaction::fromJson(address.txs()[0].toJson());
+    EXPECT_DOUBLE_EQ(again.confidence(), 0.9836);
 }

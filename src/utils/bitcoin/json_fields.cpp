@@ -59,6 +59,16 @@ std::optional<qint64> readInt(const QJsonObject& object, const QString& key)
     return low;
 }
 
+std::optional<double> readNumber(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble())
+        throw wrongType(key, "a number");
+    return value.toDouble();
+}
+
 std::optional<bool> readFlag(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
@@ -91,6 +101,11 @@ QJsonValue write(const std::optional<QString>& value)
 }
 
 QJsonValue write(const std::optional<qint64>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue write(const std::optional<double>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }

@@ -24,11 +24,13 @@ QJsonObject objectOf(const QJsonValue& value, const QString& what);
 
 std::optional<QString> readText(const QJsonObject& object, const QString& key);
 std::optional<qint64> readInt(const QJsonObject& object, const QString& key);
+// Any JSON number, fractions included.
+std::optional<double> readNumber(const QJsonObject& object, const QString& key);
 std::optional<bool> readFlag(const QJsonObject& object, const QString& key);
 // Absent or null gives an empty list, never an unset one.
 QStringList readTexts(const QJsonObject& object, const QString& key);
 
-template<typename Record>
+template <typename Record>
 std::optional<QList<Record>> readRecords(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
@@ -44,11 +46,11 @@ std::optional<QList<Record>> readRecords(const QJsonObject& object, const QStrin
 
 QJsonValue write(const std::optional<QString>& value);
 QJsonValue write(const std::optional<qint64>& value);
+QJsonValue write(const std::optional<double>& value);
 QJsonValue write(const std::optional<bool>& value);
 QJsonValue write(const std::optional<QStringList>& value);
 
-template<typename Record>
-QJsonValue writeRecords(const std::optional<QList<Record>>& records)
+template <typename Record> QJsonValue writeRecords(const std::optional<QList<Record>>& records)
 {
     if (!records)
         return QJsonValue(QJsonValue::Null);

@@ -33,6 +33,7 @@ struct Field : std::optional<T> {
 
 using TextField = Field<QString>;
 using IntField = Field<qint64>;
+using NumberField = Field<double>;
 using FlagField = Field<bool>;
 using TextListField = Field<QStringList>;
 template<typename Record>
@@ -127,7 +128,8 @@ struct TransactionFields {
     IntField vinSz;
     IntField voutSz;
     IntField confirmations;
-    IntField confidence;
+    // The provider's confidence in an unconfirmed transaction, between 0 and 1.
+    NumberField confidence;
     RecordListField<In> inputs;
     RecordListField<Out> outputs;
 
@@ -158,7 +160,7 @@ protected:
         voutSz = readInt(json, QStringLiteral("vout_sz"));
         confirmations = readInt(json, QStringLiteral("confirmations"));
         if (withBlockKeys)
-            confidence = readInt(json, QStringLiteral("confidence"));
+            confidence = readNumber(json, QStringLiteral("confidence"));
         inputs = readRecords<In>(json, QStringLiteral("inputs"));
         outputs = readRecords<Out>(json, QStringLiteral("outputs"));
     }
