@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSettings>
 
 #include "common/fakes/chain_node_fakes.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "app/network_type.h"
 #include "network/data/balance_readers.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
 
@@ -196,4 +199,37 @@ TEST_F(BalanceReaders, UnreadableDecimalsOrBalanceFailThePair)
         EXPECT_ANY_THROW(readEth(kToken.mid(2))) << c.name;
         EXPECT_EQ(ethFake.callCount("eth_call"), c.calls) << c.name;
     }
+}
+
+TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
+{
+    fakes::FakeBitcoinProvider provider;
+    QSettings().setValue(btc::BTCAdapterSettings::kProviderUrlKey, provider.baseUrl());
+    qint64 now = 1'700'000'000'000;
+    btc::BTCAdapter::setClockForTesting([&] { return now += 1000; }); // never throttled
+    const auto bitcoinKeystore = ruv_keystore::Keystore::fromJson(
+        QJsonObject{{"pubHash", "ph1"}, {"bitcoin", QJsonObject{{"address", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT"}}}});
+    const QString mainAddress = bitcoinKeystore.getBitcoin(true);
+    const QString testAddress = bitcoinKeystore.getBitcoin(false);
+    provider.setBalance(mainAddress, 150000000, 2500);
+    provider.setBalance(testAddress, 7, 0);
+
+    const auto main = runTask(balance_readers::readBitcoinBalance(bitcoinKeystore));
+    ASSERT_TRUE(main);
+    expectAmounts(*main, 1.5, 0.000025, 0.0, 0.0);
+    EXPECT_EQ(QJsonDocument::fromJson(main->body.toUtf8()).object(),
+              (QJsonObject{{"address", mainAddress}, {"balance", 150000000}, {"unconfirmed_balance", 2500},
+                           {"final_balance", 150002500}}));
+
+    setNetwork(Network::TEST_NET);
+    const auto test = runTask(balance_readers::readBitcoinBalance(bitcoinKeystore));
+    setNetwork(Network::MAIN_NET);
+    ASSERT_TRUE(test);
+    EXPECT_DOUBLE_EQ(test->balance, 0.00000007);
+    EXPECT_EQ(provider.requests().last().path, "/v1/btc/test3/addrs/" + testAddress + "/balance");
+
+    // A reply other than 200 gives nothing.
+    provider.setBalanceReply(mainAddress, fakes::Reply{429, "slow down", "text/plain"});
+    EXPECT_EQ(runTask(balance_readers::readBitcoinBalance(bitcoinKeystore)), std::nullopt);
+    btc::BTCAdapter::setClockForTesting(nullptr);
 }

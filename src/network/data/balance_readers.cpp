@@ -1,11 +1,16 @@
 #include "network/data/balance_readers.h"
 
+#include <QJsonDocument>
+
+#include "app/network_type.h"
+
 #include "network/data/balance_rules.h"
 #include "network/data/sync_settings.h"
 #include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/log_print.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
 
 namespace balance_readers {
 
@@ -16,6 +21,7 @@ using ruv_web3::eth::ErcFunctionCoder;
 namespace {
 
 constexpr int kChainDecimals = 18;
+constexpr int kBitcoinDecimals = 8;
 
 template<typename Reply>
 QString bodyOf(const Reply& reply)
@@ -93,6 +99,19 @@ QCoro::Task<PairBalance> readEthereumBalance(const ruv_web3::eth::Web3Service& n
     ruv_web3::eth::logPrint(QStringLiteral("erc call [balanceOf] response : ") + bodyOf(balanceReply));
     out.balance = scaledAmount(readErcUint(balanceReply.requireResult()), decimals);
     out.body = bodyOf(balanceReply);
+    co_return out;
+}
+
+QCoro::Task<std::optional<PairBalance>> readBitcoinBalance(ruv_keystore::Keystore keystore)
+{
+    const QString address = keystore.getBitcoin(network() == Network::MAIN_NET);
+    const std::optional<btc::BTCBalance> record = co_await btc::BTCAdapterBalance::getBalance(address);
+    if (!record)
+        co_return std::nullopt;
+    PairBalance out;
+    out.balance = scaledAmount(record->balance.value_or(0), kBitcoinDecimals);
+    out.unconfirmedBalance = scaledAmount(record->unconfirmedBalance.value_or(0), kBitcoinDecimals);
+    out.body = QString::fromUtf8(QJsonDocument(record->toJson()).toJson(QJsonDocument::Compact));
     co_return out;
 }
 

@@ -1,6 +1,7 @@
 #include "common/fakes/chain_node_fakes.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include "ruv_web3/eth/erc_types.h"
 #include "ruv_web3/utils/bytes_ext.h"
@@ -64,6 +65,24 @@ Reply FakeChainNode::handle(const Request& request)
     else
         envelope.insert("result", *found->second.result);
     Reply reply = Reply::json(envelope);
+    reply.delayMs = m_delayMs;
+    return reply;
+}
+
+void FakeBitcoinProvider::setBalance(const QString& address, qint64 balance, qint64 unconfirmedBalance)
+{
+    m_balances[address] = Reply::json(QJsonObject{{"address", address},
+                                                  {"balance", balance},
+                                                  {"unconfirmed_balance", unconfirmedBalance},
+                                                  {"final_balance", balance + unconfirmedBalance}});
+}
+
+Reply FakeBitcoinProvider::handle(const Request& request)
+{
+    static const QRegularExpression path(QStringLiteral("^/v1/btc/(main|test3)/addrs/([^/]+)/balance$"));
+    const auto match = path.match(request.path);
+    const auto found = match.hasMatch() ? m_balances.find(match.captured(2)) : m_balances.end();
+    Reply reply = found != m_balances.end() ? found->second : FakeHttpServer::handle(request);
     reply.delayMs = m_delayMs;
     return reply;
 }

@@ -49,6 +49,23 @@ private:
     int m_delayMs = 0;
 };
 
+// The Bitcoin data provider's balance call, "/v1/btc/<main|test3>/addrs/<address>/balance".
+// Addresses without an answer get 404.
+class FakeBitcoinProvider : public FakeHttpServer {
+public:
+    // {"address", "balance", "unconfirmed_balance", "final_balance"} with status 200.
+    void setBalance(const QString& address, qint64 balance, qint64 unconfirmedBalance);
+    void setBalanceReply(const QString& address, const Reply& reply) { m_balances[address] = reply; }
+    void setReplyDelayMs(int ms) { m_delayMs = ms; }
+
+protected:
+    Reply handle(const Request& request) override;
+
+private:
+    std::map<QString, Reply> m_balances;
+    int m_delayMs = 0;
+};
+
 // "0x" and the 4-byte selector of a function signature ("decimals()").
 QString selectorOf(const QString& signature);
 // eth_call results: one ABI word, and one ABI string.
