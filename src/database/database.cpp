@@ -1,0 +1,373 @@
+#include "database/database.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMetaObject>
+#include <QObject>
+#include <QStandardPaths>
+
+namespace database_detail {
+
+namespace {
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+// Every column that may not hold NULL and has no default must carry a value.
+void checkRequiredColumns(const TableSchema& table, const ColumnValues& columns)
+{
+    for (const ColumnSchema& column : table.columns) {
+        if (column.nullable || column.hasDefault())
+            continue;
+        const auto given = std::find_if(columns.begin(), columns.end(),
+                                        [&](const ColumnValue& value) { return value.name == column.name; });
+        if (given == columns.end() || given->value.isNull())
+            throw InvalidDataException(
+                QStringLiteral("%1.%2: a value is required").arg(table.name, column.name));
+    }
+}
+
+// "a = ? AND b = ?" over the primary key, with the key values from `columns`.
+void appendKeyCondition(const TableSchema& table, const ColumnValues& columns, QString& sql, SqlArgs& args)
+{
+    QStringList conditions;
+    for (const QString& key : table.primaryKey) {
+        const auto given = std::find_if(columns.begin(), columns.end(),
+                                        [&](const ColumnValue& value) { return value.name == key; });
+        conditions.append(quoteIdentifier(key) + QStringLiteral(" = ?"));
+        args.append(given == columns.end() ? QVariant() : given->value);
+    }
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+void deleteContext(QObject* object)
+{
+    // Deliveries may be running on this object right now; let the loop drop it.
+    object->deleteLater();
+}
+} // namespace
+
+Statement upsertStatement(const TableSchema& table, const ColumnValues& columns, bool returningRowId)
+{
+    checkRequiredColumns(table, columns);
+    QStringList names;
+    QStringList updates;
+    Statement statement;
+    statement.args.reserve(columns.size());
+    for (const ColumnValue& column : columns) {
+        const QString name = quoteIdentifier(column.name);
+        names.append(name);
+        updates.append(name + QStringLiteral(" = excluded.") + name);
+        statement.args.append(column.value);
+    }
+    statement.sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name) + QStringLiteral(" (") +
+                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                    placeholders(columns.size()) + u')';
+    if (!table.primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString& key : table.primaryKey)
+            keys.append(quoteIdentifier(key));
+        statement.sql += QStringLiteral(" ON CONFLICT(") + keys.join(QStringLiteral(", ")) +
+                         QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    }
+    if (returningRowId)
+        statement.sql += QStringLiteral(" RETURNING rowid");
+    return statement;
+}
+
+Statement replaceStatement(const TableSchema& table, const ColumnValues& columns)
+{
+    Statement statement;
+    QStringList assignments;
+    for (const ColumnValue& column : columns) {
+        if (table.primaryKey.contains(column.name))
+            continue;
+        assignments.append(quoteIdentifier(column.name) + QStringLiteral(" = ?"));
+        statement.args.append(column.value);
+    }
+    if (assignments.isEmpty())
+        throw InvalidDataException(QStringLiteral("%1: nothing to replace besides the key").arg(table.name));
+    statement.sql = QStringLiteral("UPDATE ") + quoteIdentifier(table.name) + QStringLiteral(" SET ") +
+                    assignments.join(QStringLiteral(", "));
+    appendKeyCondition(table, columns, statement.sql, statement.args);
+    return statement;
+}
+
+Statement deleteByKeyStatement(const TableSchema& table, const ColumnValues& columns)
+{
+    Statement statement;
+    statement.sql = QStringLiteral("DELETE FROM ") + quoteIdentifier(table.name);
+    appendKeyCondition(table, columns, statement.sql, statement.args);
+    return statement;
+}
+
+void throwResultCount(const QString& sql, qsizetype count, bool allowEmpty)
+{
+    const QString expected =
+        allowEmpty ? QStringLiteral("at most one row") : QStringLiteral("exactly one row");
+    throw ResultCountException(QStringLiteral("expected %1, found %2: %3").arg(expected).arg(count).arg(sql),
+                               count);
+}
+
+void reportWatchError(const std::function<void(std::exception_ptr)>& onError, std::exception_ptr error)
+{
+    if (onError)
+        onError(error);
+    else
+        qWarning().noquote() << "database watch failed:" << watchErrorText(error);
+}
+
+struct DatabaseCore::Listener {
+    ResultHandler handler;
+};
+
+struct DatabaseCore::SharedQuery {
+    QString sql;
+    SqlArgs args;
+    QSet<QString> readsFrom;
+    std::shared_ptr<const QueryResult> last;
+    std::vector<std::pair<quint64, std::shared_ptr<Listener>>> listeners;
+};
+
+DatabaseCore::DatabaseCore(OpenOptions options)
+    : options_(std::move(options)), context_(new QObject, &deleteContext)
+{
+}
+
+DatabaseCore::~DatabaseCore() = default;
+
+SqliteConnection& DatabaseCore::connection()
+{
+    if (!connection_)
+        open();
+    return *connection_;
+}
+
+void DatabaseCore::open()
+{
+    const QString path = options_.path();
+    auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
+    migrate(*connection, path);
+    connection_ = std::move(connection);
+}
+
+void DatabaseCore::migrate(SqliteConnection& connection, const QString& path)
+{
+    const int own = options_.schemaVersion;
+    if (connection.userVersion() == own)
+        return;
+    SqliteConnection::Transaction transaction(connection);
+    // Read again under the write lock: another connection may have set it up.
+    const int stored = connection.userVersion();
+    if (stored == own)
+        return;
+    if (stored == 0) {
+        for (const TableSchema* table : options_.tables)
+            connection.execute(table->createStatement());
+    } else if (options_.upgrade) {
+        options_.upgrade(connection, stored, own);
+    } else {
+        throw SchemaVersionException(QStringLiteral("%1 has schema version %2; this program opens version %3")
+                                         .arg(path)
+                                         .arg(stored)
+                                         .arg(own));
+    }
+    connection.setUserVersion(own);
+    transaction.commit();
+}
+
+QList<SqlRow> DatabaseCore::select(const QString& sql, const SqlArgs& args)
+{
+    return connection().select(sql, args);
+}
+
+qint64 DatabaseCore::write(const Statement& statement, const QSet<QString>& tables, WriteResult result)
+{
+    SqliteConnection& db = connection();
+    qint64 value = 0;
+    switch (result) {
+    case WriteResult::ReturnedRowId: {
+        const QList<SqlRow> rows = db.select(statement.sql, statement.args);
+        value = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("rowid")).toLongLong();
+        break;
+    }
+    case WriteResult::LastInsertRowId:
+        db.execute(statement.sql, statement.args);
+        value = db.lastInsertRowId();
+        break;
+    case WriteResult::Changes:
+        value = db.execute(statement.sql, statement.args);
+        break;
+    }
+    tablesChanged(tables);
+    return value;
+}
+
+void DatabaseCore::runBatch(const QList<Statement>& statements, const QSet<QString>& tables)
+{
+    SqliteConnection& db = connection();
+    {
+        SqliteConnection::Transaction transaction(db);
+        for (const Statement& statement : statements)
+            db.execute(statement.sql, statement.args);
+        transaction.commit();
+    }
+    tablesChanged(tables);
+}
+
+void DatabaseCore::tablesChanged(const QSet<QString>& tables)
+{
+    if (tables.isEmpty())
+        return;
+    // Copy: a refresh never adds or removes queries, but stay safe against it.
+    const auto queries = queries_.values();
+    for (const auto& query : queries) {
+        if (query->readsFrom.intersects(tables))
+            refresh(*query);
+    }
+}
+
+void DatabaseCore::refresh(SharedQuery& query)
+{
+    auto result = std::make_shared<QueryResult>();
+    try {
+        result->rows = select(query.sql, query.args);
+    } catch (...) {
+        result->error = std::current_exception();
+    }
+    query.last = result;
+    for (const auto& [id, listener] : query.listeners)
+        post(listener, query.last);
+}
+
+void DatabaseCore::post(const std::shared_ptr<Listener>& listener,
+                        const std::shared_ptr<const QueryResult>& result)
+{
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [weak = std::weak_ptr<Listener>(listener), result] {
+            // A listener removed after this was queued receives nothing.
+            if (const auto alive = weak.lock())
+                alive->handler(*result);
+        },
+        Qt::QueuedConnection);
+}
+
+quint64 DatabaseCore::addListener(const QString& sql, const SqlArgs& args, const QSet<QString>& tables,
+                                  ResultHandler handler)
+{
+    QString key = sql;
+    for (const QVariant& arg : args) {
+        key += QChar(0) + QString::number(arg.typeId()) + u':' + (arg.isNull() ? QString() : arg.toString());
+    }
+    const quint64 id = nextListenerId_++;
+    auto listener = std::make_shared<Listener>(Listener{std::move(handler)});
+    auto& query = queries_[key];
+    const bool first = !query;
+    if (first) {
+        query = std::make_shared<SharedQuery>();
+        query->sql = sql;
+        query->args = args;
+        query->readsFrom = tables;
+    }
+    query->listeners.emplace_back(id, listener);
+    listenerQueries_.insert(id, key);
+    if (first)
+        refresh(*query);
+    else
+        post(listener, query->last);
+    return id;
+}
+
+void DatabaseCore::removeListener(quint64 id)
+{
+    const QString key = listenerQueries_.take(id);
+    const auto it = queries_.find(key);
+    if (it == queries_.end())
+        return;
+    auto& listeners = it.value()->listeners;
+    std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+    if (listeners.empty())
+        queries_.erase(it);
+}
+
+} // namespace database_detail
+
+void Subscription::cancel()
+{
+    if (id_ == 0)
+        return;
+    if (const auto core = core_.lock())
+        core->removeListener(id_);
+    core_.reset();
+    id_ = 0;
+}
+
+QString watchErrorText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+    return QString();
+}
+
+Database::Database(database_detail::OpenOptions options)
+    : core_(std::make_shared<database_detail::DatabaseCore>(std::move(options)))
+{
+}
+
+Database::~Database() = default;
+
+QCoro::Task<qint64> Database::deleteAll(const TableSchema& table)
+{
+    co_return core_->write({QStringLiteral("DELETE FROM ") + quoteIdentifier(table.name), {}}, {table.name},
+                           database_detail::DatabaseCore::WriteResult::Changes);
+}
+
+QCoro::Task<> Database::batch(std::function<void(Batch&)> steps)
+{
+    Batch collected;
+    steps(collected);
+    core_->runBatch(collected.statements_, collected.tables_);
+    co_return;
+}
+
+Query<SqlRow> Database::customSelect(QString sql, SqlArgs args, QSet<QString> readsFrom) const
+{
+    return Query<SqlRow>(core_, std::move(sql), std::move(args), std::move(readsFrom),
+                         [](const SqlRow& row) { return row; });
+}
+
+QCoro::Task<qint64> Database::customInsert(QString sql, SqlArgs args, QSet<QString> updates)
+{
+    co_return core_->write({std::move(sql), std::move(args)}, updates,
+                           database_detail::DatabaseCore::WriteResult::LastInsertRowId);
+}
+
+QCoro::Task<qint64> Database::customUpdate(QString sql, SqlArgs args, QSet<QString> updates)
+{
+    co_return core_->write({std::move(sql), std::move(args)}, updates,
+                           database_detail::DatabaseCore::WriteResult::Changes);
+}
+
+QString Database::databaseDirectory(const QString& directory)
+{
+    QString dir = directory;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        throw DatabaseException(QStringLiteral("no application-support directory"));
+    if (!QDir().mkpath(dir))
+        throw DatabaseException(QStringLiteral("cannot create the directory %1").arg(dir));
+    return dir;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+// Base of every failure of the local databases.
+class DatabaseException : public std::runtime_error {
+public:
+    explicit DatabaseException(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// SQLite refused a statement or could not open the file; `code` is SQLite's
+// extended result code.
+class SqliteException : public DatabaseException {
+public:
+    SqliteException(int code, const QString& what) : DatabaseException(what), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// A row cannot be written as given (a required column without a value, a date-time
+// that is not valid), or a stored row cannot be read into its record. Nothing ran.
+class InvalidDataException : public DatabaseException {
+public:
+    using DatabaseException::DatabaseException;
+};
+
+// The file carries a schema version that this program cannot open.
+class SchemaVersionException : public DatabaseException {
+public:
+    using DatabaseException::DatabaseException;
+};
+
+// A single-row read found no row or more than one.
+class ResultCountException : public DatabaseException {
+public:
+    ResultCountException(const QString& what, qsizetype count) : DatabaseException(what), count_(count) {}
+    qsizetype count() const { return count_; }
+
+private:
+    qsizetype count_;
+};

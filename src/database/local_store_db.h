@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "database/database.h"
+
+// The path of "local_channel.db" in the application-support directory (or in
+// `directory` when given). It neither creates nor opens the file; the engines'
+// deliver watch polls this path.
+QString getLocalStoreFile(const QString& directory = QString());
+
+// Named texts shared by the two engines of the running application through the
+// file "local_channel.db": the pending deep link ("deliverScheme") and the push
+// token ("pushToken"). Each engine opens the file through its own LocalStoreDb;
+// a write through one connection is not announced to watches on the other.
+// Both connections wait for each other's locks (busy time-out) instead of failing.
+class LocalStoreDb : public Database {
+public:
+    explicit LocalStoreDb(const QString& directory = QString());
+
+    // How long a statement waits for the other connection's lock.
+    static constexpr int busyTimeoutMs = 5000;
+
+    static const TableSchema& localStore();
+
+    // Consumed with getSingleOrNull(): the stored text, or none.
+    Query<QString> getDeliverScheme() const;
+    // Yields the row id of the inserted row.
+    QCoro::Task<qint64> setDeliverScheme(const QString& value);
+    // Yields the number of rows removed, 0 or 1.
+    QCoro::Task<qint64> deleteDeliverScheme();
+    Query<QString> getPushToken() const;
+    QCoro::Task<qint64> setPushToken(const QString& value);
+
+private:
+    Query<QString> storeValue(QString sql) const;
+};
