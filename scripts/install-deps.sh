@@ -13,12 +13,12 @@ packages=(
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtqml-workerscript qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts
-  qml6-module-qtquick-window
+  qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
   qcoro-qt6-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
   # fonts and a virtual display for screenshots and manual runs
-  fonts-noto-cjk xvfb xauth libgl1-mesa-dri
+  fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

@@ -1,0 +1,175 @@
+#include "app/main_material_app.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+#include "screen/notification/notice_preferences.h"
+#include "screen/splash/splash_controller.h"
+#include "utils/log_print.h"
+#include "widget/image_content.h"
+#include "widget/input_formatter/input_formatter_objects.h"
+#include "widget/lifecycle_state.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/scheme_handleable_widget.h"
+#include "widget/variable_ink_splash.h"
+
+namespace {
+constexpr const char* kUri = "Pexlo";
+constexpr const char* kShellUri = "Pexlo.Shell";
+
+// The engine does not own the per-engine services it is handed.
+template<typename T>
+QObject* shared(T& object)
+{
+    QQmlEngine::setObjectOwnership(&object, QQmlEngine::CppOwnership);
+    return &object;
+}
+
+QString loadBundledFont()
+{
+    QString family;
+    for (const char* file : {":/resources/fonts/SpoqaHanSansNeo-Regular.otf",
+                             ":/resources/fonts/SpoqaHanSansNeo-Bold.otf"}) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.first();
+    }
+    // Without the bundled font, a system font that covers Hangul.
+    return family.isEmpty() ? QStringLiteral("Noto Sans CJK KR") : family;
+}
+
+void registerAtStartup() { MainMaterialApp::registerTypes(); }
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerAtStartup)
+
+void MainMaterialApp::registerTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    // Material controls, coloured from the palette by MainMaterialApp.qml.
+    if (QQuickStyle::name().isEmpty())
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    const auto shell = [](QQmlEngine* engine, QJSEngine*) {
+        MainMaterialApp& app = instance();
+        app.attachEngine(engine);
+        return shared(app);
+    };
+    qmlRegisterSingletonType<MainMaterialApp>(kUri, 1, 0, "AppShell", shell);
+    // The theme singletons (QML files of "Pexlo") read the shell through a module
+    // of its own, so that they do not import themselves.
+    qmlRegisterSingletonType<MainMaterialApp>(kShellUri, 1, 0, "AppShell", shell);
+    qmlRegisterSingletonType<AppNavigator>(kUri, 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) {
+        return shared(AppNavigator::appGlobalKey());
+    });
+    qmlRegisterSingletonType<OverlayService>(kUri, 1, 0, "OverlayService", [](QQmlEngine*, QJSEngine*) {
+        return shared(OverlayService::instance());
+    });
+    qmlRegisterSingletonType<AppLocalization>(kUri, 1, 0, "Localization", [](QQmlEngine*, QJSEngine*) {
+        return shared(AppLocalization::instance());
+    });
+    qmlRegisterSingletonType<NoticePreferences>(kUri, 1, 0, "NoticePreferences", [](QQmlEngine*, QJSEngine*) {
+        return static_cast<QObject*>(new NoticePreferences());
+    });
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/theme/AppColors.qml")), kUri, 1, 0, "AppColors");
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/theme/AppTheme.qml")), kUri, 1, 0, "AppTheme");
+
+    qmlRegisterType<LifecycleState>(kUri, 1, 0, "LifecycleState");
+    qmlRegisterType<SplashController>(kUri, 1, 0, "SplashController");
+    qmlRegisterType<VariableInkSplash>(kUri, 1, 0, "VariableInkSplash");
+    qmlRegisterType<SchemeHandleableWidget>(kUri, 1, 0, "DeepLinkReceiver");
+    qmlRegisterType<ImageContent>(kUri, 1, 0, "ImageContent");
+    qmlRegisterType<IconContent>(kUri, 1, 0, "IconContent");
+    qmlRegisterUncreatableType<ImageContentType>(kUri, 1, 0, "ImageContentType",
+                                                 QStringLiteral("ImageContentType holds only names"));
+    qmlRegisterType<QmlAmountInputFormatter>(kUri, 1, 0, "AmountInputFormatter");
+    qmlRegisterType<QmlFixedLengthInputFormatter>(kUri, 1, 0, "FixedLengthInputFormatter");
+}
+
+bool MainMaterialApp::start(QQmlApplicationEngine& engine)
+{
+    registerTypes();
+    engine.load(kMainQml);
+    return !engine.rootObjects().isEmpty();
+}
+
+MainMaterialApp& MainMaterialApp::instance()
+{
+    thread_local MainMaterialApp* t_app = nullptr;
+    if (!t_app)
+        t_app = new MainMaterialApp();
+    return *t_app;
+}
+
+MainMaterialApp::MainMaterialApp()
+{
+    m_fontFamily = loadBundledFont();
+    // Plain texts take the application font; controls take the window's.
+    if (qGuiApp) {
+        QFont font = QGuiApplication::font();
+        font.setFamily(m_fontFamily);
+        QGuiApplication::setFont(font);
+    }
+    updateDarkMode();
+    if (qGuiApp)
+        qGuiApp->installEventFilter(this);
+}
+
+void MainMaterialApp::attachEngine(QQmlEngine* engine)
+{
+    // Texts follow the chosen locale at once.
+    connect(&AppLocalization::instance(), &AppLocalization::localeChanged, engine, &QQmlEngine::retranslate,
+            Qt::UniqueConnection);
+}
+
+bool MainMaterialApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange)
+        updateDarkMode();
+    return QObject::eventFilter(watched, event);
+}
+
+void MainMaterialApp::updateDarkMode()
+{
+    const bool dark = qGuiApp && QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    if (dark == m_darkMode)
+        return;
+    m_darkMode = dark;
+    emit darkModeChanged();
+}
+
+QColor MainMaterialApp::swatchShade(bool dark, int shade) const
+{
+    return QColor::fromRgba((dark ? AppColors::themeColorDark : AppColors::themeColor).shade(shade));
+}
+
+QVariantMap MainMaterialApp::textTheme(bool dark) const
+{
+    return (dark ? AppColors::textThemeDark : AppColors::textTheme).toVariantMap();
+}
+
+QColor MainMaterialApp::parseColor(const QString& text) const { return QColor::fromRgba(AppColors::parse(text)); }
+
+void MainMaterialApp::applyInkSplashFactories()
+{
+    // Light theme: text buttons use the 150 ms factory, the theme its override;
+    // dark theme: both overrides. Every one of them sets 150 ms.
+    VariableInkSplash::androidSplashFactory();
+    VariableInkSplash::overrideSplashFactory(150);
+    VariableInkSplash::overrideSplashFactory(150);
+    VariableInkSplash::overrideSplashFactory(150);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "app/defines/app_colors.h"
+
+class QQmlApplicationEngine;
+class QQmlEngine;
+
+// The application shell: the window (qrc:/qml/Main.qml) hosts MainMaterialApp.qml,
+// which builds, from the outside in, the deep-link receiver, the application
+// with its light and dark themes and locales, the app-lock layer, and the
+// navigator with the route table (AppNavigator), starting at "/" (the splash).
+//
+// Starting the UI: load qrc:/qml/Main.qml into a QQmlApplicationEngine, or call
+// MainMaterialApp::start(engine), which does the same. The QML types (module
+// "Pexlo" 1.0) are registered when the Qt application is created.
+//
+// Deep links: SchemeHandleableWidget::deliver(link) (widget/scheme_handleable_widget.h).
+//
+// This object is the QML singleton `AppShell`: the theme mode in force
+// (following the system's light or dark appearance), the font family and the
+// palette values the QML theme singletons read.
+class MainMaterialApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString initialRoute READ initialRoute CONSTANT)
+
+public:
+    static inline const QUrl kMainQml{QStringLiteral("qrc:/qml/Main.qml")};
+    // The family the themes name; the bundled font carries it as "Spoqa Han Sans Neo".
+    static inline const QString kFontFamily = QStringLiteral("SpoqaHanSansNeo");
+
+    // Registers the QML types; done once per process, when the application is made.
+    static void registerTypes();
+    // Loads the window into the engine. False when it could not be built.
+    static bool start(QQmlApplicationEngine& engine);
+
+    // This engine's shell object, made on first use (with its fonts loaded).
+    static MainMaterialApp& instance();
+
+    bool darkMode() const { return m_darkMode; }
+    Brightness brightness() const { return m_darkMode ? Brightness::Dark : Brightness::Light; }
+    QString title() const { return QStringLiteral("Pexlo"); }
+    QString fontFamily() const { return m_fontFamily; }
+    QString initialRoute() const { return QStringLiteral("/"); }
+
+    // Theme values for QML.
+    Q_INVOKABLE QVariantMap palette() const { return AppColors::palette(); }
+    Q_INVOKABLE QColor swatchShade(bool dark, int shade) const;
+    Q_INVOKABLE QVariantMap textTheme(bool dark) const;
+    Q_INVOKABLE QColor parseColor(const QString& text) const;
+    // Run on each build of the shell: both themes' ink splashes use 150 ms.
+    Q_INVOKABLE void applyInkSplashFactories();
+
+    // Re-reads the system's appearance (the application palette's window colour).
+    void updateDarkMode();
+
+signals:
+    void darkModeChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainMaterialApp();
+    void attachEngine(QQmlEngine* engine);
+
+    bool m_darkMode = false;
+    QString m_fontFamily;
+};

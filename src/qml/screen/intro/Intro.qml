@@ -1,0 +1,7 @@
+import "../../widget"
+
+PlaceholderScreen {
+    screenType: "Intro"
+    titleKey: "intro_title"
+    icon: "account_balance_wallet"
+}

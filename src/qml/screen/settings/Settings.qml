@@ -1,0 +1,7 @@
+import "../../widget"
+
+PlaceholderScreen {
+    screenType: "Settings"
+    titleKey: "settings_title"
+    icon: "settings"
+}

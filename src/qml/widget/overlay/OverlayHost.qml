@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pexlo 1.0
+import ".."
+
+// Shows what OverlayService asks for: the loading overlay and toasts on top of
+// everything, and bottom sheets and dialogs whose content closes them with
+// OverlayService.close(overlayId, result).
+Item {
+    id: host
+
+    // --- bottom sheets and dialogs ---------------------------------------------------
+
+    property var _open: ({})
+
+    function _open_request(id, kind, content, properties, options) {
+        const component = Qt.createComponent(content)
+        if (component.status !== Component.Ready) {
+            console.warn("overlay content " + content + " : " + component.errorString())
+            OverlayService.close(id, undefined)
+            return
+        }
+        const popup = (kind === "sheet" ? sheetComponent : dialogComponent).createObject(host, {
+            overlayId: id,
+            transparent: options.transparent === true,
+            inset: options.inset !== undefined ? options.inset : 24,
+            dismissible: options.dismissible !== false
+        })
+        const props = Object.assign({ overlayId: id }, properties)
+        const item = component.createObject(popup.contentItem, props)
+        if (item === null) {
+            popup.destroy()
+            OverlayService.close(id, undefined)
+            return
+        }
+        popup.body = item
+        _open[id] = popup
+        popup.open()
+    }
+
+    Connections {
+        target: OverlayService
+        function onSheetRequested(id, kind, content, properties, options) {
+            host._open_request(id, kind, content, properties, options)
+        }
+        function onSheetClosed(id) {
+            const popup = host._open[id]
+            if (popup === undefined)
+                return
+            delete host._open[id]
+            popup.finished = true
+            popup.close()
+        }
+    }
+
+    Component {
+        id: sheetComponent
+        Drawer {
+            id: sheet
+            property int overlayId
+            property bool transparent: false
+            property real inset: 0
+            property bool dismissible: true
+            property bool finished: false
+            property Item body: null
+
+            edge: Qt.BottomEdge
+            width: parent.width
+            height: Math.min(parent.height * 0.9, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
+            modal: true
+            interactive: dismissible
+            closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+            topPadding: 12
+            bottomPadding: 12
+            background: Rectangle {
+                color: AppTheme.surfaceColor
+                radius: 16
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: parent.radius
+                    color: parent.color
+                }
+            }
+            onBodyChanged: if (body) { body.width = Qt.binding(() => sheet.availableWidth) }
+            onClosed: {
+                if (!finished)
+                    OverlayService.close(overlayId, undefined)
+                destroy()
+            }
+        }
+    }
+
+    Component {
+        id: dialogComponent
+        Popup {
+            id: dialog
+            property int overlayId
+            property bool transparent: false
+            property real inset: 24
+            property bool dismissible: true
+            property bool finished: false
+            property Item body: null
+
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * inset, 520)
+            height: Math.min(parent.height - 2 * inset, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
+            padding: transparent ? 0 : 20
+            modal: true
+            closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+            clip: true
+            background: Rectangle {
+                color: dialog.transparent ? AppColors.transparencyColor : AppTheme.surfaceColor
+                radius: 12
+                antialiasing: true
+            }
+            onBodyChanged: if (body) { body.width = Qt.binding(() => dialog.availableWidth) }
+            onClosed: {
+                if (!finished)
+                    OverlayService.close(overlayId, undefined)
+                destroy()
+            }
+        }
+    }
+
+    // --- loading overlay and toasts -------------------------------------------------
+
+    Rectangle {
+        id: mask
+        anchors.fill: parent
+        z: 10
+        visible: opacity > 0
+        opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
+        color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: mask.visible
+            onClicked: OverlayService.tapOverlay()
+        }
+    }
+
+    Rectangle {
+        id: toast
+        z: 11
+        readonly property bool loading: OverlayService.kind === OverlayService.Loading
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: OverlayService.position === OverlayService.Bottom ? parent.height - height - 48
+                                                             : (parent.height - height) / 2
+        width: Math.min(parent.width - 64, Math.max(message.implicitWidth + 40, 140))
+        height: content.implicitHeight + 32
+        radius: 10
+        color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
+        visible: opacity > 0
+        opacity: OverlayService.visible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: OverlayService.tapOverlay()
+        }
+
+        Column {
+            id: content
+            anchors.centerIn: parent
+            width: parent.width - 40
+            spacing: 10
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: toast.loading
+                running: visible
+                Material.accent: "white"
+                width: 40
+                height: 40
+            }
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
+                text: OverlayService.kind === OverlayService.Success ? "check_circle"
+                    : OverlayService.kind === OverlayService.Error ? "error" : "info"
+                textFormat: Text.PlainText
+                font.family: "Material Icons"
+                font.pixelSize: 32
+                color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
+            }
+
+            Text {
+                id: message
+                width: parent.width
+                visible: text !== ""
+                text: OverlayService.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: "white"
+                font.pixelSize: 14
+            }
+        }
+    }
+}

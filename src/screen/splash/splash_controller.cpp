@@ -1,0 +1,339 @@
+#include "screen/splash/splash_controller.h"
+
+#include <QJsonDocument>
+
+#include <QCoro/QCoroTimer>
+
+#include "screen/notification/notice_preferences.h"
+#include "screen/splash/startup_steps.h"
+#include "utils/ansi_color.h"
+#include "utils/log_print.h"
+#include "widget/navigator/app_navigator.h"
+
+struct SplashController::State {
+    bool caFlag = false;
+    std::optional<QJsonArray> nodeList;
+    std::optional<QJsonArray> coinList;
+    std::optional<QJsonArray> popupList;
+    bool running = false;
+    bool popupShowing = false;
+    bool launching = false;
+    std::optional<int> failedStep;
+    QString error;
+};
+
+namespace {
+constexpr bool kIsPhone =
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    true;
+#else
+    false;
+#endif
+
+thread_local SplashController::StepsFactory t_factory;
+thread_local std::optional<SplashController::Options> t_options;
+
+void printStep(int step) { printLine(AnsiColor::consoleWhite(SplashController::stepName(step))); }
+
+QString compactJson(const std::optional<QJsonArray>& list)
+{
+    return QString::fromUtf8(QJsonDocument(list.value_or(QJsonArray())).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+void SplashController::setStepsFactory(StepsFactory factory) { t_factory = std::move(factory); }
+void SplashController::setDefaultOptions(Options options) { t_options = std::move(options); }
+
+QString SplashController::stepName(int step)
+{
+    switch (step) {
+    case CheckCa:
+        return QStringLiteral("STEP_0_CHECK_CA");
+    case PullNodes:
+        return QStringLiteral("STEP_1_PULL_NODES");
+    case UpdateCoins:
+        return QStringLiteral("STEP_2_UPDATE_COINS");
+    case CheckVersion:
+        return QStringLiteral("STEP_3_CHECK_VERSION");
+    case UpdateNotifications:
+        return QStringLiteral("STEP_4_UPDATE_NOTIFICATIONS");
+    case Complete:
+        return QStringLiteral("STEP_5_COMPLETE");
+    default:
+        return QStringLiteral("LAUNCH");
+    }
+}
+
+SplashController::SplashController(QObject* parent)
+    : SplashController(t_factory ? t_factory() : makeStartupSteps(), t_options.value_or(Options{}), parent)
+{
+}
+
+SplashController::SplashController(std::shared_ptr<SplashSteps> steps, Options options, QObject* parent)
+    : QObject(parent), m_steps(std::move(steps)), m_state(std::make_shared<State>()),
+      m_options(std::move(options))
+{
+    m_countdown.setInterval(1000);
+    connect(&m_countdown, &QTimer::timeout, this, &SplashController::tick);
+}
+
+// Steps still under way run to their end; they no longer touch this splash.
+SplashController::~SplashController() = default;
+
+bool SplashController::initialized() const
+{
+    return m_state->caFlag && m_state->nodeList && m_state->coinList;
+}
+bool SplashController::running() const { return m_state->running; }
+bool SplashController::failed() const { return m_state->failedStep.has_value(); }
+QString SplashController::failedStep() const
+{
+    return m_state->failedStep ? stepName(*m_state->failedStep) : QString();
+}
+QString SplashController::failedStepKey() const
+{
+    if (!m_state->failedStep)
+        return {};
+    switch (*m_state->failedStep) {
+    case PullNodes:
+        return QStringLiteral("splash_step_nodes");
+    case UpdateCoins:
+        return QStringLiteral("splash_step_coins");
+    case UpdateNotifications:
+        return QStringLiteral("splash_step_notices");
+    default:
+        return QStringLiteral("splash_step_launch");
+    }
+}
+QString SplashController::errorText() const { return m_state->error; }
+bool SplashController::canContinue() const { return failed() && *m_state->failedStep != Launch; }
+bool SplashController::launching() const { return m_state->launching; }
+std::optional<QJsonArray> SplashController::nodeList() const { return m_state->nodeList; }
+std::optional<QJsonArray> SplashController::coinList() const { return m_state->coinList; }
+
+// A free coroutine holding its own references: the sequence outlives a splash
+// that is closed before it ends.
+QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
+                             std::shared_ptr<SplashSteps> steps, QPointer<SplashController> splash, int from)
+{
+    state->running = true;
+    state->failedStep.reset();
+    state->error.clear();
+    if (splash)
+        emit splash->changed();
+
+    int step = from;
+    try {
+        for (; step <= SplashController::Complete; ++step) {
+            switch (step) {
+            case SplashController::CheckCa:
+                printStep(step);
+                state->caFlag = true;
+                break;
+            case SplashController::PullNodes:
+                printStep(step);
+                state->nodeList = co_await steps->pullNodes();
+                break;
+            case SplashController::UpdateCoins:
+                printStep(step);
+                state->coinList = co_await steps->updateCoins();
+                break;
+            case SplashController::CheckVersion:
+                // The app-store version check exists on phones only.
+                if (kIsPhone)
+                    printStep(step);
+                break;
+            case SplashController::UpdateNotifications:
+                printStep(step);
+                state->popupList = co_await steps->updateNotifications();
+                break;
+            case SplashController::Complete:
+                printStep(step);
+                break;
+            }
+            if (splash)
+                emit splash->changed();
+        }
+    } catch (const std::exception& e) {
+        state->running = false;
+        state->failedStep = step;
+        state->error = QString::fromUtf8(e.what());
+        printLine(AnsiColor::consoleRed(SplashController::stepName(step) + QStringLiteral(" failed : ") +
+                                        state->error));
+        if (splash)
+            splash->onFailed();
+        co_return;
+    }
+
+    state->running = false;
+    if (!splash)
+        co_return;
+    logPrint(QStringLiteral("isCaLive : ") + (state->caFlag ? QStringLiteral("true") : QStringLiteral("false")));
+    logPrint(QStringLiteral("nodeList : ") + compactJson(state->nodeList));
+    logPrint(QStringLiteral("coinServiceInfoList : ") + compactJson(state->coinList));
+    emit splash->changed();
+    splash->decide();
+}
+
+void SplashController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    runSplashSteps(m_state, m_steps, this, CheckCa);
+}
+
+void SplashController::retry()
+{
+    if (!failed())
+        return;
+    m_countdown.stop();
+    m_secondsLeft = -1;
+    const int step = *m_state->failedStep;
+    if (step == Launch) {
+        m_state->failedStep.reset();
+        m_state->error.clear();
+        emit changed();
+        launchWallet();
+        return;
+    }
+    runSplashSteps(m_state, m_steps, this, step);
+}
+
+void SplashController::onFailed()
+{
+    if (canContinue() && m_options.autoContinueSeconds >= 0) {
+        m_secondsLeft = m_options.autoContinueSeconds;
+        if (m_secondsLeft == 0)
+            QTimer::singleShot(0, this, &SplashController::continueWithStoredData);
+        else
+            m_countdown.start();
+    }
+    emit changed();
+}
+
+void SplashController::tick()
+{
+    if (m_secondsLeft > 0)
+        --m_secondsLeft;
+    emit changed();
+    if (m_secondsLeft == 0) {
+        m_countdown.stop();
+        continueWithStoredData();
+    }
+}
+
+void SplashController::continueWithStoredData()
+{
+    if (!canContinue())
+        return;
+    continueTask();
+}
+
+QCoro::Task<> SplashController::continueTask()
+{
+    QPointer<SplashController> self(this);
+    auto state = m_state;
+    auto steps = m_steps;
+    m_countdown.stop();
+    m_secondsLeft = -1;
+    state->failedStep.reset();
+    state->error.clear();
+    state->running = true;
+    emit changed();
+
+    // Whatever could not be updated is taken as it is stored; a store that cannot
+    // be read counts as empty.
+    if (!state->nodeList) {
+        try {
+            state->nodeList = co_await steps->storedNodes();
+        } catch (const std::exception& e) {
+            printLine(QStringLiteral("stored node list unreadable : ") + QString::fromUtf8(e.what()));
+            state->nodeList = QJsonArray();
+        }
+    }
+    if (!state->coinList) {
+        try {
+            state->coinList = co_await steps->storedCoins();
+        } catch (const std::exception& e) {
+            printLine(QStringLiteral("stored coin list unreadable : ") + QString::fromUtf8(e.what()));
+            state->coinList = QJsonArray();
+        }
+    }
+    state->caFlag = true;
+    state->popupList.reset();
+    state->running = false;
+    if (!self)
+        co_return;
+    emit changed();
+    decide();
+}
+
+// Runs after every change of the splash's state, as its layout would be rebuilt.
+void SplashController::decide()
+{
+    State& s = *m_state;
+    if (s.launching || s.running || s.failedStep)
+        return;
+    if (s.popupList && !s.popupList->isEmpty()) {
+        if (NoticePreferences::dismissedOn(m_options.today())) {
+            s.popupList.reset();
+            launchWallet();
+        } else if (!s.popupShowing) {
+            showPopupList();
+        }
+        return;
+    }
+    if (initialized())
+        launchWallet();
+}
+
+QCoro::Task<> SplashController::showPopupList()
+{
+    QPointer<SplashController> self(this);
+    auto state = m_state;
+    auto steps = m_steps;
+    const Options options = m_options;
+    state->popupShowing = true;
+    co_await QCoro::sleepFor(options.popupDelay);
+    co_await steps->showNoticePopups(state->popupList.value_or(QJsonArray()));
+    co_await QCoro::sleepFor(options.afterPopupDelay);
+    state->popupShowing = false;
+    state->popupList.reset();
+    if (!self)
+        co_return;
+    emit changed();
+    decide();
+}
+
+QCoro::Task<> SplashController::launchWallet()
+{
+    QPointer<SplashController> self(this);
+    auto state = m_state;
+    auto steps = m_steps;
+    if (state->launching)
+        co_return;
+    state->launching = true;
+    emit changed();
+    try {
+        const bool hasKeystore = co_await steps->hasKeystore();
+        if (!self)
+            co_return;
+        QString route = QStringLiteral("/intro");
+        if (hasKeystore) {
+            co_await steps->armAppLock();
+            if (!self)
+                co_return;
+            route = QStringLiteral("/wallet_main");
+        }
+        AppNavigator::instance().pushReplacementNamed(route);
+        emit launched(route);
+    } catch (const std::exception& e) {
+        state->launching = false;
+        state->failedStep = Launch;
+        state->error = QString::fromUtf8(e.what());
+        printLine(AnsiColor::consoleRed(QStringLiteral("LAUNCH failed : ") + state->error));
+        if (self)
+            onFailed();
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonArray>
+
+#include <QCoro/QCoroTask>
+
+// The start-up work the splash runs, one asynchronous call per step. Failures
+// are exceptions whose text the splash shows.
+class SplashSteps {
+public:
+    virtual ~SplashSteps() = default;
+
+    // Pulls the node list, stores it and rebuilds the chain-client registry, then
+    // yields the stored nodes (JSON of each node).
+    virtual QCoro::Task<QJsonArray> pullNodes() = 0;
+    // Updates the coin list, then the exchange rates; yields the coin list.
+    virtual QCoro::Task<QJsonArray> updateCoins() = 0;
+    // The service's "/init" call: the notice popups of a 200 reply, none for any
+    // other status.
+    virtual QCoro::Task<std::optional<QJsonArray>> updateNotifications() = 0;
+
+    // What is already stored, for going on after a failed step.
+    virtual QCoro::Task<QJsonArray> storedNodes() = 0;
+    virtual QCoro::Task<QJsonArray> storedCoins() = 0;
+
+    // Whether any keystore is stored.
+    virtual QCoro::Task<bool> hasKeystore() = 0;
+    // Arms the app lock before the wallet opens.
+    virtual QCoro::Task<> armAppLock() = 0;
+    // Shows the notice popup pager (with its "not today" button); completes when
+    // it has closed.
+    virtual QCoro::Task<> showNoticePopups(QJsonArray popups) = 0;
+};

@@ -1,0 +1,51 @@
+#include "screen/splash/startup_steps.h"
+
+#include <stdexcept>
+
+#include <QUrl>
+#include <QVariantMap>
+
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+// The start-up steps of this build. Each step calls the job that owns its data;
+// a job that this build does not have yet fails its step with a clear text, so
+// the splash shows it and goes on with what is stored.
+class StartupSteps : public SplashSteps {
+public:
+    QCoro::Task<QJsonArray> pullNodes() override
+    {
+        throw std::runtime_error("The node list service is not available.");
+        co_return QJsonArray();
+    }
+
+    QCoro::Task<QJsonArray> updateCoins() override
+    {
+        throw std::runtime_error("The coin list service is not available.");
+        co_return QJsonArray();
+    }
+
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
+
+    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
+    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
+
+    QCoro::Task<bool> hasKeystore() override { co_return false; }
+
+    QCoro::Task<> armAppLock() override { co_return; }
+
+    QCoro::Task<> showNoticePopups(QJsonArray popups) override
+    {
+        const QVariantMap properties{{QStringLiteral("popups"), popups.toVariantList()},
+                                     {QStringLiteral("showDismissButton"), true}};
+        const QVariantMap options{{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 16}};
+        co_await OverlayService::instance().showDialog(
+            QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")), properties,
+            options);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SplashSteps> makeStartupSteps() { return std::make_shared<StartupSteps>(); }

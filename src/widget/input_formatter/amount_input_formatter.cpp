@@ -1,0 +1,145 @@
+#include "widget/input_formatter/amount_input_formatter.h"
+
+#include <QStringList>
+
+#include "utils/log_print.h"
+
+NumberFormat NumberFormat::fromPattern(const QString& pattern, const QLocale& locale)
+{
+    NumberFormat format;
+    format.locale = locale;
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    const QString integerPattern = point < 0 ? pattern : pattern.left(point);
+    const qsizetype lastGroup = integerPattern.lastIndexOf(QLatin1Char(','));
+    format.groupingSize = lastGroup < 0 ? 0 : int(integerPattern.size() - lastGroup - 1);
+    format.maximumFractionDigits = point < 0 ? 0 : int(pattern.size() - point - 1);
+    return format;
+}
+
+AmountInputFormatter::AmountInputFormatter(NumberFormat numberFormat)
+    : m_numberFormat(std::move(numberFormat)),
+      m_decimalSeparator(m_numberFormat.decimalSeparator()),
+      m_decimalRegex(QStringLiteral("[0-9]+([") + QRegularExpression::escape(m_decimalSeparator) +
+                     QStringLiteral("])?"))
+{
+}
+
+QString AmountInputFormatter::filter(const QString& text) const
+{
+    QString kept;
+    auto it = m_decimalRegex.globalMatch(text);
+    while (it.hasNext())
+        kept += it.next().captured(0);
+    return kept;
+}
+
+// The allow-list filter runs on the text before the selection, the selected text
+// and the text after it separately, so the caret stays beside the kept characters.
+TextEditingValue AmountInputFormatter::formatValue(const TextEditingValue& newValue) const
+{
+    const QString& text = newValue.text;
+    if (!newValue.selectionIsValid() || newValue.selectionEnd() > text.size()) {
+        const QString kept = filter(text);
+        return TextEditingValue::withCaret(kept, int(kept.size()));
+    }
+    const int start = newValue.selectionStart();
+    const int end = newValue.selectionEnd();
+    const QString before = filter(text.left(start));
+    const QString inside = filter(text.mid(start, end - start));
+    const QString after = filter(text.mid(end));
+    TextEditingValue filtered;
+    filtered.text = before + inside + after;
+    const int newStart = int(before.size());
+    const int newEnd = int(before.size() + inside.size());
+    const bool forward = newValue.selectionBase <= newValue.selectionExtent;
+    filtered.selectionBase = forward ? newStart : newEnd;
+    filtered.selectionExtent = forward ? newEnd : newStart;
+    return filtered;
+}
+
+bool AmountInputFormatter::isUserInput(QChar ch) const
+{
+    return QString(ch) == m_decimalSeparator || m_decimalRegex.match(QString(ch)).hasMatch();
+}
+
+QString AmountInputFormatter::groupInteger(const QString& digits) const
+{
+    const int size = m_numberFormat.groupingSize;
+    if (size <= 0)
+        return digits;
+    const QString separator = m_numberFormat.groupSeparator();
+    QString grouped;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % size == 0)
+            grouped += separator;
+        grouped += digits.at(i);
+    }
+    return grouped;
+}
+
+QString AmountInputFormatter::formatPattern(const QString& text) const
+{
+    if (text.isEmpty())
+        return {};
+
+    const QStringList sequence = text.split(m_decimalSeparator);
+    logPrint(QStringLiteral("decimalSequence : [") + sequence.join(QStringLiteral(", ")) +
+             QStringLiteral("]"));
+    QString naturalNum = sequence.first();
+    QString factionNum = sequence.mid(1).join(QString());
+
+    if (naturalNum.isEmpty())
+        naturalNum = QStringLiteral("0");
+    if (naturalNum.size() > kMaxIntegerDigits)
+        naturalNum = naturalNum.left(kMaxIntegerDigits);
+    logPrint(QStringLiteral("naturalNum : ") + naturalNum);
+
+    if (factionNum.size() > m_numberFormat.maximumFractionDigits)
+        factionNum = factionNum.left(m_numberFormat.maximumFractionDigits);
+    logPrint(QStringLiteral("factionNum : ") + factionNum);
+
+    // At most 18 digits: always fits a 64-bit integer. Leading zeros vanish.
+    bool ok = false;
+    const qulonglong whole = naturalNum.toULongLong(&ok);
+    QString result = groupInteger(QString::number(ok ? whole : 0));
+    if (!factionNum.isEmpty())
+        result += m_decimalSeparator + factionNum;
+    logPrint(QStringLiteral("result : ") + result);
+
+    if (text.endsWith(m_decimalSeparator))
+        result += m_decimalSeparator;
+    return result;
+}
+
+TextEditingValue AmountInputFormatter::formatEditUpdate(const TextEditingValue& oldValue,
+                                                        const TextEditingValue& newValue)
+{
+    Q_UNUSED(oldValue);
+    if (m_lastInput && m_lastInput->text == newValue.text)
+        return newValue;
+    m_lastInput = newValue;
+
+    TextEditingValue filtered = formatValue(newValue);
+    const int caretEnd = filtered.selectionEnd();
+    const QString formatted = formatPattern(filtered.text);
+
+    int userChars = 0;
+    int inserted = 0;
+    for (qsizetype i = 0; i < formatted.size() && userChars < caretEnd; ++i) {
+        if (isUserInput(formatted.at(i)))
+            ++userChars;
+        else
+            ++inserted;
+    }
+    int caret = qMin(caretEnd + inserted, int(formatted.size()));
+    if (caret - 1 >= 0 && caret - 1 < formatted.size() && !isUserInput(formatted.at(caret - 1)))
+        caret -= 1;
+
+    filtered.text = formatted;
+    filtered.selectionBase = caret;
+    filtered.selectionExtent = caret;
+    filtered.composingStart = -1;
+    filtered.composingEnd = -1;
+    return filtered;
+}

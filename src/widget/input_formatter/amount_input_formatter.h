@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "widget/input_formatter/text_editing_value.h"
+
+// The parts of a number pattern such as "#,##0.#########" that amount fields use:
+// the grouping of the integer part and the most fraction digits, with the
+// separators of a locale.
+struct NumberFormat {
+    QLocale locale;
+    int groupingSize = 3;
+    int maximumFractionDigits = 0;
+
+    static NumberFormat fromPattern(const QString& pattern, const QLocale& locale);
+
+    QString decimalSeparator() const { return locale.decimalPoint(); }
+    QString groupSeparator() const { return locale.groupSeparator(); }
+};
+
+// Keeps an amount field as grouped integer part, decimal separator, fraction while
+// the user types; the caret stays beside the character just typed.
+class AmountInputFormatter : public TextInputFormatter {
+public:
+    // The integer part keeps at most this many digits.
+    static constexpr int kMaxIntegerDigits = 18;
+    // Send sheet: up to 9 fraction digits.
+    static inline const QString kSendPattern = QStringLiteral("#,##0.#########");
+    // Amount edit sheet: up to 18 fraction digits.
+    static inline const QString kAmountEditPattern = QStringLiteral("#,##0.##################");
+
+    explicit AmountInputFormatter(NumberFormat numberFormat);
+
+    TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
+                                      const TextEditingValue& newValue) override;
+
+    const NumberFormat& numberFormat() const { return m_numberFormat; }
+
+    // The grouped text for already filtered input (digits and separators only).
+    QString formatPattern(const QString& text) const;
+
+private:
+    TextEditingValue formatValue(const TextEditingValue& newValue) const;
+    QString filter(const QString& text) const;
+    bool isUserInput(QChar ch) const;
+    QString groupInteger(const QString& digits) const;
+
+    NumberFormat m_numberFormat;
+    QString m_decimalSeparator;
+    QRegularExpression m_decimalRegex;
+    std::optional<TextEditingValue> m_lastInput;
+};

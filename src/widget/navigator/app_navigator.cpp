@@ -1,0 +1,131 @@
+#include "widget/navigator/app_navigator.h"
+
+#include <QPointer>
+
+#include "utils/log_print.h"
+#include "widget/overlay/pending_result.h"
+
+namespace {
+QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/qml/screen/") + QLatin1String(path)); }
+} // namespace
+
+AppNavigator& AppNavigator::instance()
+{
+    thread_local AppNavigator* t_navigator = nullptr;
+    if (!t_navigator)
+        t_navigator = new AppNavigator();
+    return *t_navigator;
+}
+
+AppNavigator& AppNavigator::appGlobalKey()
+{
+    AppNavigator& navigator = instance();
+    logPrint(QStringLiteral("Global navigator state : [LabeledGlobalKey<NavigatorState>#main_app_key]"));
+    return navigator;
+}
+
+const QList<AppNavigator::Route>& AppNavigator::routes()
+{
+    static const QVariantMap touchSpeed{{QStringLiteral("measuringPeriod"), 10000}};
+    static const QList<Route> table = {
+        {QStringLiteral("/"), screen("splash/Splash.qml"), {}},
+        {QStringLiteral("/intro"), screen("intro/Intro.qml"), {}},
+        {QStringLiteral("/join"), screen("join/Join.qml"), {}},
+        {QStringLiteral("/wallet_main"), screen("wallet/WalletMain.qml"), {}},
+        {QStringLiteral("/coin_list_edit"), screen("wallet/WalletCoinOrderEdit.qml"), {}},
+        {QStringLiteral("/settings"), screen("settings/Settings.qml"), {}},
+        {QStringLiteral("/easteregg"), screen("debug/easteregg/TouchSpeedTest.qml"), touchSpeed},
+        {QStringLiteral("/easteregg/tps"), screen("debug/easteregg/TouchSpeedTest.qml"), touchSpeed},
+    };
+    return table;
+}
+
+const AppNavigator::Route* AppNavigator::findRoute(const QString& name)
+{
+    for (const Route& route : routes()) {
+        if (route.name == name)
+            return &route;
+    }
+    return nullptr;
+}
+
+bool AppNavigator::known(const QString& route) const
+{
+    if (findRoute(route))
+        return true;
+    printLine(QStringLiteral("[AppNavigator] unknown route : ") + route);
+    return false;
+}
+
+QUrl AppNavigator::screenOf(const QString& route) const
+{
+    const Route* found = findRoute(route);
+    return found ? found->screen : QUrl();
+}
+
+QVariantMap AppNavigator::propertiesOf(const QString& route) const
+{
+    const Route* found = findRoute(route);
+    return found ? found->properties : QVariantMap();
+}
+
+void AppNavigator::completeTop(const QVariant& result)
+{
+    if (m_pending.isEmpty())
+        return;
+    if (PendingResult* pending = m_pending.takeLast())
+        pending->finish(result);
+}
+
+QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& route)
+{
+    if (!known(route))
+        co_return QVariant();
+    QPointer<PendingResult> pending = new PendingResult(this);
+    m_stack.append(route);
+    m_pending.append(pending.data());
+    emit pushRequested(route);
+    emit stackChanged();
+    co_return co_await awaitResult(pending);
+}
+
+bool AppNavigator::pushReplacementNamed(const QString& route)
+{
+    if (!known(route))
+        return false;
+    if (!m_stack.isEmpty()) {
+        m_stack.removeLast();
+        completeTop({});
+    }
+    m_stack.append(route);
+    m_pending.append(nullptr);
+    emit replaceRequested(route);
+    emit stackChanged();
+    return true;
+}
+
+bool AppNavigator::restart(const QString& route)
+{
+    if (!known(route))
+        return false;
+    while (!m_stack.isEmpty()) {
+        m_stack.removeLast();
+        completeTop({});
+    }
+    m_stack.append(route);
+    m_pending.append(nullptr);
+    emit resetRequested(route);
+    emit stackChanged();
+    return true;
+}
+
+bool AppNavigator::pop(const QVariant& result)
+{
+    if (m_stack.size() <= 1)
+        return false;
+    m_stack.removeLast();
+    completeTop(result);
+    emit popRequested();
+    emit stackChanged();
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <QCoro/QCoroTimer>
+
+#include "screen/splash/splash_steps.h"
+
+// Start-up steps with canned answers; each call is recorded by name, and a step
+// named in `failing` throws until it is removed from there.
+class FakeSplashSteps : public SplashSteps {
+public:
+    QStringList calls;
+    QStringList failing;
+    bool keystore = false;
+    std::optional<QJsonArray> popups;
+    QJsonArray nodes{QJsonObject{{QStringLiteral("ruvId"), QStringLiteral("0x01")}}};
+    QJsonArray coins{QJsonObject{{QStringLiteral("currency_id"), QStringLiteral("000000000001")}}};
+    QJsonArray stored{QJsonObject{{QStringLiteral("stored"), true}}};
+    QJsonArray shownPopups;
+    std::function<void()> onArmAppLock;
+
+    // Each answer comes on a later turn of the event loop, as a reply would.
+    QCoro::Task<QJsonArray> pullNodes() override
+    {
+        co_await later();
+        co_return result(QStringLiteral("pullNodes"), nodes);
+    }
+    QCoro::Task<QJsonArray> updateCoins() override
+    {
+        co_await later();
+        co_return result(QStringLiteral("updateCoins"), coins);
+    }
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override
+    {
+        co_await later();
+        record(QStringLiteral("updateNotifications"));
+        co_return popups;
+    }
+    QCoro::Task<QJsonArray> storedNodes() override
+    {
+        co_await later();
+        co_return result(QStringLiteral("storedNodes"), stored);
+    }
+    QCoro::Task<QJsonArray> storedCoins() override
+    {
+        co_await later();
+        co_return result(QStringLiteral("storedCoins"), stored);
+    }
+    QCoro::Task<bool> hasKeystore() override
+    {
+        co_await later();
+        record(QStringLiteral("hasKeystore"));
+        co_return keystore;
+    }
+    QCoro::Task<> armAppLock() override
+    {
+        co_await later();
+        record(QStringLiteral("armAppLock"));
+        if (onArmAppLock)
+            onArmAppLock();
+        co_return;
+    }
+    QCoro::Task<> showNoticePopups(QJsonArray list) override
+    {
+        record(QStringLiteral("showNoticePopups"));
+        shownPopups = list;
+        co_return;
+    }
+
+private:
+    static QCoro::Task<> later() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+    void record(const QString& name)
+    {
+        calls << name;
+        if (failing.contains(name))
+            throw std::runtime_error(("Failed host lookup for " + name).toStdString());
+    }
+    QJsonArray result(const QString& name, const QJsonArray& value)
+    {
+        record(name);
+        return value;
+    }
+};

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPalette>
+#include <QSettings>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app/main_material_app.h"
+#include "common/task_helpers.h"
+#include "fake_splash_steps_fixture.h"
+#include "screen/splash/splash_controller.h"
+#include "widget/lifecycle_state.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+// Collects every warning Qt reports while it lives (QML errors among them).
+class WarningLog {
+public:
+    WarningLog() { s_log = this; s_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(s_previous); s_log = nullptr; }
+    QStringList messages;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && s_log)
+            s_log->messages << message;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline WarningLog* s_log = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Every item of the window: the scene's and the popups'.
+QList<QQuickItem*> allItems(QQuickItem* root)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : root->childItems())
+        found << child << allItems(child);
+    return found;
+}
+
+QQuickItem* findText(QQuickWindow* window, const QString& wanted)
+{
+    for (QQuickItem* item : allItems(window->contentItem())) {
+        if (item->isVisible() && item->property("text").toString() == wanted)
+            return item;
+    }
+    return nullptr;
+}
+
+bool showsText(QQuickWindow* window, const QString& wanted) { return findText(window, wanted) != nullptr; }
+
+class ApplicationWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The splash stops on a failed step and waits for the user.
+        SplashController::setStepsFactory([] {
+            auto steps = std::make_shared<FakeSplashSteps>();
+            steps->failing << QStringLiteral("pullNodes");
+            return steps;
+        });
+        SplashController::Options options;
+        options.autoContinueSeconds = -1;
+        SplashController::setDefaultOptions(options);
+        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        QGuiApplication::setPalette(QPalette(Qt::white));
+    }
+    void TearDown() override
+    {
+        SplashController::setStepsFactory({});
+        LifecycleState::setCoinListReloader({});
+        QGuiApplication::setPalette(QPalette());
+    }
+
+    QQuickItem* currentScreen(QQuickWindow* window)
+    {
+        auto* stack = window->property("navigator").value<QQuickItem*>();
+        return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+    }
+
+    // Opens a route and waits until its screen is built and painted.
+    QQuickItem* open(QQuickWindow* window, const QString& route)
+    {
+        AppNavigator::instance().restart(route);
+        const QUrl expected = AppNavigator::instance().screenOf(route);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* screen = currentScreen(window);
+            return screen && screen->isVisible();
+        }));
+        QQuickItem* screen = currentScreen(window);
+        EXPECT_TRUE(screen) << route.toStdString();
+        if (screen)
+            EXPECT_EQ(qmlContext(screen)->baseUrl(), expected) << route.toStdString();
+        EXPECT_FALSE(window->grabWindow().isNull());
+        return screen;
+    }
+};
+
+TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title(), QStringLiteral("Pexlo"));
+    EXPECT_EQ(window->minimumSize(), QSize(400, 600));
+
+    // The first screen is the splash; its failed step is shown with a retry.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Retry")); }));
+    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
+    EXPECT_TRUE(showsText(window, QStringLiteral("Failed host lookup for pullNodes")));
+
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        EXPECT_EQ(MainMaterialApp::instance().darkMode(), dark);
+        EXPECT_EQ(window->color(), QColor::fromRgba(dark ? AppColors::backgroundColorDark : AppColors::backgroundColor));
+        for (const AppNavigator::Route& route : AppNavigator::routes())
+            open(window, route.name);
+    }
+
+    // Routes opened on top keep what is under them and hand back a result.
+    open(window, QStringLiteral("/wallet_main"));
+    auto edited = AppNavigator::instance().pushNamed(QStringLiteral("/coin_list_edit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AppNavigator::instance().stack().size() == 2 && currentScreen(window); }));
+    AppNavigator::instance().pop(1);
+    EXPECT_EQ(runTask(std::move(edited)), QVariant(1));
+
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    open(window, QStringLiteral("/settings"));
+    EXPECT_TRUE(showsText(window, QStringLiteral("Settings")));
+
+    AppLocalization::instance().setLocaleName(QStringLiteral("ko_KR"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("설정")); }));
+    EXPECT_EQ(QSettings().value(QStringLiteral("locale")).toString(), QStringLiteral("ko-KR"));
+    EXPECT_EQ(AppLocalization::tr(QStringLiteral("close")), QStringLiteral("닫기"));
+    // A key missing from a catalog falls back to English, then to the key.
+    EXPECT_EQ(AppLocalization::tr(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
+
+    AppLocalization::instance().setLocaleName(QStringLiteral("fr"));
+    EXPECT_EQ(AppLocalization::instance().localeName(), QStringLiteral("ko-KR"));
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Settings")); }));
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    open(window, QStringLiteral("/intro"));
+
+    const QString markup = QStringLiteral("<img src=\"file:///etc/passwd\"><b>Maintenance</b>");
+    const QVariantList popups{QVariantMap{{QStringLiteral("title"), markup}, {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
+    auto closed = OverlayService::instance().showDialog(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
+        {{QStringLiteral("popups"), popups}, {QStringLiteral("showDismissButton"), true}},
+        {{QStringLiteral("transparent"), true}});
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (title = findText(window, markup)) != nullptr; }));
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_FALSE(window->grabWindow().isNull());
+
+    ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
+    OverlayService::instance().close(OverlayService::instance().openRequests().first(), true);
+    EXPECT_EQ(runTask(std::move(closed)), QVariant(true));
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
+#include "app/main_material_app.h"
+#include "fake_splash_steps_fixture.h"
+#include "screen/splash/splash_controller.h"
+#include "widget/lifecycle_state.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+
+namespace {
+
+// Steps whose node list never arrives: the splash stays on "initializing".
+class PendingSteps : public FakeSplashSteps {
+public:
+    QCoro::Task<QJsonArray> pullNodes() override
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return QJsonArray();
+    }
+};
+
+// Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder
+// (run under a display, for example xvfb-run); otherwise it does nothing.
+TEST(Screenshots, SplashAndPlaceholderInBothThemes)
+{
+    const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+
+    bool failing = false;
+    SplashController::setStepsFactory([&failing]() -> std::shared_ptr<SplashSteps> {
+        if (!failing)
+            return std::make_shared<PendingSteps>();
+        auto steps = std::make_shared<FakeSplashSteps>();
+        steps->failing << QStringLiteral("pullNodes");
+        return steps;
+    });
+    SplashController::Options options;
+    options.autoContinueSeconds = 8;
+    SplashController::setDefaultOptions(options);
+    AppLocalization::instance().setLocaleName(qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
+
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    window->resize(440, 780);
+
+    const auto shoot = [&](const QString& route, const QString& name) {
+        AppNavigator::instance().restart(route);
+        QTest::qWait(700); // transitions and the splash's first steps
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        failing = false;
+        shoot(QStringLiteral("/"), QStringLiteral("splash_") + theme);
+        failing = true;
+        shoot(QStringLiteral("/"), QStringLiteral("splash_failed_") + theme);
+        shoot(QStringLiteral("/intro"), QStringLiteral("intro_") + theme);
+    }
+    SplashController::setStepsFactory({});
+}
+
+} // namespace
