@@ -64,7 +64,11 @@ class ApplicationWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static const bool software = [] {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(software);
         // The splash stops on a failed step and waits for the user.
         SplashController::setStepsFactory([] {
             auto steps = std::make_shared<FakeSplashSteps>();
