@@ -260,3 +260,28 @@ TEST(IconLabelWidget, LabelFirstPutsTheLabelLeftAndTapsNeedAnAction)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormattedTextField, RunsItsFormatterOnEveryEdit)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\nItem {\n"
+                      "  property alias amount: amount\n  property alias address: address\n"
+                      "  FormattedTextField { id: amount; formatter: AmountInputFormatter {} }\n"
+                      "  FormattedTextField { id: address; formatter: FixedLengthInputFormatter { currencyId: \"010000000002\" } }\n"
+                      "}",
+                      QUrl(QStringLiteral("qrc:/test/Fields.qml")));
+    std::unique_ptr<QObject> form(component.create());
+    ASSERT_TRUE(form) << component.errorString().toStdString();
+    auto* amount = form->property("amount").value<QObject*>();
+    auto* address = form->property("address").value<QObject*>();
+
+    amount->setProperty("text", QStringLiteral("1234567.50"));
+    EXPECT_EQ(amount->property("text").toString(), QStringLiteral("1,234,567.50"));
+    address->setProperty("text", QStringLiteral("ab"));
+    EXPECT_EQ(address->property("text").toString(), QStringLiteral("0xab"));
+}
+
+} // namespace
