@@ -2,18 +2,61 @@
 
 #include <memory>
 
+#include <QCborValue>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QHash>
 #include <QQmlApplicationEngine>
 #include <QThread>
-#include <QUrl>
+#include <QTimer>
+#include <QWindow>
 
+#include "app/app_background_support.h"
+#include "app/app_config.h"
+#include "app/app_settings.h"
+#include "app/engine_context.h"
+#include "app/license_registry.h"
+#include "app/main_material_app.h"
+#include "app/method_channel.h"
+#include "app/single_instance_guard.h"
+#include "app/window_manager.h"
+#include "network/api_list.h"
 #include "network/http_overrides.h"
+#include "network/user_agent.h"
+#include "utils/display_metric_utils.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 
 namespace pexlo {
 namespace {
-thread_local std::unique_ptr<QQmlApplicationEngine> t_windowEngine;
+
+thread_local QString t_instanceId;
+
+// Starts the application element in the window manager's engine. Its deep-link
+// receiver takes its links from the deep-link watch; the window it makes gets the
+// state the start-up asked for.
+void startUi()
+{
+    BackgroundSupport::connectReceiver();
+    QQmlApplicationEngine* engine = WindowManager::qmlEngine();
+    if (!engine || !MainMaterialApp::start(*engine))
+        throw std::runtime_error("The main window could not be loaded.");
+    WindowManager::attachWindow(qobject_cast<QWindow*>(engine->rootObjects().constFirst()));
 }
+
+QString cborText(const QCborValue& value)
+{
+    return value.isString() ? value.toString() : value.toDiagnosticNotation();
+}
+
+} // namespace
+
+ExitRequested::ExitRequested(int code)
+    : std::runtime_error("exit " + std::to_string(code)), exitCode(code)
+{
+}
+
+QString instanceId() { return t_instanceId; }
 
 QString isolateBanner(const QString& prefix)
 {
@@ -23,24 +66,106 @@ QString isolateBanner(const QString& prefix)
            QString::number(identity) + QStringLiteral("]");
 }
 
+std::optional<QString> findScheme(const QStringList& args)
+{
+    if (args.isEmpty() || args.first().isEmpty())
+        return std::nullopt;
+    const QString& text = args.first();
+
+    bool accepted = false;
+    if (text.startsWith(QStringLiteral("type="))) {
+        accepted = true; // a bare external-interface payload
+    } else if (text.section(QLatin1Char(':'), 0, 0) == QStringLiteral("ruvelant") &&
+               text.contains(QLatin1Char(':'))) {
+        accepted = true; // the scheme, exactly as written
+    } else if (text.startsWith(QStringLiteral("https://")) || text.startsWith(QStringLiteral("http://"))) {
+        // The host as a URL parser reads it, so that a look-alike such as
+        // "https://<host>.evil.example" or "https://<host>@evil.example" is refused.
+        const QUrl url(text);
+        const QString host = url.isValid() ? url.host() : QString();
+        accepted = !host.isEmpty() &&
+                   (host == AppSettings::walletHost() || host == AppSettings::deepLinkHost());
+    }
+    if (!accepted)
+        return std::nullopt;
+    logPrint(QStringLiteral("firstArg : ") + text);
+    return text;
+}
+
+void _deliverScheme(const QString& link)
+{
+    // Not waited for: the store finishes on its own.
+    BackgroundSupport::pendingScheme(link);
+}
+
+QCoro::Task<> resetMainConfigs()
+{
+    co_await initConfig();
+    co_await initUserAgent();
+    co_await loadApiList();
+    co_await BackgroundSupport::stopDeliverWatch();
+    co_await DisplayMetricUtils::initDeviceStatusBarHeight();
+    co_await DisplayMetricUtils::restoreAlwaysOnTop();
+}
+
 QCoro::Task<> main(QStringList args)
 {
-    Q_UNUSED(args);
-    // Every HTTP client of the process is made under the application's configuration.
+    // 1. Every HTTP client of the process is made under the application's configuration.
     AppHttpOverrides::install();
+    // 2. The UI binding: the shell has made the GUI application object.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("The window's engine needs a GUI application.");
+    // 3.
     printLine(isolateBanner(QStringLiteral("Main Isolate ")));
+    // 4. Finishes at once.
+    BackgroundSupport::initializeLocalStoreDb();
+    // 5. The localisation facility reads the saved choice and the system's locale;
+    // its catalogs serve the UI started in step 12.
+    AppLocalization::instance();
+    // 6.
+    t_instanceId = QString::number(QDateTime::currentMSecsSinceEpoch());
 
-    t_windowEngine = std::make_unique<QQmlApplicationEngine>();
-    t_windowEngine->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
-    if (t_windowEngine->rootObjects().isEmpty())
-        throw std::runtime_error("The main window could not be loaded.");
-    co_return;
+    // 7. The desktop: window, single-instance guard, the link of the command line.
+    WindowManager::ensureInitialized();
+    if (co_await SingleInstanceGuard::run(args, t_instanceId) ==
+        SingleInstanceGuard::Outcome::SecondInstance)
+        throw ExitRequested(0);
+    SingleInstanceGuard::subscribeReader();
+    if (const auto link = findScheme(args))
+        _deliverScheme(*link);
+    // Shown once the event loop runs; the start-up goes on meanwhile.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (WindowManager::isInitialized()) {
+            WindowManager::show();
+            WindowManager::focus();
+        }
+    });
+
+    // 8. SQLite is linked into the application on Linux; nothing to locate.
+    // 9.
+    WindowManager::setMinimumSize(QSize(400, 600));
+    // 10.
+    co_await resetMainConfigs();
+    // 11.
+    LicenseRegistry::addLicense(QStringLiteral("Spoqa Han Sans"),
+                                QStringLiteral("resources/licenses/SpoqaHanSansNeo-LICENSE"));
+    // 12.
+    startUi();
 }
 
 QCoro::Task<> background()
 {
     logPrint(isolateBanner(QStringLiteral("Background Isolate ")));
-    co_return;
+    co_await BackgroundSupport::initializeLocalStoreDb();
+
+    // Installed before this engine's event loop runs, so calls the shell sent
+    // meanwhile find it.
+    const MethodChannel channel(AppSettings::backgroundChannelName());
+    channel.setAsyncMethodCallHandler(&BackgroundSupport::handleBackgroundCall);
+
+    const QCborValue tag = co_await channel.invokeMethod(QStringLiteral("getTag"));
+    logPrint(QStringLiteral("getTag : ") + cborText(tag));
+    co_await channel.invokeMethod(QStringLiteral("echo"), AppSettings::tag());
 }
 
 } // namespace pexlo

@@ -5,9 +5,11 @@
 #include "app/entry_points.h"
 #include "ruv_web3/utils/console.h"
 
-HeadlessEngine::HeadlessEngine(QObject* parent) : QThread(parent)
+HeadlessEngine::HeadlessEngine(QObject* parent)
+    : QThread(parent), m_context(std::make_unique<EngineContext>(QStringLiteral("background")))
 {
     setObjectName(QStringLiteral("background"));
+    m_context->moveToThread(this);
 }
 
 HeadlessEngine::~HeadlessEngine()
@@ -18,10 +20,15 @@ HeadlessEngine::~HeadlessEngine()
 
 void HeadlessEngine::run()
 {
-    // The task lives on this thread; its continuations run on this thread's loop.
-    auto task = pexlo::background();
-    auto done = task.then([] {}, [](const std::exception& e) {
-        ruv_web3::writeConsoleLine(QStringLiteral("[background] ") + QString::fromUtf8(e.what()));
-    });
-    exec();
+    EngineContext::setCurrent(m_context.get());
+    {
+        // The entry point's sequence may fail; its channel handler stays and
+        // keeps serving the shell.
+        auto done = pexlo::background().then([] {}, [](const std::exception& e) {
+            ruv_web3::writeConsoleLine(QStringLiteral("[background] ") + QString::fromUtf8(e.what()));
+        });
+        exec();
+    }
+    EngineContext::releaseThreadState();
+    EngineContext::setCurrent(nullptr);
 }

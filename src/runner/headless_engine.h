@@ -1,15 +1,27 @@
 #pragma once
 
+#include <memory>
+
 #include <QThread>
 
-// The headless engine: its own thread and event loop, running the application's
-// `background` entry point.
+#include "app/engine_context.h"
+
+// The headless engine: its own thread, event loop and engine context, running the
+// application's `background` entry point. Its context (and so its end of the
+// channels) exists before the thread starts, so the shell can open a channel and
+// send on it at once; those calls wait in the thread's queue until the entry point
+// has installed its handler.
 class HeadlessEngine : public QThread {
     Q_OBJECT
 public:
     explicit HeadlessEngine(QObject* parent = nullptr);
     ~HeadlessEngine() override;
 
+    EngineContext& context() { return *m_context; }
+
 protected:
     void run() override;
+
+private:
+    std::unique_ptr<EngineContext> m_context;
 };

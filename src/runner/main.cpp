@@ -1,7 +1,5 @@
 // Pexlo: the desktop shell. It creates the Qt application, runs the window's
 // engine on this thread and the headless engine on its own thread.
-#include <cstdio>
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QThread>
@@ -10,7 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/entry_points.h"
-#include "runner/headless_engine.h"
+#include "runner/pexlo_shell.h"
 #include "ruv_web3/utils/console.h"
 
 int main(int argc, char** argv)
@@ -30,14 +28,24 @@ int main(int argc, char** argv)
     QGuiApplication app(qtArgc, qtArgv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
 
-    HeadlessEngine headless;
-    // The entry point's task must outlive the continuation that awaits it.
-    auto mainTask = pexlo::main(args);
-    auto started = mainTask.then(
-        [&headless] { headless.start(); },
-        [](const std::exception& e) {
-            ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
-            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
-        });
-    return app.exec();
+    int exitCode = 0;
+    {
+        PexloShell shell;
+        // The entry point's task must outlive the continuation that awaits it.
+        auto mainTask = pexlo::main(args);
+        auto started = mainTask.then(
+            [&shell] { shell.startBackgroundEngine(); },
+            [](const std::exception& e) {
+                int code = 1;
+                if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e))
+                    code = exit->exitCode;
+                else
+                    ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") +
+                                               QString::fromUtf8(e.what()));
+                // Also when the start-up ended before the event loop runs.
+                QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+            });
+        exitCode = app.exec();
+    }
+    return exitCode;
 }

@@ -1,0 +1,100 @@
+#include "app/app_config.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QSettings>
+
+#include "app/engine_context.h"
+#include "database/memory_db.h"
+#include "network/locale_platform.h"
+#include "ruv_keystore_loader/src/utils/log_print.h"
+#include "ruv_web3/utils/log_print.h"
+#include "utils/bitcoin/log_print.h"
+#include "utils/log_print.h"
+
+namespace {
+thread_local std::unique_ptr<QSettings> t_sharedPreferences;
+thread_local std::shared_ptr<MemoryDb> t_memoryDb;
+
+void requireConfig()
+{
+    if (!t_sharedPreferences)
+        throw std::logic_error("The configuration is not open yet.");
+}
+} // namespace
+
+bool preferenceBool(const QSettings& settings, const QString& key)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return value.typeId() == QMetaType::QString && value.toString() == QStringLiteral("true");
+}
+
+QCoro::Task<> initConfig()
+{
+    // 1. The preferences store.
+    auto preferences = std::make_unique<QSettings>();
+    if (preferences->status() == QSettings::AccessError)
+        throw std::runtime_error(
+            ("The preferences cannot be read: " + preferences->fileName()).toStdString());
+    if (!t_sharedPreferences)
+        EngineContext::addReleaseStep([] {
+            t_memoryDb.reset();
+            t_sharedPreferences.reset();
+        });
+    t_sharedPreferences = std::move(preferences);
+    QSettings& prefs = *t_sharedPreferences;
+
+    // 2. The network.
+    const QVariant stored = prefs.value(QStringLiteral("network"));
+    setNetwork(networkFromPreference(stored.typeId() == QMetaType::QString
+                                         ? std::optional<QString>(stored.toString())
+                                         : std::nullopt));
+
+    // 3. New database objects; each opens its connection at its first statement.
+    t_memoryDb = std::make_shared<MemoryDb>();
+
+    // 4. The log gates: a true preference turns its gate on; nothing here turns one off.
+    const struct {
+        const char* key;
+        void (*turnOn)();
+    } gates[] = {
+        {"log_print_main", [] { setLogPrintEnabled(true); }},
+        {"log_print_ruv_key", [] { ruv_keystore::setNeedPrint(true); }},
+        {"log_print_web3_ruv", [] { ruv_web3::setNeedPrint(true); }},
+        {"log_print_web3_eth", [] { ruv_web3::eth::setNeedPrint(true); }},
+        {"log_print_btc", [] { btc::setNeedPrint(true); }},
+    };
+    for (const auto& gate : gates) {
+        if (preferenceBool(prefs, QString::fromLatin1(gate.key)))
+            gate.turnOn();
+    }
+    co_return;
+}
+
+QSettings& getSharedPreferences()
+{
+    requireConfig();
+    return *t_sharedPreferences;
+}
+
+std::shared_ptr<MemoryDb> memoryDb()
+{
+    requireConfig();
+    return t_memoryDb;
+}
+
+bool isDebugMode()
+{
+    requireConfig();
+    t_sharedPreferences->sync();
+    return preferenceBool(*t_sharedPreferences, QStringLiteral("debug_mode"));
+}
+
+QString currentLocale(const QStringList& names)
+{
+    const QString formed = LocalePlatform::formedLocaleName();
+    return names.contains(formed) ? formed : QStringLiteral("en_KR");
+}

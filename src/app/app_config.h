@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include "app/network_type.h"
+
+class QSettings;
+class MemoryDb;
+
+// The configuration of the window's engine: the preferences store, the selected
+// network, the three databases of that network and the log gates. Every value is
+// per engine; the headless engine never opens it.
+
+// Opens the preferences, selects the network from the preference "network", makes
+// new database objects for it and turns on the log gates that the preferences ask
+// for. Fails (replacing nothing) when the preferences store cannot be read.
+QCoro::Task<> initConfig();
+
+// The preferences store that initConfig opened; throws std::logic_error before.
+QSettings& getSharedPreferences();
+
+// The current database objects: made anew by each initConfig (holders of an
+// earlier one keep using it); throw std::logic_error before the first.
+std::shared_ptr<MemoryDb> memoryDb();
+
+// The preference "debug_mode" (false when absent), read afresh on every call;
+// throws before initConfig.
+bool isDebugMode();
+
+// A boolean preference: true only for a stored true (or the text "true").
+bool preferenceBool(const QSettings& settings, const QString& key);
+
+// LocalePlatform::formedLocaleName() (network/locale_platform.h) when `names`
+// contains it exactly, else "en_KR".
+QString currentLocale(const QStringList& names);

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "app/app_settings.h"
+#include "app/entry_points.h"
+#include "app/single_instance_guard.h"
+
+namespace {
+
+struct SchemeCase {
+    QStringList args;
+    bool accepted;
+};
+
+TEST(FindScheme, AcceptsOnlyTheWalletsLinks)
+{
+    const QString wallet = AppSettings::walletHost();
+    const QString deepLink = AppSettings::deepLinkHost();
+    QString dotAsAnyChar = wallet;
+    dotAsAnyChar[dotAsAnyChar.indexOf('.')] = 'x';
+
+    const SchemeCase cases[] = {
+        {{}, false},
+        {{""}, false},
+        {{"", "ruvelant://transaction"}, false},
+        {{"type=cc;{\"a\":1}"}, true},
+        {{"ruvelant://transaction?to=0x12&v=1"}, true},
+        {{"ruvelant://extinterface?type=ma;{\"s\":\"x y\"}"}, true},
+        {{"Ruvelant://transaction"}, false},
+        {{"ruvelantx://transaction"}, false},
+        {{"ruvelant-evil://transaction"}, false},
+        {{"https://" + wallet + "/share?wid=1&t=2&v=3"}, true},
+        {{"http://" + wallet + "/share"}, true},
+        {{"https://" + wallet}, true},
+        {{"https://" + wallet + ":8443/share"}, true},
+        {{"https://" + deepLink + "/?scheme=ruvelant%3A%2F%2Ftransaction"}, true},
+        // Look-alikes of the configured hosts.
+        {{"https://" + wallet + ".evil.example/share"}, false},
+        {{"https://" + deepLink + ".evil.example/"}, false},
+        {{"https://" + wallet + "@evil.example/share"}, false},
+        {{"https://evil.example/" + wallet}, false},
+        {{"https://" + dotAsAnyChar + "/share"}, false},
+        {{"https://x" + wallet + "/"}, false},
+        {{"HTTPS://" + wallet + "/"}, false},
+        {{"ftp://" + wallet + "/"}, false},
+        {{"hello", "ruvelant://transaction"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto found = pexlo::findScheme(c.args);
+        EXPECT_EQ(found.has_value(), c.accepted) << c.args.join(" | ").toStdString();
+        if (found && c.accepted)
+            EXPECT_EQ(*found, c.args.first()); // unchanged
+    }
+}
+
+TEST(IpcFile, LastLineCarriesTheLink)
+{
+    const QString link = "ruvelant://transaction?a=1";
+    const struct {
+        QString text;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"", std::nullopt},
+        {"\n", std::nullopt},
+        {"1700000000001:" + link, link},
+        {"1700000000001:" + link + "\n", link},
+        {"1:ruvelant://old\r\n1700000000001:" + link, link},
+        {link, link},                                  // no id prefix: taken as it stands
+        {"1700000000000:" + link, std::nullopt},       // this instance's own line
+        {"1700000000001:1700000000002:type=cc", std::nullopt}, // only one prefix goes
+        {"1700000000001:https://evil.example/", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleInstanceGuard::linkFromIpcText(c.text, "1700000000000"), c.expected)
+            << c.text.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "common/event_wait.h"
+#include "common/task_helpers.h"
+#include "database/local_store_db.h"
+
+namespace {
+
+// A profile shared by the instances of one test: data and config folders, with
+// the application's log gate on so the first instance's hand-over is visible.
+struct Profile {
+    QTemporaryDir home;
+    Profile()
+    {
+        QSettings prefs(home.filePath("config/Pexlo/Pexlo.conf"), QSettings::IniFormat);
+        prefs.setValue("log_print_main", true);
+        prefs.sync();
+    }
+    QString supportDir() const { return home.filePath("data/Pexlo/Pexlo"); }
+    QString ipcPath() const { return supportDir() + "/app.ipc"; }
+};
+
+// The built shell, offscreen, on the given profile.
+struct RunningPexlo {
+    QProcess process;
+    QByteArray output;
+
+    RunningPexlo(const Profile& profile, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_DATA_HOME", profile.home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", profile.home.filePath("config"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(PEXLO_BINARY), args);
+    }
+    ~RunningPexlo()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+    bool waitForOutput(const QByteArray& text, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!output.contains(text) && !deadline.hasExpired()) {
+            if (!process.waitForReadyRead(100) && process.state() != QProcess::Running)
+                break;
+            output += process.readAll();
+        }
+        output += process.readAll();
+        return output.contains(text);
+    }
+    // Waits for the end; yields the exit code, or -1 when it did not end normally.
+    int waitForExit(int ms = 20000)
+    {
+        if (!process.waitForFinished(ms))
+            return -1;
+        output += process.readAll();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    std::string log() const { return output.toStdString(); }
+};
+
+// The first instance, configured and watching "app.ipc".
+void startFirst(RunningPexlo& first)
+{
+    ASSERT_TRUE(first.waitForOutput("DeviceStatusBarHeight : ")) << first.log();
+}
+
+TEST(SingleInstance, SecondInstanceHandsItsLinkToTheFirst)
+{
+    Profile profile;
+    RunningPexlo first(profile, {});
+    startFirst(first);
+
+    const QString link = "ruvelant://transaction?to=0xab&value=1.5";
+    RunningPexlo second(profile, {link});
+    EXPECT_EQ(second.waitForExit(), 0) << second.log();
+
+    QFile ipc(profile.ipcPath());
+    ASSERT_TRUE(ipc.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(ipc.readAll());
+    const auto match = QRegularExpression("^([0-9]+):(.*)$").match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+    EXPECT_EQ(match.captured(2), link); // no line terminator either
+
+    EXPECT_TRUE(first.waitForOutput("[FileWatcher] receive scheme : [" + line.toUtf8() + "]")) << first.log();
+    EXPECT_TRUE(first.waitForOutput("firstArg : " + link.toUtf8())) << first.log();
+    // Stored for the deep-link receiver (no wallet screen watches yet).
+    LocalStoreDb store(profile.supportDir());
+    std::optional<QString> stored;
+    EXPECT_TRUE(waitUntil([&] {
+        stored = runTask(store.getDeliverScheme().getSingleOrNull());
+        return stored.has_value();
+    }));
+    EXPECT_EQ(stored, link);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+TEST(SingleInstance, SecondStartWithoutAcceptedLinkLeavesIpcUntouched)
+{
+    Profile profile;
+    RunningPexlo first(profile, {});
+    startFirst(first);
+    const QFileInfo before(profile.ipcPath());
+    ASSERT_TRUE(before.exists());
+
+    for (const QStringList& args : {QStringList{}, QStringList{"https://evil.example/share"}}) {
+        RunningPexlo second(profile, args);
+        EXPECT_EQ(second.waitForExit(), 0) << second.log();
+        const QFileInfo after(profile.ipcPath());
+        EXPECT_EQ(after.size(), 0);
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+        EXPECT_EQ(after.fileTime(QFileDevice::FileMetadataChangeTime),
+                  before.fileTime(QFileDevice::FileMetadataChangeTime));
+    }
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+TEST(SingleInstance, AGuardFileThatCannotBeLockedEndsTheStartWithAnError)
+{
+    Profile profile;
+    ASSERT_TRUE(QDir().mkpath(profile.supportDir() + "/app.exc")); // not a file
+    RunningPexlo pexlo(profile, {"ruvelant://transaction"});
+    EXPECT_NE(pexlo.waitForExit(), 0) << pexlo.log();
+    EXPECT_TRUE(pexlo.output.contains("Start-up failed: Cannot open")) << pexlo.log();
+    EXPECT_FALSE(QFileInfo(profile.ipcPath()).size() > 0); // no hand-over happened
+}
+
+} // namespace
