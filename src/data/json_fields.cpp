@@ -8,38 +8,6 @@
 #include <QVariant>
 
 namespace {
-QString kindName(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("a boolean");
-    case QJsonValue::Double:
-        return value.toVariant().typeId() == QMetaType::LongLong ? QStringLiteral("an integer")
-                                                                 : QStringLiteral("a number");
-    case QJsonValue::String:
-        return QStringLiteral("a text");
-    case QJsonValue::Array:
-        return QStringLiteral("a list");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("nothing");
-}
-
-[[noreturn]] void wrongKind(const QString& key, const QString& expected, const QJsonValue& found)
-{
-    throw JsonTypeError(QStringLiteral("\"%1\": expected %2, found %3").arg(key, expected, kindName(found)));
-}
-
-bool missing(const QJsonValue& value)
-{
-    return value.isNull() || value.isUndefined();
-}
-
 bool holdsInteger(const QJsonValue& value)
 {
     return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
@@ -51,9 +19,10 @@ double JsonNumber::toDouble() const
     return isInteger() ? double(std::get<qint64>(value_)) : std::get<double>(value_);
 }
 
-QJsonValue JsonNumber::toJson() const
+ruv_web3::OrderedJson JsonNumber::toJson() const
 {
-    return isInteger() ? QJsonValue(std::get<qint64>(value_)) : QJsonValue(std::get<double>(value_));
+    return isInteger() ? ruv_web3::OrderedJson(std::get<qint64>(value_))
+                       : ruv_web3::OrderedJson(std::get<double>(value_));
 }
 
 QString JsonNumber::toString() const
@@ -62,36 +31,17 @@ QString JsonNumber::toString() const
                        : JsonFields::doubleText(std::get<double>(value_));
 }
 
-std::optional<QString> JsonFields::optionalText(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue value = json.value(key);
-    if (missing(value))
-        return std::nullopt;
-    if (!value.isString())
-        wrongKind(key, QStringLiteral("a text"), value);
-    return value.toString();
-}
-
 JsonNumber JsonFields::number(const QJsonObject& json, const QString& key)
 {
     const QJsonValue value = json.value(key);
-    if (missing(value))
+    if (value.isNull() || value.isUndefined())
         return JsonNumber(qint64(0));
     if (!value.isDouble())
-        wrongKind(key, QStringLiteral("a number"), value);
+        throw ruv_web3::TypeError(QStringLiteral("type '%1' is not a subtype of type 'num' of '%2'")
+                                      .arg(ruv_web3::json_read::kindName(value), key));
     if (holdsInteger(value))
         return JsonNumber(value.toInteger());
     return JsonNumber(value.toDouble());
-}
-
-qint64 JsonFields::integer(const QJsonObject& json, const QString& key, qint64 fallback)
-{
-    const QJsonValue value = json.value(key);
-    if (missing(value))
-        return fallback;
-    if (!holdsInteger(value))
-        wrongKind(key, QStringLiteral("an integer"), value);
-    return value.toInteger();
 }
 
 QString JsonFields::textForm(const QJsonObject& json, const QString& key)

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <stdexcept>
 #include <variant>
 
 #include <QJsonObject>
 #include <QString>
 
-// A JSON member holds a value of another kind than the model expects.
-class JsonTypeError : public std::runtime_error {
-public:
-    explicit JsonTypeError(const QString& what) : std::runtime_error(what.toStdString()) {}
-};
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/core/ordered_json.h"
 
 // A JSON number that keeps the kind it was written as: an integer stays an
 // integer, a fraction a double.
@@ -24,7 +19,7 @@ public:
 
     bool isInteger() const { return std::holds_alternative<qint64>(value_); }
     double toDouble() const;
-    QJsonValue toJson() const;
+    ruv_web3::OrderedJson toJson() const;
     QString toString() const;
 
     bool operator==(const JsonNumber&) const = default;
@@ -33,15 +28,12 @@ private:
     std::variant<qint64, double> value_ = qint64(0);
 };
 
-// Readers of one member of a decoded JSON object. A member that holds null counts
-// as missing. A value of the wrong kind throws JsonTypeError naming the key.
+// Readers of JSON members that the chain client's json_read does not cover. A
+// member that holds null counts as missing; a value of the wrong kind throws
+// ruv_web3::TypeError naming the key.
 namespace JsonFields {
-// A text, or none when missing.
-std::optional<QString> optionalText(const QJsonObject& json, const QString& key);
 // A number, or the integer 0 when missing.
 JsonNumber number(const QJsonObject& json, const QString& key);
-// An integer, or `fallback` when missing; a fraction is a type error.
-qint64 integer(const QJsonObject& json, const QString& key, qint64 fallback = 0);
 // The text form of any value: a text unchanged, a number in decimal, true/false,
 // a list or object as compact JSON, and "null" when missing.
 QString textForm(const QJsonObject& json, const QString& key);

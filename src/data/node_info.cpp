@@ -1,10 +1,11 @@
 #include "data/node_info.h"
 
-#include "data/json_fields.h"
+#include "network/node_list.h"
+#include "ruv_web3/core/json_read.h"
+
+namespace json_read = ruv_web3::json_read;
 
 namespace {
-const QString nodePath = QStringLiteral("v1/rpc/node");
-
 // The node's web-socket URL: an http:// prefix becomes ws://, then an https://
 // prefix becomes wss://; anything else stays as it is.
 QString webSocketUrl(QString url)
@@ -17,29 +18,27 @@ QString webSocketUrl(QString url)
 }
 } // namespace
 
-NodeInfo NodeInfo::fromJson(const QJsonObject& json, const QString& gatewayHost)
+NodeInfo NodeInfo::fromJson(const QJsonObject& json)
 {
     NodeInfo node;
-    node.number = JsonFields::integer(json, QStringLiteral("number"));
-    node.ruvId = JsonFields::optionalText(json, QStringLiteral("ruvId")).value_or(QStringLiteral("0x"));
-    node.ip = JsonFields::optionalText(json, QStringLiteral("httpUrl")).value_or(QStringLiteral("http://"));
-    const auto wsUrl = JsonFields::optionalText(json, QStringLiteral("wsUrl"));
+    node.number = json_read::integer(json, QStringLiteral("number"), 0);
+    node.ruvId = json_read::string(json, QStringLiteral("ruvId"), QStringLiteral("0x"));
+    node.ip = json_read::string(json, QStringLiteral("httpUrl"), QStringLiteral("http://"));
+    const auto wsUrl = json_read::optString(json, QStringLiteral("wsUrl"));
     node.ws = wsUrl ? webSocketUrl(*wsUrl) : QStringLiteral("ws://");
-    const QString numberText = QString::number(node.number);
-    node.proxyUrl = QStringLiteral("https://") + gatewayHost + u'/' + nodePath + u'/' + numberText;
-    node.proxyWs =
-        QStringLiteral("wss://") + gatewayHost + u'/' + nodePath + u'/' + numberText + QStringLiteral("/ws");
+    node.proxyUrl = nodeProxyUrl(node.number);
+    node.proxyWs = nodeProxyWs(node.number);
     return node;
 }
 
-OrderedJson NodeInfo::toJson() const
+ruv_web3::OrderedJson NodeInfo::toJson() const
 {
-    OrderedJson json;
-    json.insert(QStringLiteral("number"), number)
-        .insert(QStringLiteral("ruvId"), ruvId)
-        .insert(QStringLiteral("ip"), ip)
-        .insert(QStringLiteral("ws"), ws)
-        .insert(QStringLiteral("proxyUrl"), proxyUrl)
-        .insert(QStringLiteral("proxyWs"), proxyWs);
-    return json;
+    return ruv_web3::OrderedJson::object({
+        {QStringLiteral("number"), number},
+        {QStringLiteral("ruvId"), ruvId},
+        {QStringLiteral("ip"), ip},
+        {QStringLiteral("ws"), ws},
+        {QStringLiteral("proxyUrl"), proxyUrl},
+        {QStringLiteral("proxyWs"), proxyWs},
+    });
 }

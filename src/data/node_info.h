@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "data/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 
 // One platform node: its number and RuvID, the node's own URLs as the gateway
 // lists them, and the gateway's proxy URLs through which the wallet reaches it.
@@ -16,14 +16,13 @@ struct NodeInfo {
     QString proxyWs;
 
     // Reads a gateway node-list item ("number", "ruvId", "httpUrl", "wsUrl") or a
-    // stored form. The proxy URLs are always made afresh from the number and
-    // `gatewayHost` (the current network's gateway host name, without scheme or
-    // path); stored "ip"/"ws"/"proxy*" members are not read back. A member of the
-    // wrong kind throws JsonTypeError.
-    static NodeInfo fromJson(const QJsonObject& json, const QString& gatewayHost);
+    // stored form. The proxy URLs are always made afresh from the number and the
+    // current network's gateway; stored "ip", "ws" and proxy members are not read
+    // back. A member of the wrong kind throws ruv_web3::TypeError.
+    static NodeInfo fromJson(const QJsonObject& json);
 
     // The stored form: "number", "ruvId", "ip", "ws", "proxyUrl", "proxyWs".
-    OrderedJson toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     bool operator==(const NodeInfo&) const = default;
 };

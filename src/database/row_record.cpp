@@ -22,7 +22,7 @@ QDateTime ValueTraits<QDateTime>::fromSql(const QVariant& value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong() * 1000, Qt::LocalTime);
 }
 
-QJsonValue ValueTraits<QDateTime>::toJson(const QDateTime& value)
+ruv_web3::OrderedJson ValueTraits<QDateTime>::toJson(const QDateTime& value)
 {
     return qint64(value.toMSecsSinceEpoch());
 }

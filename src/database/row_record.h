@@ -6,16 +6,15 @@
 
 #include <QDateTime>
 #include <QHashFunctions>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include "data/ordered_json.h"
 #include "database/database_errors.h"
 #include "database/sqlite_connection.h"
 #include "database/table_schema.h"
+#include "ruv_web3/core/ordered_json.h"
 
 // Row records: the immutable in-memory form of one stored row, one field per
 // column in column order. A record type derives from RowRecord<Self>, declares its
@@ -51,7 +50,7 @@ template <> struct ValueTraits<QString> {
     static constexpr SqlType sqlType = SqlType::Text;
     static QVariant toSql(const QString& value, const char*) { return value; }
     static QString fromSql(const QVariant& value) { return value.toString(); }
-    static QJsonValue toJson(const QString& value) { return value; }
+    static ruv_web3::OrderedJson toJson(const QString& value) { return value; }
     static QString toText(const QString& value) { return value; }
 };
 
@@ -59,7 +58,7 @@ template <> struct ValueTraits<qint64> {
     static constexpr SqlType sqlType = SqlType::Integer;
     static QVariant toSql(qint64 value, const char*) { return value; }
     static qint64 fromSql(const QVariant& value) { return value.toLongLong(); }
-    static QJsonValue toJson(qint64 value) { return value; }
+    static ruv_web3::OrderedJson toJson(qint64 value) { return value; }
     static QString toText(qint64 value) { return QString::number(value); }
 };
 
@@ -67,7 +66,7 @@ template <> struct ValueTraits<double> {
     static constexpr SqlType sqlType = SqlType::Real;
     static QVariant toSql(double value, const char*) { return value; }
     static double fromSql(const QVariant& value) { return value.toDouble(); }
-    static QJsonValue toJson(double value) { return value; }
+    static ruv_web3::OrderedJson toJson(double value) { return value; }
     static QString toText(double value);
 };
 
@@ -78,7 +77,7 @@ template <> struct ValueTraits<QDateTime> {
     // Seconds back to a local date-time.
     static QDateTime fromSql(const QVariant& value);
     // Milliseconds since 1970.
-    static QJsonValue toJson(const QDateTime& value);
+    static ruv_web3::OrderedJson toJson(const QDateTime& value);
     static QString toText(const QDateTime& value);
 };
 
@@ -137,9 +136,9 @@ public:
 
     // Column names as keys, in column order; absent fields as null, date-times as
     // milliseconds since 1970. For log lines.
-    OrderedJson toJson() const
+    ruv_web3::OrderedJson toJson() const
     {
-        OrderedJson json;
+        auto json = ruv_web3::OrderedJson::object();
         std::apply(
             [&](const auto&... f) {
                 (json.insert(QString::fromLatin1(f.column), jsonValue(self().*(f.member))), ...);
@@ -212,11 +211,11 @@ private:
             columns.append({QString::fromLatin1(f.column), QVariant()});
     }
 
-    template <class T> static QJsonValue jsonValue(const T& value)
+    template <class T> static ruv_web3::OrderedJson jsonValue(const T& value)
     {
         using Traits = row_record_detail::FieldTraits<T>;
         if (!Traits::present(value))
-            return QJsonValue(QJsonValue::Null);
+            return nullptr;
         return Traits::toJson(Traits::value(value));
     }
 

@@ -9,11 +9,9 @@
 namespace {
 Node node(const QString& ruvId, qint64 number)
 {
-    return Node{
-        .ruvId = ruvId,
-        .number = number,
-        .body =
-            NodeInfo::fromJson({{"number", number}, {"ruvId", ruvId}}, "gw.example").toJson().toJsonText()};
+    return Node{.ruvId = ruvId,
+                .number = number,
+                .body = NodeInfo::fromJson({{"number", number}, {"ruvId", ruvId}}).toJson().toJsonText()};
 }
 InstantValueData instant(const QString& key, const QString& value)
 {
@@ -36,10 +34,9 @@ TEST(MemoryDb, NodesRemoveAllAndLookups)
     EXPECT_EQ(runTask(db.findNode("0x02").getSingleOrNull()), node("0x02", 2));
     EXPECT_FALSE(runTask(db.findNode("0x03").getSingleOrNull()).has_value());
 
-    const NodeInfo back =
-        NodeInfo::fromJson(QJsonDocument::fromJson(all[0].body->toUtf8()).object(), "gw.example");
+    const NodeInfo back = NodeInfo::fromJson(QJsonDocument::fromJson(all[0].body->toUtf8()).object());
     EXPECT_EQ(back.number, 11);
-    EXPECT_EQ(back.proxyUrl, "https://gw.example/v1/rpc/node/11");
+    EXPECT_EQ(back.ruvId, "0x01");
 
     EXPECT_EQ(runTask(db.removeAll()), 2);
     EXPECT_TRUE(runTask(db.allNodes().get()).isEmpty());

@@ -2,13 +2,24 @@
 
 #include <QJsonDocument>
 
-#include "data/json_fields.h"
+#include "app/network_type.h"
 #include "data/node_info.h"
+#include "network/api_list.h"
+#include "ruv_web3/core/json_read.h"
 
 namespace {
 QJsonObject json(const char* text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// Loads endpoint sets whose gateway hosts are `gateway` (main and test networks)
+// and `devGateway`.
+void loadGateways(const char* gateway, const char* devGateway)
+{
+    loadApiListFromJson(QByteArray(R"({"ruvelant":{"gateway":")") + gateway + R"(","devGateway":")" +
+                            devGateway + R"("},"ethereum":{}})",
+                        network());
 }
 } // namespace
 
@@ -30,8 +41,10 @@ TEST(NodeInfo, FromGatewayItem)
         {R"({"wsUrl":"ws://n.example"})", 0, "0x", "http://", "ws://n.example"},
         {R"({"wsUrl":"ftp://n.example"})", 0, "0x", "http://", "ftp://n.example"},
     };
+    setNetwork(Network::TEST_NET);
+    loadGateways("test-gw.example", "dev-gw.example");
     for (const Case& c : cases) {
-        const NodeInfo node = NodeInfo::fromJson(json(c.json), "test-gw.example");
+        const NodeInfo node = NodeInfo::fromJson(json(c.json));
         EXPECT_EQ(node.number, c.number) << c.json;
         EXPECT_EQ(node.ruvId, c.ruvId) << c.json;
         EXPECT_EQ(node.ip, c.ip) << c.json;
@@ -43,28 +56,30 @@ TEST(NodeInfo, FromGatewayItem)
 
     for (const char* bad : {R"({"number":"12"})", R"({"number":1.5})", R"({"ruvId":7})", R"({"httpUrl":[]})",
                             R"({"wsUrl":true})"})
-        EXPECT_THROW(NodeInfo::fromJson(json(bad), "gw"), JsonTypeError) << bad;
+        EXPECT_THROW(NodeInfo::fromJson(json(bad)), ruv_web3::TypeError) << bad;
 }
 
 TEST(NodeInfo, StoredFormRoundTrip)
 {
-    const NodeInfo node = NodeInfo::fromJson(
-        json(
-            R"({"number":3,"ruvId":"0x01","httpUrl":"http://h","wsUrl":"http://h","proxyUrl":"https://evil"})"),
-        "gw.example");
+    setNetwork(Network::MAIN_NET);
+    loadGateways("gw.example", "dev-gw.example");
+    const NodeInfo node = NodeInfo::fromJson(json(
+        R"({"number":3,"ruvId":"0x01","httpUrl":"http://h","wsUrl":"http://h","proxyUrl":"https://evil"})"));
     EXPECT_EQ(
         node.toJson().toJson(),
         R"({"number":3,"ruvId":"0x01","ip":"http://h","ws":"ws://h",)"
         R"("proxyUrl":"https://gw.example/v1/rpc/node/3","proxyWs":"wss://gw.example/v1/rpc/node/3/ws"})");
 
     // Reading the stored form back keeps number, RuvID and the proxies, and resets
-    // the node's own URLs; another gateway host moves the proxies with it.
-    const NodeInfo back = NodeInfo::fromJson(node.toJson().toObject(), "gw.example");
+    // the node's own URLs; another network's gateway moves the proxies with it.
+    const QJsonObject stored = node.toJson().toJsonValue().toObject();
+    const NodeInfo back = NodeInfo::fromJson(stored);
     EXPECT_EQ(back.number, 3);
     EXPECT_EQ(back.ruvId, "0x01");
     EXPECT_EQ(back.ip, "http://");
     EXPECT_EQ(back.ws, "ws://");
     EXPECT_EQ(back.proxyUrl, node.proxyUrl);
-    EXPECT_EQ(NodeInfo::fromJson(node.toJson().toObject(), "main-gw.example").proxyWs,
-              "wss://main-gw.example/v1/rpc/node/3/ws");
+    setNetwork(Network::DEV_NET);
+    EXPECT_EQ(NodeInfo::fromJson(stored).proxyWs, "wss://dev-gw.example/v1/rpc/node/3/ws");
+    setNetwork(Network::MAIN_NET);
 }

@@ -164,3 +164,124 @@ TEST(VariableInkSplash, TinyRadiusJumpsToFullSize)
 }
 
 } // namespace
+
+namespace {
+
+// IconLabelWidget as a screen builds it, with its parts found by position.
+struct IconLabel {
+    std::unique_ptr<QObject> object;
+    QQuickItem* item() const { return qobject_cast<QQuickItem*>(object.get()); }
+};
+
+QList<QQuickItem*> visualTree(QQuickItem* root)
+{
+    QList<QQuickItem*> all;
+    for (QQuickItem* child : root->childItems())
+        all << child << visualTree(child);
+    return all;
+}
+
+IconLabel makeIconLabel(QQmlEngine& engine, const QByteArray& fields)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\n"
+                      "IconLabelWidget { label: \"Send\"; spacing: 6\n"
+                      "  image: IconContent { icon: \"send\"; side: 18 }\n"
+                      "  property var taps: []\n" + fields + " }",
+                      QUrl(QStringLiteral("qrc:/test/IconLabel.qml")));
+    IconLabel control{std::unique_ptr<QObject>(component.create())};
+    EXPECT_TRUE(control.object) << component.errorString().toStdString();
+    return control;
+}
+
+TEST(IconLabelWidget, SelectionNeedsAGivenSelectedValue)
+{
+    QQmlEngine engine;
+    struct Case {
+        QByteArray fields;
+        bool selected;
+    } cases[] = {
+        {"", false},                                   // neither value nor selection
+        {"value: \"wallet\"", false},                  // no selection given
+        {"value: \"wallet\"; selectedValue: \"wallet\"", true},
+        {"value: \"wallet\"; selectedValue: \"settings\"", false},
+        {"value: 2; selectedValue: 2", true},
+    };
+    for (const Case& c : cases) {
+        IconLabel control = makeIconLabel(engine, c.fields);
+        ASSERT_TRUE(control.object);
+        EXPECT_EQ(control.object->property("selected").toBool(), c.selected) << c.fields.constData();
+    }
+}
+
+TEST(IconLabelWidget, SelectedWithoutSelectedImageKeepsTheImageAndTakesTheSelectedStyle)
+{
+    QQmlEngine engine;
+    IconLabel control = makeIconLabel(engine, "value: 1; selectedValue: 1\n"
+                                              "labelStyle: ({size: 12, weight: 400, color: \"#78909c\"})\n"
+                                              "selectedLabelStyle: ({size: 14, weight: 700, color: \"#503bbb\"})");
+    ASSERT_TRUE(control.object);
+    EXPECT_EQ(control.object->property("currentLabelStyle").toMap().value(QStringLiteral("size")).toInt(), 14);
+    QQuickItem* label = nullptr;
+    QQuickItem* image = nullptr;
+    for (QQuickItem* child : visualTree(control.item())) {
+        if (child->property("text").toString() == QStringLiteral("Send"))
+            label = child;
+        if (child->property("content").value<QObject*>())
+            image = child;
+    }
+    ASSERT_TRUE(label && image);
+    EXPECT_EQ(image->property("content").value<QObject*>(), control.object->property("image").value<QObject*>());
+    EXPECT_EQ(label->property("color").value<QColor>(), QColor(0x50, 0x3b, 0xbb));
+}
+
+TEST(IconLabelWidget, LabelFirstPutsTheLabelLeftAndTapsNeedAnAction)
+{
+    QQmlEngine engine;
+    IconLabel control = makeIconLabel(engine, "contentOrder: IconLabelWidget.ContentOrder.LABEL_FIRST");
+    ASSERT_TRUE(control.object);
+    QQuickItem* label = nullptr;
+    QQuickItem* image = nullptr;
+    for (QQuickItem* child : visualTree(control.item())) {
+        if (child->property("text").toString() == QStringLiteral("Send"))
+            label = child;
+        if (child->property("content").value<QObject*>())
+            image = child;
+    }
+    ASSERT_TRUE(label && image);
+    EXPECT_LT(label->mapToItem(control.item(), QPointF()).x(), image->mapToItem(control.item(), QPointF()).x());
+    // Without a tap action the ink well neither reacts nor ripples.
+    QQuickItem* well = nullptr;
+    for (QQuickItem* child : control.item()->childItems())
+        if (child->property("tappable").isValid())
+            well = child;
+    ASSERT_TRUE(well);
+    EXPECT_FALSE(well->property("tappable").toBool());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormattedTextField, RunsItsFormatterOnEveryEdit)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\nItem {\n"
+                      "  property alias amount: amount\n  property alias address: address\n"
+                      "  FormattedTextField { id: amount; formatter: AmountInputFormatter {} }\n"
+                      "  FormattedTextField { id: address; formatter: FixedLengthInputFormatter { currencyId: \"010000000002\" } }\n"
+                      "}",
+                      QUrl(QStringLiteral("qrc:/test/Fields.qml")));
+    std::unique_ptr<QObject> form(component.create());
+    ASSERT_TRUE(form) << component.errorString().toStdString();
+    auto* amount = form->property("amount").value<QObject*>();
+    auto* address = form->property("address").value<QObject*>();
+
+    amount->setProperty("text", QStringLiteral("1234567.50"));
+    EXPECT_EQ(amount->property("text").toString(), QStringLiteral("1,234,567.50"));
+    address->setProperty("text", QStringLiteral("ab"));
+    EXPECT_EQ(address->property("text").toString(), QStringLiteral("0xab"));
+}
+
+} // namespace

@@ -64,7 +64,11 @@ class ApplicationWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static const bool software = [] {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(software);
         // The splash stops on a failed step and waits for the user.
         SplashController::setStepsFactory([] {
             auto steps = std::make_shared<FakeSplashSteps>();
@@ -187,6 +191,15 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
     OverlayService::instance().close(OverlayService::instance().openRequests().first(), true);
     EXPECT_EQ(runTask(std::move(closed)), QVariant(true));
+
+    // The same content as a bottom sheet, dismissed by the user: no value.
+    auto sheet = OverlayService::instance().showBottomSheet(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
+        {{QStringLiteral("popups"), popups}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findText(window, markup) != nullptr; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(sheet)).isValid());
+    EXPECT_TRUE(OverlayService::instance().openRequests().isEmpty());
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "network/initialize/init_request.h"
+#include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
@@ -26,7 +28,20 @@ public:
         co_return QJsonArray();
     }
 
-    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
+    // The service's "/init" report. The push token is sent when the engine's local
+    // store holds one; this build has no handle to it yet, so none is sent.
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override
+    {
+        const std::optional<initialize::InitResponse> reply =
+            co_await initialize::postInitRequest(initialize::InitRequest(std::nullopt));
+        if (!reply)
+            co_return std::nullopt;
+        logPrint(QStringLiteral("initResponse : ") + reply->toJson().toJsonText());
+        QJsonArray popups;
+        for (const initialize::Popup& popup : reply->popup)
+            popups.append(popup.toJson().toJsonValue());
+        co_return popups;
+    }
 
     QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
     QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }

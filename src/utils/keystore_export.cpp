@@ -1,0 +1,209 @@
+#include "utils/keystore_export.h"
+
+#include <exception>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "ruv_keystore_loader/src/keystore/keystore_error.h"
+#include "ruv_keystore_loader/src/keystore/keystores.h"
+#include "utils/log_print.h"
+
+using ruv_keystore::Keystore;
+
+namespace {
+
+constexpr int kErrorToastMs = 1000;
+constexpr int kCompletedToastMs = 2000;
+// Candidate names tried after the first before a write gives up.
+constexpr int kMaxNameSuffix = 1000;
+
+const QString kEmptyList = QStringLiteral("exporting_keystores_empty_list");
+const QString kPasswordEmpty = QStringLiteral("wallet_send_input_password_is_empty");
+const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
+
+void showError(KeystoreFileContext& context, KeystoreFileNotice notice)
+{
+    context.showToast(KeystoreFileContext::ToastKind::Error, std::move(notice), kErrorToastMs, false);
+}
+
+bool isWrongPassword(const std::exception& error)
+{
+    return dynamic_cast<const ruv_keystore::KeystoreException*>(&error)
+        && QLatin1String(error.what()) == QLatin1String("invalid mac.");
+}
+
+// The file name with "_n" before the extension: "export_20240131235959_2.ruvkey".
+QString numberedName(const QString& fileName, int n)
+{
+    if (n <= 1)
+        return fileName;
+    QString base = fileName;
+    QString extension;
+    if (base.endsWith(kKeystoreFileExtension)) {
+        base.chop(kKeystoreFileExtension.size());
+        extension = kKeystoreFileExtension;
+    }
+    return base + QLatin1Char('_') + QString::number(n) + extension;
+}
+
+// Shared end of the export and the backup: write the file, report, and show the
+// folder.
+QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArray contents, QString fileName)
+{
+    const QString folder = keystoreExportFolder();
+    if (!QFileInfo(folder).isDir()) {
+        logPrint(QStringLiteral("create work directory : ") + folder);
+        QDir().mkdir(folder);
+    }
+    const KeystoreFileWrite write = writeKeystoreFile(folder, fileName, contents);
+
+    co_await context.dismissLoading();
+    logPrint(QStringLiteral("exportFile : ") + (write.success ? write.path : QDir(folder).filePath(fileName)));
+
+    KeystoreFileResult result;
+    result.insert(keystore_file_result::contents, QString::fromUtf8(contents));
+    if (write.success) {
+        result.insert(keystore_file_result::path, write.path);
+        result.insert(keystore_file_result::fileName, write.fileName);
+        context.showToast(KeystoreFileContext::ToastKind::Success,
+                          {QStringLiteral("exporting_keystores_completed"), write.fileName}, kCompletedToastMs, true);
+        co_await context.delay(kCompletedToastMs);
+        context.startProgram(QStringLiteral("xdg-open"), {folder});
+    } else {
+        logPrint(QStringLiteral("reason : ") + write.reason);
+        showError(context, {QString(), write.reason});
+    }
+    co_return result;
+}
+
+// An empty or dismissed sheet shows its notice and yields nothing.
+QCoro::Task<std::optional<QString>> askNonEmpty(KeystoreFileContext& context, PasswordSheetRequest request)
+{
+    std::optional<QString> password = co_await context.askPassword(std::move(request));
+    if (!password || password->isEmpty()) {
+        showError(context, {kPasswordEmpty, {}});
+        co_return std::nullopt;
+    }
+    co_return password;
+}
+
+} // namespace
+
+QString keystoreFileName(const QString& prefix, const QDateTime& localTime)
+{
+    return prefix + localTime.toString(QStringLiteral("yyyyMMddHHmmss")) + kKeystoreFileExtension;
+}
+
+QString keystoreExportFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Pexlo Exports"));
+}
+
+KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName, const QByteArray& contents)
+{
+    KeystoreFileWrite write;
+    const QDir dir(folder);
+    for (int n = 1; n <= kMaxNameSuffix + 1; ++n) {
+        const QString name = numberedName(fileName, n);
+        QFile file(dir.filePath(name));
+        // NewOnly refuses a name that exists, also one that appears meanwhile.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (QFileInfo::exists(file.fileName()))
+                continue;
+            write.reason = file.errorString();
+            return write;
+        }
+        const bool written = file.write(contents) == contents.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            write.reason = file.errorString();
+            file.remove();
+            return write;
+        }
+        write.success = true;
+        write.path = file.fileName();
+        write.fileName = name;
+        return write;
+    }
+    write.reason = QStringLiteral("No free file name for ") + fileName;
+    return write;
+}
+
+QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileContext& context,
+                                                                  QList<Keystore> keystores)
+{
+    if (keystores.isEmpty()) {
+        showError(context, {kEmptyList, {}});
+        co_return KeystoreFileResult();
+    }
+
+    const std::optional<QString> password = co_await askNonEmpty(
+        context, {.deviceUnlock = true, .message = QStringLiteral("exporting_keystores_input_verify_password")});
+    if (!password)
+        co_return KeystoreFileResult();
+
+    context.showLoading(QStringLiteral("wallet_send_input_password_check"));
+    bool opened = false;
+    try {
+        opened = co_await keystores.first().crypto().asyncVerify(*password);
+    } catch (const std::exception& error) {
+        // A block that cannot be checked at all (no ciphertext): its text names it.
+        showError(context, {kPasswordCheckError, QString::fromUtf8(error.what())});
+        co_return KeystoreFileResult();
+    }
+    if (!opened) {
+        showError(context, {kPasswordCheckError, {}});
+        co_return KeystoreFileResult();
+    }
+    co_await context.dismissLoading();
+
+    const std::optional<QString> newPassword = co_await askNonEmpty(
+        context, {.message = QStringLiteral("exporting_keystores_input_new_password"), .confirm = true});
+    if (!newPassword)
+        co_return KeystoreFileResult();
+
+    context.showLoading(QStringLiteral("exporting_keystores"));
+    // One after another; each renewal checks the wallet password against that
+    // keystore's MAC first, so a keystore under another password stops the export
+    // before anything is written.
+    for (Keystore& keystore : keystores) {
+        try {
+            co_await keystore.crypto().asyncRenewKey(*password, *newPassword);
+        } catch (const std::exception& error) {
+            logPrint(QStringLiteral("export stopped at pubHash : ") + keystore.pubHash());
+            showError(context, isWrongPassword(error) ? KeystoreFileNotice{kPasswordCheckError, keystore.name()}
+                                                      : KeystoreFileNotice{{}, QString::fromUtf8(error.what())});
+            co_return KeystoreFileResult();
+        }
+    }
+
+    const QByteArray contents = ruv_keystore::Keystores(keystores).toJsonText();
+    co_return co_await writeStep(context, contents,
+                                 keystoreFileName(QStringLiteral("export_"), QDateTime::currentDateTime()));
+}
+
+QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
+                                                                  QList<Keystore> keystores)
+{
+    if (keystores.isEmpty()) {
+        showError(context, {kEmptyList, {}});
+        co_return KeystoreFileResult();
+    }
+    const QByteArray contents = ruv_keystore::Keystores(keystores).toJsonText();
+    co_return co_await writeStep(context, contents,
+                                 keystoreFileName(QStringLiteral("backup_"), QDateTime::currentDateTime()));
+}
+
+bool sendKeystoreFileByEmail(KeystoreFileContext& context, const QString& path)
+{
+    const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (mailer.isEmpty() || path.isEmpty())
+        return false;
+    context.startProgram(mailer, {QStringLiteral("--attach"), path});
+    return true;
+}

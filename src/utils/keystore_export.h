@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "utils/keystore_export_context.h"
+
+// Keystore files: the UTF-8 text of one compact JSON array of keystore records,
+// named "export_" or "backup_" + local time "yyyyMMddHHmmss" + ".ruvkey" and
+// written to the documents folder under "Pexlo Exports". An export holds the
+// keystores re-encrypted under a password of its own; a backup holds them as
+// stored. Files are created for the user alone (0600) and never replace another
+// file: a second file within the same second gets "_2" (then "_3", …) before
+// ".ruvkey".
+
+// What an export or backup tells its caller. With the file written: "path",
+// "fileName" and "contents" (the whole file text); when writing failed:
+// "contents" alone; when nothing was attempted (no keystores, a sheet dismissed
+// or left empty, a wrong password): empty.
+using KeystoreFileResult = QMap<QString, QString>;
+namespace keystore_file_result {
+inline const QString path = QStringLiteral("path");
+inline const QString fileName = QStringLiteral("fileName");
+inline const QString contents = QStringLiteral("contents");
+} // namespace keystore_file_result
+
+inline const QString kKeystoreFileExtension = QStringLiteral(".ruvkey");
+
+// prefix + local time as "yyyyMMddHHmmss" + ".ruvkey".
+QString keystoreFileName(const QString& prefix, const QDateTime& localTime);
+// The documents folder joined with "Pexlo Exports".
+QString keystoreExportFolder();
+
+struct KeystoreFileWrite {
+    bool success = false;
+    QString path;     // the file written (empty on failure)
+    QString fileName; // its name, which may carry a "_N" suffix
+    QString reason;   // why writing failed
+};
+// Creates a new file in `folder` (which must exist) for the user alone and writes
+// `contents`. An existing file is never replaced: a taken name gets the next free
+// "_N" suffix. A file left half-written by a failure is removed.
+KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName, const QByteArray& contents);
+
+// The export from the settings: asks for the wallet password (checked against the
+// first keystore) and a new password typed twice, re-encrypts copies of all
+// keystores under it one after another and writes an "export_" file. A keystore
+// that does not open with the wallet password stops the export before anything is
+// written. The caller's keystores and the keystore table are not changed.
+// `context` must outlive the task.
+QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileContext& context,
+                                                                  QList<ruv_keystore::Keystore> keystores);
+
+// The backup after key creation: writes the keystores as stored into a "backup_"
+// file, asking nothing.
+QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
+                                                                  QList<ruv_keystore::Keystore> keystores);
+
+// Hands a written keystore file to the user's mail program ("xdg-email --attach").
+// False, and nothing started, when the desktop offers no mail hand-off.
+bool sendKeystoreFileByEmail(KeystoreFileContext& context, const QString& path);

@@ -1,0 +1,139 @@
+#include "keystore_files/keystore_files_fixture.h"
+
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
+#include "ruv_keystore_loader/src/keystore/bitcoin.h"
+#include "ruv_keystore_loader/src/keystore/ethereum.h"
+#include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/utils/bytes_ext.h"
+
+namespace keystore_files_test {
+
+using namespace ruv_keystore;
+
+QByteArray privateKey(int n)
+{
+    QByteArray key(32, '\0');
+    key[30] = char((n >> 8) & 0xff);
+    key[31] = char(n & 0xff);
+    return key;
+}
+
+Keystore makeKeystore(const QByteArray& key, const QString& password, const QString& name)
+{
+    const QByteArray iv = QByteArray::fromHex("0102030405060708");
+    const QByteArray salt = QByteArray(31, '\x5a') + char(key.at(31));
+    const ScryptKdfParams kdf(32, 1024, 1, 8, salt);
+    const QByteArray derived = kdf.deriveKey(password, true);
+    const AES128_CTR_CipherParams cipher = AES128_CTR_CipherParams::fromIv(iv);
+    const QByteArray ciphertext = cipher.encrypt(derived, key);
+    Crypto crypto(cipher, ciphertext, kdf, Crypto::makeMac(derived, ciphertext));
+
+    const ruv_web3::ECKeyPair pair(key);
+    const Ethereum ethereum = Ethereum::fromPrivateKey(key);
+    return Keystore(std::move(crypto), ruv_web3::hexEncode(pair.pubKeyHash()), ethereum.address(),
+                    RuvId(QStringLiteral("00000000000012ab"), key.at(31)), ethereum, Bitcoin::fromPrivateKey(key),
+                    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950") + QString::number(key.at(31) % 10), name,
+                    QStringLiteral("0x"), QStringLiteral("0x"), 1700000000000 + key.at(31), 4);
+}
+
+QString useTemporaryDocumentsFolder()
+{
+    // Qt reads the documents folder from the user-dirs file of the (per-process)
+    // config folder.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    static int calls = 0;
+    const QString documents =
+        QDir(config).absoluteFilePath(QStringLiteral("../documents-") + QString::number(++calls));
+    QDir().mkpath(config);
+    QDir().mkpath(documents);
+    QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
+    if (!dirs.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write user-dirs.dirs");
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QDir::cleanPath(documents).toUtf8() + "\"\n");
+    dirs.close();
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (QDir::cleanPath(location) != QDir::cleanPath(documents))
+        throw std::runtime_error("documents folder not redirected");
+    return QDir::cleanPath(documents);
+}
+
+QCoro::Task<std::optional<QString>> FakeKeystoreFileContext::askPassword(PasswordSheetRequest request)
+{
+    sheets.append(request);
+    events.append(QStringLiteral("sheet"));
+    if (passwords.isEmpty())
+        co_return std::nullopt;
+    co_return passwords.takeFirst();
+}
+
+void FakeKeystoreFileContext::showLoading(const QString& message)
+{
+    loadingShown = true;
+    events.append(QStringLiteral("loading:") + message);
+}
+
+QCoro::Task<> FakeKeystoreFileContext::dismissLoading()
+{
+    loadingShown = false;
+    events.append(QStringLiteral("dismiss"));
+    co_return;
+}
+
+void FakeKeystoreFileContext::showToast(ToastKind kind, KeystoreFileNotice notice, int durationMs, bool masked)
+{
+    // A toast replaces the loading overlay.
+    loadingShown = false;
+    toasts.append({kind, std::move(notice), durationMs, masked});
+    events.append(QStringLiteral("toast"));
+}
+
+QCoro::Task<> FakeKeystoreFileContext::pauseAppLock()
+{
+    events.append(QStringLiteral("pause"));
+    co_return;
+}
+
+QCoro::Task<> FakeKeystoreFileContext::resumeAppLock()
+{
+    events.append(QStringLiteral("resume"));
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> FakeKeystoreFileContext::pickFile(QStringList extensions)
+{
+    events.append(QStringLiteral("pick"));
+    picks.append(extensions.join(QLatin1Char(',')));
+    if (pickerFails)
+        throw std::runtime_error("picker failed");
+    co_return pickedFile;
+}
+
+void FakeKeystoreFileContext::startProgram(const QString& program, const QStringList& arguments)
+{
+    programs.append(QStringList{program} + arguments);
+}
+
+QCoro::Task<> FakeKeystoreFileContext::delay(int ms)
+{
+    events.append(QStringLiteral("delay:") + QString::number(ms));
+    co_return;
+}
+
+const FakeKeystoreFileContext::Toast& FakeKeystoreFileContext::onlyToast() const
+{
+    EXPECT_EQ(toasts.size(), 1);
+    if (toasts.isEmpty())
+        throw std::runtime_error("no toast was shown");
+    return toasts.first();
+}
+
+} // namespace keystore_files_test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "utils/keystore_export_context.h"
+
+namespace keystore_files_test {
+
+// The 32-byte private key whose value is n.
+QByteArray privateKey(int n);
+
+// A complete keystore record of the key, sealed under the password with a cheap
+// scrypt cost so that tests stay fast. Every address block matches the key.
+ruv_keystore::Keystore makeKeystore(const QByteArray& key, const QString& password, const QString& name);
+
+// Points the documents folder of this test process at a fresh, empty folder
+// and returns it.
+QString useTemporaryDocumentsFolder();
+
+// A screen that answers from a script and records what the flows asked of it.
+class FakeKeystoreFileContext : public KeystoreFileContext {
+public:
+    struct Toast {
+        ToastKind kind;
+        KeystoreFileNotice notice;
+        int durationMs;
+        bool masked;
+    };
+
+    // Answers of the password sheet in order; once used up, the sheet is dismissed.
+    QList<std::optional<QString>> passwords;
+    // The picked file; nothing means the user cancels the picker.
+    std::optional<QString> pickedFile;
+    bool pickerFails = false;
+
+    QList<PasswordSheetRequest> sheets;
+    QList<Toast> toasts;
+    QStringList picks;  // the extensions each picker offered, joined by ","
+    QStringList events; // "loading:<key>", "dismiss", "pause", "resume", "pick", "delay:<ms>", "sheet"
+    QList<QStringList> programs;
+    bool loadingShown = false;
+
+    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
+    void showLoading(const QString& message) override;
+    QCoro::Task<> dismissLoading() override;
+    void showToast(ToastKind kind, KeystoreFileNotice notice, int durationMs, bool masked) override;
+    QCoro::Task<> pauseAppLock() override;
+    QCoro::Task<> resumeAppLock() override;
+    QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override;
+    void startProgram(const QString& program, const QStringList& arguments) override;
+    QCoro::Task<> delay(int ms) override;
+
+    // The only toast shown, or a failed expectation.
+    const Toast& onlyToast() const;
+};
+
+} // namespace keystore_files_test
