@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "app/app_config.h"
 #include "app/network_type.h"
 #include "database/memory_db.h"
 #include "network/api_list.h"
@@ -68,10 +69,13 @@ StoredMap storedNodeMap(const QJsonObject& node)
 
 NodeInfo nodeInfoFromJson(const QJsonObject& storedMap)
 {
-    NodeInfo node = NodeInfo::fromJson(storedMap);
+    NodeInfo node = NodeInfo::fromJson(storedMap, baseApiUrl());
     // A stored map names the node's own URLs "ip" and "ws".
     node.ip = json_read::string(storedMap, QStringLiteral("ip"), node.ip);
     node.ws = json_read::string(storedMap, QStringLiteral("ws"), node.ws);
+    // The gateway host may name its own scheme and port.
+    node.proxyUrl = nodeProxyUrl(node.number);
+    node.proxyWs = nodeProxyWs(node.number);
     return node;
 }
 
@@ -129,4 +133,16 @@ QCoro::Task<QList<NodeInfo>> nodeList(MemoryDb& memoryDb)
         nodes << nodeInfoFromJson(json_read::requireObject(json_read::decode(body), QStringLiteral("body")));
     }
     co_return nodes;
+}
+
+QCoro::Task<QList<NodeInfo>> updateNodeList()
+{
+    const std::shared_ptr<MemoryDb> database = memoryDb(); // kept for the whole run
+    co_return co_await updateNodeList(*database);
+}
+
+QCoro::Task<QList<NodeInfo>> nodeList()
+{
+    const std::shared_ptr<MemoryDb> database = memoryDb();
+    co_return co_await nodeList(*database);
 }

@@ -43,6 +43,9 @@ NodeInfo nodeInfoFromJson(const QJsonObject& storedMap);
 // no JSON array of objects (whatever its status) or a failed request throws
 // before anything changes; a node with a member of the wrong kind is left out.
 QCoro::Task<QList<NodeInfo>> updateNodeList(MemoryDb& memoryDb);
+// The same on the configuration's memory database.
+QCoro::Task<QList<NodeInfo>> updateNodeList();
 
 // The nodes of the stored rows, in the database's order.
 QCoro::Task<QList<NodeInfo>> nodeList(MemoryDb& memoryDb);
+QCoro::Task<QList<NodeInfo>> nodeList();
