@@ -69,13 +69,11 @@ StoredMap storedNodeMap(const QJsonObject& node)
 
 NodeInfo nodeInfoFromJson(const QJsonObject& storedMap)
 {
-    NodeInfo node = NodeInfo::fromJson(storedMap, baseApiUrl());
+    // Proxy URLs come from the selected network's gateway.
+    NodeInfo node = NodeInfo::fromJson(storedMap);
     // A stored map names the node's own URLs "ip" and "ws".
     node.ip = json_read::string(storedMap, QStringLiteral("ip"), node.ip);
     node.ws = json_read::string(storedMap, QStringLiteral("ws"), node.ws);
-    // The gateway host may name its own scheme and port.
-    node.proxyUrl = nodeProxyUrl(node.number);
-    node.proxyWs = nodeProxyWs(node.number);
     return node;
 }
 
