@@ -24,7 +24,7 @@ const QString kEmptyList = QStringLiteral("exporting_keystores_empty_list");
 const QString kPasswordEmpty = QStringLiteral("wallet_send_input_password_is_empty");
 const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
 
-void showError(KeystoreFileContext& context, KeystoreFileNotice notice)
+void showError(KeystoreFileContext& context, OverlayNotice notice)
 {
     context.showToast(KeystoreFileContext::ToastKind::Error, std::move(notice), kErrorToastMs, false);
 }
@@ -176,8 +176,8 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
             co_await keystore.crypto().asyncRenewKey(*password, *newPassword);
         } catch (const std::exception& error) {
             logPrint(QStringLiteral("export stopped at pubHash : ") + keystore.pubHash());
-            showError(context, isWrongPassword(error) ? KeystoreFileNotice{kPasswordCheckError, keystore.name()}
-                                                      : KeystoreFileNotice{{}, QString::fromUtf8(error.what())});
+            showError(context, isWrongPassword(error) ? OverlayNotice{kPasswordCheckError, keystore.name()}
+                                                      : OverlayNotice{{}, QString::fromUtf8(error.what())});
             co_return KeystoreFileResult();
         }
     }

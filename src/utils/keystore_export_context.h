@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "widget/file_drop/file_pick_context.h"
+
 // What the keystore file flows (export, backup, import) need of the screen they
 // run on. The window implements it with its overlays and sheets; tests with a
 // script of answers.
@@ -34,36 +36,12 @@ public:
     virtual QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) = 0;
 };
 
-// A message of a toast: the translation of `key` (looked up when shown), then a
-// line break and `detail` as plain text. Either part may be empty; a failure
-// text of the system ("Access denied.", a file error) travels as `detail` alone.
-struct KeystoreFileNotice {
-    QString key;
-    QString detail;
-
-    bool operator==(const KeystoreFileNotice&) const = default;
-};
-
-class KeystoreFileContext : public PasswordPrompt {
+class KeystoreFileContext : public FilePickContext, public PasswordPrompt {
 public:
-    enum class ToastKind { Error, Success, Info };
-
     // The loading overlay: black mask, not dismissed by a tap; `message` is a
     // translation key.
     virtual void showLoading(const QString& message) = 0;
     virtual QCoro::Task<> dismissLoading() = 0;
-    // A toast that replaces the loading overlay. It is not awaited: the flow goes
-    // on while it shows. `masked` toasts block the screen and ignore taps.
-    virtual void showToast(ToastKind kind, KeystoreFileNotice notice, int durationMs, bool masked) = 0;
-
-    // The app lock stays away while the application shows a system dialog of its
-    // own (file picker).
-    virtual QCoro::Task<> pauseAppLock() = 0;
-    virtual QCoro::Task<> resumeAppLock() = 0;
-
-    // The system file picker for one file, limited to the extensions (without
-    // their "."); nothing when the user cancels. A failing picker throws.
-    virtual QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) = 0;
 
     // Starts a system program without waiting for it; its outcome is ignored.
     // Arguments go to the program as they are, never through a shell.

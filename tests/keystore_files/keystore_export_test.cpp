@@ -135,7 +135,7 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
                                                        .confirm = true}));
     const auto& toast = context.onlyToast();
     EXPECT_EQ(toast.kind, ToastKind::Success);
-    EXPECT_EQ(toast.notice, (KeystoreFileNotice{QStringLiteral("exporting_keystores_completed"), files.first()}));
+    EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("exporting_keystores_completed"), files.first()}));
     EXPECT_TRUE(toast.masked);
     // The folder opens after the toast's time.
     EXPECT_EQ(context.events.mid(context.events.indexOf(QStringLiteral("toast"))),
@@ -152,7 +152,7 @@ TEST_F(KeystoreExport, StopsBeforeWritingAnything)
         const char* name;
         QList<Keystore> keystores;
         QList<std::optional<QString>> passwords;
-        KeystoreFileNotice notice;
+        OverlayNotice notice;
     } cases[] = {
         {"empty list", {}, {}, {QStringLiteral("exporting_keystores_empty_list"), {}}},
         {"first sheet dismissed", {first}, {}, {QStringLiteral("wallet_send_input_password_is_empty"), {}}},

@@ -88,7 +88,7 @@ QCoro::Task<> FakeKeystoreFileContext::dismissLoading()
     co_return;
 }
 
-void FakeKeystoreFileContext::showToast(ToastKind kind, KeystoreFileNotice notice, int durationMs, bool masked)
+void FakeKeystoreFileContext::showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked)
 {
     // A toast replaces the loading overlay.
     loadingShown = false;

@@ -28,7 +28,7 @@ class FakeKeystoreFileContext : public KeystoreFileContext {
 public:
     struct Toast {
         ToastKind kind;
-        KeystoreFileNotice notice;
+        OverlayNotice notice;
         int durationMs;
         bool masked;
     };
@@ -49,7 +49,7 @@ public:
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
     void showLoading(const QString& message) override;
     QCoro::Task<> dismissLoading() override;
-    void showToast(ToastKind kind, KeystoreFileNotice notice, int durationMs, bool masked) override;
+    void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
     QCoro::Task<> pauseAppLock() override;
     QCoro::Task<> resumeAppLock() override;
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override;

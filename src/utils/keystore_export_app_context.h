@@ -1,0 +1,24 @@
+#pragma once
+
+#include "utils/keystore_export_context.h"
+#include "widget/file_drop/app_file_pick_context.h"
+
+// KeystoreFileContext on the window: the loading overlay, toasts, picker and app
+// lock of the window's overlays, and the password sheet given to it.
+class AppKeystoreFileContext : public KeystoreFileContext {
+public:
+    // `passwordSheet` must outlive this context.
+    explicit AppKeystoreFileContext(PasswordPrompt& passwordSheet) : m_passwordSheet(passwordSheet) {}
+
+    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
+    void showLoading(const QString& message) override;
+    QCoro::Task<> dismissLoading() override;
+    void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
+    QCoro::Task<> pauseAppLock() override;
+    QCoro::Task<> resumeAppLock() override;
+    QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override;
+
+private:
+    PasswordPrompt& m_passwordSheet;
+    AppFilePickContext m_window;
+};

@@ -1,0 +1,86 @@
+#include "widget/file_drop/app_file_pick_context.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QUrl>
+
+#include "app/app_config.h"
+#include "database/memory_db.h"
+#include "widget/localization/app_localization.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+// Stores the app lock's pause flag; without a configuration (no memory database
+// yet) there is no app lock to pause.
+QCoro::Task<> storePause(bool paused)
+{
+    std::shared_ptr<MemoryDb> db;
+    try {
+        db = memoryDb();
+    } catch (const std::logic_error&) {
+        co_return;
+    }
+    InstantValueData row;
+    row.instKey = InstantKeys::screenLockPause;
+    row.instValue = paused ? QStringLiteral("true") : QStringLiteral("false");
+    co_await db->insertOnConflictUpdate(db->instantValue(), row);
+}
+
+} // namespace
+
+QString AppFilePickContext::noticeText(const OverlayNotice& notice)
+{
+    const QString head = notice.key.isEmpty() ? QString() : AppLocalization::tr(notice.key);
+    if (notice.detail.isEmpty())
+        return head;
+    return head.isEmpty() ? notice.detail : head + QLatin1Char('\n') + notice.detail;
+}
+
+QStringList AppFilePickContext::nameFilters(const QStringList& extensions)
+{
+    if (extensions.isEmpty())
+        return {};
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    return {QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")")};
+}
+
+void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked)
+{
+    OverlayService::ToastOptions options;
+    options.durationMs = durationMs;
+    options.mask = masked ? OverlayService::BlackMask : OverlayService::NoMask;
+    options.dismissOnTap = !masked;
+    OverlayService& overlays = OverlayService::instance();
+    const QString text = noticeText(notice);
+    // The toast runs on by itself; nothing waits for it to go.
+    switch (kind) {
+    case ToastKind::Error:
+        overlays.showError(text, options);
+        break;
+    case ToastKind::Success:
+        overlays.showSuccess(text, options);
+        break;
+    case ToastKind::Info:
+        overlays.showInfo(text, options);
+        break;
+    }
+}
+
+QCoro::Task<> AppFilePickContext::pauseAppLock() { return storePause(true); }
+
+QCoro::Task<> AppFilePickContext::resumeAppLock() { return storePause(false); }
+
+QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList extensions)
+{
+    const QVariant chosen = co_await OverlayService::instance().showDialog(
+        kPickerQml, {{QStringLiteral("nameFilters"), nameFilters(extensions)}},
+        {{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 0}, {QStringLiteral("dismissible"), false}});
+    const QUrl url = chosen.toUrl();
+    if (!url.isLocalFile())
+        co_return std::nullopt;
+    co_return url.toLocalFile();
+}
