@@ -1,17 +1,13 @@
 #include "utils/log_print.h"
 
-#include "ruv_web3/utils/console.h"
+#include "ruv_web3/utils/log_gate.h"
 
 namespace {
-thread_local bool t_needPrint = false;
+using MainGate = ruv_web3::LogGate<struct MainGateTag>;
 }
 
-void logPrint(const QString& message)
-{
-    if (t_needPrint)
-        ruv_web3::writeConsoleLine(message);
-}
-bool logPrintEnabled() { return t_needPrint; }
-void setLogPrintEnabled(bool on) { t_needPrint = on; }
+void logPrint(const QString& message) { MainGate::print(message); }
+bool logPrintEnabled() { return MainGate::on; }
+void setLogPrintEnabled(bool on) { MainGate::on = on; }
 
 void printLine(const QString& message) { ruv_web3::writeConsoleLine(message); }

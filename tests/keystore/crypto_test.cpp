@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "keystore/await_task.h"
+#include "common/task_helpers.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_web3/utils/errors.h"
@@ -60,26 +60,26 @@ TEST(Crypto, ReadsAndWritesTheBlockInKeyOrder)
 TEST(Crypto, OpensAKnownBlock)
 {
     const Crypto crypto = block();
-    const QByteArray key = keystore_test::awaitTask(crypto.asyncDeriveKey(kPassword));
+    const QByteArray key = runTask(crypto.asyncDeriveKey(kPassword));
     EXPECT_EQ(key, kDerivedKey);
     EXPECT_TRUE(crypto.verifyWithKdf(key));
-    EXPECT_EQ(keystore_test::awaitTask(crypto.asyncDecrypt(key)), kPrivateKey);
-    EXPECT_EQ(keystore_test::awaitTask(crypto.asyncRestoreKey(kPassword)), kPrivateKey);
-    EXPECT_TRUE(keystore_test::awaitTask(crypto.asyncVerify(kPassword)));
+    EXPECT_EQ(runTask(crypto.asyncDecrypt(key)), kPrivateKey);
+    EXPECT_EQ(runTask(crypto.asyncRestoreKey(kPassword)), kPrivateKey);
+    EXPECT_TRUE(runTask(crypto.asyncVerify(kPassword)));
 }
 
 TEST(Crypto, WrongPasswordIsRefusedWithoutDecrypting)
 {
     const Crypto crypto = block();
     for (const QString& wrong : {QString(), QStringLiteral("pexlo-tesT")}) {
-        EXPECT_FALSE(keystore_test::awaitTask(crypto.asyncVerify(wrong)));
-        EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncRestoreKey(wrong)); }), "invalid mac.");
-        const QByteArray key = keystore_test::awaitTask(crypto.asyncDeriveKey(wrong));
+        EXPECT_FALSE(runTask(crypto.asyncVerify(wrong)));
+        EXPECT_EQ(errorOf([&] { runTask(crypto.asyncRestoreKey(wrong)); }), "invalid mac.");
+        const QByteArray key = runTask(crypto.asyncDeriveKey(wrong));
         EXPECT_FALSE(crypto.verifyWithKdf(key));
-        EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncDecrypt(key)); }), "invalid mac.");
+        EXPECT_EQ(errorOf([&] { runTask(crypto.asyncDecrypt(key)); }), "invalid mac.");
     }
     // A derived key too short for a MAC is an error, not a wrong password.
-    EXPECT_EQ(errorOf([&] { keystore_test::awaitTask(crypto.asyncDecrypt(QByteArray(8, 'k'))); }),
+    EXPECT_EQ(errorOf([&] { runTask(crypto.asyncDecrypt(QByteArray(8, 'k'))); }),
               "invalid derived key.");
 }
 
@@ -88,7 +88,7 @@ TEST(Crypto, RoundTripOfANewKey)
     const Crypto fresh = Crypto::newInstance();
     const Crypto small(fresh.getCipherParams(), {},
                        ScryptKdfParams(32, 16, 1, 8, fresh.getKdfParams().getSalt()), {});
-    const QByteArray key = keystore_test::awaitTask(small.asyncDeriveKey(QStringLiteral("pw")));
+    const QByteArray key = runTask(small.asyncDeriveKey(QStringLiteral("pw")));
     const QByteArray ciphertext = small.getCipherParams().encrypt(key, kPrivateKey);
     const Crypto made(small.getCipherParams(), ciphertext, small.getKdfParams(),
                       Crypto::makeMac(key, ciphertext));
@@ -97,7 +97,7 @@ TEST(Crypto, RoundTripOfANewKey)
     EXPECT_EQ(made.getMac().size(), 32);
     const Crypto reread = Crypto::fromJson(made.toJson().toJsonObject());
     EXPECT_EQ(reread, made);
-    EXPECT_EQ(keystore_test::awaitTask(reread.asyncRestoreKey(QStringLiteral("pw"))), kPrivateKey);
+    EXPECT_EQ(runTask(reread.asyncRestoreKey(QStringLiteral("pw"))), kPrivateKey);
 }
 
 TEST(Crypto, FreshBlockDefaults)
@@ -113,7 +113,7 @@ TEST(Crypto, FreshBlockDefaults)
     EXPECT_EQ(json[QStringLiteral("ciphertext")].toString(), QString());
     EXPECT_EQ(json[QStringLiteral("mac")].toString(), QString());
     // Nothing can be checked against a block without a ciphertext.
-    EXPECT_EQ(errorOf([] { keystore_test::awaitTask(Crypto::newInstance().asyncVerify(QString())); }),
+    EXPECT_EQ(errorOf([] { runTask(Crypto::newInstance().asyncVerify(QString())); }),
               "invalid ciphertext.");
 }
 
@@ -273,7 +273,7 @@ TEST(Crypto, RenewWithAWrongPasswordLeavesTheBlockAlone)
 {
     Crypto crypto = block();
     EXPECT_EQ(errorOf([&] {
-                  keystore_test::awaitTask(
+                  runTask(
                       crypto.asyncRenewKey(QStringLiteral("wrong"), QStringLiteral("new")));
               }),
               "invalid mac.");
@@ -284,12 +284,12 @@ TEST(Crypto, RenewWithAWrongPasswordLeavesTheBlockAlone)
 TEST(Crypto, RenewMovesTheKeyToANewPasswordAtDefaultCost)
 {
     Crypto crypto = block();
-    keystore_test::awaitTask(crypto.asyncRenewKey(kPassword, QStringLiteral("new password")));
+    runTask(crypto.asyncRenewKey(kPassword, QStringLiteral("new password")));
 
     EXPECT_NE(crypto.getCipherParams().getIv(), block().getCipherParams().getIv());
     EXPECT_NE(crypto.getKdfParams().getSalt(), block().getKdfParams().getSalt());
     EXPECT_EQ(crypto.getKdfParams().getN(), ScryptKdfParams::DEFAULT_N);
-    const QByteArray key = keystore_test::awaitTask(crypto.asyncDeriveKey(QStringLiteral("new password")));
+    const QByteArray key = runTask(crypto.asyncDeriveKey(QStringLiteral("new password")));
     EXPECT_TRUE(crypto.verifyWithKdf(key));
-    EXPECT_EQ(keystore_test::awaitTask(crypto.asyncDecrypt(key)), kPrivateKey);
+    EXPECT_EQ(runTask(crypto.asyncDecrypt(key)), kPrivateKey);
 }

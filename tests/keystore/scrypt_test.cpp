@@ -2,7 +2,7 @@
 
 #include <QFuture>
 
-#include "keystore/await_task.h"
+#include "common/task_helpers.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
@@ -72,9 +72,9 @@ TEST(Scrypt, WorkersDeriveConcurrentlyAndEitherRoutineGivesTheSameKey)
     QCoro::Task<QByteArray> first = _asyncDeriveKey({json, "first", true});
     QCoro::Task<QByteArray> second = _asyncDeriveKey({json, "second", false});
     QCoro::Task<QByteArray> secondNative = _asyncDeriveKey({json, "second", true});
-    const QByteArray a = keystore_test::awaitTask(std::move(first));
-    const QByteArray b = keystore_test::awaitTask(std::move(second));
-    const QByteArray c = keystore_test::awaitTask(std::move(secondNative));
+    const QByteArray a = runTask(std::move(first));
+    const QByteArray b = runTask(std::move(second));
+    const QByteArray c = runTask(std::move(secondNative));
 
     EXPECT_EQ(a, block.getKdfParams().deriveKey(QStringLiteral("first"), true));
     EXPECT_EQ(b, c);
@@ -89,7 +89,7 @@ TEST(Scrypt, AFailureInsideAWorkerReachesTheCaller)
     QJsonObject json;
     json.insert(QStringLiteral("cipher"), QStringLiteral("aes-256-gcm"));
     try {
-        keystore_test::awaitTask(_asyncDeriveKey({json, "pw", true}));
+        runTask(_asyncDeriveKey({json, "pw", true}));
         ADD_FAILURE() << "no error";
     } catch (const KeystoreException& e) {
         EXPECT_STREQ(e.what(), "cipherParams is null.");

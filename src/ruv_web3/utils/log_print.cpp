@@ -1,29 +1,21 @@
 #include "ruv_web3/utils/log_print.h"
 
-#include "ruv_web3/utils/console.h"
+#include "ruv_web3/utils/log_gate.h"
 
 namespace ruv_web3 {
 namespace {
-thread_local bool t_needPrint = false;
-thread_local bool t_ethNeedPrint = false;
+using RuvGate = LogGate<struct RuvGateTag>;
+using EthGate = LogGate<struct EthGateTag>;
 } // namespace
 
-void logPrint(const QString& message)
-{
-    if (t_needPrint)
-        writeConsoleLine(message);
-}
-bool needPrint() { return t_needPrint; }
-void setNeedPrint(bool on) { t_needPrint = on; }
+void logPrint(const QString& message) { RuvGate::print(message); }
+bool needPrint() { return RuvGate::on; }
+void setNeedPrint(bool on) { RuvGate::on = on; }
 
 namespace eth {
-void logPrint(const QString& message)
-{
-    if (t_ethNeedPrint)
-        writeConsoleLine(message);
-}
-bool needPrint() { return t_ethNeedPrint; }
-void setNeedPrint(bool on) { t_ethNeedPrint = on; }
+void logPrint(const QString& message) { EthGate::print(message); }
+bool needPrint() { return EthGate::on; }
+void setNeedPrint(bool on) { EthGate::on = on; }
 } // namespace eth
 
 } // namespace ruv_web3

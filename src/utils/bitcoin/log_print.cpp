@@ -1,18 +1,14 @@
 #include "utils/bitcoin/log_print.h"
 
-#include "ruv_web3/utils/console.h"
+#include "ruv_web3/utils/log_gate.h"
 
 namespace btc {
 namespace {
-thread_local bool t_needPrint = false;
+using BitcoinGate = ruv_web3::LogGate<struct BitcoinGateTag>;
 }
 
-void logPrint(const QString& message)
-{
-    if (t_needPrint)
-        ruv_web3::writeConsoleLine(message);
-}
-bool needPrint() { return t_needPrint; }
-void setNeedPrint(bool on) { t_needPrint = on; }
+void logPrint(const QString& message) { BitcoinGate::print(message); }
+bool needPrint() { return BitcoinGate::on; }
+void setNeedPrint(bool on) { BitcoinGate::on = on; }
 
 } // namespace btc

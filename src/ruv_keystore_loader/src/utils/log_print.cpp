@@ -1,18 +1,14 @@
 #include "ruv_keystore_loader/src/utils/log_print.h"
 
-#include "ruv_web3/utils/console.h"
+#include "ruv_web3/utils/log_gate.h"
 
 namespace ruv_keystore {
 namespace {
-thread_local bool t_needPrint = false;
+using KeystoreGate = ruv_web3::LogGate<struct KeystoreGateTag>;
 }
 
-void logPrint(const QString& message)
-{
-    if (t_needPrint)
-        ruv_web3::writeConsoleLine(message);
-}
-bool needPrint() { return t_needPrint; }
-void setNeedPrint(bool on) { t_needPrint = on; }
+void logPrint(const QString& message) { KeystoreGate::print(message); }
+bool needPrint() { return KeystoreGate::on; }
+void setNeedPrint(bool on) { KeystoreGate::on = on; }
 
 } // namespace ruv_keystore
