@@ -18,18 +18,67 @@ QString placeholders(qsizetype count)
     return marks.join(QStringLiteral(", "));
 }
 
+bool sameName(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() || a == b;
+}
+
+// Which columns of the table the values give, as bits in table order, or none
+// when they are not a subsequence of the table's columns.
+std::optional<quint64> columnMask(const TableSchema& table, const ColumnValues& columns)
+{
+    if (table.columns.size() > 63)
+        return std::nullopt;
+    quint64 mask = 0;
+    qsizetype next = 0;
+    for (const ColumnValue& column : columns) {
+        while (next < table.columns.size() && !sameName(table.columns[next].name, column.name))
+            ++next;
+        if (next == table.columns.size())
+            return std::nullopt;
+        mask |= quint64(1) << next;
+        ++next;
+    }
+    return mask;
+}
+
 // Every column that may not hold NULL and has no default must carry a value.
 void checkRequiredColumns(const TableSchema& table, const ColumnValues& columns)
 {
     for (const ColumnSchema& column : table.columns) {
         if (column.nullable || column.hasDefault())
             continue;
-        const auto given = std::find_if(columns.begin(), columns.end(),
-                                        [&](const ColumnValue& value) { return value.name == column.name; });
+        const auto given = std::find_if(columns.begin(), columns.end(), [&](const ColumnValue& value) {
+            return sameName(value.name, column.name);
+        });
         if (given == columns.end() || given->value.isNull())
             throw InvalidDataException(
                 QStringLiteral("%1.%2: a value is required").arg(table.name, column.name));
     }
+}
+
+QString buildUpsertSql(const TableSchema& table, const ColumnValues& columns, bool returningRowId)
+{
+    QStringList names;
+    QStringList updates;
+    for (const ColumnValue& column : columns) {
+        const QString name = quoteIdentifier(column.name);
+        names.append(name);
+        updates.append(name + QStringLiteral(" = excluded.") + name);
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name) + QStringLiteral(" (") +
+                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                  placeholders(columns.size()) + u')';
+    if (!table.primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString& key : table.primaryKey)
+            keys.append(quoteIdentifier(key));
+        sql += QStringLiteral(" ON CONFLICT(") + keys.join(QStringLiteral(", ")) +
+               QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    }
+    if (returningRowId)
+        sql += QStringLiteral(" RETURNING rowid");
+    return sql;
 }
 
 // "a = ? AND b = ?" over the primary key, with the key values from `columns`.
@@ -55,28 +104,24 @@ void deleteContext(QObject* object)
 Statement upsertStatement(const TableSchema& table, const ColumnValues& columns, bool returningRowId)
 {
     checkRequiredColumns(table, columns);
-    QStringList names;
-    QStringList updates;
     Statement statement;
     statement.args.reserve(columns.size());
-    for (const ColumnValue& column : columns) {
-        const QString name = quoteIdentifier(column.name);
-        names.append(name);
-        updates.append(name + QStringLiteral(" = excluded.") + name);
+    for (const ColumnValue& column : columns)
         statement.args.append(column.value);
+
+    // A refresh writes many rows of one shape: build each statement text once per
+    // table, column set and form (per thread, as database objects are).
+    const std::optional<quint64> mask = columnMask(table, columns);
+    if (!mask) {
+        statement.sql = buildUpsertSql(table, columns, returningRowId);
+        return statement;
     }
-    statement.sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name) + QStringLiteral(" (") +
-                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                    placeholders(columns.size()) + u')';
-    if (!table.primaryKey.isEmpty()) {
-        QStringList keys;
-        for (const QString& key : table.primaryKey)
-            keys.append(quoteIdentifier(key));
-        statement.sql += QStringLiteral(" ON CONFLICT(") + keys.join(QStringLiteral(", ")) +
-                         QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", "));
-    }
-    if (returningRowId)
-        statement.sql += QStringLiteral(" RETURNING rowid");
+    thread_local QHash<QPair<quintptr, quint64>, QString> texts;
+    const QPair<quintptr, quint64> key(quintptr(&table), *mask | (returningRowId ? quint64(1) << 63 : 0));
+    auto it = texts.find(key);
+    if (it == texts.end())
+        it = texts.insert(key, buildUpsertSql(table, columns, returningRowId));
+    statement.sql = it.value();
     return statement;
 }
 

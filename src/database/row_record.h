@@ -130,7 +130,11 @@ public:
     ColumnValues toColumns(AbsentFields absent) const
     {
         ColumnValues columns;
-        std::apply([&](const auto&... f) { (writeField(columns, f, absent), ...); }, Self::fields());
+        const QList<QString>& names = columnNames();
+        columns.reserve(names.size());
+        qsizetype index = 0;
+        std::apply([&](const auto&... f) { (writeField(columns, names[index++], f, absent), ...); },
+                   Self::fields());
         return columns;
     }
 
@@ -201,14 +205,27 @@ private:
     }
 
     template <class T>
-    void writeField(ColumnValues& columns, const Field<Self, T>& f, AbsentFields absent) const
+    void writeField(ColumnValues& columns, const QString& column, const Field<Self, T>& f,
+                    AbsentFields absent) const
     {
         using Traits = row_record_detail::FieldTraits<T>;
         const T& value = self().*(f.member);
         if (Traits::present(value))
-            columns.append({QString::fromLatin1(f.column), Traits::toSql(Traits::value(value), f.name)});
+            columns.append({column, Traits::toSql(Traits::value(value), f.name)});
         else if (absent == AbsentFields::AsNull)
-            columns.append({QString::fromLatin1(f.column), QVariant()});
+            columns.append({column, QVariant()});
+    }
+
+    // The column names, made once and shared by every write.
+    static const QList<QString>& columnNames()
+    {
+        static const QList<QString> names = [] {
+            QList<QString> list;
+            std::apply([&](const auto&... f) { (list.append(QString::fromLatin1(f.column)), ...); },
+                       Self::fields());
+            return list;
+        }();
+        return names;
     }
 
     template <class T> static ruv_web3::OrderedJson jsonValue(const T& value)

@@ -21,7 +21,9 @@ struct ColumnSchema {
 };
 
 // A table: name, columns in their fixed order, primary-key columns and table-level
-// constraints such as "PRIMARY KEY(a, b)".
+// constraints such as "PRIMARY KEY(a, b)". Each table's schema is one object that
+// lives as long as the program (a function-local static): statement texts built
+// for it are cached by its address.
 struct TableSchema {
     QString name;
     QList<ColumnSchema> columns;
