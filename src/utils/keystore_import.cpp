@@ -1,0 +1,274 @@
+#include "utils/keystore_import.h"
+
+#include <exception>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include "database/services_db.h"
+#include "ruv_keystore_loader/src/keystore/keystore_error.h"
+#include "ruv_keystore_loader/src/keystore/keystores.h"
+#include "ruv_keystore_loader/src/keystore/secret_bytes.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "ruv_web3/utils/errors.h"
+#include "utils/keystore_export.h"
+#include "utils/log_print.h"
+#include "widget/file_drop/end_with_checker.h"
+
+using ruv_keystore::Crypto;
+using ruv_keystore::Keystore;
+using ruv_keystore::Keystores;
+
+namespace {
+
+constexpr int kShortToastMs = 1000;
+constexpr int kRefusedToastMs = 3000;
+
+const QString kPasswordEmpty = QStringLiteral("wallet_send_input_password_is_empty");
+const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
+const QString kImporting = QStringLiteral("importing_keystores");
+
+void showError(KeystoreFileContext& context, OverlayNotice notice, int durationMs = kShortToastMs)
+{
+    context.showToast(FilePickContext::ToastKind::Error, std::move(notice), durationMs, false);
+}
+
+QCoro::Task<std::optional<QString>> askNonEmpty(KeystoreFileContext& context, PasswordSheetRequest request)
+{
+    std::optional<QString> password = co_await context.askPassword(std::move(request));
+    if (!password || password->isEmpty()) {
+        showError(context, {kPasswordEmpty, {}});
+        co_return std::nullopt;
+    }
+    co_return password;
+}
+
+// The system picker for one keystore file, with the app lock paused around it.
+// A failing picker counts as no file.
+QCoro::Task<std::optional<QString>> pickKeystoreFile(KeystoreFileContext& context)
+{
+    std::optional<QString> path;
+    co_await context.pauseAppLock();
+    try {
+        path = co_await context.pickFile({QStringLiteral("ruvkey")});
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("file picker failed : ") + QString::fromUtf8(error.what()));
+        path.reset();
+    }
+    co_await context.resumeAppLock();
+    co_return path;
+}
+
+Keystores readKeystoreFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error((QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString())
+                                     .toStdString());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw ruv_web3::FormatException(QStringLiteral("The keystore file is not UTF-8 text."));
+    return Keystores::fromJsonString(text);
+}
+
+QString pubHashList(const Keystores& keystores)
+{
+    QStringList hashes;
+    for (const Keystore& keystore : keystores)
+        hashes.append(keystore.pubHash());
+    return QStringLiteral("[") + hashes.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+// True when both texts name the same address: one leading "0x" ignored, any
+// letter case.
+bool sameAddress(QString stored, const QString& derived)
+{
+    if (stored.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        stored = stored.mid(2);
+    return stored.compare(derived, Qt::CaseInsensitive) == 0;
+}
+
+// The outcome of converting one record.
+struct Conversion {
+    std::optional<Keystore> keystore; // sealed under the wallet password
+    QString refusal;                  // why the record was refused
+};
+
+// Opens one record with the file password (MAC first), checks that the key is
+// the record's, and seals it under the wallet password with a fresh block. Failures
+// of the record itself become a refusal; nothing is decrypted with a key whose MAC
+// did not match.
+QCoro::Task<Conversion> convertRecord(Keystore keystore, QString filePassword, QString walletPassword)
+{
+    QByteArray derived;
+    QByteArray secret;
+    QByteArray sealingKey;
+    Conversion conversion;
+    try {
+        derived = co_await keystore.crypto().asyncDeriveKey(filePassword);
+        if (!keystore.crypto().verifyWithKdf(derived)) {
+            conversion.refusal = QStringLiteral("wrong password");
+        } else {
+            secret = co_await keystore.crypto().asyncDecrypt(derived);
+            if (const std::optional<QString> mismatch = keystoreRecordMismatch(keystore, secret)) {
+                conversion.refusal = *mismatch;
+            } else {
+                const Crypto fresh = Crypto::newInstance();
+                sealingKey = co_await fresh.asyncDeriveKey(walletPassword);
+                const QByteArray ciphertext = fresh.getCipherParams().encrypt(sealingKey, secret);
+                keystore.crypto() = Crypto(fresh.getCipherParams(), ciphertext, fresh.getKdfParams(),
+                                           Crypto::makeMac(sealingKey, ciphertext));
+                conversion.keystore = std::move(keystore);
+            }
+        }
+    } catch (const std::exception& error) {
+        conversion.refusal = QString::fromUtf8(error.what());
+    }
+    ruv_keystore::wipeBytes(derived);
+    ruv_keystore::wipeBytes(secret);
+    ruv_keystore::wipeBytes(sealingKey);
+    co_return conversion;
+}
+
+} // namespace
+
+std::optional<QString> keystoreRecordMismatch(const Keystore& keystore, const QByteArray& privateKey)
+{
+    try {
+        const ruv_web3::ECKeyPair pair(privateKey);
+        if (keystore.pubHash().isEmpty() || keystore.pubHash() != ruv_web3::hexEncode(pair.pubKeyHash()))
+            return QStringLiteral("pubHash does not match the key");
+        const QString ethereum = ruv_keystore::Ethereum::fromPrivateKey(privateKey).address();
+        if (!keystore.address().isEmpty() && !sameAddress(keystore.address(), ethereum))
+            return QStringLiteral("address does not match the key");
+        if (keystore.ethereum() && !keystore.ethereum()->address().isEmpty()
+            && !sameAddress(keystore.ethereum()->address(), ethereum))
+            return QStringLiteral("ethereum address does not match the key");
+        if (keystore.bitcoin() && !keystore.bitcoin()->getMainNet().isEmpty()
+            && keystore.bitcoin()->getMainNet() != ruv_keystore::Bitcoin::fromPrivateKey(privateKey).getMainNet())
+            return QStringLiteral("bitcoin address does not match the key");
+    } catch (const std::exception& error) {
+        // Not a usable private key at all.
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, ServicesDb& db)
+{
+    const std::optional<QString> path = co_await pickKeystoreFile(context);
+    if (!path)
+        co_return false;
+    if (!EndWithChecker::checkEndWith({kKeystoreFileExtension}, *path)) {
+        context.showToast(FilePickContext::ToastKind::Info, {QStringLiteral("can_not_use"), *path}, kShortToastMs,
+                          false);
+        co_return false;
+    }
+
+    const Keystores keystores = readKeystoreFile(*path);
+    logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) + QLatin1Char(' ')
+             + pubHashList(keystores));
+    if (keystores.isEmpty())
+        throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
+
+    const std::optional<QString> filePassword =
+        co_await askNonEmpty(context, {.message = QStringLiteral("importing_keystores_input_password")});
+    if (!filePassword)
+        co_return false;
+
+    // From here on the loading overlay may be up: any failure removes it first.
+    std::exception_ptr failure;
+    bool finished = false;
+    bool result = false;
+    try {
+        context.showLoading(kImporting);
+        bool opened = false;
+        try {
+            opened = co_await keystores[0].crypto().asyncVerify(*filePassword);
+        } catch (const ruv_keystore::KeystoreException& error) {
+            logPrint(QStringLiteral("import: first keystore cannot be checked : ") + QString::fromUtf8(error.what()));
+        }
+        if (!opened) {
+            showError(context, {kPasswordCheckError, {}});
+            co_return false;
+        }
+
+        const QList<KeystoreData> rows = co_await db.allKeystoreList().get();
+        co_await context.dismissLoading();
+
+        std::optional<QString> walletPassword;
+        if (rows.isEmpty()) {
+            walletPassword =
+                co_await askNonEmpty(context, {.message = QStringLiteral("importing_keystores_input_new_password")});
+            if (!walletPassword)
+                co_return false;
+            context.showLoading(kImporting);
+        } else {
+            walletPassword = co_await askNonEmpty(
+                context,
+                {.deviceUnlock = true, .message = QStringLiteral("importing_keystores_input_verify_password")});
+            if (!walletPassword)
+                co_return false;
+            context.showLoading(kImporting);
+            const Keystore first = Keystore::fromJson(QJsonDocument::fromJson(rows.first().body.toUtf8()).object());
+            if (!co_await first.crypto().asyncVerify(*walletPassword)) {
+                showError(context, {kPasswordCheckError, {}});
+                co_return false;
+            }
+        }
+
+        const std::optional<std::optional<qint64>> latest = co_await db.latestKeystorePriority().getSingleOrNull();
+        qint64 priority = latest && *latest ? **latest + 1 : 0;
+
+        qsizetype written = 0;
+        qsizetype present = 0;
+        QStringList refused;
+        for (const Keystore& keystore : keystores) {
+            if (co_await db.findKeystore(keystore.pubHash()).getSingleOrNull()) {
+                logPrint(QStringLiteral("import skipped, already stored : ") + keystore.pubHash());
+                ++present;
+                continue;
+            }
+            const Conversion conversion = co_await convertRecord(keystore, *filePassword, *walletPassword);
+            if (!conversion.keystore) {
+                logPrint(QStringLiteral("import refused : ") + keystore.pubHash() + QStringLiteral(" : ")
+                         + conversion.refusal);
+                refused.append(keystore.name().isEmpty() ? keystore.pubHash() : keystore.name());
+                continue;
+            }
+            co_await db.insertOnConflictUpdate(
+                db.keystore(), KeystoreData{.pubHash = conversion.keystore->pubHash(),
+                                            .priority = priority,
+                                            .body = QString::fromUtf8(conversion.keystore->toJson().toJsonText())});
+            logPrint(QStringLiteral("import stored : ") + keystore.pubHash() + QStringLiteral(" priority ")
+                     + QString::number(priority));
+            ++priority;
+            ++written;
+        }
+        logPrint(QStringLiteral("import : ") + QString::number(written) + QStringLiteral(" stored, ")
+                 + QString::number(present) + QStringLiteral(" present, ") + QString::number(refused.size())
+                 + QStringLiteral(" refused"));
+
+        co_await context.dismissLoading();
+        if (!refused.isEmpty()) {
+            // Shown before the caller's closing toast, which would replace it.
+            showError(context, {QStringLiteral("importing_keystores_refused"), refused.join(QLatin1Char('\n'))},
+                      kRefusedToastMs);
+            co_await context.delay(kRefusedToastMs);
+        }
+        finished = true;
+        result = written + present > 0;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!finished) {
+        co_await context.dismissLoading();
+        std::rethrow_exception(failure);
+    }
+    co_return result;
+}
