@@ -7,6 +7,8 @@
 
 #include "app/engine_context.h"
 #include "database/memory_db.h"
+#include "database/personalize_db.h"
+#include "database/services_db.h"
 #include "network/locale_platform.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
 #include "ruv_web3/utils/log_print.h"
@@ -16,6 +18,8 @@
 namespace {
 thread_local std::unique_ptr<QSettings> t_sharedPreferences;
 thread_local std::shared_ptr<MemoryDb> t_memoryDb;
+thread_local std::shared_ptr<ServicesDb> t_servicesDb;
+thread_local std::shared_ptr<PersonalizeDb> t_personalizeDb;
 
 void requireConfig()
 {
@@ -41,6 +45,8 @@ QCoro::Task<> initConfig()
             ("The preferences cannot be read: " + preferences->fileName()).toStdString());
     if (!t_sharedPreferences)
         EngineContext::addReleaseStep([] {
+            t_personalizeDb.reset();
+            t_servicesDb.reset();
             t_memoryDb.reset();
             t_sharedPreferences.reset();
         });
@@ -53,8 +59,11 @@ QCoro::Task<> initConfig()
                                          ? std::optional<QString>(stored.toString())
                                          : std::nullopt));
 
-    // 3. New database objects; each opens its connection at its first statement.
+    // 3. New database objects; each opens its connection at its first statement,
+    // the two files under the name of the network just selected.
     t_memoryDb = std::make_shared<MemoryDb>();
+    t_servicesDb = std::make_shared<ServicesDb>(network());
+    t_personalizeDb = std::make_shared<PersonalizeDb>(network());
 
     // 4. The log gates: a true preference turns its gate on; nothing here turns one off.
     const struct {
@@ -84,6 +93,18 @@ std::shared_ptr<MemoryDb> memoryDb()
 {
     requireConfig();
     return t_memoryDb;
+}
+
+std::shared_ptr<ServicesDb> serviceDb()
+{
+    requireConfig();
+    return t_servicesDb;
+}
+
+std::shared_ptr<PersonalizeDb> personalizeDb()
+{
+    requireConfig();
+    return t_personalizeDb;
 }
 
 bool isDebugMode()

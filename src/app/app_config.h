@@ -11,6 +11,8 @@
 
 class QSettings;
 class MemoryDb;
+class PersonalizeDb;
+class ServicesDb;
 
 // The configuration of the window's engine: the preferences store, the selected
 // network, the three databases of that network and the log gates. Every value is
@@ -27,6 +29,8 @@ QSettings& getSharedPreferences();
 // The current database objects: made anew by each initConfig (holders of an
 // earlier one keep using it); throw std::logic_error before the first.
 std::shared_ptr<MemoryDb> memoryDb();
+std::shared_ptr<ServicesDb> serviceDb();
+std::shared_ptr<PersonalizeDb> personalizeDb();
 
 // The preference "debug_mode" (false when absent), read afresh on every call;
 // throws before initConfig.

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "app/app_config.h"
 #include "app/engine_context.h"
 #include "common/task_helpers.h"
+#include "database/memory_db.h"
+#include "database/personalize_db.h"
+#include "database/services_db.h"
 #include "network/locale_platform.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
 #include "ruv_web3/utils/log_print.h"
@@ -69,6 +73,30 @@ TEST_F(AppConfigTest, SelectsTheNetworkFromThePreference)
         if (c.stored) // the stored text is not rewritten
             EXPECT_EQ(getSharedPreferences().value("network").toString(), *c.stored);
     }
+}
+
+TEST_F(AppConfigTest, EachOpeningMakesNewDatabasesForTheNetwork)
+{
+    EXPECT_THROW(serviceDb(), std::logic_error);
+    store("network", "Network.TEST_NET");
+    runTask(initConfig());
+    const auto services = serviceDb();
+    const auto personalize = personalizeDb();
+    const auto memory = memoryDb();
+
+    store("network", "Network.MAIN_NET");
+    runTask(initConfig());
+    EXPECT_NE(serviceDb(), services);
+    EXPECT_NE(personalizeDb(), personalize);
+    EXPECT_NE(memoryDb(), memory);
+
+    // A holder of the earlier object keeps using it, on its own network's file.
+    runTask(services->allExchangeRatio().get());
+    runTask(serviceDb()->allExchangeRatio().get());
+    const QDir support(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    EXPECT_TRUE(support.exists("Network.TEST_NET_sdb.db"));
+    EXPECT_TRUE(support.exists("Network.MAIN_NET_sdb.db"));
+    EXPECT_FALSE(support.exists("Network.MAIN_NET_pdb.db")); // opened at its first statement
 }
 
 TEST_F(AppConfigTest, PreferencesTurnLogGatesOnButNeverOff)
