@@ -21,7 +21,15 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("documents"))));
+    // Qt reads the documents folder from user-dirs.dirs in the config folder.
+    QDir().mkpath(home.filePath(QStringLiteral("config")));
+    QDir().mkpath(home.filePath(QStringLiteral("documents")));
+    QFile userDirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
+    if (!userDirs.open(QIODevice::WriteOnly))
+        return 2;
+    userDirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(home.filePath(QStringLiteral("documents"))) +
+                   "\"\n");
+    userDirs.close();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
