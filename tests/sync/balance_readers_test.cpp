@@ -205,6 +205,7 @@ TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
 {
     fakes::FakeBitcoinProvider provider;
     QSettings().setValue(btc::BTCAdapterSettings::kProviderUrlKey, provider.baseUrl());
+    btc::BTCAdapter::resetThrottleForTesting();
     qint64 now = 1'700'000'000'000;
     btc::BTCAdapter::setClockForTesting([&] { return now += 1000; }); // never throttled
     const auto bitcoinKeystore = ruv_keystore::Keystore::fromJson(

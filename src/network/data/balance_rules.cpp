@@ -40,6 +40,11 @@ Chain chainOf(const QString& currencyId)
     return Chain::None;
 }
 
+bool hasContract(const QString& contract)
+{
+    return !contract.isEmpty() && contract != QLatin1String("null");
+}
+
 TokenAddresses tokenAddresses(const QString& contract, const QString& platformToken,
                               const QString& platformReceipt)
 {

@@ -16,6 +16,10 @@ enum class Chain { Ruvelant, Ethereum, Bitcoin, None };
 // platform chain, "01" Ethereum, "02" Bitcoin; anything else none.
 Chain chainOf(const QString& currencyId);
 
+// Whether a coin's contract names one: the chain's own coin has none (an empty
+// text, or "null" where the coin list left the member out).
+bool hasContract(const QString& contract);
+
 // Where an ERC-20 token is asked: `token` for decimals() and balanceOf(),
 // `receipt` for receiptAccountOf().
 struct TokenAddresses {

@@ -31,8 +31,7 @@ QJsonObject coinEntry(const QString& currencyId, const QString& symbol, const QS
         coin.insert(QStringLiteral("contract"), contract);
     if (!marketCapId.isEmpty())
         coin.insert(QStringLiteral("marketcap"), marketCapId);
-    if (!dappType.isEmpty())
-        coin.insert(QStringLiteral("dapp_type"), dappType);
+    coin.insert(QStringLiteral("dapp_type"), dappType.isEmpty() ? symbol : dappType);
     return coin;
 }
 

@@ -53,7 +53,8 @@ private:
 };
 
 // A coin of the service's coin list: {"currencyId", "dapp_symbol", "dapp_type",
-// "contract", "marketcap"}; empty texts are left out.
+// "contract", "marketcap"}; an empty contract or market id is left out, and the
+// symbol stands in for an empty dapp_type.
 QJsonObject coinEntry(const QString& currencyId, const QString& symbol, const QString& contract = {},
                       const QString& marketCapId = {}, const QString& dappType = {});
 

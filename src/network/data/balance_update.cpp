@@ -1,0 +1,122 @@
+#include "network/data/balance_update.h"
+
+#include <memory>
+#include <optional>
+
+#include "data/coin_service_info.h"
+#include "network/data/balance_readers.h"
+#include "network/data/balance_rules.h"
+#include "network/web3_provider.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/utils/log_print.h"
+#include "utils/bitcoin/log_print.h"
+#include "utils/log_print.h"
+
+using balance_readers::PairBalance;
+using balance_rules::Chain;
+
+namespace {
+
+QJsonObject bodyObject(const QString& body, const char* what)
+{
+    return ruv_web3::json_read::requireObject(ruv_web3::json_read::decode(body.toUtf8()), QLatin1String(what));
+}
+
+void logPairFailure(Chain chain, const std::exception& error)
+{
+    const QString text = QString::fromStdString(error.what());
+    switch (chain) {
+    case Chain::Ruvelant: ruv_web3::logPrint(text); break;
+    case Chain::Ethereum: ruv_web3::eth::logPrint(text); break;
+    case Chain::Bitcoin: btc::logPrint(text); break;
+    case Chain::None: break;
+    }
+}
+
+struct PairResult {
+    QString pubHash;
+    std::optional<PairBalance> values; // none when the chain gave no usable answer (logged)
+};
+
+// One keystore's holding of one coin. Picking the node and reading the keystore
+// are outside the guard: an empty registry or an unreadable body ends the run.
+QCoro::Task<PairResult> readPair(Chain chain, QString contract, KeystoreData keystoreRow)
+{
+    std::shared_ptr<ruv_web3::Web3Service> ruvNode;
+    std::shared_ptr<ruv_web3::eth::Web3Service> ethNode;
+    if (chain == Chain::Ruvelant)
+        ruvNode = Web3Provider::anyRuvWeb3Service();
+    else if (chain == Chain::Ethereum)
+        ethNode = Web3Provider::ethWeb3Service();
+    const ruv_keystore::Keystore keystore = ruv_keystore::Keystore::fromJson(bodyObject(keystoreRow.body, "keystore"));
+
+    std::optional<PairBalance> values;
+    try {
+        switch (chain) {
+        case Chain::Ruvelant: values = co_await balance_readers::readRuvelantBalance(*ruvNode, contract, keystore); break;
+        case Chain::Ethereum: values = co_await balance_readers::readEthereumBalance(*ethNode, contract, keystore); break;
+        case Chain::Bitcoin: values = co_await balance_readers::readBitcoinBalance(keystore); break;
+        case Chain::None: break;
+        }
+    } catch (const std::exception& error) {
+        logPairFailure(chain, error);
+        values.reset();
+    }
+    co_return PairResult{keystore.pubHash(), values};
+}
+
+} // namespace
+
+void BalanceMap::insert(const QString& key, const BalanceData& row)
+{
+    if (!m_rows.contains(key))
+        m_keys.append(key);
+    m_rows.insert(key, row);
+}
+
+ruv_web3::OrderedJson BalanceMap::toJson() const
+{
+    auto json = ruv_web3::OrderedJson::object();
+    for (const QString& key : m_keys)
+        json.insert(key, m_rows.value(key).toJson());
+    return json;
+}
+
+QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins)
+{
+    BalanceMap map;
+    for (const CoinInfoData& coinRow : coins) {
+        const CoinServiceInfo coin = CoinServiceInfo::fromJson(bodyObject(coinRow.body, "coin"));
+        const Chain chain = balance_rules::chainOf(coin.currencyId);
+        if (chain == Chain::None)
+            continue;
+        const QString contract = balance_rules::hasContract(coin.contract) ? coin.contract : QString();
+        for (const KeystoreData& keystoreRow : keystores) {
+            const PairResult pair = co_await readPair(chain, contract, keystoreRow);
+            if (!pair.values)
+                continue;
+            const std::optional<PairBalance>& values = pair.values;
+            const QString& pubHash = pair.pubHash;
+            BalanceData row;
+            row.pubHash = pubHash;
+            row.currencyId = coin.currencyId;
+            row.balance = values->balance;
+            row.unconfirmedBalance = values->unconfirmedBalance;
+            row.lockBalance = values->lockBalance;
+            row.chargeBalance = values->chargeBalance;
+            row.body = values->body;
+            map.insert(coin.currencyId + QLatin1Char('-') + pubHash, row);
+            co_await db.insertOnConflictUpdate(db.balance(), row);
+        }
+    }
+    logPrint(QStringLiteral("balance map : ") + map.toJson().toJsonText());
+    co_return map;
+}
+
+QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal)
+{
+    QList<KeystoreData> keystores = co_await services.allKeystoreList().get();
+    QList<CoinInfoData> coins = co_await services.selectedCoinInfoList().get();
+    co_return co_await updateBalance(personal, std::move(keystores), std::move(coins));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include "database/personalize_db.h"
+#include "database/services_db.h"
+#include "ruv_web3/core/ordered_json.h"
+
+// The rows a balance refresh wrote, under "<currencyId>-<pubHash>", in the order
+// they were first written (a later row of the same key replaces the value and
+// keeps the place).
+class BalanceMap {
+public:
+    void insert(const QString& key, const BalanceData& row);
+    bool contains(const QString& key) const { return m_rows.contains(key); }
+    BalanceData value(const QString& key) const { return m_rows.value(key); }
+    const QStringList& keys() const { return m_keys; }
+    qsizetype size() const { return m_keys.size(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    // {key: row with column names as keys, …}
+    ruv_web3::OrderedJson toJson() const;
+
+private:
+    QStringList m_keys;
+    QHash<QString, BalanceData> m_rows;
+};
+
+// The balance refresh: for every coin row and every keystore row, the keystore's
+// holding of the coin read from the coin's chain (platform coin and QTK tokens
+// from a Ruvelant node picked at random, Ether and ERC-20 tokens from the Ethereum
+// node, Bitcoin from the provider), stored as one balance row (insert, or update
+// the row of the same pub_hash and currency_id). Strictly one request at a time;
+// each row is written before the next keystore is read.
+//
+// A pair whose chain gives no usable answer is logged through that chain's log
+// gate and passed over: no row, no map entry, its earlier row stays. Coins of no
+// known chain are passed over. The run itself fails when the registry has no
+// client of a needed kind ("not initialized."), a row's body cannot be read, or a
+// balance write fails; rows written until then stay.
+QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins);
+
+// Every keystore for every shown coin (priority 0 to 999) of the services database.
+QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal);
