@@ -86,7 +86,10 @@ QCoro::Task<> BackgroundSupport::initializeLocalStoreDb()
     co_return;
 }
 
-LocalStoreDb* BackgroundSupport::localStoreDb() { return t_state ? t_state->localStoreDb.get() : nullptr; }
+LocalStoreDb* BackgroundSupport::localStoreDb()
+{
+    return t_state ? t_state->localStoreDb.get() : nullptr;
+}
 
 QCoro::Task<qint64> BackgroundSupport::pendingScheme(std::optional<QString> link)
 {
@@ -106,9 +109,8 @@ QCoro::Task<std::optional<QString>> BackgroundSupport::takeDeliverScheme()
     // read followed by a delete of the key could remove a link it never read.)
     const auto taken = db->customSelect<QString>(
         QStringLiteral("DELETE FROM local_store WHERE store_key = 'deliverScheme' RETURNING store_value"), {},
-        {LocalStoreDb::localStore().name}, [](const SqlRow& row) {
-            return row.value(QStringLiteral("store_value")).toString();
-        });
+        {LocalStoreDb::localStore().name},
+        [](const SqlRow& row) { return row.value(QStringLiteral("store_value")).toString(); });
     co_return co_await taken.getSingleOrNull();
 }
 
@@ -171,9 +173,15 @@ void BackgroundSupport::connectReceiver()
         [] { closeDeliverScheme(); });
 }
 
-bool BackgroundSupport::isDeliverWatch() { return t_state && t_state->isDeliverWatch; }
+bool BackgroundSupport::isDeliverWatch()
+{
+    return t_state && t_state->isDeliverWatch;
+}
 
-bool BackgroundSupport::isWatching() { return t_state && t_state->watchDeliverSchemeEvent; }
+bool BackgroundSupport::isWatching()
+{
+    return t_state && t_state->watchDeliverSchemeEvent;
+}
 
 QCoro::Task<QCborValue> BackgroundSupport::handleBackgroundCall(MethodCall call)
 {

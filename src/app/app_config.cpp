@@ -55,9 +55,8 @@ QCoro::Task<> initConfig()
 
     // 2. The network.
     const QVariant stored = prefs.value(QStringLiteral("network"));
-    setNetwork(networkFromPreference(stored.typeId() == QMetaType::QString
-                                         ? std::optional<QString>(stored.toString())
-                                         : std::nullopt));
+    setNetwork(networkFromPreference(
+        stored.typeId() == QMetaType::QString ? std::optional<QString>(stored.toString()) : std::nullopt));
 
     // 3. New database objects; each opens its connection at its first statement,
     // the two files under the name of the network just selected.

@@ -2,13 +2,31 @@
 
 namespace AppSettings {
 
-QString applicationId() { return QStringLiteral("com.pexlo.wallet"); }
-QString foregroundChannelName() { return applicationId() + QStringLiteral("/foreground_channel"); }
-QString backgroundChannelName() { return applicationId() + QStringLiteral("/background_channel"); }
+QString applicationId()
+{
+    return QStringLiteral("com.pexlo.wallet");
+}
+QString foregroundChannelName()
+{
+    return applicationId() + QStringLiteral("/foreground_channel");
+}
+QString backgroundChannelName()
+{
+    return applicationId() + QStringLiteral("/background_channel");
+}
 
-QString tag() { return QStringLiteral("PexloBackground"); }
+QString tag()
+{
+    return QStringLiteral("PexloBackground");
+}
 
-QString walletHost() { return QStringLiteral("wallet.ruvelant.io"); }
-QString deepLinkHost() { return QStringLiteral("link.ruvelant.io"); }
+QString walletHost()
+{
+    return QStringLiteral("wallet.ruvelant.io");
+}
+QString deepLinkHost()
+{
+    return QStringLiteral("link.ruvelant.io");
+}
 
 } // namespace AppSettings

@@ -6,10 +6,9 @@
 namespace {
 thread_local EngineContext* t_current = nullptr;
 thread_local std::vector<std::function<void()>> t_releaseSteps;
-}
+} // namespace
 
-EngineContext::EngineContext(QString name)
-    : m_name(std::move(name)), m_messenger(ChannelMessenger::create())
+EngineContext::EngineContext(QString name) : m_name(std::move(name)), m_messenger(ChannelMessenger::create())
 {
 }
 
@@ -19,11 +18,20 @@ EngineContext::~EngineContext()
         t_current = nullptr;
 }
 
-void EngineContext::moveToThread(QThread* thread) { m_messenger->moveEngineSideToThread(thread); }
+void EngineContext::moveToThread(QThread* thread)
+{
+    m_messenger->moveEngineSideToThread(thread);
+}
 
-void EngineContext::setCurrent(EngineContext* context) { t_current = context; }
+void EngineContext::setCurrent(EngineContext* context)
+{
+    t_current = context;
+}
 
-EngineContext* EngineContext::current() { return t_current; }
+EngineContext* EngineContext::current()
+{
+    return t_current;
+}
 
 EngineContext& EngineContext::requireCurrent()
 {
@@ -32,7 +40,10 @@ EngineContext& EngineContext::requireCurrent()
     return *t_current;
 }
 
-void EngineContext::addReleaseStep(std::function<void()> step) { t_releaseSteps.push_back(std::move(step)); }
+void EngineContext::addReleaseStep(std::function<void()> step)
+{
+    t_releaseSteps.push_back(std::move(step));
+}
 
 void EngineContext::releaseThreadState()
 {

@@ -51,12 +51,12 @@ QString cborText(const QCborValue& value)
 
 } // namespace
 
-ExitRequested::ExitRequested(int code)
-    : std::runtime_error("exit " + std::to_string(code)), exitCode(code)
-{
-}
+ExitRequested::ExitRequested(int code) : std::runtime_error("exit " + std::to_string(code)), exitCode(code) {}
 
-QString instanceId() { return t_instanceId; }
+QString instanceId()
+{
+    return t_instanceId;
+}
 
 QString isolateBanner(const QString& prefix)
 {
@@ -83,8 +83,8 @@ std::optional<QString> findScheme(const QStringList& args)
         // "https://<host>.evil.example" or "https://<host>@evil.example" is refused.
         const QUrl url(text);
         const QString host = url.isValid() ? url.host() : QString();
-        accepted = !host.isEmpty() &&
-                   (host == AppSettings::walletHost() || host == AppSettings::deepLinkHost());
+        accepted =
+            !host.isEmpty() && (host == AppSettings::walletHost() || host == AppSettings::deepLinkHost());
     }
     if (!accepted)
         return std::nullopt;
@@ -127,8 +127,7 @@ QCoro::Task<> main(QStringList args)
 
     // 7. The desktop: window, single-instance guard, the link of the command line.
     WindowManager::ensureInitialized();
-    if (co_await SingleInstanceGuard::run(args, t_instanceId) ==
-        SingleInstanceGuard::Outcome::SecondInstance)
+    if (co_await SingleInstanceGuard::run(args, t_instanceId) == SingleInstanceGuard::Outcome::SecondInstance)
         throw ExitRequested(0);
     SingleInstanceGuard::subscribeReader();
     if (const auto link = findScheme(args))

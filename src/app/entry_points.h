@@ -3,8 +3,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 

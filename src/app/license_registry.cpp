@@ -16,7 +16,10 @@ void addLicense(const QString& package, const QString& assetPath)
     t_entries.append(Entry{package, assetPath});
 }
 
-QList<Entry> licenses() { return t_entries; }
+QList<Entry> licenses()
+{
+    return t_entries;
+}
 
 QString licenseText(const Entry& entry)
 {

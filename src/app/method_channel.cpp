@@ -22,8 +22,7 @@ MethodResponse MethodResponse::success(const QCborValue& value)
     return r;
 }
 
-MethodResponse MethodResponse::error(const QString& code, const QString& message,
-                                     const QCborValue& details)
+MethodResponse MethodResponse::error(const QString& code, const QString& message, const QCborValue& details)
 {
     MethodResponse r;
     r.kind = Kind::Error;
@@ -33,12 +32,15 @@ MethodResponse MethodResponse::error(const QString& code, const QString& message
     return r;
 }
 
-MethodResponse MethodResponse::notImplemented() { return MethodResponse{}; }
+MethodResponse MethodResponse::notImplemented()
+{
+    return MethodResponse{};
+}
 
 PlatformException::PlatformException(const QString& code_, const QString& message_,
                                      const QCborValue& details_)
-    : std::runtime_error((QStringLiteral("PlatformException(") + code_ + QStringLiteral(", ") +
-                          message_ + QStringLiteral(")"))
+    : std::runtime_error((QStringLiteral("PlatformException(") + code_ + QStringLiteral(", ") + message_ +
+                          QStringLiteral(")"))
                              .toStdString()),
       code(code_), message(message_), details(details_)
 {
@@ -75,12 +77,18 @@ void MethodResult::reply(const MethodResponse& response) const
     if (m_slot->sink)
         m_slot->sink(response);
 }
-void MethodResult::success(const QCborValue& value) const { reply(MethodResponse::success(value)); }
+void MethodResult::success(const QCborValue& value) const
+{
+    reply(MethodResponse::success(value));
+}
 void MethodResult::error(const QString& code, const QString& message, const QCborValue& details) const
 {
     reply(MethodResponse::error(code, message, details));
 }
-void MethodResult::notImplemented() const { reply(MethodResponse::notImplemented()); }
+void MethodResult::notImplemented() const
+{
+    reply(MethodResponse::notImplemented());
+}
 
 // ---------------------------------------------------------------------------
 // Messenger
@@ -110,9 +118,15 @@ ChannelMessenger::~ChannelMessenger()
     }
 }
 
-void ChannelMessenger::moveEngineSideToThread(QThread* thread) { m_engine->moveToThread(thread); }
+void ChannelMessenger::moveEngineSideToThread(QThread* thread)
+{
+    m_engine->moveToThread(thread);
+}
 
-QThread* ChannelMessenger::threadOf(ChannelSide side) const { return dispatcher(side)->thread(); }
+QThread* ChannelMessenger::threadOf(ChannelSide side) const
+{
+    return dispatcher(side)->thread();
+}
 
 ChannelMessenger::Dispatcher* ChannelMessenger::dispatcher(ChannelSide side) const
 {
@@ -204,8 +218,7 @@ MethodResponse MethodChannel::decodeResponse(const QByteArray& bytes)
 // ---------------------------------------------------------------------------
 // Channel
 
-MethodChannel::MethodChannel(QString name, std::shared_ptr<ChannelMessenger> messenger,
-                             ChannelSide side)
+MethodChannel::MethodChannel(QString name, std::shared_ptr<ChannelMessenger> messenger, ChannelSide side)
     : m_name(std::move(name)), m_messenger(std::move(messenger)), m_side(side)
 {
     if (!m_messenger)
@@ -223,19 +236,19 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
         m_messenger->setHandler(m_side, m_name, nullptr);
         return;
     }
-    m_messenger->setHandler(
-        m_side, m_name,
-        [handler = std::move(handler)](const QByteArray& message,
-                                       std::function<void(const QByteArray&)> reply) {
-            MethodResult result([reply](const MethodResponse& r) { reply(encodeResponse(r)); });
-            try {
-                handler(decodeCall(message), result);
-            } catch (const PlatformException& e) {
-                result.error(e.code, e.message, e.details);
-            } catch (const std::exception& e) {
-                result.error(QStringLiteral("error"), QString::fromUtf8(e.what()));
-            }
-        });
+    m_messenger->setHandler(m_side, m_name,
+                            [handler = std::move(handler)](const QByteArray& message,
+                                                           std::function<void(const QByteArray&)> reply) {
+                                MethodResult result(
+                                    [reply](const MethodResponse& r) { reply(encodeResponse(r)); });
+                                try {
+                                    handler(decodeCall(message), result);
+                                } catch (const PlatformException& e) {
+                                    result.error(e.code, e.message, e.details);
+                                } catch (const std::exception& e) {
+                                    result.error(QStringLiteral("error"), QString::fromUtf8(e.what()));
+                                }
+                            });
 }
 
 void MethodChannel::setAsyncMethodCallHandler(AsyncMethodCallHandler handler) const
@@ -267,8 +280,7 @@ void MethodChannel::invokeMethod(const QString& method, const QCborValue& argume
         binaryReply = [onReply = std::move(onReply)](const QByteArray& bytes) {
             onReply(decodeResponse(bytes));
         };
-    m_messenger->send(m_side, m_name, encodeCall(MethodCall{method, arguments}),
-                      std::move(binaryReply));
+    m_messenger->send(m_side, m_name, encodeCall(MethodCall{method, arguments}), std::move(binaryReply));
 }
 
 namespace {

@@ -88,8 +88,8 @@ enum class ChannelSide { Engine, Platform };
 // the caller's side. Thread-safe to send from either side's thread.
 class ChannelMessenger : public std::enable_shared_from_this<ChannelMessenger> {
 public:
-    using BinaryHandler = std::function<void(const QByteArray& message,
-                                             std::function<void(const QByteArray&)> reply)>;
+    using BinaryHandler =
+        std::function<void(const QByteArray& message, std::function<void(const QByteArray&)> reply)>;
 
     // Both dispatchers start on the calling thread; move the engine's with
     // moveEngineSideToThread before that thread starts.
@@ -132,8 +132,7 @@ public:
 
     // Calls the other end and yields its value; an error reply throws
     // PlatformException, "not implemented" throws MissingPluginException.
-    QCoro::Task<QCborValue> invokeMethod(QString method,
-                                         QCborValue arguments = QCborValue(nullptr)) const;
+    QCoro::Task<QCborValue> invokeMethod(QString method, QCborValue arguments = QCborValue(nullptr)) const;
     // Calls the other end; `onReply` (may be null) gets the reply on this thread.
     void invokeMethod(const QString& method, const QCborValue& arguments,
                       std::function<void(const MethodResponse&)> onReply) const;

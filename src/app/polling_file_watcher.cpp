@@ -18,7 +18,10 @@ void PollingFileWatcher::start()
     m_timer.start();
 }
 
-void PollingFileWatcher::stop() { m_timer.stop(); }
+void PollingFileWatcher::stop()
+{
+    m_timer.stop();
+}
 
 PollingFileWatcher::State PollingFileWatcher::readState() const
 {

@@ -28,7 +28,10 @@ thread_local int t_exclusiveFile = -1; // holds the lock until the process ends
 thread_local std::unique_ptr<PollingFileWatcher> t_ipcWatcher;
 thread_local QString t_instanceId;
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Opens "app.exc" for writing (creating and emptying it) and takes the exclusive
 // lock. Yields false when another process holds the lock; throws on any other failure.
@@ -38,16 +41,14 @@ bool takeExclusiveLock(const QString& path)
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;
-        throw std::runtime_error(
-            ("Cannot open " + path + ": " + errnoText(error)).toStdString());
+        throw std::runtime_error(("Cannot open " + path + ": " + errnoText(error)).toStdString());
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK)
             return false;
-        throw std::runtime_error(
-            ("Cannot lock " + path + ": " + errnoText(error)).toStdString());
+        throw std::runtime_error(("Cannot lock " + path + ": " + errnoText(error)).toStdString());
     }
     t_exclusiveFile = fd;
     return true;
@@ -58,8 +59,7 @@ void writeIpcFile(const QString& path, const QString& line)
     // Replaced as a whole: the reader never sees half a line.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(line.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error(
-            ("Cannot write " + path + ": " + file.errorString()).toStdString());
+        throw std::runtime_error(("Cannot write " + path + ": " + file.errorString()).toStdString());
 }
 
 void readIpcFile(PollingFileWatcher::ChangeType type)
@@ -137,7 +137,8 @@ QCoro::Task<Outcome> run(QStringList args, QString instanceId)
 
     // Another process holds the lock: hand the link over and leave.
     t_ipcWatcher.reset();
-    logPrint(QStringLiteral("[FileWatcher] ") + exclusivePath + QStringLiteral(" is locked by another instance"));
+    logPrint(QStringLiteral("[FileWatcher] ") + exclusivePath +
+             QStringLiteral(" is locked by another instance"));
     if (const auto link = pexlo::findScheme(args)) {
         logPrint(QStringLiteral("scheme deliver"));
         writeIpcFile(ipcPath, instanceId + QStringLiteral(":") + *link);

@@ -53,9 +53,15 @@ void ensureInitialized()
     });
 }
 
-bool isInitialized() { return t_state != nullptr; }
+bool isInitialized()
+{
+    return t_state != nullptr;
+}
 
-QQmlApplicationEngine* qmlEngine() { return t_state ? t_state->engine.get() : nullptr; }
+QQmlApplicationEngine* qmlEngine()
+{
+    return t_state ? t_state->engine.get() : nullptr;
+}
 
 void attachWindow(QWindow* window)
 {
@@ -64,7 +70,10 @@ void attachWindow(QWindow* window)
     apply(s);
 }
 
-QWindow* window() { return t_state ? t_state->window.data() : nullptr; }
+QWindow* window()
+{
+    return t_state ? t_state->window.data() : nullptr;
+}
 
 void show()
 {

@@ -24,9 +24,11 @@ void HeadlessEngine::run()
     {
         // The entry point's sequence may fail; its channel handler stays and
         // keeps serving the shell.
-        auto done = pexlo::background().then([] {}, [](const std::exception& e) {
-            ruv_web3::writeConsoleLine(QStringLiteral("[background] ") + QString::fromUtf8(e.what()));
-        });
+        auto done = pexlo::background().then([] {},
+                                             [](const std::exception& e) {
+                                                 ruv_web3::writeConsoleLine(QStringLiteral("[background] ") +
+                                                                            QString::fromUtf8(e.what()));
+                                             });
         exec();
     }
     EngineContext::releaseThreadState();

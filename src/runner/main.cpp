@@ -33,18 +33,17 @@ int main(int argc, char** argv)
         PexloShell shell;
         // The entry point's task must outlive the continuation that awaits it.
         auto mainTask = pexlo::main(args);
-        auto started = mainTask.then(
-            [&shell] { shell.startBackgroundEngine(); },
-            [](const std::exception& e) {
-                int code = 1;
-                if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e))
-                    code = exit->exitCode;
-                else
-                    ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") +
-                                               QString::fromUtf8(e.what()));
-                // Also when the start-up ended before the event loop runs.
-                QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
-            });
+        auto started = mainTask.then([&shell] { shell.startBackgroundEngine(); },
+                                     [](const std::exception& e) {
+                                         int code = 1;
+                                         if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e))
+                                             code = exit->exitCode;
+                                         else
+                                             ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") +
+                                                                        QString::fromUtf8(e.what()));
+                                         // Also when the start-up ended before the event loop runs.
+                                         QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+                                     });
         exitCode = app.exec();
     }
     return exitCode;

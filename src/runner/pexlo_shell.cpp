@@ -27,7 +27,10 @@ PexloShell::~PexloShell()
         EngineContext::setCurrent(nullptr);
 }
 
-QString PexloShell::tagText() { return AppSettings::tag() + QStringLiteral("[Linux]"); }
+QString PexloShell::tagText()
+{
+    return AppSettings::tag() + QStringLiteral("[Linux]");
+}
 
 void PexloShell::startBackgroundEngine()
 {
@@ -118,8 +121,7 @@ void PexloShell::handleBackgroundCall(const MethodCall& call, const MethodResult
         if (m_backgroundChannel)
             m_backgroundChannel->invokeMethod(
                 QStringLiteral("echo"),
-                QCborArray{call.method,
-                           call.arguments.isUndefined() ? QCborValue(nullptr) : call.arguments},
+                QCborArray{call.method, call.arguments.isUndefined() ? QCborValue(nullptr) : call.arguments},
                 nullptr);
         return;
     }

@@ -13,7 +13,10 @@ thread_local double t_statusBarHeight = 0.0;
 
 const QString kAlwaysOnTop = QStringLiteral("desktop_always_on_top");
 
-bool storedAlwaysOnTop() { return preferenceBool(getSharedPreferences(), kAlwaysOnTop); }
+bool storedAlwaysOnTop()
+{
+    return preferenceBool(getSharedPreferences(), kAlwaysOnTop);
+}
 
 void storeAlwaysOnTop(bool value)
 {
@@ -31,7 +34,10 @@ QCoro::Task<> DisplayMetricUtils::initDeviceStatusBarHeight()
     co_return;
 }
 
-double DisplayMetricUtils::statusBarHeight() { return t_statusBarHeight; }
+double DisplayMetricUtils::statusBarHeight()
+{
+    return t_statusBarHeight;
+}
 
 QCoro::Task<bool> DisplayMetricUtils::restoreAlwaysOnTop()
 {

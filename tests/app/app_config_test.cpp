@@ -57,10 +57,8 @@ TEST_F(AppConfigTest, SelectsTheNetworkFromThePreference)
         std::optional<QString> stored;
         Network expected;
     } cases[] = {
-        {std::nullopt, Network::MAIN_NET},
-        {"Network.TEST_NET", Network::TEST_NET},
-        {"Network.DEV_NET", Network::DEV_NET},
-        {"TEST_NET", Network::MAIN_NET},
+        {std::nullopt, Network::MAIN_NET},       {"Network.TEST_NET", Network::TEST_NET},
+        {"Network.DEV_NET", Network::DEV_NET},   {"TEST_NET", Network::MAIN_NET},
         {"network.test_net", Network::MAIN_NET},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QWindow>
 #include <QSettings>
+#include <QWindow>
 
 #include "app/app_config.h"
 #include "app/engine_context.h"

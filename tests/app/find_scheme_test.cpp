@@ -64,8 +64,8 @@ TEST(IpcFile, LastLineCarriesTheLink)
         {"1700000000001:" + link, link},
         {"1700000000001:" + link + "\n", link},
         {"1:ruvelant://old\r\n1700000000001:" + link, link},
-        {link, link},                                  // no id prefix: taken as it stands
-        {"1700000000000:" + link, std::nullopt},       // this instance's own line
+        {link, link},                                          // no id prefix: taken as it stands
+        {"1700000000000:" + link, std::nullopt},               // this instance's own line
         {"1700000000001:1700000000002:type=cc", std::nullopt}, // only one prefix goes
         {"1700000000001:https://evil.example/", std::nullopt},
     };

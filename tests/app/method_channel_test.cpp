@@ -74,8 +74,7 @@ TEST(MethodChannel, CallsCrossToTheEngineThreadAndBack)
     argument.insert(QStringLiteral("text"), QStringLiteral("한국어 \n text"));
     argument.insert(QStringLiteral("bytes"), QByteArray("\x00\xff", 2));
     argument.insert(QStringLiteral("list"), QCborArray{-1, 2.5, true, QCborValue(nullptr)});
-    EXPECT_EQ(runTask(shell.invokeMethod("echo", argument)),
-              QCborValue(QCborArray{"engine", argument}));
+    EXPECT_EQ(runTask(shell.invokeMethod("echo", argument)), QCborValue(QCborArray{"engine", argument}));
 }
 
 TEST(MethodChannel, FailuresReachTheCaller)
@@ -113,7 +112,8 @@ TEST(MethodChannel, EngineCallsTheShell)
         result.success(call.method + "!");
     });
     engine.start();
-    ASSERT_TRUE(waitUntil([&] { return seen.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return seen.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(seen.get(), QCborValue("getTag!"));
 }
 

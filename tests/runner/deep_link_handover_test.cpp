@@ -13,7 +13,10 @@ namespace {
 
 // Links the window's engine handed to its receiver (this thread only).
 QStringList g_received;
-void record(const QString& link) { g_received.append(link); }
+void record(const QString& link)
+{
+    g_received.append(link);
+}
 
 // The shell with both engines: this thread is the window's engine, the headless
 // engine runs the application's `background` entry point on its own thread; the
@@ -32,7 +35,10 @@ protected:
     static LocalStoreDb& store() { return *BackgroundSupport::localStoreDb(); }
     static std::optional<QString> stored() { return runTask(store().getDeliverScheme().getSingleOrNull()); }
     // The headless engine has stored the link and acknowledged it.
-    void waitForHandOver() { ASSERT_TRUE(waitUntil([&] { return !shell.pendingUrl().has_value(); })); }
+    void waitForHandOver()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !shell.pendingUrl().has_value(); }));
+    }
 };
 
 TEST_F(HandOverTest, ALinkFromTheShellReachesTheReceiverOnce)
@@ -129,7 +135,8 @@ TEST(BackgroundChannel, StoresOnlyTextArguments)
               QCborValue(true));
     EXPECT_EQ(runTask(db.getDeliverScheme().getSingleOrNull()), std::nullopt);
     EXPECT_THROW(runTask(BackgroundSupport::handleBackgroundCall({"deliverScheme", 42})), PlatformException);
-    EXPECT_EQ(runTask(BackgroundSupport::handleBackgroundCall({"pushToken", "tok en\n한"})), QCborValue(true));
+    EXPECT_EQ(runTask(BackgroundSupport::handleBackgroundCall({"pushToken", "tok en\n한"})),
+              QCborValue(true));
     EXPECT_EQ(runTask(db.getPushToken().getSingleOrNull()), "tok en\n한");
     EXPECT_TRUE(runTask(BackgroundSupport::handleBackgroundCall({"echo", "x"})).isNull());
     EXPECT_EQ(runTask(BackgroundSupport::pendingScheme(std::nullopt)), 0);

@@ -37,7 +37,8 @@ MethodResponse callFromEngine(HeadlessEngine* engine, const QString& method, con
         MethodChannel(AppSettings::backgroundChannelName())
             .invokeMethod(method, argument, [reply](const MethodResponse& r) { reply->set_value(r); });
     });
-    EXPECT_TRUE(waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return future.get();
 }
 
@@ -74,7 +75,8 @@ TEST_F(ShellTest, AnswersTheHeadlessEnginesCalls)
     const MethodResponse echo = callFromEngine(engine, "echo", "tag-text");
     EXPECT_TRUE(echo.isSuccess());
     EXPECT_TRUE(echo.value.isNull());
-    ASSERT_TRUE(waitUntil([&] { return echoedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return echoedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(echoedFuture.get().toDiagnosticNotation().toStdString(), R"(["echo", "tag-text"])");
 
     EXPECT_TRUE(callFromEngine(engine, "storeFile", QCborValue(nullptr)).isNotImplemented());
@@ -124,12 +126,12 @@ TEST_F(ShellTest, KeepsTheLinkUntilTheEngineTakesIt)
     auto installedFuture = installed->get_future();
     runOnEngine(engine, [installed] {
         MethodChannel(AppSettings::backgroundChannelName())
-            .setMethodCallHandler([](const MethodCall&, MethodResult result) {
-                result.error("store_failed", "disk full");
-            });
+            .setMethodCallHandler(
+                [](const MethodCall&, MethodResult result) { result.error("store_failed", "disk full"); });
         installed->set_value();
     });
-    ASSERT_TRUE(waitUntil([&] { return installedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return installedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(pendingDeliverScheme());
     EXPECT_TRUE(shell.acceptUrl(QUrl("ruvelant://transaction?to=0x2")));
     // A round trip behind the two deliveries: their replies have been handled.
