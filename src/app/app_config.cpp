@@ -9,7 +9,10 @@
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "network/data/balance_update.h"
+#include "network/data/coin_list_update.h"
 #include "network/locale_platform.h"
+#include "network/node_list.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/bitcoin/log_print.h"
@@ -111,6 +114,17 @@ bool isDebugMode()
     requireConfig();
     t_sharedPreferences->sync();
     return preferenceBool(*t_sharedPreferences, QStringLiteral("debug_mode"));
+}
+
+QCoro::Task<> refreshData()
+{
+    const QList<NodeInfo> nodes = co_await updateNodeList();
+    const QList<CoinServiceInfo> coins = co_await updateCoinList();
+    const BalanceMap balances = co_await allUpdateBalance();
+    logPrint(QStringLiteral("[refreshData] reload node list[%1]").arg(nodes.size()));
+    logPrint(QStringLiteral("[refreshData] reload coin list[%1]").arg(coins.size()));
+    logPrint(QStringLiteral("[refreshData] reload balance map[%1]").arg(balances.size()));
+    logPrint(QStringLiteral("[refreshData] done refresh data."));
 }
 
 QString currentLocale(const QStringList& names)

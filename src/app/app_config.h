@@ -36,6 +36,11 @@ std::shared_ptr<PersonalizeDb> personalizeDb();
 // throws before initConfig.
 bool isDebugMode();
 
+// The wallet main screen's full data refresh: the node list, then the coin list
+// (with the exchange rates), then the balances of every keystore, each waited
+// for; stops at the first failure and passes it on.
+QCoro::Task<> refreshData();
+
 // A boolean preference: true only for a stored true (or the text "true").
 bool preferenceBool(const QSettings& settings, const QString& key);
 
