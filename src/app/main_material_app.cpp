@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+#include "network/data/coin_list_update.h"
 #include "screen/notification/notice_preferences.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
@@ -115,8 +116,14 @@ MainMaterialApp& MainMaterialApp::instance()
     return *t_app;
 }
 
+namespace {
+// What every screen starts when it opens and when the application resumes.
+QCoro::Task<> reloadCoinList() { co_await updateCoinList(); }
+} // namespace
+
 MainMaterialApp::MainMaterialApp()
 {
+    LifecycleState::setCoinListReloader(reloadCoinList);
     m_fontFamily = loadBundledFont();
     // Plain texts take the application font; controls take the window's.
     if (qGuiApp) {

@@ -2,31 +2,40 @@
 
 #include <stdexcept>
 
+#include <QJsonDocument>
 #include <QUrl>
 #include <QVariantMap>
 
+#include "app/app_config.h"
+#include "data/coin_service_info.h"
+#include "data/node_info.h"
+#include "database/services_db.h"
+#include "network/data/coin_list_update.h"
 #include "network/initialize/init_request.h"
+#include "network/node_list.h"
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
 
-// The start-up steps of this build. Each step calls the job that owns its data;
-// a job that this build does not have yet fails its step with a clear text, so
-// the splash shows it and goes on with what is stored.
+template<typename T>
+QJsonArray toJsonArray(const QList<T>& items)
+{
+    QJsonArray out;
+    for (const T& item : items)
+        out.append(item.toJson().toJsonValue());
+    return out;
+}
+
+// The start-up steps: each calls the job that owns its data.
 class StartupSteps : public SplashSteps {
 public:
-    QCoro::Task<QJsonArray> pullNodes() override
-    {
-        throw std::runtime_error("The node list service is not available.");
-        co_return QJsonArray();
-    }
+    // The gateway's node list into the memory database, and the chain-client
+    // registry rebuilt from it.
+    QCoro::Task<QJsonArray> pullNodes() override { co_return toJsonArray(co_await updateNodeList()); }
 
-    QCoro::Task<QJsonArray> updateCoins() override
-    {
-        throw std::runtime_error("The coin list service is not available.");
-        co_return QJsonArray();
-    }
+    // The service's coin list merged into the stored coins, then the exchange rates.
+    QCoro::Task<QJsonArray> updateCoins() override { co_return toJsonArray(co_await updateCoinList()); }
 
     // The service's "/init" report. The push token is sent when the engine's local
     // store holds one; this build has no handle to it yet, so none is sent.
@@ -43,11 +52,24 @@ public:
         co_return popups;
     }
 
-    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
-    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
+    QCoro::Task<QJsonArray> storedNodes() override { co_return toJsonArray(co_await nodeList()); }
 
-    QCoro::Task<bool> hasKeystore() override { co_return false; }
+    QCoro::Task<QJsonArray> storedCoins() override
+    {
+        const std::shared_ptr<ServicesDb> db = serviceDb();
+        QList<CoinServiceInfo> coins;
+        for (const CoinInfoData& row : co_await db->allCoinInfoList().get())
+            coins.append(CoinServiceInfo::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
+        co_return toJsonArray(coins);
+    }
 
+    QCoro::Task<bool> hasKeystore() override
+    {
+        const std::shared_ptr<ServicesDb> db = serviceDb();
+        co_return !(co_await db->allKeystoreList().get()).isEmpty();
+    }
+
+    // The app lock is not part of this build yet: nothing to arm.
     QCoro::Task<> armAppLock() override { co_return; }
 
     QCoro::Task<> showNoticePopups(QJsonArray popups) override
