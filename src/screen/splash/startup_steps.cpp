@@ -6,9 +6,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "data/coin_service_info.h"
 #include "data/node_info.h"
+#include "database/local_store_db.h"
 #include "database/services_db.h"
 #include "network/data/coin_list_update.h"
 #include "network/initialize/init_request.h"
@@ -37,12 +39,15 @@ public:
     // The service's coin list merged into the stored coins, then the exchange rates.
     QCoro::Task<QJsonArray> updateCoins() override { co_return toJsonArray(co_await updateCoinList()); }
 
-    // The service's "/init" report. The push token is sent when the engine's local
-    // store holds one; this build has no handle to it yet, so none is sent.
+    // The service's "/init" report, with the push token the local store holds
+    // (absent when none is stored).
     QCoro::Task<std::optional<QJsonArray>> updateNotifications() override
     {
+        std::optional<QString> pushToken;
+        if (LocalStoreDb* store = BackgroundSupport::localStoreDb())
+            pushToken = co_await store->getPushToken().getSingleOrNull();
         const std::optional<initialize::InitResponse> reply =
-            co_await initialize::postInitRequest(initialize::InitRequest(std::nullopt));
+            co_await initialize::postInitRequest(initialize::InitRequest(pushToken));
         if (!reply)
             co_return std::nullopt;
         logPrint(QStringLiteral("initResponse : ") + reply->toJson().toJsonText());
