@@ -52,7 +52,7 @@ bool unlock(bool native)
 {
     const Crypto& block = defaultBlock();
     const QByteArray key =
-        QCoro::waitFor(_asyncDeriveKey({block.toJson().toJsonObject(), kPassword.toUtf8(), native}));
+        QCoro::waitFor(_asyncDeriveKey({block.toJson().toJsonValue().toObject(), kPassword.toUtf8(), native}));
     if (!block.verifyWithKdf(key))
         return false;
     const QByteArray secret = QCoro::waitFor(block.asyncDecrypt(key));

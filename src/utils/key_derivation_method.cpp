@@ -168,7 +168,7 @@ KeyDerivationMethod::DeviceUnlockRecord KeyDerivationMethod::sealPassword(const 
     const ruv_keystore::Crypto block(fresh.getCipherParams(),
                                      encrypt(key, deviceUnlockIv(fresh.getCipherParams().getIv()), plain),
                                      fresh.getKdfParams(), fresh.getMac());
-    return {QString::fromUtf8(block.toJson().toJsonText()), ruv_keystore::keystoreHexEncode(key)};
+    return {block.toJson().toJsonText(), ruv_keystore::keystoreHexEncode(key)};
 }
 
 QString KeyDerivationMethod::openPassword(const std::optional<QString>& crypto, const QString& authentication)

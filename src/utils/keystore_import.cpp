@@ -244,7 +244,7 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
             co_await db.insertOnConflictUpdate(
                 db.keystore(), KeystoreData{.pubHash = conversion.keystore->pubHash(),
                                             .priority = priority,
-                                            .body = QString::fromUtf8(conversion.keystore->toJson().toJsonText())});
+                                            .body = conversion.keystore->toJson().toJsonText()});
             logPrint(QStringLiteral("import stored : ") + keystore.pubHash() + QStringLiteral(" priority ")
                      + QString::number(priority));
             ++priority;

@@ -54,7 +54,7 @@ template <typename F> std::string errorOf(F&& f)
 
 TEST(Crypto, ReadsAndWritesTheBlockInKeyOrder)
 {
-    EXPECT_EQ(block().toJson().toJsonText(), QByteArray(kBlockText));
+    EXPECT_EQ(block().toJson().toJson(), QByteArray(kBlockText));
 }
 
 TEST(Crypto, OpensAKnownBlock)
@@ -95,14 +95,14 @@ TEST(Crypto, RoundTripOfANewKey)
 
     EXPECT_EQ(made.getCiphertext().size(), 32);
     EXPECT_EQ(made.getMac().size(), 32);
-    const Crypto reread = Crypto::fromJson(made.toJson().toJsonObject());
+    const Crypto reread = Crypto::fromJson(made.toJson().toJsonValue().toObject());
     EXPECT_EQ(reread, made);
     EXPECT_EQ(runTask(reread.asyncRestoreKey(QStringLiteral("pw"))), kPrivateKey);
 }
 
 TEST(Crypto, FreshBlockDefaults)
 {
-    const QJsonObject json = Crypto::newInstance().toJson().toJsonObject();
+    const QJsonObject json = Crypto::newInstance().toJson().toJsonValue().toObject();
     const QJsonObject kdf = json[QStringLiteral("kdfparams")].toObject();
     EXPECT_EQ(json[QStringLiteral("cipherparams")][QStringLiteral("iv")].toString().size(), 16);
     EXPECT_EQ(kdf[QStringLiteral("salt")].toString().size(), 64);
@@ -138,7 +138,7 @@ TEST(Crypto, ReadingIsLenientWhereTheFormatAllowsIt)
     const ScryptKdfParams& kdf = crypto.getKdfParams();
     EXPECT_EQ((std::vector<qint64>{kdf.getDklen(), kdf.getN(), kdf.getP(), kdf.getR()}),
               (std::vector<qint64>{32, 262144, 1, 8}));
-    const QByteArray text = crypto.toJson().toJsonText();
+    const QByteArray text = crypto.toJson().toJson();
     EXPECT_TRUE(
         text.contains(R"("cipherparams":{"cipher":"aes-128-ctr","bitLen":128,"iv":"0102030405060708"})"));
     EXPECT_TRUE(text.contains(R"("ciphertext":"dbbdf144f2240c9c)"));

@@ -46,7 +46,7 @@ QJsonObject object(const char* text)
 // A record without a crypto block gets a random one: compare everything else.
 QJsonObject withoutCrypto(const Keystore& keystore)
 {
-    QJsonObject json = keystore.toJson().toJsonObject();
+    QJsonObject json = keystore.toJson().toJsonValue().toObject();
     json.remove(QStringLiteral("crypto"));
     return json;
 }
@@ -72,7 +72,7 @@ TEST(Keystore, JsonRoundTripKeepsKeyOrder)
     QJsonObject json = object(kRecordText);
     json.insert(QStringLiteral("unknown"), 1);
     const Keystore keystore = Keystore::fromJson(json);
-    EXPECT_EQ(keystore.toJson().toJsonText(), QByteArray(kRecordText));
+    EXPECT_EQ(keystore.toJson().toJson(), QByteArray(kRecordText));
     EXPECT_EQ(keystore.getRuvId(), QStringLiteral("0x00000000000012ab0001"));
     EXPECT_EQ(keystore.getEthereum(), QStringLiteral("0x7e5f4552091a69125d5dfcb7b8c2659029395bdf"));
     EXPECT_EQ(keystore.getBitcoin(true), QStringLiteral("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH"));
@@ -93,7 +93,7 @@ TEST(Keystore, MissingBlocksReadAsNoneAndWriteAsEmptyObjects)
                          R"("pubHash":"","role":"","ruvId":{},"state":"","version":0})"));
 
     // Read again, the empty blocks exist but hold nothing.
-    const Keystore again = Keystore::fromJson(bare.toJson().toJsonObject());
+    const Keystore again = Keystore::fromJson(bare.toJson().toJsonValue().toObject());
     EXPECT_EQ(again.getRuvId(), QStringLiteral("0x") + QString(20, QLatin1Char('0')));
     EXPECT_EQ(again.getEthereum(), QStringLiteral("0x"));
     EXPECT_EQ(again.getBitcoin(false), QString());
@@ -117,7 +117,7 @@ TEST(Keystore, RuvIdFormatting)
         EXPECT_EQ(RuvId(c.citizenId, c.accountNum).getRuvId(), c.ruvId);
         EXPECT_EQ(RuvId(c.citizenId, c.accountNum).getRuvId().size(), c.ruvId.size());
     }
-    EXPECT_EQ(RuvId(QStringLiteral("12ab"), 1).toJson().toJsonText(),
+    EXPECT_EQ(RuvId(QStringLiteral("12ab"), 1).toJson().toJson(),
               QByteArray(R"({"citizenId":"12ab","accountNum":1})"));
 }
 
@@ -131,7 +131,7 @@ TEST(Keystore, AddressBlocksReadTheirStoredForms)
     };
     // A main-net address comes back byte for byte; a test-net one is stored as the
     // main-net address of the same key hash.
-    EXPECT_EQ(bitcoin("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH").toJson().toJsonText(),
+    EXPECT_EQ(bitcoin("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH").toJson().toJson(),
               QByteArray(R"({"address":"1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH"})"));
     EXPECT_EQ(bitcoin("mrCDrCybB6J1vRfbwM5hemdJz73FwDBC8r"), Bitcoin::fromPrivateKey(kPrivateKeyOne));
     EXPECT_EQ(bitcoin(""), Bitcoin());
@@ -192,7 +192,7 @@ TEST(Keystores, ReadsAKeystoreFile)
     EXPECT_EQ(two.map([](const Keystore& k) { return k.name(); }),
               (QList<QString>{QStringLiteral("Main"), QStringLiteral("Second")}));
     EXPECT_EQ(two.toJsonText(),
-              "[" + QByteArray(kRecordText) + "," + Keystore::fromJson(second).toJson().toJsonText() + "]");
+              "[" + QByteArray(kRecordText) + "," + Keystore::fromJson(second).toJson().toJson() + "]");
 
     struct Bad {
         const char* text;

@@ -67,7 +67,7 @@ TEST(Scrypt, WorkersDeriveConcurrentlyAndEitherRoutineGivesTheSameKey)
 {
     const Crypto block(AES128_CTR_CipherParams::fromIv(QByteArray(8, '\1')), QByteArray(32, '\2'),
                        ScryptKdfParams(32, 1024, 1, 8, QByteArray(32, '\3')), QByteArray(32, '\4'));
-    const QJsonObject json = block.toJson().toJsonObject();
+    const QJsonObject json = block.toJson().toJsonValue().toObject();
 
     QCoro::Task<QByteArray> first = _asyncDeriveKey({json, "first", true});
     QCoro::Task<QByteArray> second = _asyncDeriveKey({json, "second", false});

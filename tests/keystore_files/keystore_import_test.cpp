@@ -24,7 +24,7 @@ namespace {
 const QString kWallet = QStringLiteral("wallet-pass");
 const QString kFile = QStringLiteral("file-pass");
 
-QJsonObject json(const Keystore& keystore) { return keystore.toJson().toJsonObject(); }
+QJsonObject json(const Keystore& keystore) { return keystore.toJson().toJsonValue().toObject(); }
 
 QByteArray listText(const QList<QJsonObject>& records)
 {
@@ -53,7 +53,7 @@ protected:
         runTask(db.insertOnConflictUpdate(db.keystore(),
                                           KeystoreData{.pubHash = keystore.pubHash(),
                                                        .priority = priority,
-                                                       .body = QString::fromUtf8(keystore.toJson().toJsonText())}));
+                                                       .body = keystore.toJson().toJsonText()}));
     }
     QList<KeystoreData> rows() { return runTask(db.allKeystoreList().get()); }
     bool import() { return runTask(importKeystoreFromPlatformFile(context, db)); }
@@ -168,7 +168,7 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
                                   QStringLiteral("good two")}));
     EXPECT_EQ(priorities, (QList<std::optional<qint64>>{2, 4, 5, 6}));
     // The stored key is left exactly as it was.
-    EXPECT_EQ(stored[1].body, QString::fromUtf8(existing.toJson().toJsonText()));
+    EXPECT_EQ(stored[1].body, existing.toJson().toJsonText());
     EXPECT_TRUE(runTask(rowKeystore(stored[3]).crypto().asyncVerify(kWallet)));
 
     EXPECT_EQ(context.sheets.size(), 2);
@@ -189,7 +189,7 @@ TEST_F(KeystoreImport, SingleRecordFileAndRepeatedKeyIntoAnEmptyWallet)
         const char* name;
         QByteArray text;
     } cases[] = {
-        {"one record object", keystore.toJson().toJsonText()},
+        {"one record object", keystore.toJson().toJson()},
         {"the same key twice", listText({json(keystore), copy})},
     };
     for (const auto& c : cases) {
@@ -243,7 +243,7 @@ TEST_F(KeystoreImport, StopsBeforeWritingWithFalse)
             runTask(db.insertOnConflictUpdate(
                 db.keystore(), KeystoreData{.pubHash = walletKeystore.pubHash(),
                                             .priority = 0,
-                                            .body = QString::fromUtf8(walletKeystore.toJson().toJsonText())}));
+                                            .body = walletKeystore.toJson().toJsonText()}));
         FakeKeystoreFileContext context;
         context.pickedFile = c.picked;
         context.pickerFails = c.pickerFails;

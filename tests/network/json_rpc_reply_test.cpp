@@ -5,6 +5,7 @@
 
 #include "common/fakes/qt_printers.h"
 
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/core/request/request.h"
 #include "ruv_web3/core/response/ruv_responses.h"
 #include "ruv_web3/eth/eth_responses.h"
@@ -34,6 +35,10 @@ TEST(JsonRpcEnvelope, MembersInOrderAndIdsGrowByOneAcrossHalves)
               "[a, {to: b, data: 0x}]");
     // Non-ASCII text stays itself; quotes and control characters are escaped.
     EXPECT_EQ(OrderedJson(QStringLiteral("é\"\n")).toJson(), QByteArray("\"\xc3\xa9\\\"\\n\""));
+    // A lone surrogate is written as an escape, as Qt's writer does, so it reads back unchanged.
+    const QString lone = QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b") + QChar(0xdc00);
+    EXPECT_EQ(OrderedJson(lone).toJson(), QByteArray("\"a\\ud800b\\udc00\""));
+    EXPECT_EQ(json_read::decode(OrderedJson(lone).toJson()).toString(), lone);
 }
 
 TEST(JsonRpcReply, ResultErrorAndFallbacks)

@@ -95,29 +95,63 @@ bool OrderedJson::contains(const QString& key) const
 }
 
 namespace {
+const char kHex[] = "0123456789abcdef";
+
+void writeEscape(QByteArray& out, char16_t unit)
+{
+    out += "\\u";
+    out += kHex[(unit >> 12) & 0xf];
+    out += kHex[(unit >> 8) & 0xf];
+    out += kHex[(unit >> 4) & 0xf];
+    out += kHex[unit & 0xf];
+}
+
+void writeUtf8(QByteArray& out, char32_t point)
+{
+    if (point < 0x800) {
+        out += char(0xc0 | (point >> 6));
+    } else if (point < 0x10000) {
+        out += char(0xe0 | (point >> 12));
+        out += char(0x80 | ((point >> 6) & 0x3f));
+    } else {
+        out += char(0xf0 | (point >> 18));
+        out += char(0x80 | ((point >> 12) & 0x3f));
+        out += char(0x80 | ((point >> 6) & 0x3f));
+    }
+    out += char(0x80 | (point & 0x3f));
+}
+
+// Written as Qt's own JSON writer does: non-ASCII characters as themselves in
+// UTF-8, a lone surrogate (no character of its own) as a \u escape so that it
+// reads back unchanged.
 void writeString(QByteArray& out, const QString& text)
 {
-    static const char hex[] = "0123456789abcdef";
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
-            } else {
-                out += c;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80) {
+            switch (u) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (u < 0x20)
+                    writeEscape(out, u);
+                else
+                    out += char(u);
             }
+        } else if (QChar::isHighSurrogate(u) && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            writeUtf8(out, QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            writeEscape(out, u);
+        } else {
+            writeUtf8(out, u);
         }
     }
     out += '"';

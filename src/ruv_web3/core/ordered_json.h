@@ -9,8 +9,9 @@
 namespace ruv_web3 {
 
 // A JSON value whose objects keep their members in insertion order. QJsonObject
-// sorts its keys, but the nodes' request envelopes, the log lines and the stored
-// reply bodies are written with their members in a fixed order.
+// sorts its keys, but the nodes' request envelopes, the log lines, the stored
+// reply bodies and the keystore records are written with their members in a fixed
+// order.
 class OrderedJson {
 public:
     enum class Kind { Null, Bool, Integer, Double, String, Array, Object };

@@ -61,9 +61,9 @@ AES128_CTR_CipherParams AES128_CTR_CipherParams::fromJson(const QJsonObject& jso
     return AES128_CTR_CipherParams(std::move(bytes));
 }
 
-OrderedJsonObject AES128_CTR_CipherParams::toJson() const
+ruv_web3::OrderedJson AES128_CTR_CipherParams::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("cipher"), getCipher())
         .insert(QStringLiteral("bitLen"), getBitLen())
         .insert(QStringLiteral("iv"), keystoreHexEncode(m_iv));

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 
 #include "ruv_keystore_loader/src/keystore/cipherparams.h"
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 
@@ -20,7 +20,7 @@ public:
     // Throws "invalid iv." when it is missing or not 8 or 16 bytes.
     static AES128_CTR_CipherParams fromJson(const QJsonObject& json);
     // "cipher", "bitLen", "iv", in that order.
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const QByteArray& getIv() const { return m_iv; }
 

@@ -55,9 +55,9 @@ Bitcoin Bitcoin::fromJson(const QJsonObject& json)
     return Bitcoin(addressOfHash(kMainNetVersion, keyHash), addressOfHash(kTestNetVersion, keyHash));
 }
 
-OrderedJsonObject Bitcoin::toJson() const
+ruv_web3::OrderedJson Bitcoin::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("address"), m_mainnet);
     return json;
 }

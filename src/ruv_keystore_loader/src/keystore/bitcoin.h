@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 
@@ -28,7 +28,7 @@ public:
     // than 5 bytes).
     static Bitcoin fromJson(const QJsonObject& json);
     // "address": the main-net address.
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const QString& getMainNet() const { return m_mainnet; }
     const QString& getTestNet() const { return m_testnet; }

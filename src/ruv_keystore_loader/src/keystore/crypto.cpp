@@ -57,7 +57,7 @@ QCoro::Task<bool> verifyCopy(Crypto block, QByteArray password)
         wipeBytes(password);
         throw KeystoreException("invalid ciphertext.");
     }
-    QByteArray key = co_await _asyncDeriveKey({block.toJson().toJsonObject(), std::move(password), true});
+    QByteArray key = co_await _asyncDeriveKey({block.toJson().toJsonValue().toObject(), std::move(password), true});
     WipeOnExit wipe(key);
     co_return block.verifyWithKdf(key);
 }
@@ -107,9 +107,9 @@ Crypto Crypto::fromJson(const QJsonObject& json)
     return Crypto(std::move(cipher), std::move(ciphertext), std::move(kdf), std::move(mac));
 }
 
-OrderedJsonObject Crypto::toJson() const
+ruv_web3::OrderedJson Crypto::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("cipher"), kCipher)
         .insert(QStringLiteral("cipherparams"), m_cipherParams.toJson())
         .insert(QStringLiteral("ciphertext"), keystoreHexEncode(m_ciphertext))
@@ -138,7 +138,7 @@ bool Crypto::verifyWithKdf(const QByteArray& derivedKey) const
 
 QCoro::Task<QByteArray> Crypto::asyncDeriveKey(const QString& password) const
 {
-    return _asyncDeriveKey({toJson().toJsonObject(), password.toUtf8(), true});
+    return _asyncDeriveKey({toJson().toJsonValue().toObject(), password.toUtf8(), true});
 }
 
 QCoro::Task<bool> Crypto::asyncVerify(const QString& password) const
@@ -148,19 +148,19 @@ QCoro::Task<bool> Crypto::asyncVerify(const QString& password) const
 
 QCoro::Task<QByteArray> Crypto::asyncDecrypt(const QByteArray& derivedKey) const
 {
-    return _asyncDecrypt({toJson().toJsonObject(), detachedCopy(derivedKey)});
+    return _asyncDecrypt({toJson().toJsonValue().toObject(), detachedCopy(derivedKey)});
 }
 
 QCoro::Task<QByteArray> Crypto::asyncRestoreKey(const QString& password) const
 {
-    return restoreCopy(toJson().toJsonObject(), password.toUtf8());
+    return restoreCopy(toJson().toJsonValue().toObject(), password.toUtf8());
 }
 
 QCoro::Task<void> Crypto::asyncRenewKey(QString oldPassword, QString newPassword)
 {
     // Everything before the final assignment works on copies, so a failure
     // leaves this block as it was.
-    QByteArray secret = co_await restoreCopy(toJson().toJsonObject(), oldPassword.toUtf8());
+    QByteArray secret = co_await restoreCopy(toJson().toJsonValue().toObject(), oldPassword.toUtf8());
     WipeOnExit wipeSecret(secret);
 
     const Crypto fresh = newInstance();

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
 
 namespace ruv_keystore {
@@ -35,7 +35,7 @@ public:
     // ciphertext."), "mac" ("invalid mac."). Keys it does not know are ignored.
     static Crypto fromJson(const QJsonObject& json);
     // "cipher", "cipherparams", "ciphertext", "kdf", "kdfparams", "mac".
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     QString getCipher() const { return m_cipherParams.getCipher(); }
     QString getKdf() const { return m_kdfParams.getKdf(); }

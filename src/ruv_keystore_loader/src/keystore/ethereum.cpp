@@ -16,9 +16,9 @@ Ethereum Ethereum::fromJson(const QJsonObject& json)
     return Ethereum(textField(json, QStringLiteral("address")).value_or(QString()));
 }
 
-OrderedJsonObject Ethereum::toJson() const
+ruv_web3::OrderedJson Ethereum::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("address"), m_address);
     return json;
 }

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 
@@ -19,7 +19,7 @@ public:
     static Ethereum fromPrivateKey(const QByteArray& privateKey);
     // "address" is kept exactly as read, with or without "0x"; missing reads as "".
     static Ethereum fromJson(const QJsonObject& json);
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const QString& address() const { return m_address; }
     // "0x" followed by the address without its own "0x", if it had one.

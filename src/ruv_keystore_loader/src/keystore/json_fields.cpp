@@ -1,7 +1,9 @@
 #include "ruv_keystore_loader/src/keystore/json_fields.h"
 
+#include <QMetaType>
+#include <QVariant>
+
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
 
 namespace ruv_keystore {
 namespace {
@@ -12,6 +14,18 @@ namespace {
 }
 
 } // namespace
+
+std::optional<qint64> jsonInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Qt keeps a JSON number written as a whole number that fits 64 bits as an
+    // integer, and every other number as a double.
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return variant.toLongLong();
+}
 
 std::optional<QString> textField(const QJsonObject& json, const QString& key)
 {

@@ -13,9 +13,9 @@ template <typename Block> std::optional<Block> blockField(const QJsonObject& jso
     return Block::fromJson(*object);
 }
 
-template <typename Block> OrderedJsonObject blockJson(const std::optional<Block>& block)
+template <typename Block> ruv_web3::OrderedJson blockJson(const std::optional<Block>& block)
 {
-    return block ? block->toJson() : OrderedJsonObject();
+    return block ? block->toJson() : ruv_web3::OrderedJson::object();
 }
 
 QString text(const QJsonObject& json, const char* key)
@@ -47,9 +47,9 @@ Keystore Keystore::fromJson(const QJsonObject& json)
                     integerField(json, QStringLiteral("version")).value_or(0));
 }
 
-OrderedJsonObject Keystore::toJson() const
+ruv_web3::OrderedJson Keystore::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("crypto"), m_crypto.toJson())
         .insert(QStringLiteral("pubHash"), m_pubHash)
         .insert(QStringLiteral("address"), m_address)

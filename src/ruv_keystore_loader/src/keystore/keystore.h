@@ -8,7 +8,7 @@
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/ethereum.h"
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 #include "ruv_keystore_loader/src/keystore/ruv_id.h"
 
 namespace ruv_keystore {
@@ -29,7 +29,7 @@ public:
     // All twelve keys in the record's order: "crypto", "pubHash", "address",
     // "ruvId", "ethereum", "bitcoin", "id", "name", "role", "state",
     // "created_at", "version". A missing block is written as {}.
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const Crypto& crypto() const { return m_crypto; }
     Crypto& crypto() { return m_crypto; }

@@ -36,14 +36,14 @@ Keystores Keystores::fromJsonString(const QString& text)
     return keystores;
 }
 
-QList<OrderedJsonObject> Keystores::toJson() const
+QList<ruv_web3::OrderedJson> Keystores::toJson() const
 {
     return map([](const Keystore& k) { return k.toJson(); });
 }
 
 QByteArray Keystores::toJsonText() const
 {
-    return orderedJsonArrayText(toJson());
+    return ruv_web3::OrderedJson::array(toJson()).toJson();
 }
 
 void Keystores::setLength(qsizetype length)

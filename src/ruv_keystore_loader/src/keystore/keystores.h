@@ -24,7 +24,7 @@ public:
     // array/object of objects; the first bad record's error ends the parse.
     static Keystores fromJsonString(const QString& text);
     // The records' objects in list order; toJsonText() is the compact array.
-    QList<OrderedJsonObject> toJson() const;
+    QList<ruv_web3::OrderedJson> toJson() const;
     QByteArray toJsonText() const;
 
     qsizetype length() const { return _internalList.size(); }

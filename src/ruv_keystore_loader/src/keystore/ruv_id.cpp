@@ -10,9 +10,9 @@ RuvId RuvId::fromJson(const QJsonObject& json)
                  integerField(json, QStringLiteral("accountNum")).value_or(0));
 }
 
-OrderedJsonObject RuvId::toJson() const
+ruv_web3::OrderedJson RuvId::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("citizenId"), m_citizenId).insert(QStringLiteral("accountNum"), m_accountNum);
     return json;
 }

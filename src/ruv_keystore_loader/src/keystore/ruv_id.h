@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 
@@ -18,7 +18,7 @@ public:
     // Missing keys read as "" and 0; a key of the wrong kind throws.
     static RuvId fromJson(const QJsonObject& json);
     // "citizenId", then "accountNum".
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const QString& citizenId() const { return m_citizenId; }
     qint64 accountNum() const { return m_accountNum; }

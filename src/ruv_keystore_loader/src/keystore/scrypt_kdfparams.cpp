@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "ruv_keystore_loader/src/keystore/json_fields.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/native_scrypt.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
@@ -65,9 +66,9 @@ ScryptKdfParams ScryptKdfParams::fromJson(const QJsonObject& json)
     return ScryptKdfParams(dklen, n, p, r, std::move(salt));
 }
 
-OrderedJsonObject ScryptKdfParams::toJson() const
+ruv_web3::OrderedJson ScryptKdfParams::toJson() const
 {
-    OrderedJsonObject json;
+    auto json = ruv_web3::OrderedJson::object();
     json.insert(QStringLiteral("dklen"), m_dklen)
         .insert(QStringLiteral("n"), m_n)
         .insert(QStringLiteral("p"), m_p)

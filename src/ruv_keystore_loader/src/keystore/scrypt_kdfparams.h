@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "ruv_keystore_loader/src/keystore/kdfparams.h"
-#include "ruv_keystore_loader/src/keystore/ordered_json.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 
@@ -34,7 +34,7 @@ public:
     // that is not an integer or is out of bounds. Missing numbers take the defaults.
     static ScryptKdfParams fromJson(const QJsonObject& json);
     // "dklen", "n", "p", "r", "salt", in that order.
-    OrderedJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     qint64 getDklen() const { return m_dklen; }
     qint64 getN() const { return m_n; }
