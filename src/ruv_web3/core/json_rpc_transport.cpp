@@ -5,8 +5,35 @@
 #include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/log_redaction.h"
 #include "ruv_web3/core/request/request.h"
+#include "ruv_web3/utils/errors.h"
 
 namespace ruv_web3 {
+
+QUrl parseNodeUri(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw FormatException(QStringLiteral("Invalid URL: ") + text);
+    return url;
+}
+
+JsonRpcEndpoint::JsonRpcEndpoint(QString nodeUri_) : nodeUri(std::move(nodeUri_)) {}
+
+JsonRpcEndpoint::~JsonRpcEndpoint() { close(); }
+
+QNetworkAccessManager* JsonRpcEndpoint::open()
+{
+    if (!m_client)
+        m_client = createHttpClient();
+    return m_client;
+}
+
+void JsonRpcEndpoint::close()
+{
+    QNetworkAccessManager* client = m_client;
+    m_client = nullptr;
+    closeHttpClient(client);
+}
 
 QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params,
                                  QNetworkAccessManager* client, void (*log)(const QString&))

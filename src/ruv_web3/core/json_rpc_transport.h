@@ -19,6 +19,46 @@ namespace ruv_web3 {
 QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params,
                                  QNetworkAccessManager* client, void (*log)(const QString&));
 
+// The node URL parsed strictly; throws FormatException for a text that is no URL.
+QUrl parseNodeUri(const QString& text);
+
+// The HTTP side of one node's JSON-RPC endpoint, shared by the Ruvelant and the
+// Ethereum services. Without open() every call goes through a one-shot HTTP client;
+// between open() and close() through one reusable client. The endpoint must outlive
+// the calls started on it only until they have sent; closing or destroying it fails
+// the calls still in flight.
+class JsonRpcEndpoint {
+public:
+    explicit JsonRpcEndpoint(QString nodeUri);
+    ~JsonRpcEndpoint();
+    JsonRpcEndpoint(const JsonRpcEndpoint&) = delete;
+    JsonRpcEndpoint& operator=(const JsonRpcEndpoint&) = delete;
+
+    const QString nodeUri;
+
+    QNetworkAccessManager* open();
+    void close();
+    QNetworkAccessManager* client() const { return m_client; }
+
+    // One call read into Response. The URL and the client are read before the
+    // first suspension (tasks start at once), so the endpoint is not touched once
+    // the request is on its way.
+    template<typename Response>
+    QCoro::Task<Response> send(QString method, OrderedJson params, void (*log)(const QString&)) const;
+
+private:
+    QNetworkAccessManager* m_client = nullptr;
+};
+
+template<typename Response>
+QCoro::Task<Response> JsonRpcEndpoint::send(QString method, OrderedJson params, void (*log)(const QString&)) const
+{
+    const QUrl uri = parseNodeUri(nodeUri);
+    QNetworkAccessManager* client = m_client;
+    const QString body = co_await postJsonRpc(uri, method, params, client, log);
+    co_return Response::fromJsonString(body);
+}
+
 // The failure of a node reply with a status other than 200.
 class RpcStatusException : public std::runtime_error {
 public:

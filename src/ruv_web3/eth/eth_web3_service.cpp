@@ -1,8 +1,6 @@
 #include "ruv_web3/eth/eth_web3_service.h"
 
-#include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/json_rpc_transport.h"
-#include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/log_print.h"
 
@@ -18,25 +16,7 @@ QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, Q
     return postJsonRpc(std::move(uri), std::move(method), std::move(params), client, &ruv_web3::eth::logPrint);
 }
 
-QUrl parseNodeUri(const QString& text) { return ruv_web3::parseNodeUri(text); }
-
-Web3Service::Web3Service(QString nodeUri_) : nodeUri(std::move(nodeUri_)) {}
-
-Web3Service::~Web3Service() { close(); }
-
-QNetworkAccessManager* Web3Service::open()
-{
-    if (!m_client)
-        m_client = createHttpClient();
-    return m_client;
-}
-
-void Web3Service::close()
-{
-    QNetworkAccessManager* client = m_client;
-    m_client = nullptr;
-    closeHttpClient(client);
-}
+Web3Service::Web3Service(QString nodeUri_) : JsonRpcEndpoint(std::move(nodeUri_)) {}
 
 QCoro::Task<EstimateResponse> EthAPI::estimateGas(const QString& to, const QByteArray& data,
                                                   const QString& from) const

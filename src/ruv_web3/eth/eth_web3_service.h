@@ -8,8 +8,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "ruv_web3/core/json_rpc_transport.h"
 #include "ruv_web3/core/ordered_json.h"
 #include "ruv_web3/eth/eth_responses.h"
+#include "ruv_web3/utils/log_print.h"
 
 class QNetworkAccessManager;
 
@@ -60,38 +62,23 @@ public:
     using ServiceAPI::ServiceAPI;
 };
 
-// The client of one Ethereum JSON-RPC endpoint; open/close as the Ruvelant service.
-class Web3Service {
+// The client of one Ethereum JSON-RPC endpoint (see JsonRpcEndpoint).
+class Web3Service : public JsonRpcEndpoint {
 public:
     explicit Web3Service(QString nodeUri);
-    ~Web3Service();
-    Web3Service(const Web3Service&) = delete;
-    Web3Service& operator=(const Web3Service&) = delete;
-
-    const QString nodeUri;
-
-    QNetworkAccessManager* open();
-    void close();
-    QNetworkAccessManager* client() const { return m_client; }
 
     const EthAPI& eth() const { return m_eth; }
 
 private:
-    QNetworkAccessManager* m_client = nullptr;
     EthAPI m_eth{this};
     Web3API m_web3{this};
     NetAPI m_net{this};
 };
 
-QUrl parseNodeUri(const QString& text);
-
 template<typename Response>
 QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
 {
-    const QUrl uri = parseNodeUri(m_service->nodeUri);
-    QNetworkAccessManager* client = m_service->client();
-    const QString body = co_await postRequest(uri, method, params, client);
-    co_return Response::fromJsonString(body);
+    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params), &ruv_web3::eth::logPrint);
 }
 
 } // namespace ruv_web3::eth

@@ -1,9 +1,7 @@
 #include "ruv_web3/protocol/web3.h"
 
-#include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/json_rpc_transport.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "ruv_web3/utils/errors.h"
 #include "ruv_web3/utils/log_print.h"
 
 namespace ruv_web3 {
@@ -18,33 +16,9 @@ QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, Q
     return postJsonRpc(std::move(uri), std::move(method), std::move(params), client, &ruv_web3::logPrint);
 }
 
-QUrl parseNodeUri(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        throw FormatException(QStringLiteral("Invalid URL: ") + text);
-    return url;
-}
-
 Web3Service::Web3Service(QString nodeUri_, QString nodeRuvId_)
-    : nodeUri(std::move(nodeUri_)), nodeRuvId(std::move(nodeRuvId_))
+    : JsonRpcEndpoint(std::move(nodeUri_)), nodeRuvId(std::move(nodeRuvId_))
 {
-}
-
-Web3Service::~Web3Service() { close(); }
-
-QNetworkAccessManager* Web3Service::open()
-{
-    if (!m_client)
-        m_client = createHttpClient();
-    return m_client;
-}
-
-void Web3Service::close()
-{
-    QNetworkAccessManager* client = m_client;
-    m_client = nullptr;
-    closeHttpClient(client);
 }
 
 QCoro::Task<CallResponse> RuvAPI::call(const QString& from, const QString& to, const QByteArray& data) const

@@ -6,8 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "ruv_web3/core/json_rpc_transport.h"
 #include "ruv_web3/core/ordered_json.h"
 #include "ruv_web3/core/response/ruv_responses.h"
+#include "ruv_web3/utils/log_print.h"
 
 class QNetworkAccessManager;
 
@@ -26,8 +28,6 @@ public:
     explicit ServiceAPI(Web3Service* service) : m_service(service) {}
 
 protected:
-    // Reads the service's URL and client before its first suspension (tasks start
-    // at once), so the group is not touched once the request is on its way.
     template<typename Response>
     QCoro::Task<Response> send(QString method, OrderedJson params) const;
 
@@ -69,23 +69,12 @@ public:
     QCoro::Task<GetMaterialsResponse> getMaterials(const QString& ruvId) const;
 };
 
-// The client of one Ruvelant node's JSON-RPC endpoint. Without open() every call
-// goes through a one-shot HTTP client; between open() and close() through one
-// reusable client. The service must outlive the calls started on it only until
-// they have sent; closing or destroying it fails the calls still in flight.
-class Web3Service {
+// The client of one Ruvelant node's JSON-RPC endpoint (see JsonRpcEndpoint).
+class Web3Service : public JsonRpcEndpoint {
 public:
     Web3Service(QString nodeUri, QString nodeRuvId);
-    ~Web3Service();
-    Web3Service(const Web3Service&) = delete;
-    Web3Service& operator=(const Web3Service&) = delete;
 
-    const QString nodeUri;
     const QString nodeRuvId;
-
-    QNetworkAccessManager* open();
-    void close();
-    QNetworkAccessManager* client() const { return m_client; }
 
     const RuvAPI& ruv() const { return m_ruv; }
     const CitizenAPI& citizen() const { return m_citizen; }
@@ -93,23 +82,16 @@ public:
     const BgwAPI& bgw() const { return m_bgw; }
 
 private:
-    QNetworkAccessManager* m_client = nullptr;
     RuvAPI m_ruv{this};
     CitizenAPI m_citizen{this};
     QtkAPI m_qtk{this};
     BgwAPI m_bgw{this};
 };
 
-// The node URL parsed strictly; throws FormatException for a text that is no URL.
-QUrl parseNodeUri(const QString& text);
-
 template<typename Response>
 QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
 {
-    const QUrl uri = parseNodeUri(m_service->nodeUri);
-    QNetworkAccessManager* client = m_service->client();
-    const QString body = co_await postRequest(uri, method, params, client);
-    co_return Response::fromJsonString(body);
+    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params), &ruv_web3::logPrint);
 }
 
 } // namespace ruv_web3

@@ -4,32 +4,13 @@
 #include "ruv_web3/core/response/data_object/citizen.h"
 #include "ruv_web3/core/response/data_object/contract.h"
 #include "ruv_web3/core/response/response.h"
+#include "ruv_web3/core/response/text_responses.h"
 
 // Responses of the Ruvelant node methods. Getters follow three rules: numbers give
 // 0 and texts "0x" when the reply carried an error, records their defaults. The
 // values a signature or the user depends on (a nonce, the materials, a transaction
 // hash) have no such fallback: their getters throw JsonRpcException on an error.
 namespace ruv_web3 {
-
-class CallResponse : public ResponseOf<CallResponse, QString> {
-public:
-    QString getResult() const { return textResultOrEmptyHex(result, error); }
-};
-
-class SendTransactionResponse : public ResponseOf<SendTransactionResponse, QString> {
-public:
-    QString getTransactionHash() const { return requireResult(); }
-};
-
-class GetTransactionCountResponse : public ResponseOf<GetTransactionCountResponse, QString> {
-public:
-    BigInt getCount() const { return requireHexResult(result, error); }
-};
-
-class GetBalanceResponse : public ResponseOf<GetBalanceResponse, QString> {
-public:
-    BigInt getBalance() const { return hexResultOrZero(result, error); }
-};
 
 class GetDepositResponse : public ResponseOf<GetDepositResponse, Deposit> {
 public:
