@@ -9,6 +9,13 @@
 namespace ruv_web3 {
 namespace {
 
+QString stripHexHeading(const QString& text)
+{
+    return text.startsWith(QStringLiteral("0x")) ? text.mid(2) : text;
+}
+
+} // namespace
+
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -20,13 +27,6 @@ int hexDigit(QChar c)
         return u - u'A' + 10;
     return -1;
 }
-
-QString stripHexHeading(const QString& text)
-{
-    return text.startsWith(QStringLiteral("0x")) ? text.mid(2) : text;
-}
-
-} // namespace
 
 QString hexEncode(const QByteArray& bytes)
 {

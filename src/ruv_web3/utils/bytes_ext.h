@@ -12,6 +12,9 @@
 // hex text, shared by every encoder of the chain library.
 namespace ruv_web3 {
 
+// The value of one hex digit of either letter case; -1 for any other character.
+int hexDigit(QChar c);
+
 // Two lowercase hex digits per byte, no prefix.
 QString hexEncode(const QByteArray& bytes);
 

@@ -10,18 +10,6 @@
 namespace ruv_keystore {
 namespace {
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Decodes straight into the result, leaving no other copy of the digits behind;
 // an empty optional for a character that is neither a hex digit nor a blank.
 std::optional<QByteArray> decodeHex(const QString& text)
@@ -30,7 +18,7 @@ std::optional<QByteArray> decodeHex(const QString& text)
     for (QChar c : text) {
         if (c.isSpace())
             continue;
-        if (hexValue(c) < 0)
+        if (ruv_web3::hexDigit(c) < 0)
             return std::nullopt;
         ++digits;
     }
@@ -40,7 +28,7 @@ std::optional<QByteArray> decodeHex(const QString& text)
     for (QChar c : text) {
         if (c.isSpace())
             continue;
-        const int v = hexValue(c);
+        const int v = ruv_web3::hexDigit(c);
         char& byte = out[nibble / 2];
         byte = static_cast<char>(nibble % 2 == 0 ? v << 4 : (static_cast<unsigned char>(byte) | v));
         ++nibble;
