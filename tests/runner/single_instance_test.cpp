@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "common/event_wait.h"
+#include "common/running_pexlo.h"
 #include "common/task_helpers.h"
 #include "database/local_store_db.h"
 
@@ -30,53 +29,6 @@ struct Profile {
     QString ipcPath() const { return supportDir() + "/app.ipc"; }
 };
 
-// The built shell, offscreen, on the given profile.
-struct RunningPexlo {
-    QProcess process;
-    QByteArray output;
-
-    RunningPexlo(const Profile& profile, const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_DATA_HOME", profile.home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", profile.home.filePath("config"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(PEXLO_BINARY), args);
-    }
-    ~RunningPexlo()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(5000);
-            }
-        }
-    }
-    bool waitForOutput(const QByteArray& text, int ms = 20000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!output.contains(text) && !deadline.hasExpired()) {
-            if (!process.waitForReadyRead(100) && process.state() != QProcess::Running)
-                break;
-            output += process.readAll();
-        }
-        output += process.readAll();
-        return output.contains(text);
-    }
-    // Waits for the end; yields the exit code, or -1 when it did not end normally.
-    int waitForExit(int ms = 20000)
-    {
-        if (!process.waitForFinished(ms))
-            return -1;
-        output += process.readAll();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    std::string log() const { return output.toStdString(); }
-};
-
 // The first instance, configured and watching "app.ipc".
 void startFirst(RunningPexlo& first)
 {
@@ -86,11 +38,11 @@ void startFirst(RunningPexlo& first)
 TEST(SingleInstance, SecondInstanceHandsItsLinkToTheFirst)
 {
     Profile profile;
-    RunningPexlo first(profile, {});
+    RunningPexlo first(profile.home.path(), {});
     startFirst(first);
 
     const QString link = "ruvelant://transaction?to=0xab&value=1.5";
-    RunningPexlo second(profile, {link});
+    RunningPexlo second(profile.home.path(), {link});
     EXPECT_EQ(second.waitForExit(), 0) << second.log();
 
     QFile ipc(profile.ipcPath());
@@ -116,13 +68,13 @@ TEST(SingleInstance, SecondInstanceHandsItsLinkToTheFirst)
 TEST(SingleInstance, SecondStartWithoutAcceptedLinkLeavesIpcUntouched)
 {
     Profile profile;
-    RunningPexlo first(profile, {});
+    RunningPexlo first(profile.home.path(), {});
     startFirst(first);
     const QFileInfo before(profile.ipcPath());
     ASSERT_TRUE(before.exists());
 
     for (const QStringList& args : {QStringList{}, QStringList{"https://evil.example/share"}}) {
-        RunningPexlo second(profile, args);
+        RunningPexlo second(profile.home.path(), args);
         EXPECT_EQ(second.waitForExit(), 0) << second.log();
         const QFileInfo after(profile.ipcPath());
         EXPECT_EQ(after.size(), 0);
@@ -137,7 +89,7 @@ TEST(SingleInstance, AGuardFileThatCannotBeLockedEndsTheStartWithAnError)
 {
     Profile profile;
     ASSERT_TRUE(QDir().mkpath(profile.supportDir() + "/app.exc")); // not a file
-    RunningPexlo pexlo(profile, {"ruvelant://transaction"});
+    RunningPexlo pexlo(profile.home.path(), {"ruvelant://transaction"});
     EXPECT_NE(pexlo.waitForExit(), 0) << pexlo.log();
     EXPECT_TRUE(pexlo.output.contains("Start-up failed: Cannot open")) << pexlo.log();
     EXPECT_FALSE(QFileInfo(profile.ipcPath()).size() > 0); // no hand-over happened
