@@ -17,12 +17,19 @@ namespace json_read = ruv_web3::json_read;
 namespace {
 thread_local RuvelantApi t_ruvelantApi;
 thread_local EthereumApi t_ethereumApi;
+thread_local BitcoinApi t_bitcoinApi;
+thread_local MarketDataApi t_marketDataApi;
 // Loaded assets, by path; assets never change while the application runs.
 thread_local QHash<QString, QByteArray> t_assetCache;
 
 QString text(const QJsonObject& json, const char* key)
 {
     return json_read::string(json, QString::fromLatin1(key), QString());
+}
+
+ExplorerWeb explorerWebOf(const QJsonObject& json)
+{
+    return ExplorerWeb{text(json, "explorerWeb"), text(json, "devExplorerWeb")};
 }
 
 QJsonObject memberObject(const QJsonObject& root, const QString& key)
@@ -98,6 +105,11 @@ RuvelantApi RuvelantApi::fromJson(const QJsonObject& json)
     api.service.checkToken = text(json, "checkToken");
     api.gateway.gateway = text(json, "gateway");
     api.gateway.devGateway = text(json, "devGateway");
+    api.scanApi.mainNet = text(json, "scanApiMainNet");
+    api.scanApi.testNet = text(json, "scanApiTestNet");
+    api.explorerWeb = explorerWebOf(json);
+    api.sites.walletSite = text(json, "walletSite");
+    api.sites.deepLinkSite = text(json, "deepLinkSite");
     return api;
 }
 
@@ -134,6 +146,7 @@ EthereumApi EthereumApi::fromJson(const QJsonObject& json)
     api.ethPrice.ethPrice = text(json, "ethPrice");
     api.infura.infuraApi = text(json, "infuraApi");
     api.infura.infuraJsonRpc = text(json, "infuraJsonRpc");
+    api.explorerWeb = explorerWebOf(json);
     return api;
 }
 
@@ -148,6 +161,23 @@ OrderedJson EthereumApi::toJson() const
     });
 }
 
+BitcoinApi BitcoinApi::fromJson(const QJsonObject& json)
+{
+    BitcoinApi api;
+    api.providerApi = text(json, "providerApi");
+    const QString token = text(json, "providerToken");
+    if (!token.isEmpty())
+        api.providerToken = token;
+    api.feeApi = text(json, "feeApi");
+    api.explorerWeb = text(json, "explorerWeb");
+    return api;
+}
+
+MarketDataApi MarketDataApi::fromJson(const QJsonObject& json)
+{
+    return MarketDataApi{text(json, "marketDataApi")};
+}
+
 QString apiAssetPath(Network network)
 {
     return network == Network::MAIN_NET ? QStringLiteral(":/resources/raws/mainnet_info.json")
@@ -160,6 +190,8 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     // Read everything before anything is replaced, so a bad asset changes nothing.
     const RuvelantApi ruvelant = RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
     const EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
+    const BitcoinApi bitcoin = BitcoinApi::fromJson(memberObject(root, QStringLiteral("bitcoin")));
+    const MarketDataApi marketData = MarketDataApi::fromJson(memberObject(root, QStringLiteral("marketData")));
     QJsonObject keysHolder;
     keysHolder.insert(QStringLiteral("accessKeys"), root.value(QStringLiteral("accessKeys")));
     const QStringList accessKeys = json_read::stringList(keysHolder, QStringLiteral("accessKeys"));
@@ -167,8 +199,12 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     for (const QString& key : accessKeys)
         ruv_web3::log_redaction::addSecret(key);
     ruv_web3::log_redaction::addSecret(ruvelant.service.checkToken);
+    if (bitcoin.providerToken)
+        ruv_web3::log_redaction::addSecret(*bitcoin.providerToken);
     t_ruvelantApi = ruvelant;
     t_ethereumApi = ethereum;
+    t_bitcoinApi = bitcoin;
+    t_marketDataApi = marketData;
 
     logPrint(ruv_web3::log_redaction::redact(QStringLiteral("load api[Ruvelant - ") + networkText(network) +
                                              QStringLiteral("] : ") + t_ruvelantApi.toJson().toJsonText()));
@@ -183,5 +219,14 @@ QCoro::Task<> loadApiList()
     co_return;
 }
 
+RuvelantApi bundledRuvelantApi(Network network)
+{
+    const QJsonObject root =
+        json_read::requireObject(json_read::decode(loadAsset(apiAssetPath(network))), QStringLiteral("asset"));
+    return RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
+}
+
 const RuvelantApi& ruvelantApi() { return t_ruvelantApi; }
 const EthereumApi& ethereumApi() { return t_ethereumApi; }
+const BitcoinApi& bitcoinApi() { return t_bitcoinApi; }
+const MarketDataApi& marketDataApi() { return t_marketDataApi; }

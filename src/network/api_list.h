@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -53,12 +55,43 @@ struct Gateway {
     QString devGateway;
 };
 
+// The explorer API hosts of the platform's two channels ("scanApiMainNet",
+// "scanApiTestNet"; both assets name both). A host is reached over HTTPS on the
+// default port unless it names its own scheme and port ("http://127.0.0.1:8080").
+struct ScanApi {
+    QString mainNet;
+    QString testNet;
+};
+
+// An explorer's web host for links ("explorerWeb"); the test-network asset also
+// names the one of the development network ("devExplorerWeb"). A host is reached
+// over HTTPS unless it names its own scheme.
+struct ExplorerWeb {
+    QString explorerWeb;
+    QString devExplorerWeb;
+    // The host for `network`: the development one on DEV_NET.
+    QString hostFor(Network network) const
+    {
+        return network == Network::DEV_NET ? devExplorerWeb : explorerWeb;
+    }
+};
+
+// Hosts of the maker's wallet site (share links, "walletSite") and deep-link
+// site ("deepLinkSite").
+struct Sites {
+    QString walletSite;
+    QString deepLinkSite;
+};
+
 struct RuvelantApi {
     CA ca;
     Service service;
     Scan scan;
     BGW bgw;
     Gateway gateway;
+    ScanApi scanApi;
+    ExplorerWeb explorerWeb;
+    Sites sites;
 
     static RuvelantApi fromJson(const QJsonObject& json);
     // {"ca", "service", "scan", "qtkScan", "bgwApi", "bgwJsonRpc"}
@@ -86,10 +119,31 @@ struct EthereumApi {
     EthScan ethScan;
     EthPrice ethPrice;
     Infura infura;
+    ExplorerWeb explorerWeb;
 
     static EthereumApi fromJson(const QJsonObject& json);
     // {"scan", "contractScan", "ethPrice", "infuraApi", "infuraJsonRpc"}
     ruv_web3::OrderedJson toJson() const;
+};
+
+// The Bitcoin data provider (asset key "providerApi") with its API token for
+// pushes ("providerToken", none when absent), the fee-recommendation service
+// ("feeApi") and the explorer's web host ("explorerWeb"), all base URLs but the
+// last.
+struct BitcoinApi {
+    QString providerApi;
+    std::optional<QString> providerToken;
+    QString feeApi;
+    QString explorerWeb;
+
+    static BitcoinApi fromJson(const QJsonObject& json);
+};
+
+// Scheme and host of the market-data (CoinGecko) API (asset key "marketDataApi").
+struct MarketDataApi {
+    QString marketDataApi;
+
+    static MarketDataApi fromJson(const QJsonObject& json);
 };
 
 // The asset path of a network (":/resources/raws/…").
@@ -100,8 +154,16 @@ QString apiAssetPath(Network network);
 // the previous sets stay.
 QCoro::Task<> loadApiList();
 // The same from an asset's text. The asset's "accessKeys" (a list of texts) are
-// hidden from every log line from now on.
+// hidden from every log line from now on, like the service's check token and the
+// Bitcoin provider's token.
 void loadApiListFromJson(const QByteArray& assetText, Network network);
+
+// The Ruvelant set of a network's bundled asset, read without replacing the loaded
+// sets (for what is needed before the configuration loads them). Throws like
+// loadApiList().
+RuvelantApi bundledRuvelantApi(Network network);
 
 const RuvelantApi& ruvelantApi();
 const EthereumApi& ethereumApi();
+const BitcoinApi& bitcoinApi();
+const MarketDataApi& marketDataApi();

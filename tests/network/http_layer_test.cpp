@@ -177,6 +177,31 @@ TEST(EndpointList, ReadsTheAssetOfTheNetworkAndLogsItWithKeysHidden)
     EXPECT_FALSE(ruvelantApi().service.defaultBody().contains("cointype"));
 }
 
+TEST(EndpointList, BundledAssetsNameEveryOutsideHostOfTheirNetworks)
+{
+    for (Network selected : {Network::MAIN_NET, Network::TEST_NET, Network::DEV_NET}) {
+        SCOPED_TRACE(networkText(selected).toStdString());
+        setNetwork(selected);
+        runTask(loadApiList());
+        const QString hosts[] = {
+            ruvelantApi().scanApi.mainNet,
+            ruvelantApi().scanApi.testNet,
+            ruvelantApi().explorerWeb.hostFor(selected),
+            ruvelantApi().sites.walletSite,
+            ruvelantApi().sites.deepLinkSite,
+            ethereumApi().explorerWeb.hostFor(selected),
+            bitcoinApi().providerApi,
+            bitcoinApi().feeApi,
+            bitcoinApi().explorerWeb,
+            marketDataApi().marketDataApi,
+        };
+        for (const QString& host : hosts)
+            EXPECT_FALSE(host.isEmpty());
+        EXPECT_EQ(bundledRuvelantApi(selected).sites.walletSite, ruvelantApi().sites.walletSite);
+    }
+    setNetwork(Network::MAIN_NET);
+}
+
 TEST(EndpointList, BadAssetsFailAndKeepThePreviousSets)
 {
     loadApiListFromJson(R"({"ruvelant":{"api":"http://kept"}})", Network::MAIN_NET);
