@@ -34,6 +34,7 @@
 #include "common/fakes/chain_node_fakes.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "network/api_list.h"
 #include "network/data/balance_update.h"
 #include "network/web3_provider.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
@@ -99,7 +100,8 @@ World::World(bool inMemory) : folder(folderTemplate(inMemory))
     Web3Provider::initialize(ethNode.baseUrl(), {{ruvNode.baseUrl(), "0x0000000000000001"}});
     QSettings().setValue("platform_token_contract", kPlatformToken);
     QSettings().setValue("platform_token_receipt_contract", kPlatformReceipt);
-    QSettings().setValue(btc::BTCAdapterSettings::kProviderUrlKey, bitcoin.baseUrl());
+    loadApiListFromJson(QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", bitcoin.baseUrl()}}}}).toJson(),
+                        Network::MAIN_NET);
     btc::BTCAdapter::resetThrottleForTesting();
     btc::BTCAdapter::setClockForTesting([now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
 

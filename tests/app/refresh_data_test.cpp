@@ -25,7 +25,6 @@ protected:
         EngineContext::releaseThreadState();
         QSettings prefs;
         prefs.clear();
-        prefs.setValue("market_data_url", market.baseUrl());
         prefs.sync();
         runTask(initConfig());
         useGateway(gateway.baseUrl());
@@ -38,8 +37,9 @@ protected:
     void useGateway(const QString& host)
     {
         loadApiListFromJson(QStringLiteral(R"({"ruvelant":{"gateway":"%1","api":"%2"},)"
-                                           R"("ethereum":{"infuraJsonRpc":"http://127.0.0.1:1/eth"}})")
-                                .arg(host, service.baseUrl())
+                                           R"("ethereum":{"infuraJsonRpc":"http://127.0.0.1:1/eth"},)"
+                                           R"("marketData":{"marketDataApi":"%3"}})")
+                                .arg(host, service.baseUrl(), market.baseUrl())
                                 .toUtf8(),
                             network());
     }

@@ -4,11 +4,12 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "app/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
-#include "network/app_preferences.h"
+#include "network/api_list.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
 #include "utils/bitcoin/json_fields.h"
 #include "utils/bitcoin/log_print.h"
@@ -39,15 +40,21 @@ protected:
         BTCAdapter::setClockForTesting(nullptr);
         setNetwork(Network::MAIN_NET);
         setNeedPrint(false);
-        app_preferences::writeText(BTCAdapterSettings::kProviderUrlKey, provider.baseUrl());
-        app_preferences::writeText(BTCAdapterSettings::kFeeUrlKey, fees.baseUrl());
-        app_preferences::writeText(BTCAdapterSettings::kProviderTokenKey, kToken);
+        useEndpoints(provider.baseUrl(), fees.baseUrl());
     }
     void TearDown() override
     {
         BTCAdapter::setClockForTesting(nullptr);
         setNetwork(Network::MAIN_NET);
         setNeedPrint(false);
+    }
+
+    static void useEndpoints(const QString& providerUrl, const QString& feeUrl)
+    {
+        const QJsonObject asset{
+            {"bitcoin", QJsonObject{{"providerApi", providerUrl}, {"feeApi", feeUrl}, {"providerToken", kToken}}},
+            {"accessKeys", QJsonArray{kToken}}};
+        loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
     }
 
     // Every address path answered with the same reply.
@@ -326,8 +333,7 @@ TEST_F(BitcoinAdapters, TransportFailuresReachTheCaller)
         fakes::FakeHttpServer gone;
         closedUrl = gone.baseUrl();
     }
-    app_preferences::writeText(BTCAdapterSettings::kProviderUrlKey, closedUrl);
-    app_preferences::writeText(BTCAdapterSettings::kFeeUrlKey, closedUrl);
+    useEndpoints(closedUrl, closedUrl);
     EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::HttpTransportException);
     EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), ruv_web3::HttpTransportException);
     EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), ruv_web3::HttpTransportException);

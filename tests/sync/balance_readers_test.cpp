@@ -9,6 +9,7 @@
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "app/network_type.h"
+#include "network/api_list.h"
 #include "network/data/balance_readers.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
 #include "ruv_web3/eth/eth_web3_service.h"
@@ -204,7 +205,8 @@ TEST_F(BalanceReaders, UnreadableDecimalsOrBalanceFailThePair)
 TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
 {
     fakes::FakeBitcoinProvider provider;
-    QSettings().setValue(btc::BTCAdapterSettings::kProviderUrlKey, provider.baseUrl());
+    loadApiListFromJson(QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}}}}).toJson(),
+                        Network::MAIN_NET);
     btc::BTCAdapter::resetThrottleForTesting();
     qint64 now = 1'700'000'000'000;
     btc::BTCAdapter::setClockForTesting([&] { return now += 1000; }); // never throttled

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
@@ -194,12 +193,12 @@ TEST_F(CoinListUpdate, ExchangeFailuresStoreNothing)
     // Another status, or no connection at all, stores nothing and does not fail.
     market.setMarketsReply(fakes::Reply::json(QJsonArray{marketItem("bitcoin", "btc", 1)}, 429));
     runTask(updateExchangeRatio(services, {"bitcoin"}));
-    QSettings().setValue("market_data_url", "http://127.0.0.1:1");
+    useMarketData("http://127.0.0.1:1");
     runTask(updateExchangeRatio(services, {"bitcoin"}));
     EXPECT_EQ(storedRates(), rows);
 
     // A 200 reply that is no list of objects fails.
-    QSettings().setValue("market_data_url", market.baseUrl());
+    useMarketData(market.baseUrl());
     for (const char* body : {"{}", "[1]", "nope"}) {
         market.setMarketsReply(fakes::Reply{200, body, "application/json"});
         EXPECT_ANY_THROW(runTask(updateExchangeRatio(services, {"bitcoin"}))) << body;

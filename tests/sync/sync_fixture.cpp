@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QSettings>
 
 #include "network/api_list.h"
 #include "network/app_preferences.h"
@@ -50,17 +49,22 @@ void SyncFixture::SetUp()
     ASSERT_TRUE(folder.isValid());
     app_preferences::writeText("generate_code", "AbC123xyZ");
     initUserAgent(PackageInfo{"Pexlo", "1.2.0", "7"}, DeviceInfo{"Linux", "Model X", "Debian", "Maker"});
-    const QJsonObject asset{
-        {"ruvelant", QJsonObject{{"api", service.baseUrl()}, {"checkToken", "4821"}}},
-        {"ethereum", QJsonObject{{"infuraJsonRpc", ethNode.baseUrl()}}},
-    };
-    loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
+    useMarketData(market.baseUrl());
     Web3Provider::initialize(ethNode.baseUrl(), {{ruvNode.baseUrl(), "0x0000000000000001"}});
-    QSettings().setValue("market_data_url", market.baseUrl());
-    QSettings().setValue(btc::BTCAdapterSettings::kProviderUrlKey, bitcoin.baseUrl());
     // The provider's throttle is the adapter's business; here it never waits.
     btc::BTCAdapter::resetThrottleForTesting();
     btc::BTCAdapter::setClockForTesting([now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
+}
+
+void SyncFixture::useMarketData(const QString& baseUrl)
+{
+    const QJsonObject asset{
+        {"ruvelant", QJsonObject{{"api", service.baseUrl()}, {"checkToken", "4821"}}},
+        {"ethereum", QJsonObject{{"infuraJsonRpc", ethNode.baseUrl()}}},
+        {"bitcoin", QJsonObject{{"providerApi", bitcoin.baseUrl()}}},
+        {"marketData", QJsonObject{{"marketDataApi", baseUrl}}},
+    };
+    loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
 }
 
 void SyncFixture::TearDown()

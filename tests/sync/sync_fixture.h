@@ -44,6 +44,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Loads the endpoints of the fakes, with the market-data API at `baseUrl`.
+    void useMarketData(const QString& baseUrl);
+
     // Captures what the application's and the chain library's gates print.
     static void startLogCapture();
     static QString stopLogCapture();

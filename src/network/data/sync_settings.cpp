@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "network/api_list.h"
+
 namespace sync_settings {
 
 namespace {
@@ -13,7 +15,7 @@ QString setting(const char* key, const char* fallback)
 
 } // namespace
 
-QString marketDataBaseUrl() { return setting("market_data_url", "https://api.coingecko.com"); }
+QString marketDataBaseUrl() { return marketDataApi().marketDataApi; }
 
 QString platformTokenContract()
 {

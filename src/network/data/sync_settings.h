@@ -2,16 +2,15 @@
 
 #include <QString>
 
-// Settings of the refresh jobs, read from the preferences at each use, with the
-// production values as defaults.
+// Settings of the refresh jobs, read at each use.
 namespace sync_settings {
 
-// Scheme and host of the market-data (CoinGecko) API: "market_data_url".
+// Scheme and host of the market-data (CoinGecko) API, from the loaded endpoint list.
 QString marketDataBaseUrl();
 
 // The platform token's ERC-20 contract on Ethereum and its receipt contract,
-// "0x" and 40 hex digits: "platform_token_contract",
-// "platform_token_receipt_contract".
+// "0x" and 40 hex digits: the preferences "platform_token_contract" and
+// "platform_token_receipt_contract", with the production values as defaults.
 QString platformTokenContract();
 QString platformTokenReceiptContract();
 

@@ -13,7 +13,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/network_type.h"
-#include "network/app_preferences.h"
+#include "network/api_list.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/adpater/blockcypher_mapping.h"
@@ -97,18 +97,17 @@ namespace BTCAdapterSettings {
 
 QString providerBaseUrl()
 {
-    return app_preferences::readText(kProviderUrlKey)
-        .value_or(QStringLiteral("https://api.blockcypher.com"));
+    return bitcoinApi().providerApi;
 }
 
 QString feeBaseUrl()
 {
-    return app_preferences::readText(kFeeUrlKey).value_or(QStringLiteral("https://mempool.space"));
+    return bitcoinApi().feeApi;
 }
 
 std::optional<QString> providerToken()
 {
-    return app_preferences::readText(kProviderTokenKey);
+    return bitcoinApi().providerToken;
 }
 
 } // namespace BTCAdapterSettings

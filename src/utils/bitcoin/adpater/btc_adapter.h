@@ -32,18 +32,15 @@ public:
     QString toString() const;
 };
 
-// Where the adapters send their requests: preferences, read at every call.
+// Where the adapters send their requests: the Bitcoin members of the loaded
+// endpoint list (see network/api_list.h), read at every call.
 namespace BTCAdapterSettings {
-// Base URL of the data provider ("btc_provider_url", default the provider's HTTPS host).
+// Base URL of the data provider.
 QString providerBaseUrl();
-// Base URL of the fee-recommendation service ("btc_fee_url", default its HTTPS host).
+// Base URL of the fee-recommendation service.
 QString feeBaseUrl();
-// The provider API token for pushes ("btc_provider_token"); none is built in.
+// The provider API token for pushes, when the endpoint asset names one.
 std::optional<QString> providerToken();
-
-inline const QString kProviderUrlKey = QStringLiteral("btc_provider_url");
-inline const QString kFeeUrlKey = QStringLiteral("btc_fee_url");
-inline const QString kProviderTokenKey = QStringLiteral("btc_provider_token");
 } // namespace BTCAdapterSettings
 
 class BTCAdapter {
