@@ -1,28 +1,12 @@
 #include "utils/web_page_launch.h"
 
 #include <QDesktopServices>
-#include <QSettings>
 #include <QUrl>
 
 #include "app/network_type.h"
+#include "network/api_list.h"
 
 namespace {
-
-struct HostSetting {
-    QString ExplorerWebHosts::*member;
-    const char* key;
-    const char* fallback;
-};
-
-const HostSetting kHostSettings[] = {
-    {&ExplorerWebHosts::ruvScanMainNet, "explorer/ruvScanMainNet", "scan.ruvelant.io"},
-    {&ExplorerWebHosts::ruvScanTestNet, "explorer/ruvScanTestNet", "scan-test.ruvelant.io"},
-    {&ExplorerWebHosts::ruvScanDevNet, "explorer/ruvScanDevNet", "scan-dev.ruvelant.io"},
-    {&ExplorerWebHosts::ethScanMainNet, "explorer/ethScanMainNet", "etherscan.io"},
-    {&ExplorerWebHosts::ethScanRopsten, "explorer/ethScanRopsten", "ropsten.etherscan.io"},
-    {&ExplorerWebHosts::ethScanRinkeby, "explorer/ethScanRinkeby", "rinkeby.etherscan.io"},
-    {&ExplorerWebHosts::btcExplorer, "explorer/btcExplorer", "live.blockcypher.com"},
-};
 
 QString link(QString host, const QString& pathPrefix, const QString& value)
 {
@@ -35,30 +19,12 @@ QString link(QString host, const QString& pathPrefix, const QString& value)
 
 QString ruvScanHost()
 {
-    const ExplorerWebHosts hosts = explorerWebHosts();
-    switch (network()) {
-    case Network::MAIN_NET:
-        return hosts.ruvScanMainNet;
-    case Network::TEST_NET:
-        return hosts.ruvScanTestNet;
-    case Network::DEV_NET:
-        break;
-    }
-    return hosts.ruvScanDevNet;
+    return ruvelantApi().explorerWeb.hostFor(network());
 }
 
 QString ethScanHost()
 {
-    const ExplorerWebHosts hosts = explorerWebHosts();
-    switch (network()) {
-    case Network::MAIN_NET:
-        return hosts.ethScanMainNet;
-    case Network::TEST_NET:
-        return hosts.ethScanRopsten;
-    case Network::DEV_NET:
-        break;
-    }
-    return hosts.ethScanRinkeby;
+    return ethereumApi().explorerWeb.hostFor(network());
 }
 
 // "btc" on the main network, "btc-testnet" on every other.
@@ -74,23 +40,6 @@ QCoro::Task<bool> webPageLaunch(QObject* /*context*/, std::optional<QString> url
     if (!url)
         co_return false;
     co_return QDesktopServices::openUrl(QUrl(*url));
-}
-
-ExplorerWebHosts explorerWebHosts()
-{
-    const QSettings settings;
-    ExplorerWebHosts hosts;
-    for (const HostSetting& setting : kHostSettings)
-        hosts.*setting.member =
-            settings.value(QLatin1String(setting.key), QLatin1String(setting.fallback)).toString();
-    return hosts;
-}
-
-void setExplorerWebHosts(const ExplorerWebHosts& hosts)
-{
-    QSettings settings;
-    for (const HostSetting& setting : kHostSettings)
-        settings.setValue(QLatin1String(setting.key), hosts.*setting.member);
 }
 
 QString ruvScanTxHashLink(const QString& txHash)
@@ -125,13 +74,12 @@ QString ethScanTokenLink(const QString& contract)
 
 QString btcExplorerTxLink(const QString& txHash)
 {
-    return link(explorerWebHosts().btcExplorer, QLatin1Char('/') + btcChain() + QStringLiteral("/tx/"),
-                txHash);
+    return link(bitcoinApi().explorerWeb, QLatin1Char('/') + btcChain() + QStringLiteral("/tx/"), txHash);
 }
 
 QString btcExplorerBlockLink(const QString& blockNumber)
 {
-    return link(explorerWebHosts().btcExplorer, QLatin1Char('/') + btcChain() + QStringLiteral("/block/"),
+    return link(bitcoinApi().explorerWeb, QLatin1Char('/') + btcChain() + QStringLiteral("/block/"),
                 blockNumber);
 }
 

@@ -15,22 +15,10 @@ class QObject;
 // system opener's answer (true when the URL was handed to a browser).
 QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url);
 
-// The explorer web hosts, settings under "explorer/". A host is reached over
-// HTTPS on the default port unless it names its own scheme ("http://…").
-struct ExplorerWebHosts {
-    QString ruvScanMainNet;
-    QString ruvScanTestNet;
-    QString ruvScanDevNet;
-    QString ethScanMainNet;
-    QString ethScanRopsten;
-    QString ethScanRinkeby;
-    QString btcExplorer;
-};
-ExplorerWebHosts explorerWebHosts();
-void setExplorerWebHosts(const ExplorerWebHosts& hosts);
-
-// Explorer links of the selected network, read at each call. The value is
-// percent-encoded as one path segment, so it can never leave the explorer's path.
+// Explorer links of the selected network, on the explorer web hosts of the loaded
+// endpoint list, read at each call. A host is reached over HTTPS on the default
+// port unless it names its own scheme ("http://…"). The value is percent-encoded
+// as one path segment, so it can never leave the explorer's path.
 QString ruvScanTxHashLink(const QString& txHash);
 QString ruvScanBlockLink(const QString& blockNumber);
 QString ruvScanQtkLink(const QString& contract);

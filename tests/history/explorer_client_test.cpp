@@ -6,6 +6,7 @@
 
 #include "common/fakes/explorer_fakes.h"
 #include "common/task_helpers.h"
+#include "history/explorer_hosts.h"
 #include "network/data/record_json.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
@@ -44,14 +45,12 @@ class ExplorerClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = ruvScanApiHosts();
         initUserAgent(PackageInfo{QStringLiteral("Pexlo"), QStringLiteral("1.0.0"), QStringLiteral("7")},
                       DeviceInfo{QStringLiteral("Linux"), QStringLiteral("pc"), QStringLiteral("host"),
                                  QStringLiteral("maker")});
         // Only the test channel reaches the fake; the main channel is a closed port.
-        setRuvScanApiHosts({QStringLiteral("http://127.0.0.1:1"), explorer.baseUrl()});
+        useExplorerHosts(QStringLiteral("http://127.0.0.1:1"), explorer.baseUrl());
     }
-    void TearDown() override { setRuvScanApiHosts(saved); }
 
     RuvScanApiBridgeResponse call(const ClientRequest& request)
     {
@@ -61,7 +60,6 @@ protected:
     QUrlQuery lastQuery() const { return QUrlQuery(explorer.requests().last().query); }
 
     fakes::FakeExplorerApi explorer;
-    RuvScanApiHosts saved;
 };
 
 TEST_F(ExplorerClient, CoinFlowWithoutStoredHashTakesTheWholeFirstPage)
@@ -131,7 +129,7 @@ TEST_F(ExplorerClient, RefusedPageGivesNothingAndNoError)
 
     // A refused later page ends the paging with the pages read before it.
     fakes::FakeExplorerApi paged;
-    setRuvScanApiHosts({QStringLiteral("http://127.0.0.1:1"), paged.baseUrl()});
+    useExplorerHosts(QStringLiteral("http://127.0.0.1:1"), paged.baseUrl());
     paged.setAccountTxs(kRuvId, accountTxs(250));
     paged.setPageReply(2, fakes::Reply{500, "{}"});
     const auto partial = call(ClientRequest(txHash(240), kRuvId, QStringLiteral("RUV")));
@@ -248,7 +246,7 @@ TEST_F(ExplorerClient, RequestsThatDoNotFitTheirTypeFailBeforeAnyRequest)
 
 TEST_F(ExplorerClient, ChannelFollowsTheTestnetFlag)
 {
-    setRuvScanApiHosts({explorer.baseUrl(), QStringLiteral("http://127.0.0.1:1")});
+    useExplorerHosts(explorer.baseUrl(), QStringLiteral("http://127.0.0.1:1"));
     explorer.setAccountTxs(kRuvId, accountTxs(1));
     EXPECT_EQ(RuvScanApiBridgeResponse::fromJson(
                   runTask(apiHandle(ClientRequest(std::nullopt, kRuvId, QStringLiteral("RUV")), false)))

@@ -6,6 +6,7 @@
 
 #include "app/network_type.h"
 #include "common/task_helpers.h"
+#include "network/api_list.h"
 #include "utils/web_page_launch.h"
 
 namespace {
@@ -70,6 +71,7 @@ TEST_F(ExplorerLinks, BuildersFollowTheSelectedNetwork)
     };
     for (const Case& c : cases) {
         setNetwork(c.network);
+        runTask(loadApiList()); // the hosts of the network's bundled endpoints
         catcher.opened.clear();
         runTask(c.builder(nullptr, QStringLiteral("0xab")));
         ASSERT_EQ(catcher.opened.size(), 1) << c.expected;
@@ -80,6 +82,7 @@ TEST_F(ExplorerLinks, BuildersFollowTheSelectedNetwork)
 TEST_F(ExplorerLinks, ValueStaysInsideItsPathSegment)
 {
     setNetwork(Network::MAIN_NET);
+    runTask(loadApiList());
     EXPECT_EQ(ethScanTxHashLink(QString()), QStringLiteral("https://etherscan.io/tx/"));
     EXPECT_EQ(ethScanTxHashLink(QStringLiteral("a b/../c?d")),
               QStringLiteral("https://etherscan.io/tx/a%20b%2F..%2Fc%3Fd"));

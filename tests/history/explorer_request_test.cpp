@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "history/explorer_hosts.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_request.h"
 
@@ -9,11 +10,8 @@ class ExplorerRequest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = ruvScanApiHosts();
-        setRuvScanApiHosts({QStringLiteral("api.main.example"), QStringLiteral("http://127.0.0.1:9/")});
+        useExplorerHosts(QStringLiteral("api.main.example"), QStringLiteral("http://127.0.0.1:9/"));
     }
-    void TearDown() override { setRuvScanApiHosts(saved); }
-    RuvScanApiHosts saved;
 };
 
 const QString kRuvId = QStringLiteral("0x0001000000000012000a");

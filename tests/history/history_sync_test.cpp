@@ -15,7 +15,6 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "network/api_list.h"
-#include "network/app_preferences.h"
 #include "network/data/history_sync.h"
 #include "network/ruvscan_v2/ruvscan_request.h"
 #include "network/user_agent.h"
@@ -102,12 +101,20 @@ protected:
         initUserAgent(PackageInfo{QStringLiteral("Pexlo"), QStringLiteral("1.0.0"), QStringLiteral("7")},
                       DeviceInfo{QStringLiteral("Linux"), QStringLiteral("pc"), QStringLiteral("host"),
                                  QStringLiteral("maker")});
-        setRuvScanApiHosts({explorer.baseUrl(), QStringLiteral("http://127.0.0.1:1")});
-        const QString scan = account.baseUrl() + QStringLiteral("/api?apikey=") + kAccountKey;
-        loadApiListFromJson(QStringLiteral(R"({"ethereum": {"scan": "%1"}})").arg(scan).toUtf8(),
-                            Network::MAIN_NET);
+        useExplorers(explorer.baseUrl(), QStringLiteral("http://127.0.0.1:1"));
         btc::BTCAdapter::resetThrottleForTesting();
-        app_preferences::writeText(btc::BTCAdapterSettings::kProviderUrlKey, provider.baseUrl());
+    }
+
+    // The endpoints of the fakes, with the given explorer API hosts of the two channels.
+    void useExplorers(const QString& mainNet, const QString& testNet)
+    {
+        const QString scan = account.baseUrl() + QStringLiteral("/api?apikey=") + kAccountKey;
+        const QJsonObject asset{
+            {"ruvelant", QJsonObject{{"scanApiMainNet", mainNet}, {"scanApiTestNet", testNet}}},
+            {"ethereum", QJsonObject{{"scan", scan}}},
+            {"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}}},
+        };
+        loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
     }
 
     void sync(const QList<CoinInfoData>& coins) { runTask(updateHistories(db, {keystoreRow()}, coins)); }
@@ -427,7 +434,7 @@ TEST_F(HistorySync, RunsThatReachNoSource)
 
 TEST_F(HistorySync, TestNetworksReadTheTestExplorer)
 {
-    setRuvScanApiHosts({QStringLiteral("http://127.0.0.1:1"), explorer.baseUrl()});
+    useExplorers(QStringLiteral("http://127.0.0.1:1"), explorer.baseUrl());
     explorer.setAccountTxs(kRuvId, {platformTx(1, kPeer, kRuvId, QStringLiteral("2"), 10)});
     for (Network network : {Network::TEST_NET, Network::DEV_NET}) {
         setNetwork(network);

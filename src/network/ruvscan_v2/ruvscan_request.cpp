@@ -1,11 +1,8 @@
 #include "network/ruvscan_v2/ruvscan_request.h"
 
-#include <QSettings>
+#include "network/api_list.h"
 
 namespace {
-
-const QString kMainNetKey = QStringLiteral("ruvscan/apiHostMainNet");
-const QString kTestNetKey = QStringLiteral("ruvscan/apiHostTestNet");
 
 QString encoded(const QString& text)
 {
@@ -24,23 +21,9 @@ QJsonValue textOrNull(const std::optional<QString>& text)
 
 } // namespace
 
-RuvScanApiHosts ruvScanApiHosts()
-{
-    const QSettings settings;
-    return {settings.value(kMainNetKey, QStringLiteral("api-scan.ruvelant.io")).toString(),
-            settings.value(kTestNetKey, QStringLiteral("api-scan-test.ruvelant.io")).toString()};
-}
-
-void setRuvScanApiHosts(const RuvScanApiHosts& hosts)
-{
-    QSettings settings;
-    settings.setValue(kMainNetKey, hosts.mainNet);
-    settings.setValue(kTestNetKey, hosts.testNet);
-}
-
 QString ruvScanApiBase(NetworkChannel channel)
 {
-    const RuvScanApiHosts hosts = ruvScanApiHosts();
+    const ScanApi& hosts = ruvelantApi().scanApi;
     QString host = channel == NetworkChannel::mainNet ? hosts.mainNet : hosts.testNet;
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);

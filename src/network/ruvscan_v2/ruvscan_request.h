@@ -9,15 +9,8 @@
 // The explorer API's two channels: the platform's main network and its test network.
 enum class NetworkChannel { mainNet, testNet };
 
-// The explorer API hosts, settings ("ruvscan/apiHostMainNet", "ruvscan/apiHostTestNet"). A host is reached
-// over HTTPS on the default port unless it names its own scheme and port ("http://127.0.0.1:8080").
-struct RuvScanApiHosts {
-    QString mainNet;
-    QString testNet;
-};
-RuvScanApiHosts ruvScanApiHosts();
-void setRuvScanApiHosts(const RuvScanApiHosts& hosts);
-// "https://<host>" of the channel, or the host itself when it names its scheme.
+// "https://<host>" of the channel's explorer API host in the loaded endpoint list
+// (ruvelantApi().scanApi), or the host itself when it names its scheme.
 QString ruvScanApiBase(NetworkChannel channel);
 
 // The entries a call reads per explorer page.
