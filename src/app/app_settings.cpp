@@ -1,6 +1,19 @@
 #include "app/app_settings.h"
 
+#include "app/network_type.h"
+#include "network/api_list.h"
+#include "network/app_preferences.h"
+
 namespace AppSettings {
+namespace {
+
+Sites storedNetworkSites()
+{
+    const Network stored = networkFromPreference(app_preferences::readText(QStringLiteral("network")));
+    return bundledRuvelantApi(stored).sites;
+}
+
+} // namespace
 
 QString applicationId()
 {
@@ -22,11 +35,11 @@ QString tag()
 
 QString walletHost()
 {
-    return QStringLiteral("wallet.ruvelant.io");
+    return storedNetworkSites().walletSite;
 }
 QString deepLinkHost()
 {
-    return QStringLiteral("link.ruvelant.io");
+    return storedNetworkSites().deepLinkSite;
 }
 
 } // namespace AppSettings

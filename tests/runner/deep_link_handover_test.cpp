@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "app/app_background_support.h"
+#include "app/app_settings.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "database/local_store_db.h"
@@ -60,7 +61,7 @@ TEST_F(HandOverTest, ALinkThatArrivesWhileTheWatchIsOffWaitsForIt)
     runTask(BackgroundSupport::startDeliverWatch());
     runTask(BackgroundSupport::stopDeliverWatch());
 
-    const QString link = "https://wallet.ruvelant.io/share?wid=7&t=1&v=2";
+    const QString link = "https://" + AppSettings::walletHost() + "/share?wid=7&t=1&v=2";
     ASSERT_TRUE(shell.acceptUrl(QUrl(link)));
     waitForHandOver();
     EXPECT_EQ(stored(), link); // kept in the shared file, not delivered
