@@ -24,9 +24,10 @@ public:
     FeeEstimateInfo() = default;
     // `price`: the price per gas unit in the chain's smallest unit (10^-18 RUV, wei),
     // or the Bitcoin rate in satoshi per byte. The display fields are derived from it:
-    // feeUnitValue = price in the shown unit (GHUG, gwei, sat/byte), feeValue = price
-    // in whole coins per gas unit (for Bitcoin the rate / 10^8).
-    FeeEstimateInfo(qint64 estTime, QString feeLabel, ruv_web3::BigInt price, int unitDecimals);
+    // feeUnitValue = price / 10^unitDecimals (GHUG and gwei: 9, sat/byte: 0) and
+    // feeValue = price / 10^coinDecimals (whole coins per gas unit; Bitcoin: 8).
+    FeeEstimateInfo(qint64 estTime, QString feeLabel, ruv_web3::BigInt price, int unitDecimals,
+                    int coinDecimals);
 
     // The catalog key of the option's name ("wallet_send_fee_normal", ...); "" when absent.
     QString feeLabel() const { return _feeLabel.value_or(QString()); }
@@ -124,7 +125,7 @@ public:
     // Makes the running load stale (the sheet closed or changed its keystore).
     void cancel();
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_activeGeneration != 0; }
     quint64 generation() const { return m_generation; }
     // The options of the newest applied load.
     const FeeLoadResult& current() const { return m_current; }
@@ -133,11 +134,16 @@ public:
     // followed by "/json/ethgasAPI.json".
     static QString gasStationUrl();
 
+    // The sheet's amount text read as a plain decimal number of bitcoins, in
+    // satoshi (cut to whole satoshi); 0 when it does not read.
+    static ruv_web3::BigInt bitcoinAmount(const QString& amountText);
+
 private:
     QCoro::Task<FeeLoadResult> load(FeeRequest request);
+    QCoro::Task<std::optional<ruv_web3::BigInt>> sizeBitcoin(FeeRequest request, qint64 feeRate);
     SendChainServices m_services;
     quint64 m_generation = 0;
-    bool m_loading = false;
+    quint64 m_activeGeneration = 0; // the load that runs now; 0 for none
     FeeLoadResult m_current;
 };
 

@@ -71,6 +71,9 @@ public:
     const RawTransactionUtil& util() const { return m_util; }
 
 private:
+    QCoro::Task<SendOutcome> run(SendRequest request);
+    QCoro::Task<int> decimalsOf(const SendRequest& request) const;
+    QCoro::Task<SendOutcome> fail(SendOutcome::Status status, QString key, QString detail, int ms = 1000);
     RawTransactionUtil m_util;
     SendPrompts m_prompts;
     bool m_running = false;
