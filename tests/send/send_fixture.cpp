@@ -21,7 +21,8 @@ QCoro::Task<bool> FakeSummary::confirmSummary(send_flow::SendSummary summary)
 QCoro::Task<std::optional<QString>> FakePassword::askPassword()
 {
     ++asked;
-    co_return answer;
+    // A copy: QCoro moves from a non-const lvalue handed to co_return.
+    co_return std::optional<QString>(answer);
 }
 
 void RecordingOverlay::showProgress(const QString& key)
