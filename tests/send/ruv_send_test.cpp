@@ -175,7 +175,8 @@ TEST_F(RuvSendTest, CoinTransferIsSignedPushedAndFiled)
     EXPECT_EQ(body.value("hash").toString(), kHash);
 
     const SendOutcome again = send();
-    ASSERT_EQ(again.status, SendOutcome::Status::Sent) << again.toastKey.toStdString() << again.error.toStdString();
+    ASSERT_EQ(again.status, SendOutcome::Status::Sent)
+        << again.toastKey.toStdString() << again.error.toStdString();
     row = bench.addressRow("000000000001", kRecipient.mid(2));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->useCount, 2);
