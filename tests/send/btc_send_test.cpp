@@ -205,7 +205,6 @@ struct BtcWorld {
         request.locale = QLocale::c();
     }
 
-
     void serveOutputs(const QList<Output>& outputs, int status = 200)
     {
         QJsonArray refs;
