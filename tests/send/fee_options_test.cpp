@@ -1,6 +1,7 @@
 // Fee options per chain, exact prices, and loads that overtake each other.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -225,4 +226,23 @@ TEST(EthGasStation, ReadsNumbersAndTexts)
     const QJsonObject json = station.toJson().toJsonValue().toObject();
     EXPECT_EQ(json.value("blockNum").toInteger(), 17);
     EXPECT_EQ(json.keys().size(), 11);
+}
+
+TEST(EndpointAssets, NameTheEthereumChainOfEachNetwork)
+{
+    struct Case {
+        Network network;
+        std::optional<qint64> chainId;
+    };
+    const Case cases[] = {
+        {Network::MAIN_NET, 1}, {Network::TEST_NET, 11155111}, {Network::DEV_NET, 11155111}};
+    for (const Case& c : cases) {
+        QFile asset(apiAssetPath(c.network));
+        ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+        loadApiListFromJson(asset.readAll(), c.network);
+        EXPECT_EQ(ethereumApi().chainIdFor(c.network), c.chainId) << networkText(c.network).toStdString();
+    }
+    // An asset without a chain id names none: nothing is signed for Ethereum then.
+    loadApiListFromJson(R"({"ethereum": {"chainId": "1"}})", Network::MAIN_NET);
+    EXPECT_FALSE(ethereumApi().chainIdFor(Network::MAIN_NET));
 }

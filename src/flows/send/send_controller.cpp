@@ -114,7 +114,9 @@ QCoro::Task<SendOutcome> SendController::sendProcess(SendRequest request)
 
 QCoro::Task<SendOutcome> SendController::fail(SendOutcome::Status status, QString key, QString detail, int ms)
 {
-    co_await m_prompts.overlay.showToast(SendToast{SendToast::Kind::Error, key, detail, ms, false, false});
+    // A wrong password is said by its key alone; other failures add their text.
+    const QString shown = key == SendToastKeys::passwordCheckError ? QString() : detail;
+    co_await m_prompts.overlay.showToast(SendToast{SendToast::Kind::Error, key, shown, ms, false, false});
     co_return SendOutcome{status, {}, detail, key};
 }
 
