@@ -170,19 +170,25 @@ QCoro::Task<CalcResult> RawTransactionUtil::calcEthGas(CoinServiceInfo coin, ruv
 QList<btc::BTCTxUnspent> RawTransactionUtil::chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
                                                             qint64 feeRate)
 {
-    std::stable_sort(
-        outputs.begin(), outputs.end(),
-        [](const btc::BTCTxUnspent& a, const btc::BTCTxUnspent& b) { return a.value() > b.value(); });
+    // Sorted by reference: the records themselves are copied only when chosen.
+    std::vector<const btc::BTCTxUnspent*> order;
+    order.reserve(outputs.size());
+    for (const auto& output : std::as_const(outputs))
+        order.push_back(&output);
+    std::stable_sort(order.begin(), order.end(), [](const btc::BTCTxUnspent* a, const btc::BTCTxUnspent* b) {
+        return a->value() > b->value();
+    });
     qint64 target = amount + feeRate * BTC_TX_BYTES;
     qint64 sum = 0;
     QList<btc::BTCTxUnspent> chosen;
-    for (const auto& output : outputs) {
+    const bool log = logPrintEnabled();
+    for (const btc::BTCTxUnspent* output : order) {
         if (sum >= target)
             break;
-        chosen.append(output);
+        chosen.append(*output);
         target += feeRate * BTC_INPUT_BYTES;
-        sum += output.value();
-        if (logPrintEnabled())
+        sum += output->value();
+        if (log)
             logPrint(consoleRed(QStringLiteral("targetAmount : %1 sumBalance : %2}").arg(target).arg(sum)));
     }
     return chosen;
