@@ -177,6 +177,28 @@ TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)
     EXPECT_LE(*result.transferGas, 227);
     EXPECT_DOUBLE_EQ(result.options[1].feeValue(), 0.0000002);
 
+    // Another keystore whose outputs are small needs two inputs: a larger size.
+    const ruv_keystore::Keystore other = makeKeystore(privateKey(4));
+    const QString otherAddress = other.getBitcoin(true);
+    const QByteArray otherScript = QByteArray::fromHex("76a914") +
+                                   ruv_keystore::Base58Check::base58ToBytes(otherAddress).mid(1) +
+                                   QByteArray::fromHex("88ac");
+    provider.on("/v1/btc/main/addrs/" + otherAddress, [otherScript](const Request&) {
+        QJsonArray refs;
+        for (int i = 0; i < 2; ++i)
+            refs.append(QJsonObject{{"tx_hash", QString(64, QChar('2' + i))},
+                                    {"tx_output_n", i},
+                                    {"value", 70000},
+                                    {"script", ruv_web3::hexEncode(otherScript)}});
+        return Reply::json(QJsonObject{{"txrefs", refs}});
+    });
+    FeeRequest changed = request;
+    changed.selectedKeystore = other;
+    const auto resized = runTask(service.resizeBitcoin(changed, 20));
+    ASSERT_TRUE(resized);
+    EXPECT_GE(*resized - *result.transferGas, 145); // one more signed input
+    EXPECT_LE(*resized - *result.transferGas, 150);
+
     EXPECT_EQ(FeeService::bitcoinAmount("0.001"), 100000);
     EXPECT_EQ(FeeService::bitcoinAmount("1,000"), 0); // grouping does not read here
     EXPECT_EQ(FeeService::bitcoinAmount("0.000000019"), 1);
