@@ -94,11 +94,15 @@ struct FeeRequest {
 
 struct FeeLoadResult {
     enum class Status {
-        Loaded,            // options (maybe none) of the newest load
-        Busy,              // a load runs already; nothing was started
-        Stale,             // a newer load (or cancel()) came first; nothing applied
-        OutputsUnreadable, // Bitcoin: the outputs of the keystore could not be read
-        Failed,            // a fee source failed without a reply; `error` says why
+        Loaded, // options (maybe none) of the newest load
+        Busy,   // a load runs already; nothing was started
+        Stale,  // a newer load (or cancel()) came first; nothing applied
+        // Bitcoin: the outputs of the keystore could not be read (the sheet shows
+        // "wallet_send_api_not_responding" and closes with nothing).
+        OutputsUnreadable,
+        // A fee source failed without a reply; `error` says why (the sheet shows
+        // "wallet_send_service_unavailable").
+        Failed,
     };
     Status status = Status::Loaded;
     QList<FeeEstimateInfo> options;
