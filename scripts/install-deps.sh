@@ -18,6 +18,8 @@ packages=(
   qcoro-qt6-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
+  # QR codes of the receive sheet
+  libqrencode-dev
   # fonts and a virtual display for screenshots and manual runs
   fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth libgl1-mesa-dri
 )
