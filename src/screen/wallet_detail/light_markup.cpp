@@ -43,12 +43,19 @@ void applyAttributes(Run& run)
     run.text = run.text.mid(close + 1);
 }
 
-QString escaped(const QString& text)
+// Where the text written so far stands: blanks at a line start and repeated
+// blanks keep their width.
+struct BlankState {
+    bool lineStart = true;
+    QChar previous;
+};
+
+QString escaped(const QString& text, BlankState& state)
 {
     QString out;
     out.reserve(text.size() + 16);
-    bool lineStart = true;
-    QChar previous;
+    bool& lineStart = state.lineStart;
+    QChar& previous = state.previous;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '&':
@@ -153,6 +160,7 @@ QList<Run> parse(const QString& text)
 QString toStyledText(const QList<Run>& runs)
 {
     QString out;
+    BlankState blanks;
     for (const Run& run : runs) {
         QString open;
         QString close;
@@ -172,7 +180,7 @@ QString toStyledText(const QList<Run>& runs)
             open += QStringLiteral("<i>");
             close.prepend(QStringLiteral("</i>"));
         }
-        out += open + escaped(run.text) + close;
+        out += open + escaped(run.text, blanks) + close;
     }
     return out;
 }
