@@ -125,30 +125,41 @@ protected:
     void populate()
     {
         runTask(services->insertOnConflictUpdate(
-            services->keystore(), KeystoreData{.pubHash = kPubHash, .priority = 0, .body = json(keystoreJson())}));
+            services->keystore(),
+            KeystoreData{.pubHash = kPubHash, .priority = 0, .body = json(keystoreJson())}));
         for (const CoinServiceInfo& coin : {ruvCoin(), tokenCoin(), etherCoin(), ercCoin(), bitcoinCoin()})
-            runTask(services->insertOnConflictUpdate(services->coinInfo(), CoinInfoData::fromCoinServiceInfo(coin, 0)));
+            runTask(services->insertOnConflictUpdate(services->coinInfo(),
+                                                     CoinInfoData::fromCoinServiceInfo(coin, 0)));
         runTask(services->insertOnConflictUpdate(
             services->exchangeRatio(),
-            ExchangeRatioData{.marketCapId = "ruv", .currencyCode = "usd", .fromCurrencySymbol = "RUV",
-                              .toCurrencySymbol = "USD",
-                              .body = R"({"current_price": 0.125, "last_updated": "2026-12-17T06:30:00.000Z"})"}));
-        for (const auto& [currency, amount] : {std::pair{"000000000001", 1234.5678}, std::pair{"010000000002", 0.75},
-                                               std::pair{"020000000003", 0.0125}})
-            runTask(personal->insertOnConflictUpdate(
-                personal->balance(), BalanceData{.pubHash = kPubHash, .currencyId = currency, .balance = amount,
-                                                 .unconfirmedBalance = 0, .lockBalance = 0, .chargeBalance = 20,
-                                                 .body = "{}"}));
+            ExchangeRatioData{
+                .marketCapId = "ruv",
+                .currencyCode = "usd",
+                .fromCurrencySymbol = "RUV",
+                .toCurrencySymbol = "USD",
+                .body = R"({"current_price": 0.125, "last_updated": "2026-12-17T06:30:00.000Z"})"}));
+        for (const auto& [currency, amount] :
+             {std::pair{"000000000001", 1234.5678}, std::pair{"010000000002", 0.75},
+              std::pair{"020000000003", 0.0125}})
+            runTask(personal->insertOnConflictUpdate(personal->balance(), BalanceData{.pubHash = kPubHash,
+                                                                                      .currencyId = currency,
+                                                                                      .balance = amount,
+                                                                                      .unconfirmedBalance = 0,
+                                                                                      .lockBalance = 0,
+                                                                                      .chargeBalance = 20,
+                                                                                      .body = "{}"}));
 
         const QString me = kRuvId.mid(2);
         const QString other = kOtherRuvId.mid(2);
         ruv_web3::Qtk20Struct payload(std::make_unique<ruv_web3::Qtk20Transfer>(
             kOtherRuvId, ruv_web3::BigInt(QStringLiteral("2500000000000000000").toStdString())));
         const QString input = ruv_web3::hexEncode(payload.encodeParameters());
-        const QJsonObject sent{{"blockNumber", "1024"}, {"hash", "0x5e1d"}, {"from", kRuvId}, {"to", kOtherRuvId},
-                               {"value", "12.5"},     {"gas", "21000"},   {"gasUsed", "21000"},
-                               {"gasPrice", "1000000000"}, {"input", "0x"}, {"nonce", "7"}, {"status", 1},
-                               {"workNodes", QJsonArray{"0x00000000000000010001"}}};
+        const QJsonObject sent{{"blockNumber", "1024"}, {"hash", "0x5e1d"},
+                               {"from", kRuvId},        {"to", kOtherRuvId},
+                               {"value", "12.5"},       {"gas", "21000"},
+                               {"gasUsed", "21000"},    {"gasPrice", "1000000000"},
+                               {"input", "0x"},         {"nonce", "7"},
+                               {"status", 1},           {"workNodes", QJsonArray{"0x00000000000000010001"}}};
         QJsonObject call = sent;
         call["hash"] = "0xca11";
         call["type"] = "QTK";
@@ -167,30 +178,53 @@ protected:
             historyRow("000000000001", "0xrec", other, me, 250, 0, 1, QString(), json(sent),
                        utc("2026-12-12T08:15:00Z")),
         };
-        const QJsonObject ether{{"blockNumber", "18000000"}, {"hash", "0xe1"}, {"nonce", "5"}, {"from", kEth},
-                                {"to", kOtherEth}, {"value", "750000000000000000"}, {"gas", "21000"},
-                                {"gasPrice", "20000000000"}, {"txreceipt_status", "1"}, {"input", "0x"},
+        const QJsonObject ether{{"blockNumber", "18000000"},
+                                {"hash", "0xe1"},
+                                {"nonce", "5"},
+                                {"from", kEth},
+                                {"to", kOtherEth},
+                                {"value", "750000000000000000"},
+                                {"gas", "21000"},
+                                {"gasPrice", "20000000000"},
+                                {"txreceipt_status", "1"},
+                                {"input", "0x"},
                                 {"gasUsed", "21000"}};
         rows << historyRow("010000000002", "0xe1", kOtherEth.mid(2), kEth.mid(2), 0.75, 0.00042, 1, QString(),
                            json(ether), utc("2026-12-16T10:00:00Z"));
-        const QJsonObject input0{{"prev_hash", "9f2c"}, {"output_index", 1}, {"script_type", "pay-to-pubkey-hash"},
-                                 {"script", "76a914"}, {"addresses", QJsonArray{kBtcOther}}, {"output_value", 1300000},
-                                 {"sequence", 4294967295LL}, {"age", 820000}};
-        const QJsonObject out0{{"value", 1250000}, {"script", "76a914"}, {"addresses", QJsonArray{kBtcMain}},
+        const QJsonObject input0{{"prev_hash", "9f2c"},
+                                 {"output_index", 1},
+                                 {"script_type", "pay-to-pubkey-hash"},
+                                 {"script", "76a914"},
+                                 {"addresses", QJsonArray{kBtcOther}},
+                                 {"output_value", 1300000},
+                                 {"sequence", 4294967295LL},
+                                 {"age", 820000}};
+        const QJsonObject out0{{"value", 1250000},
+                               {"script", "76a914"},
+                               {"addresses", QJsonArray{kBtcMain}},
                                {"script_type", "pay-to-pubkey-hash"}};
-        const QJsonObject bitcoin{{"block_hash", "0000000000000000000213c9"}, {"block_height", 820001},
-                                  {"block_index", 12}, {"hash", "b7c4"}, {"total", 1250000}, {"fees", 50000},
-                                  {"size", 191}, {"confirmed", "2026-12-16T11:00:00Z"}, {"confirmations", 3},
-                                  {"inputs", QJsonArray{input0}}, {"outputs", QJsonArray{out0}}};
-        rows << historyRow("020000000003", "b7c4", kBtcOther, kBtcMain, 0.0125, 0.0005, 1, std::nullopt, json(bitcoin),
-                           utc("2026-12-16T11:00:00Z"));
-        runTask(personal->batch([&](auto& batch) { batch.insertAllOnConflictUpdate(personal->history(), rows); }));
+        const QJsonObject bitcoin{{"block_hash", "0000000000000000000213c9"},
+                                  {"block_height", 820001},
+                                  {"block_index", 12},
+                                  {"hash", "b7c4"},
+                                  {"total", 1250000},
+                                  {"fees", 50000},
+                                  {"size", 191},
+                                  {"confirmed", "2026-12-16T11:00:00Z"},
+                                  {"confirmations", 3},
+                                  {"inputs", QJsonArray{input0}},
+                                  {"outputs", QJsonArray{out0}}};
+        rows << historyRow("020000000003", "b7c4", kBtcOther, kBtcMain, 0.0125, 0.0005, 1, std::nullopt,
+                           json(bitcoin), utc("2026-12-16T11:00:00Z"));
+        runTask(personal->batch(
+            [&](auto& batch) { batch.insertAllOnConflictUpdate(personal->history(), rows); }));
     }
 
     QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
     {
         QQuickItem* item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; },
+                              timeoutMs);
         return item;
     }
 
@@ -209,7 +243,8 @@ protected:
 
     QTemporaryDir folder{ramFolderTemplate()};
     std::shared_ptr<ServicesDb> services = std::make_shared<ServicesDb>(Network::MAIN_NET, folder.path());
-    std::shared_ptr<PersonalizeDb> personal = std::make_shared<PersonalizeDb>(Network::MAIN_NET, folder.path());
+    std::shared_ptr<PersonalizeDb> personal =
+        std::make_shared<PersonalizeDb>(Network::MAIN_NET, folder.path());
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 };
@@ -258,7 +293,8 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     QGuiApplication::clipboard()->clear();
     tap(window, waitFor(QStringLiteral("receiveCopy")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model->shareText());
-    EXPECT_FALSE(findItem(window->contentItem(), QStringLiteral("walletDetailSend"))->property("enabledTap").toBool());
+    EXPECT_FALSE(
+        findItem(window->contentItem(), QStringLiteral("walletDetailSend"))->property("enabledTap").toBool());
 }
 
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder.
@@ -290,6 +326,10 @@ TEST_F(WalletDetailScreenTest, Screenshots)
         closeSheets();
         model->openHistory(0);
         shoot(QStringLiteral("history_detail_platform") + theme);
+        // The decoded listing at the end of the same sheet.
+        if (QQuickItem* body = waitFor(QStringLiteral("historyDetailBody")))
+            body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
+        shoot(QStringLiteral("history_detail_platform_listing") + theme);
         closeSheets();
         model = openDetail(QStringLiteral("010000000002"));
         ASSERT_TRUE(model);

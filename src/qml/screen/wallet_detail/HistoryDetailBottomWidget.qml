@@ -67,6 +67,7 @@ Item {
 
         Flickable {
             id: body
+            objectName: "historyDetailBody"
             width: card.innerWidth
             height: Math.min(lineColumn.implicitHeight, Math.max(200, (sheet.Window.height || 600) / 2))
             contentHeight: lineColumn.implicitHeight
