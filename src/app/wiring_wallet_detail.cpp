@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/network_type.h"
@@ -11,6 +12,7 @@
 #include "network/data/history_sync.h"
 #include "network/web3_provider.h"
 #include "screen/wallet_detail/wallet_detail_services.h"
+#include "utils/log_print.h"
 #include "utils/web_page_launch.h"
 
 namespace {
@@ -27,6 +29,15 @@ QCoro::Task<std::optional<ContractParties>> readContract(QString contract)
     if (response.error || !response.result)
         co_return std::nullopt;
     co_return ContractParties{response.result->creator, response.result->owner};
+}
+
+QCoro::Task<> deliverWatch()
+{
+    try {
+        co_await BackgroundSupport::startDeliverWatch();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[WalletDetail] deliver watch : ") + QString::fromUtf8(error.what()));
+    }
 }
 
 QCoro::Task<bool> openUrl(QString url)
@@ -62,6 +73,7 @@ WalletDetailServices makeServices()
     };
     services.readContract = readContract;
     services.openUrl = openUrl;
+    services.startDeliverWatch = [] { deliverWatch(); };
     services.hasMailProgram = [] { return !mailProgram().isEmpty(); };
     services.composeEmail = composeEmail;
     return services;

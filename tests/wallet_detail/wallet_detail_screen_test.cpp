@@ -103,6 +103,7 @@ protected:
             s.updateHistories = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> { co_return; };
             s.hasMailProgram = [] { return true; };
             s.composeEmail = [](QString, QString) { return true; };
+            s.startDeliverWatch = [this] { ++deliverWatches; };
             return s;
         });
         MainMaterialApp::instance();
@@ -247,6 +248,7 @@ protected:
         std::make_shared<PersonalizeDb>(Network::MAIN_NET, folder.path());
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
+    int deliverWatches = 0;
 };
 
 TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
@@ -256,6 +258,8 @@ TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
     QQuickItem* balance = waitFor(QStringLiteral("walletDetailBalance"));
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->property("text").toString(), QStringLiteral("1,234.568"));
+    // The page turns the deep-link deliver watch on when it is built.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deliverWatches > 0; }, 1000));
 
     QQuickItem* row = waitFor(QStringLiteral("historyRow_1"));
     ASSERT_TRUE(row);

@@ -264,6 +264,13 @@ void WalletDetailModel::rebuildHistory()
                                 {QStringLiteral("time"), view.time}});
     }
     m_history = rows;
+    if (logPrintEnabled()) {
+        QStringList texts;
+        for (const HistoryData& row : m_historyRows)
+            texts << row.toJson().toJsonText();
+        logPrint(QStringLiteral("[read] historyDataList : [") + texts.join(QLatin1Char(',')) +
+                 QLatin1Char(']'));
+    }
     emit historyChanged();
 }
 
@@ -309,6 +316,12 @@ void WalletDetailModel::refresh()
         logPrint(QStringLiteral("reloadHistory"));
         runJob(m_services.updateHistories(keystores, coins), QStringLiteral("history"));
     }
+}
+
+void WalletDetailModel::startDeliverWatch()
+{
+    if (m_services.startDeliverWatch)
+        m_services.startDeliverWatch();
 }
 
 bool WalletDetailModel::isBitcoin() const

@@ -94,6 +94,8 @@ public:
 
     // The balance job, then the history job, both started and not awaited.
     Q_INVOKABLE void refresh();
+    // The portrait page's build: deep links waiting to be delivered come through.
+    Q_INVOKABLE void startDeliverWatch();
     // The address on the clipboard, with the "copied" toast.
     Q_INVOKABLE void copyAddress();
     // A link of `links` by its id: "qtk_panel", "homepage", "dapp", "scan".

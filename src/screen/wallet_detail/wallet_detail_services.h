@@ -35,6 +35,9 @@ struct WalletDetailServices {
     std::function<QCoro::Task<>(QList<KeystoreData>, QList<CoinInfoData>)> updateHistories;
     // The parties of the contract "0x…"; none when no node answers with them.
     std::function<QCoro::Task<std::optional<ContractParties>>(QString)> readContract;
+    // Turns the deep-link deliver watch on again (the portrait page does it on
+    // every build); not awaited.
+    std::function<void()> startDeliverWatch;
     // Opens a web page in the user's browser.
     std::function<QCoro::Task<bool>(QString)> openUrl;
     // The desktop has a mail program, and hands a subject and text to it (false

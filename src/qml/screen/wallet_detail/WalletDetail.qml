@@ -19,8 +19,10 @@ StatusBarSupportWidget {
         screenType: "WalletDetail"
         viewWidth: page.width
         viewHeight: page.height
-        onResumed: detail.model.refresh()
     }
+
+    // After the detail has its services.
+    Component.onCompleted: Qt.callLater(() => detail.model.startDeliverWatch())
 
     Rectangle {
         id: header

@@ -16,6 +16,13 @@ Item {
 
     objectName: "walletDetailView"
 
+    LifecycleState {
+        screenType: "WalletDetailView"
+        viewWidth: view.width
+        viewHeight: view.height
+        onResumed: detailModel.refresh()
+    }
+
     WalletDetailModel {
         id: detailModel
         pubHash: view.pubHash
