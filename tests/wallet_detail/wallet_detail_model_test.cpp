@@ -422,3 +422,35 @@ TEST(WalletDetailRoute, TakesItsArguments)
 }
 
 } // namespace
+
+namespace {
+
+using namespace wallet_detail_test;
+
+TEST_F(WalletDetailModelTest, AnotherCoinStartsAfresh)
+{
+    storeBalance(QStringLiteral("000000000001"), 5);
+    storeBalance(QStringLiteral("020000000003"), 0.5);
+    runTask(personal->insertOnConflictUpdate(
+        personal->history(), historyRow("000000000001", "t1", kOtherRuvId.mid(2), kRuvId.mid(2), 5, 0)));
+    const auto detail = model(QStringLiteral("000000000001"));
+    EXPECT_EQ(detail->balanceText(), QStringLiteral("5"));
+    EXPECT_EQ(detail->history().size(), 1);
+
+    jobs.clear();
+    detail->setCurrencyId(QStringLiteral("020000000003"));
+    settle();
+    EXPECT_EQ(detail->coinName(), QStringLiteral("Bitcoin"));
+    EXPECT_EQ(detail->balanceText(), QStringLiteral("0.5"));
+    EXPECT_TRUE(detail->history().isEmpty());
+    EXPECT_EQ(detail->address(), kBtcMain);
+    EXPECT_EQ(jobs, (QStringList{"balance ph1 020000000003 BTC", "history ph1 020000000003 BTC"}));
+
+    // A keystore that is not stored leaves the detail empty.
+    detail->setPubHash(QStringLiteral("unknown"));
+    settle();
+    EXPECT_FALSE(detail->ready());
+    EXPECT_EQ(detail->address(), QString());
+}
+
+} // namespace

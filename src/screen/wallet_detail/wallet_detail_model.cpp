@@ -130,11 +130,16 @@ QString coinTypeName(history_detail::DisplayCoinType type)
 
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
-WalletDetailModel::WalletDetailModel(QObject* parent) : QObject(parent) {}
+WalletDetailModel::WalletDetailModel(QObject* parent) : WalletDetailModel(WalletDetailServices{}, parent) {}
 
 WalletDetailModel::WalletDetailModel(WalletDetailServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+    // Texts made here follow the chosen language.
+    connect(&AppLocalization::instance(), &AppLocalization::localeChanged, this, [this] {
+        rebuildHistory();
+        emit changed();
+    });
 }
 
 WalletDetailModel::~WalletDetailModel()
@@ -163,6 +168,7 @@ void WalletDetailModel::setPubHash(const QString& value)
         return;
     m_pubHash = value;
     emit argumentsChanged();
+    restart();
 }
 
 void WalletDetailModel::setCurrencyId(const QString& value)
@@ -171,6 +177,30 @@ void WalletDetailModel::setCurrencyId(const QString& value)
         return;
     m_currencyId = value;
     emit argumentsChanged();
+    restart();
+}
+
+void WalletDetailModel::restart()
+{
+    if (!m_started)
+        return;
+    ++m_generation;
+    m_balanceSubscription.cancel();
+    m_exchangeRatioSubscription.cancel();
+    m_historySubscription.cancel();
+    m_keystoreRow.reset();
+    m_keystore.reset();
+    m_coin.reset();
+    m_balance.reset();
+    m_exchangeRatio.reset();
+    m_historyRows.clear();
+    m_history.clear();
+    m_updateTime.clear();
+    m_ownerOrCreator = false;
+    m_started = false;
+    emit changed();
+    emit historyChanged();
+    start();
 }
 
 QCoro::Task<> WalletDetailModel::start()
@@ -279,6 +309,7 @@ QCoro::Task<> WalletDetailModel::checkGrant()
     if (!m_coin || !history_row::hasContract(*m_coin) || !m_services.readContract)
         co_return;
     QPointer<WalletDetailModel> self = this;
+    const quint64 generation = m_generation;
     const QString ruvId = m_keystore->getRuvId();
     std::optional<ContractParties> parties;
     try {
@@ -288,7 +319,7 @@ QCoro::Task<> WalletDetailModel::checkGrant()
         logPrint(QStringLiteral("[WalletDetail] grant check : ") + QString::fromUtf8(error.what()));
         co_return;
     }
-    if (!self || !parties)
+    if (!self || !parties || generation != m_generation)
         co_return;
     m_ownerOrCreator = parties->creator == ruvId || parties->owner == ruvId;
     if (m_ownerOrCreator)

@@ -22,8 +22,8 @@
 //
 //   WalletDetailModel { pubHash: "…"; currencyId: "000000000001" }
 //
-// it loads the keystore and coin rows, watches the balance, exchange-rate and
-// history rows and starts the balance and history jobs (their results arrive
+// (changing either argument starts the detail afresh) it loads the keystore and coin rows, watches the
+// balance, exchange-rate and history rows and starts the balance and history jobs (their results arrive
 // through the watches). It never reads figures from the network itself; only the
 // grant check (is the keystore the owner or creator of the token's contract?)
 // asks a node.
@@ -140,6 +140,8 @@ private:
     QCoro::Task<> openReceiveSheet();
     QCoro::Task<> openHistorySheet(int index);
     void rebuildHistory();
+    // Another keystore or coin: forget everything and start again.
+    void restart();
     bool isBitcoin() const;
     QString amountText(std::optional<double> value) const;
     void toastCopied();
@@ -147,6 +149,7 @@ private:
 
     WalletDetailServices m_services;
     bool m_started = false;
+    quint64 m_generation = 0; // grows with every restart; late answers of an older one are dropped
     bool m_complete = false;
     QString m_pubHash;
     QString m_currencyId;
