@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -166,15 +167,35 @@ struct BuiltTransaction {
     ConsentTransaction shown;
 };
 
-// Closes a client made from a coin's gateway URL when the flow leaves.
-struct OwnedNode {
-    std::shared_ptr<Web3Service> node;
-    bool owned = false;
-    ~OwnedNode()
+// Closes a client made from a coin's gateway URL when the flow is done with it.
+class OwnedNode {
+public:
+    OwnedNode() = default;
+    OwnedNode(std::shared_ptr<Web3Service> node_, bool owned) : node(std::move(node_)), m_owned(owned) {}
+    OwnedNode(OwnedNode&& other) noexcept : node(std::move(other.node)), m_owned(std::exchange(other.m_owned, false)) {}
+    OwnedNode& operator=(OwnedNode&& other) noexcept
     {
-        if (owned && node)
-            node->close();
+        if (this != &other) {
+            release();
+            node = std::move(other.node);
+            m_owned = std::exchange(other.m_owned, false);
+        }
+        return *this;
     }
+    OwnedNode(const OwnedNode&) = delete;
+    OwnedNode& operator=(const OwnedNode&) = delete;
+    ~OwnedNode() { release(); }
+
+    std::shared_ptr<Web3Service> node;
+
+private:
+    void release()
+    {
+        if (m_owned && node)
+            node->close();
+        m_owned = false;
+    }
+    bool m_owned = false;
 };
 
 } // namespace
@@ -278,7 +299,11 @@ struct ExternalInterfaceEngine::Impl {
         OrderedJson body = OrderedJson::object({{QStringLiteral("session"), session.sessionId}});
         if (!isEmpty(txHash))
             body.insert(QStringLiteral("txhash"), encryptedTxHash(cipher, *txHash));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(s.callbackDelayMs));
+        // Never earlier than the delay: a coarse timer may fire a little early.
+        QElapsedTimer waited;
+        waited.start();
+        for (qint64 left = s.callbackDelayMs; left > 0; left = s.callbackDelayMs - waited.elapsed())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(left));
         co_await request("POST", url, session.sessionId, body.toJson());
     }
 
@@ -931,12 +956,12 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeDa
     Impl& f = *d;
     f.showWaiting();
     try {
-        const Impl::AcceptedSession session = co_await f.acceptSession(
-            data, {data.endpoint.value_or(QString()), data.callback.value_or(QString())});
         if (isEmpty(data.endpoint)) {
             log(QStringLiteral("bill without endpoint."));
             f.fail(key::endpointMissing);
         }
+        const Impl::AcceptedSession session = co_await f.acceptSession(
+            data, {data.endpoint.value_or(QString()), data.callback.value_or(QString())});
         const QString scope = session.row.scopeUrl.value_or(QString());
         const QUrl endpointUrl = checkSameOrigin(*data.endpoint, scope, f.tr(key::urlRefused));
         const Bill bill = data.bill;
