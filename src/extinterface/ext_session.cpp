@@ -173,7 +173,10 @@ ruv_web3::BigInt amountToUnits(double amount, int decimals)
         return 0;
     const QString text = QString::number(amount, 'f', decimals);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString digits = point < 0 ? text : text.left(point) + text.mid(point + 1);
+    QString digits = point < 0 ? text : text.left(point) + text.mid(point + 1);
+    // cpp_int reads a leading "0" as an octal prefix.
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
     return ruv_web3::BigInt(digits.toStdString());
 }
 
