@@ -332,7 +332,8 @@ struct ExternalInterfaceEngine::Impl {
     };
 
     // A stored session for the request: its id, made by the service whose origin
-    // the request's URLs have, not expired, and its keystore.
+    // the request's URLs have (sessions are kept per service and id), not expired,
+    // and its keystore.
     QCoro::Task<AcceptedSession> acceptSession(const TypeData& data, QStringList requestUrls)
     {
         const QString sessionId = data.session.value_or(QString());
@@ -342,12 +343,7 @@ struct ExternalInterfaceEngine::Impl {
             fail(key::restoreFail);
         }
         requestUrls.removeAll(QString());
-        const QList<SessionData> rows =
-            co_await s.personalizeDb
-                ->customSelect<SessionData>(QStringLiteral("SELECT * FROM session WHERE session_id = ?"),
-                                            {sessionId}, {QStringLiteral("session")},
-                                            [](const SqlRow& row) { return SessionData::fromData(row); })
-                .get();
+        const QList<SessionData> rows = co_await s.personalizeDb->findSessions(sessionId).get();
         if (rows.isEmpty()) {
             hideWaiting();
             log(QStringLiteral("has no session."));

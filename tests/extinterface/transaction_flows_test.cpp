@@ -520,3 +520,28 @@ TEST_F(ExtFlowTest, PaymentGatewayRefusals)
         EXPECT_FALSE(prompts.events.contains(QStringLiteral("password"))) << c.what;
     }
 }
+
+TEST_F(ExtFlowTest, TwoServicesWithOneSessionIdKeepTheirOwnSessions)
+{
+    fakes::FakeExtService other;
+    other.serviceKey = service.serviceKey; // the fake node names one key hash for every citizen
+    other.serviceRuvId = QStringLiteral("00000000000005e10002");
+    other.token = QString(64, QLatin1Char('f'));
+    other.expectedWalletKeyHash = service.expectedWalletKeyHash;
+    login();
+    runTask(engine().mutualAuthentication(request({{QStringLiteral("scope"), other.url("/scope")}})));
+    EXPECT_EQ(runTask(personalizeDb->findSessions(QStringLiteral("s-1")).get()).size(), 2);
+
+    // Each service's data is read with its own session's token.
+    other.setPullPayload(walletRuvId, nativePayload(kRecipient, 3));
+    service.setPullPayload(walletRuvId, nativePayload(kRecipient, 4));
+    for (fakes::FakeExtService* s : {&other, &service}) {
+        runTask(engine().txDelegate(request(
+            {{QStringLiteral("pull"), s->url("/pull")}, {QStringLiteral("endpoint"), s->url("/endpoint")}})));
+        ASSERT_EQ(s->endpointRequests.size(), 1);
+        const fakes::SignedRuvTransaction tx =
+            expectSignedByWallet(json(s->endpointRequests[0])[QStringLiteral("data")].toString(), 2, 0);
+        EXPECT_EQ(number(tx.fields[5]), s == &other ? 3 : 4);
+        EXPECT_EQ(prompts.consents.last().serviceRuvId, QStringLiteral("0x") + s->serviceRuvId);
+    }
+}
