@@ -71,6 +71,20 @@ const QString notificationFailed = QStringLiteral("external_interface_sent_notif
 
 void log(const QString& line) { ruv_web3::logPrint(QStringLiteral("[extinterface] ") + line); }
 
+// Keeps the chain library's own log lines (which print the bytes they decode and
+// sign) shut while a service's decrypted data is handled. Never held across a
+// suspension: other flows on this thread would lose their lines.
+class QuietChainLog {
+public:
+    QuietChainLog() : m_was(ruv_web3::needPrint()) { ruv_web3::setNeedPrint(false); }
+    ~QuietChainLog() { ruv_web3::setNeedPrint(m_was); }
+    QuietChainLog(const QuietChainLog&) = delete;
+    QuietChainLog& operator=(const QuietChainLog&) = delete;
+
+private:
+    bool m_was;
+};
+
 // A short fingerprint of a body for log lines: its length and the start of its hash.
 QString fingerprint(const QByteArray& body)
 {
@@ -461,6 +475,7 @@ struct ExternalInterfaceEngine::Impl {
     BuiltTransaction nativeTransaction(const QByteArray& payload, const Keystore& keystore, const NetworkValues& values,
                                        const BigInt& nonce, std::optional<BigInt> amountOverride = std::nullopt) const
     {
+        const QuietChainLog quiet;
         const ruv_web3::RlpItem item = ruv_web3::decodeRlp(payload);
         if (!item.isList() || item.list().size() < 2)
             fail(key::invalidDelegate);
@@ -487,6 +502,7 @@ struct ExternalInterfaceEngine::Impl {
             log(QStringLiteral("token of an unknown currency."));
             fail(key::unknownCurrency);
         }
+        const QuietChainLog quiet;
         const std::unique_ptr<ruv_web3::QtkStruct> qtk = ruv_web3::QtkStruct::fromRawData(payload);
         RuvTransaction tx;
         tx.from = keystore.getRuvId();
@@ -514,6 +530,7 @@ struct ExternalInterfaceEngine::Impl {
 
     QByteArray sign(const RuvTransaction& tx, const ECKeyPair& keyPair, const NetworkValues& values) const
     {
+        const QuietChainLog quiet;
         return keyPair.signMessage(tx.parameters(), values.chainId, values.forkId, ruv_web3::HashAlgorithm::SHA3_256);
     }
 
@@ -727,7 +744,11 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::txDelegate(TypeData data)
             if (!coin.decimals)
                 f.fail(key::unknownCurrency);
             QByteArray data20 = payload;
-            const std::unique_ptr<ruv_web3::QtkStruct> qtk = ruv_web3::QtkStruct::fromRawData(payload);
+            std::unique_ptr<ruv_web3::QtkStruct> qtk;
+            {
+                const QuietChainLog quiet;
+                qtk = ruv_web3::QtkStruct::fromRawData(payload);
+            }
             if (const std::optional<TransferShape> shape = transferShape(qtk->method())) {
                 if (ruv_web3::bytesToBigInt(qtk->method().getParams().value(shape->amountIndex)) == 0) {
                     const BigInt amount = co_await f.inputValue(coin.symbol, *coin.decimals);

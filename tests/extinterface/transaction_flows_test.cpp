@@ -7,6 +7,7 @@
 #include "common/task_helpers.h"
 #include "extinterface/ext_flow_fixture.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "ruv_web3/utils/log_print.h"
 
 using namespace extinterface;
 using ext_test::ExtFlowTest;
@@ -544,4 +545,22 @@ TEST_F(ExtFlowTest, TwoServicesWithOneSessionIdKeepTheirOwnSessions)
         EXPECT_EQ(number(tx.fields[5]), s == &other ? 3 : 4);
         EXPECT_EQ(prompts.consents.last().serviceRuvId, QStringLiteral("0x") + s->serviceRuvId);
     }
+}
+
+TEST_F(ExtFlowTest, NoTokenOrDecryptedDataReachesTheLog)
+{
+    login();
+    const QByteArray payload = nativePayload(kRecipient, BigInt("123456789"));
+    service.setPullPayload(walletRuvId, payload);
+    ruv_web3::setNeedPrint(true);
+    testing::internal::CaptureStdout();
+    runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
+                                         {QStringLiteral("endpoint"), service.url("/endpoint")},
+                                         {QStringLiteral("callback"), service.url("/callback")}})));
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    ruv_web3::setNeedPrint(false);
+    EXPECT_FALSE(out.isEmpty());
+    EXPECT_FALSE(out.contains(QString::fromLatin1(payload.toHex()))) << out.toStdString();
+    EXPECT_FALSE(out.contains(service.token.left(52)));
+    EXPECT_FALSE(out.contains(QStringLiteral("rawdata"))) << "no reply body is logged";
 }
