@@ -69,7 +69,10 @@ const QString undecryptable = QStringLiteral("external_interface_undecryptable_d
 const QString notificationFailed = QStringLiteral("external_interface_sent_notification_failed");
 } // namespace key
 
-void log(const QString& line) { ruv_web3::logPrint(QStringLiteral("[extinterface] ") + line); }
+void log(const QString& line)
+{
+    ruv_web3::logPrint(QStringLiteral("[extinterface] ") + line);
+}
 
 // Keeps the chain library's own log lines (which print the bytes they decode and
 // sign) shut while a service's decrypted data is handled. Never held across a
@@ -90,7 +93,8 @@ QString fingerprint(const QByteArray& body)
 {
     return QStringLiteral("%1 bytes, sha256 %2")
         .arg(body.size())
-        .arg(QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().left(12)));
+        .arg(
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().left(12)));
 }
 
 QString without0x(const QString& text)
@@ -98,7 +102,10 @@ QString without0x(const QString& text)
     return text.startsWith(QStringLiteral("0x")) ? text.mid(2) : text;
 }
 
-bool isEmpty(const std::optional<QString>& text) { return !text || text->isEmpty(); }
+bool isEmpty(const std::optional<QString>& text)
+{
+    return !text || text->isEmpty();
+}
 
 void wipe(QByteArray& bytes)
 {
@@ -120,7 +127,10 @@ QJsonObject replyObject(const HttpResponse& response)
                                               QStringLiteral("body"));
 }
 
-bool pushAccepted(int status) { return status == 200 || status == 202; }
+bool pushAccepted(int status)
+{
+    return status == 200 || status == 202;
+}
 
 // The amount-carrying QTK calls: the index of the amount and of the recipient.
 struct TransferShape {
@@ -186,7 +196,10 @@ class OwnedNode {
 public:
     OwnedNode() = default;
     OwnedNode(std::shared_ptr<Web3Service> node_, bool owned) : node(std::move(node_)), m_owned(owned) {}
-    OwnedNode(OwnedNode&& other) noexcept : node(std::move(other.node)), m_owned(std::exchange(other.m_owned, false)) {}
+    OwnedNode(OwnedNode&& other) noexcept
+        : node(std::move(other.node)), m_owned(std::exchange(other.m_owned, false))
+    {
+    }
     OwnedNode& operator=(OwnedNode&& other) noexcept
     {
         if (this != &other) {
@@ -247,7 +260,8 @@ struct ExternalInterfaceEngine::Impl {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("session", session.toUtf8());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        log(QStringLiteral("%1 %2 (%3)").arg(QString::fromLatin1(verb), urlOrigin(url.toString()), fingerprint(body)));
+        log(QStringLiteral("%1 %2 (%3)")
+                .arg(QString::fromLatin1(verb), urlOrigin(url.toString()), fingerprint(body)));
         HttpResponse response = co_await ruv_web3::sendHttpRequest(http, verb, request, body);
         log(QStringLiteral("reply %1 (%2)").arg(response.statusCode).arg(fingerprint(response.bodyBytes)));
         co_return response;
@@ -304,7 +318,8 @@ struct ExternalInterfaceEngine::Impl {
     {
         if (isEmpty(callbackUrl))
             co_return;
-        const QUrl url = checkSameOrigin(*callbackUrl, session.scopeUrl.value_or(QString()), tr(key::urlRefused));
+        const QUrl url =
+            checkSameOrigin(*callbackUrl, session.scopeUrl.value_or(QString()), tr(key::urlRefused));
         const SessionCipher cipher = SessionCipher::of(without0x(ruvId), token);
         if (!cipher.usable()) {
             log(tr(key::restoreFail));
@@ -389,7 +404,8 @@ struct ExternalInterfaceEngine::Impl {
             fail(key::restoreFail);
         }
         const std::optional<KeystoreData> keystoreRow =
-            co_await s.servicesDb->findKeystore(without0x(found->pubHash.value_or(QString()))).getSingleOrNull();
+            co_await s.servicesDb->findKeystore(without0x(found->pubHash.value_or(QString())))
+                .getSingleOrNull();
         if (!keystoreRow) {
             hideWaiting();
             log(QStringLiteral("has no key."));
@@ -420,7 +436,9 @@ struct ExternalInterfaceEngine::Impl {
             co_return co_await countRule(node, ruvId);
         const ruv_web3::Materials materials = reply.getMaterials();
         if (materials.chainId != chainId())
-            log(QStringLiteral("materials name chain %1; signing for chain %2.").arg(materials.chainId).arg(chainId()));
+            log(QStringLiteral("materials name chain %1; signing for chain %2.")
+                    .arg(materials.chainId)
+                    .arg(chainId()));
         co_return NetworkValues{materials.nodeId, chainId(), materials.forkId, materials.getNonce()};
     }
 
@@ -441,7 +459,8 @@ struct ExternalInterfaceEngine::Impl {
         CoinFacts facts;
         if (!row)
             co_return facts;
-        const CoinServiceInfo info = CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object());
+        const CoinServiceInfo info =
+            CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object());
         facts.bgwUrl = info.bgwUrl;
         facts.symbol = info.dappSymbol.value_or(row->symbol);
         facts.decimals = currencyDecimals(row->currencyId);
@@ -450,7 +469,8 @@ struct ExternalInterfaceEngine::Impl {
 
     QCoro::Task<std::optional<QString>> nativeGatewayUrl()
     {
-        const std::optional<CoinInfoData> row = co_await s.servicesDb->findCoinInfo(kNativeCurrencyId).getSingleOrNull();
+        const std::optional<CoinInfoData> row =
+            co_await s.servicesDb->findCoinInfo(kNativeCurrencyId).getSingleOrNull();
         if (!row)
             co_return std::nullopt;
         co_return CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object()).bgwUrl;
@@ -472,8 +492,9 @@ struct ExternalInterfaceEngine::Impl {
         return formatUnits(kGasPrice * gasLimit, 18) + QStringLiteral(" RUV");
     }
 
-    BuiltTransaction nativeTransaction(const QByteArray& payload, const Keystore& keystore, const NetworkValues& values,
-                                       const BigInt& nonce, std::optional<BigInt> amountOverride = std::nullopt) const
+    BuiltTransaction nativeTransaction(const QByteArray& payload, const Keystore& keystore,
+                                       const NetworkValues& values, const BigInt& nonce,
+                                       std::optional<BigInt> amountOverride = std::nullopt) const
     {
         const QuietChainLog quiet;
         const ruv_web3::RlpItem item = ruv_web3::decodeRlp(payload);
@@ -488,15 +509,18 @@ struct ExternalInterfaceEngine::Impl {
         tx.value = amountOverride.value_or(ruv_web3::bytesToBigInt(item.list()[1].bytes()));
         tx.type = 128;
         tx.warrantNodes = {values.workNode};
-        ConsentTransaction shown{QStringLiteral("RUV transfer"), QStringLiteral("0x") + tx.to, QString(),
-                                 formatUnits(tx.value, 18) + QStringLiteral(" RUV"), fee(tx.gasLimit),
+        ConsentTransaction shown{QStringLiteral("RUV transfer"),
+                                 QStringLiteral("0x") + tx.to,
+                                 QString(),
+                                 formatUnits(tx.value, 18) + QStringLiteral(" RUV"),
+                                 fee(tx.gasLimit),
                                  QString::fromStdString(nonce.str())};
         return BuiltTransaction{tx, shown};
     }
 
-    BuiltTransaction tokenTransaction(const QByteArray& payload, const QString& contract, const CoinFacts& coin,
-                                      const Keystore& keystore, const NetworkValues& values,
-                                      const BigInt& nonce) const
+    BuiltTransaction tokenTransaction(const QByteArray& payload, const QString& contract,
+                                      const CoinFacts& coin, const Keystore& keystore,
+                                      const NetworkValues& values, const BigInt& nonce) const
     {
         if (!coin.decimals) {
             log(QStringLiteral("token of an unknown currency."));
@@ -522,8 +546,9 @@ struct ExternalInterfaceEngine::Impl {
         if (const std::optional<TransferShape> shape = transferShape(qtk->method())) {
             const ruv_web3::QtkParams params = qtk->method().getParams();
             shown.recipient = QStringLiteral("0x") + ruv_web3::hexEncode(params.value(shape->recipientIndex));
-            shown.amount = formatUnits(ruv_web3::bytesToBigInt(params.value(shape->amountIndex)), *coin.decimals) +
-                           QLatin1Char(' ') + coin.symbol;
+            shown.amount =
+                formatUnits(ruv_web3::bytesToBigInt(params.value(shape->amountIndex)), *coin.decimals) +
+                QLatin1Char(' ') + coin.symbol;
         }
         return BuiltTransaction{tx, shown};
     }
@@ -531,10 +556,14 @@ struct ExternalInterfaceEngine::Impl {
     QByteArray sign(const RuvTransaction& tx, const ECKeyPair& keyPair, const NetworkValues& values) const
     {
         const QuietChainLog quiet;
-        return keyPair.signMessage(tx.parameters(), values.chainId, values.forkId, ruv_web3::HashAlgorithm::SHA3_256);
+        return keyPair.signMessage(tx.parameters(), values.chainId, values.forkId,
+                                   ruv_web3::HashAlgorithm::SHA3_256);
     }
 
-    static QString rawHex(const QByteArray& signedTx) { return QStringLiteral("0x") + ruv_web3::hexEncode(signedTx); }
+    static QString rawHex(const QByteArray& signedTx)
+    {
+        return QStringLiteral("0x") + ruv_web3::hexEncode(signedTx);
+    }
 
     QString callbackId() const { return QString::number(now().toMSecsSinceEpoch()); }
 
@@ -578,7 +607,10 @@ ExternalInterfaceEngine::ExternalInterfaceEngine(ExtInterfaceServices services) 
     d->http = ruv_web3::createHttpClient();
 }
 
-ExternalInterfaceEngine::~ExternalInterfaceEngine() { ruv_web3::closeHttpClient(d->http); }
+ExternalInterfaceEngine::~ExternalInterfaceEngine()
+{
+    ruv_web3::closeHttpClient(d->http);
+}
 
 void ExternalInterfaceEngine::showFailure(const std::exception& error)
 {
@@ -659,12 +691,13 @@ QCoro::Task<AuthenticationResult> ExternalInterfaceEngine::mutualAuthentication(
         // service's nonce.
         Message toSign = challenge.returnMessage();
         toSign.nonce = serviceMessage.nonce;
-        const ruv_web3::ECSignature own =
-            keyPair->signature(toSign.serializeValue().toUtf8(), f.chainId(), ruv_web3::HashAlgorithm::SHA3_256);
+        const ruv_web3::ECSignature own = keyPair->signature(toSign.serializeValue().toUtf8(), f.chainId(),
+                                                             ruv_web3::HashAlgorithm::SHA3_256);
         const Certificate certificate(keystore.getRuvId(), own.v, ruv_web3::toHexString(own.r, true),
                                       ruv_web3::toHexString(own.s, true));
-        const HttpResponse second = co_await f.request(
-            "POST", scopeUrl, sessionId, SendSignRequest(challenge.returnMessage(), certificate).toJson().toJson());
+        const HttpResponse second =
+            co_await f.request("POST", scopeUrl, sessionId,
+                               SendSignRequest(challenge.returnMessage(), certificate).toJson().toJson());
         if (second.statusCode != 200) {
             f.hideWaiting();
             log(QStringLiteral("second reply refused: %1").arg(second.statusCode));
@@ -703,8 +736,9 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::txDelegate(TypeData data)
     Impl& f = *d;
     f.showWaiting();
     try {
-        const Impl::AcceptedSession session = co_await f.acceptSession(
-            data, {data.pull.value_or(QString()), data.endpoint.value_or(QString()), data.callback.value_or(QString())});
+        const Impl::AcceptedSession session =
+            co_await f.acceptSession(data, {data.pull.value_or(QString()), data.endpoint.value_or(QString()),
+                                            data.callback.value_or(QString())});
         const QString scope = session.row.scopeUrl.value_or(QString());
         const QUrl pullUrl = checkSameOrigin(data.pull.value_or(QString()), scope, f.tr(key::urlRefused));
         std::optional<QUrl> endpointUrl;
@@ -783,15 +817,16 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::txDelegate(TypeData data)
                     : ruv_web3::json_read::requireObject(resultValue, QStringLiteral("result")));
             result.txHash = sent.txHash.value_or(QString());
         } else {
-            const ruv_web3::SendTransactionResponse sent = co_await node.node->ruv().sendRawTransaction(signedTx);
+            const ruv_web3::SendTransactionResponse sent =
+                co_await node.node->ruv().sendRawTransaction(signedTx);
             if (!sent.hasUsableResult()) {
                 log(sent.error ? sent.error->message : QString());
                 f.fail(key::sendFail);
             }
             result.txHash = *sent.result;
         }
-        result = co_await f.reportAfterPush(data.callback, session.row, session.keystore.getRuvId(), result.txHash,
-                                            session.token, result);
+        result = co_await f.reportAfterPush(data.callback, session.row, session.keystore.getRuvId(),
+                                            result.txHash, session.token, result);
         f.hideWaiting();
         co_return result;
     } catch (...) {
@@ -855,8 +890,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::vumoTxDelegate(TypeData data)
         co_await f.askConsent(f.signRequest(auth.session, auth.keystore, {built}));
         const QByteArray signedTx = f.sign(built.tx, *auth.keyPair, values);
 
-        OrderedJson body = OrderedJson::object(
-            {{QStringLiteral("callbackId"), f.callbackId()}, {QStringLiteral("data"), Impl::rawHex(signedTx)}});
+        OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
+                                                {QStringLiteral("data"), Impl::rawHex(signedTx)}});
         if (!isEmpty(order.callback))
             body.insert(QStringLiteral("callbackUrl"), *order.callback);
         const HttpResponse pushed =
@@ -873,7 +908,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::vumoTxDelegate(TypeData data)
                 : ruv_web3::json_read::requireObject(resultValue, QStringLiteral("result")));
         FlowResult result;
         result.txHash = sent.txHash;
-        result = co_await f.reportAfterPush(order.callback, auth.session, ruvId, result.txHash, token, result);
+        result =
+            co_await f.reportAfterPush(order.callback, auth.session, ruvId, result.txHash, token, result);
         f.hideWaiting();
         co_return result;
     } catch (...) {
@@ -1005,8 +1041,9 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeDa
             const QByteArray payload = ruv_web3::hexToBinary(order.input.value_or(QString()));
             if (payload.isEmpty())
                 f.fail(key::invalidDelegate);
-            built.append(native ? f.nativeTransaction(payload, session.keystore, values, nonce)
-                                : f.tokenTransaction(payload, contract, coin, session.keystore, values, nonce));
+            built.append(native
+                             ? f.nativeTransaction(payload, session.keystore, values, nonce)
+                             : f.tokenTransaction(payload, contract, coin, session.keystore, values, nonce));
             nonce += 1;
         }
 
@@ -1014,7 +1051,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeDa
         const std::shared_ptr<const ECKeyPair> keyPair = co_await f.unlock(session.keystore);
         QList<PushOrder> signedOrders;
         for (qsizetype i = 0; i < built.size(); ++i)
-            signedOrders.append(PushOrder(bill.orders[i].orderNum, Impl::rawHex(f.sign(built[i].tx, *keyPair, values))));
+            signedOrders.append(
+                PushOrder(bill.orders[i].orderNum, Impl::rawHex(f.sign(built[i].tx, *keyPair, values))));
         node = OwnedNode{};
 
         OrderedJson body = PushBill(bill.billingNum, signedOrders).toJson();
@@ -1028,7 +1066,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeDa
         }
         FlowResult result;
         result.txHash = ruv_web3::json_read::optString(replyObject(pushed), QStringLiteral("result"));
-        result = co_await f.reportAfterPush(data.callback, session.row, ruvId, result.txHash, session.token, result);
+        result = co_await f.reportAfterPush(data.callback, session.row, ruvId, result.txHash, session.token,
+                                            result);
         f.hideWaiting();
         co_return result;
     } catch (...) {

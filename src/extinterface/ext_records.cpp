@@ -30,8 +30,14 @@ QJsonObject nested(const QJsonObject& json, const char* key)
     return jr::requireObject(value, QString::fromLatin1(key));
 }
 
-OrderedJson opt(const std::optional<QString>& value) { return value ? OrderedJson(*value) : OrderedJson(); }
-OrderedJson opt(const std::optional<qint64>& value) { return value ? OrderedJson(*value) : OrderedJson(); }
+OrderedJson opt(const std::optional<QString>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
+OrderedJson opt(const std::optional<qint64>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
 
 OrderedJson::Member m(const char* key, const OrderedJson& value)
 {
@@ -68,7 +74,8 @@ Order Order::fromJson(const QJsonObject& json)
 
 OrderedJson Order::toJson() const
 {
-    return OrderedJson::object({m("input", opt(input)), m("orderDes", opt(orderDes)), m("orderNum", opt(orderNum))});
+    return OrderedJson::object(
+        {m("input", opt(input)), m("orderDes", opt(orderDes)), m("orderNum", opt(orderNum))});
 }
 
 Bill Bill::fromJson(const QJsonObject& json)
@@ -79,8 +86,9 @@ Bill Bill::fromJson(const QJsonObject& json)
     const QJsonValue orders = json.value(QStringLiteral("orders"));
     if (!orders.isUndefined() && !orders.isNull()) {
         if (!orders.isArray())
-            throw ruv_web3::TypeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>?' of 'orders'")
-                                          .arg(jr::kindName(orders)));
+            throw ruv_web3::TypeError(
+                QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>?' of 'orders'")
+                    .arg(jr::kindName(orders)));
         for (const QJsonValue& order : orders.toArray())
             bill.orders.append(Order::fromJson(jr::requireObject(order, QStringLiteral("orders"))));
     }
@@ -115,9 +123,9 @@ TypeData TypeData::fromJson(const QJsonObject& json)
 OrderedJson TypeData::toJson() const
 {
     return OrderedJson::object({m("session", opt(session)), m("callback", opt(callback)),
-                                m("endpoint", opt(endpoint)), m("contract", opt(contract)), m("qtk", opt(qtk)),
-                                m("method", opt(method)), m("scope", opt(scope)), m("pull", opt(pull)),
-                                m("bill", bill.toJson())});
+                                m("endpoint", opt(endpoint)), m("contract", opt(contract)),
+                                m("qtk", opt(qtk)), m("method", opt(method)), m("scope", opt(scope)),
+                                m("pull", opt(pull)), m("bill", bill.toJson())});
 }
 
 OrderedJson PushOrder::toJson() const
@@ -150,8 +158,14 @@ OrderedJson Message::toJson() const
         {m("ruvId", opt(storedRuvId)), m("timestamp", opt(storedTimestamp)), m("nonce", opt(nonce))});
 }
 
-QByteArray Certificate::r() const { return storedR ? ruv_web3::hexDecode(*storedR) : QByteArray(); }
-QByteArray Certificate::s() const { return storedS ? ruv_web3::hexDecode(*storedS) : QByteArray(); }
+QByteArray Certificate::r() const
+{
+    return storedR ? ruv_web3::hexDecode(*storedR) : QByteArray();
+}
+QByteArray Certificate::s() const
+{
+    return storedS ? ruv_web3::hexDecode(*storedS) : QByteArray();
+}
 
 Certificate Certificate::fromJson(const QJsonObject& json)
 {
@@ -229,9 +243,9 @@ OrderedJson Vumo::toJson() const
 
 SendSignResult SendSignResult::fromJson(const QJsonObject& json)
 {
-    return SendSignResult{text(json, "serviceId"), text(json, "authKey"),
-                          Vumo::fromJson(nested(json, "singleVumo")), Vumo::fromJson(nested(json, "massVumo")),
-                          Certificate::fromJson(nested(json, "certificate"))};
+    return SendSignResult{
+        text(json, "serviceId"), text(json, "authKey"), Vumo::fromJson(nested(json, "singleVumo")),
+        Vumo::fromJson(nested(json, "massVumo")), Certificate::fromJson(nested(json, "certificate"))};
 }
 
 OrderedJson SendSignResult::toJson() const
@@ -283,7 +297,8 @@ OrderedJson PullResult::toJson() const
 
 PullResponse PullResponse::fromJson(const QJsonObject& json)
 {
-    return PullResponse{text(json, "httpStatus"), text(json, "message"), PullResult::fromJson(nested(json, "result"))};
+    return PullResponse{text(json, "httpStatus"), text(json, "message"),
+                        PullResult::fromJson(nested(json, "result"))};
 }
 
 OrderedJson PullResponse::toJson() const

@@ -160,7 +160,10 @@ struct NonceResponse {
 
 // The wallet's second POST: its message (without nonce) and its signature.
 struct SendSignRequest {
-    SendSignRequest(Message message_, Certificate sign_) : message(std::move(message_)), sign(std::move(sign_)) {}
+    SendSignRequest(Message message_, Certificate sign_)
+        : message(std::move(message_)), sign(std::move(sign_))
+    {
+    }
     QString serviceId = QStringLiteral("ruvelantAPICommon");
     Message message;
     Certificate sign;

@@ -46,7 +46,10 @@ AesSessionTokenSealer::~AesSessionTokenSealer()
     OPENSSL_cleanse(m_key.data(), static_cast<size_t>(m_key.size()));
 }
 
-QByteArray AesSessionTokenSealer::generateKey() { return secureRandom(32); }
+QByteArray AesSessionTokenSealer::generateKey()
+{
+    return secureRandom(32);
+}
 
 QString AesSessionTokenSealer::seal(const QString& token) const
 {
@@ -112,7 +115,9 @@ QString urlOrigin(const QString& url)
     if (!parsed.isValid() || parsed.isRelative() || parsed.host().isEmpty())
         return {};
     const QString scheme = parsed.scheme().toLower();
-    const int defaultPort = scheme == QStringLiteral("https") ? 443 : scheme == QStringLiteral("http") ? 80 : -1;
+    const int defaultPort = scheme == QStringLiteral("https")  ? 443
+                            : scheme == QStringLiteral("http") ? 80
+                                                               : -1;
     const int port = parsed.port(defaultPort);
     QString origin = scheme + QStringLiteral("://") + parsed.host().toLower();
     if (port != defaultPort)

@@ -27,7 +27,8 @@ QCoro::Task<std::optional<QString>> HeadlessPrompts::askPassword()
     co_return entered;
 }
 
-QCoro::Task<std::optional<double>> HeadlessPrompts::askAmount(double, int fractionDigits, const QString& symbol)
+QCoro::Task<std::optional<double>> HeadlessPrompts::askAmount(double, int fractionDigits,
+                                                              const QString& symbol)
 {
     events.append(QStringLiteral("amount %1 %2").arg(symbol).arg(fractionDigits));
     std::optional<double> entered = amount;
@@ -41,11 +42,23 @@ QCoro::Task<bool> HeadlessPrompts::askConsent(const ConsentRequest& request)
     co_return consent;
 }
 
-void HeadlessPrompts::showWaiting(const QString&) { events.append(QStringLiteral("wait")); }
-void HeadlessPrompts::hideWaiting() { events.append(QStringLiteral("hide")); }
-void HeadlessPrompts::showError(const QString& text, int) { events.append(QStringLiteral("error ") + text); }
+void HeadlessPrompts::showWaiting(const QString&)
+{
+    events.append(QStringLiteral("wait"));
+}
+void HeadlessPrompts::hideWaiting()
+{
+    events.append(QStringLiteral("hide"));
+}
+void HeadlessPrompts::showError(const QString& text, int)
+{
+    events.append(QStringLiteral("error ") + text);
+}
 
-ExtInterfacePrompts HeadlessPrompts::all() { return ExtInterfacePrompts{this, this, this, this, this}; }
+ExtInterfacePrompts HeadlessPrompts::all()
+{
+    return ExtInterfacePrompts{this, this, this, this, this};
+}
 
 namespace {
 const QByteArray kPrivateKey =
@@ -62,15 +75,17 @@ ExtFlowTest::ExtFlowTest()
     using namespace ruv_keystore;
     // A keystore with a cheap scrypt cost.
     const Crypto fresh = Crypto::newInstance();
-    const Crypto small(fresh.getCipherParams(), {}, ScryptKdfParams(32, 16, 1, 8, fresh.getKdfParams().getSalt()),
-                       {});
+    const Crypto small(fresh.getCipherParams(), {},
+                       ScryptKdfParams(32, 16, 1, 8, fresh.getKdfParams().getSalt()), {});
     const QByteArray derived = runTask(small.asyncDeriveKey(kPassword));
     const QByteArray ciphertext = small.getCipherParams().encrypt(derived, kPrivateKey);
-    const Crypto crypto(small.getCipherParams(), ciphertext, small.getKdfParams(), Crypto::makeMac(derived, ciphertext));
+    const Crypto crypto(small.getCipherParams(), ciphertext, small.getKdfParams(),
+                        Crypto::makeMac(derived, ciphertext));
     const ruv_web3::ECKeyPair pair(kPrivateKey);
     walletKeyHash = pair.pubKeyHash();
-    wallet.emplace(crypto, ruv_web3::hexEncode(walletKeyHash), QString(), RuvId(QStringLiteral("00000000000a1b2c"), 1),
-                   std::nullopt, std::nullopt, QStringLiteral("id"), QStringLiteral("main"), QString(), QString(), 0, 1);
+    wallet.emplace(crypto, ruv_web3::hexEncode(walletKeyHash), QString(),
+                   RuvId(QStringLiteral("00000000000a1b2c"), 1), std::nullopt, std::nullopt,
+                   QStringLiteral("id"), QStringLiteral("main"), QString(), QString(), 0, 1);
     walletRuvId = wallet->getRuvId();
     KeystoreData row;
     row.pubHash = wallet->pubHash();
@@ -83,11 +98,14 @@ ExtFlowTest::ExtFlowTest()
     service.expectedWalletKeyHash = ruv_web3::hexEncode(walletKeyHash);
 
     // The citizen record names the service's key hash in capitals: compared without case.
-    node.setResult(QStringLiteral("citizen_getCitizenByRuvID"),
-                   QJsonObject{{QStringLiteral("aKeyPubH"), QStringLiteral("0x") + service.serviceKeyHash().toUpper()}});
+    node.setResult(
+        QStringLiteral("citizen_getCitizenByRuvID"),
+        QJsonObject{{QStringLiteral("aKeyPubH"), QStringLiteral("0x") + service.serviceKeyHash().toUpper()}});
     node.setResult(QStringLiteral("ruv_getTransactionCount"), QStringLiteral("0x5"));
-    node.setResult(QStringLiteral("ruv_sendRawTransaction"), QStringLiteral("0x") + QString(64, QLatin1Char('c')));
-    node.setResult(QStringLiteral("qtk_getContract"), QJsonObject{{QStringLiteral("name"), QStringLiteral("T")}});
+    node.setResult(QStringLiteral("ruv_sendRawTransaction"),
+                   QStringLiteral("0x") + QString(64, QLatin1Char('c')));
+    node.setResult(QStringLiteral("qtk_getContract"),
+                   QJsonObject{{QStringLiteral("name"), QStringLiteral("T")}});
     node.setError(QStringLiteral("bgw_getMaterials"), -32000, QStringLiteral("no materials"));
 }
 
@@ -130,15 +148,18 @@ AuthenticationResult ExtFlowTest::login(const QString& sessionId)
 
 QByteArray ExtFlowTest::nativePayload(const QByteArray& recipient, const ruv_web3::BigInt& amount)
 {
-    return ruv_web3::encodeRlp({ruv_web3::RlpValue(recipient), ruv_web3::RlpValue(ruv_web3::bigIntBytes(amount))});
+    return ruv_web3::encodeRlp(
+        {ruv_web3::RlpValue(recipient), ruv_web3::RlpValue(ruv_web3::bigIntBytes(amount))});
 }
 
 QByteArray ExtFlowTest::tokenTransferPayload(const QString& recipient, const ruv_web3::BigInt& amount)
 {
-    return ruv_web3::Qtk20Struct(std::make_unique<ruv_web3::Qtk20Transfer>(recipient, amount)).encodeParameters();
+    return ruv_web3::Qtk20Struct(std::make_unique<ruv_web3::Qtk20Transfer>(recipient, amount))
+        .encodeParameters();
 }
 
-void ExtFlowTest::storeToken(const QString& contract, const QString& currencyId, const std::optional<QString>& bgwUrl)
+void ExtFlowTest::storeToken(const QString& contract, const QString& currencyId,
+                             const std::optional<QString>& bgwUrl)
 {
     QJsonObject body{{QStringLiteral("currencyId"), currencyId},
                      {QStringLiteral("contract"), contract},
@@ -155,7 +176,8 @@ void ExtFlowTest::storeToken(const QString& contract, const QString& currencyId,
     runTask(servicesDb->insertOnConflictUpdate(servicesDb->coinInfo(), row));
 }
 
-fakes::SignedRuvTransaction ExtFlowTest::expectSignedByWallet(const QString& rawHex, qint64 chainId, qint64 forkId)
+fakes::SignedRuvTransaction ExtFlowTest::expectSignedByWallet(const QString& rawHex, qint64 chainId,
+                                                              qint64 forkId)
 {
     EXPECT_TRUE(rawHex.startsWith(QStringLiteral("0x"))) << rawHex.toStdString();
     const fakes::SignedRuvTransaction tx =

@@ -30,12 +30,14 @@ public:
     std::optional<double> amount;
     bool consent = true;
 
-    QStringList events; // "keystore", "password", "amount <symbol> <digits>", "consent", "wait", "hide", "error …"
+    QStringList
+        events; // "keystore", "password", "amount <symbol> <digits>", "consent", "wait", "hide", "error …"
     QList<extinterface::ConsentRequest> consents;
 
     QCoro::Task<std::optional<ruv_keystore::Keystore>> selectKeystore() override;
     QCoro::Task<std::optional<QString>> askPassword() override;
-    QCoro::Task<std::optional<double>> askAmount(double initial, int fractionDigits, const QString& symbol) override;
+    QCoro::Task<std::optional<double>> askAmount(double initial, int fractionDigits,
+                                                 const QString& symbol) override;
     QCoro::Task<bool> askConsent(const extinterface::ConsentRequest& request) override;
     void showWaiting(const QString& status) override;
     void hideWaiting() override;

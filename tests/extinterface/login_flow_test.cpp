@@ -11,7 +11,10 @@ using namespace extinterface;
 using ext_test::ExtFlowTest;
 
 namespace {
-QByteArray bodyOf(const fakes::TimedRequest& r) { return r.request.body; }
+QByteArray bodyOf(const fakes::TimedRequest& r)
+{
+    return r.request.body;
+}
 
 // The names of the request's headers in the order they came, lower case.
 QList<QByteArray> headerOrder(const fakes::Request& request)
@@ -29,8 +32,8 @@ QList<QByteArray> headerOrder(const fakes::Request& request)
 TEST_F(ExtFlowTest, LoginExchangesBothChallengesAndStoresTheSession)
 {
     const QString callback = service.url(QStringLiteral("/callback"));
-    const AuthenticationResult result = runTask(engine().mutualAuthentication(
-        request({{QStringLiteral("callback"), callback}})));
+    const AuthenticationResult result =
+        runTask(engine().mutualAuthentication(request({{QStringLiteral("callback"), callback}})));
 
     ASSERT_EQ(service.scopeRequests.size(), 2);
     for (const fakes::TimedRequest& r : service.scopeRequests) {
@@ -105,37 +108,76 @@ TEST_F(ExtFlowTest, LoginRefusals)
     };
     const QString foreign = QStringLiteral("http://localhost:1/callback");
     const Case cases[] = {
-        {"keystore sheet dismissed", [](ExtFlowTest& t) { t.prompts.keystore.reset(); }, {},
-         "external_interface_session_keystore_not_found", 0},
-        {"password sheet dismissed", [](ExtFlowTest& t) { t.prompts.password.reset(); }, {},
-         "wallet_send_input_password_is_empty", 0},
-        {"empty password", [](ExtFlowTest& t) { t.prompts.password = QString(); }, {},
-         "wallet_send_input_password_is_empty", 0},
-        {"wrong password", [](ExtFlowTest& t) { t.prompts.password = QStringLiteral("wrong"); }, {},
-         "wallet_send_input_password_check_error", 0},
-        {"empty session id", [](ExtFlowTest&) {}, {{QStringLiteral("session"), QString()}},
-         "external_interface_session_id_empty", 0},
-        {"callback of another origin", [](ExtFlowTest&) {}, {{QStringLiteral("callback"), foreign}},
-         "external_interface_service_url_refused", 0},
-        {"plain http to a remote host", [](ExtFlowTest&) {},
+        {"keystore sheet dismissed",
+         [](ExtFlowTest& t) { t.prompts.keystore.reset(); },
+         {},
+         "external_interface_session_keystore_not_found",
+         0},
+        {"password sheet dismissed",
+         [](ExtFlowTest& t) { t.prompts.password.reset(); },
+         {},
+         "wallet_send_input_password_is_empty",
+         0},
+        {"empty password",
+         [](ExtFlowTest& t) { t.prompts.password = QString(); },
+         {},
+         "wallet_send_input_password_is_empty",
+         0},
+        {"wrong password",
+         [](ExtFlowTest& t) { t.prompts.password = QStringLiteral("wrong"); },
+         {},
+         "wallet_send_input_password_check_error",
+         0},
+        {"empty session id",
+         [](ExtFlowTest&) {},
+         {{QStringLiteral("session"), QString()}},
+         "external_interface_session_id_empty",
+         0},
+        {"callback of another origin",
+         [](ExtFlowTest&) {},
+         {{QStringLiteral("callback"), foreign}},
+         "external_interface_service_url_refused",
+         0},
+        {"plain http to a remote host",
+         [](ExtFlowTest&) {},
          {{QStringLiteral("scope"), QStringLiteral("http://example.com/scope")}},
-         "external_interface_service_url_refused", 0},
-        {"no scope", [](ExtFlowTest&) {}, {{QStringLiteral("scope"), QJsonValue::Null}},
-         "external_interface_service_url_refused", 0},
+         "external_interface_service_url_refused",
+         0},
+        {"no scope",
+         [](ExtFlowTest&) {},
+         {{QStringLiteral("scope"), QJsonValue::Null}},
+         "external_interface_service_url_refused",
+         0},
         {"service signs with another key",
-         [](ExtFlowTest& t) { t.service.impostorKey.emplace(ruv_web3::ECKeyPair::generatePrivateKey()); }, {},
-         "external_interface_service_citizen_info_not_verify", 1},
+         [](ExtFlowTest& t) { t.service.impostorKey.emplace(ruv_web3::ECKeyPair::generatePrivateKey()); },
+         {},
+         "external_interface_service_citizen_info_not_verify",
+         1},
         {"citizen unknown",
-         [](ExtFlowTest& t) { t.node.setError(QStringLiteral("citizen_getCitizenByRuvID"), -32000, "none"); }, {},
-         "external_interface_service_citizen_info_not_found", 1},
-        {"login declined", [](ExtFlowTest& t) { t.prompts.consent = false; }, {},
-         "external_interface_consent_declined", 1},
-        {"first reply 500", [](ExtFlowTest& t) { t.service.firstStatus = 500; }, {},
-         "external_interface_generic_service_error", 1},
-        {"second reply 500", [](ExtFlowTest& t) { t.service.secondStatus = 500; }, {},
-         "external_interface_service_verify_invalid_response", 2},
-        {"token refused", [](ExtFlowTest& t) { t.service.refuseWithMessage = QStringLiteral("not today"); }, {},
-         "not today", 2},
+         [](ExtFlowTest& t) { t.node.setError(QStringLiteral("citizen_getCitizenByRuvID"), -32000, "none"); },
+         {},
+         "external_interface_service_citizen_info_not_found",
+         1},
+        {"login declined",
+         [](ExtFlowTest& t) { t.prompts.consent = false; },
+         {},
+         "external_interface_consent_declined",
+         1},
+        {"first reply 500",
+         [](ExtFlowTest& t) { t.service.firstStatus = 500; },
+         {},
+         "external_interface_generic_service_error",
+         1},
+        {"second reply 500",
+         [](ExtFlowTest& t) { t.service.secondStatus = 500; },
+         {},
+         "external_interface_service_verify_invalid_response",
+         2},
+        {"token refused",
+         [](ExtFlowTest& t) { t.service.refuseWithMessage = QStringLiteral("not today"); },
+         {},
+         "not today",
+         2},
     };
     for (const Case& c : cases) {
         c.arrange(*this);
@@ -146,7 +188,8 @@ TEST_F(ExtFlowTest, LoginRefusals)
         const QString error = errorOf([&] { runTask(engine().mutualAuthentication(request(members))); });
         EXPECT_EQ(error, c.message) << c.what;
         EXPECT_EQ(service.scopeRequests.size(), c.scopeRequests) << c.what;
-        EXPECT_FALSE(runTask(personalizeDb->findSession(QString::fromUtf8(c.what)).getSingleOrNull()).has_value())
+        EXPECT_FALSE(
+            runTask(personalizeDb->findSession(QString::fromUtf8(c.what)).getSingleOrNull()).has_value())
             << c.what;
         EXPECT_TRUE(service.callbackRequests.isEmpty()) << c.what;
         if (c.scopeRequests < 2) // nothing signed for the service
@@ -159,8 +202,9 @@ TEST_F(ExtFlowTest, LoginRefusals)
         service.firstStatus = service.secondStatus = 200;
         service.refuseWithMessage.reset();
         service.walletSignatureValid.reset();
-        node.setResult(QStringLiteral("citizen_getCitizenByRuvID"),
-                       QJsonObject{{QStringLiteral("aKeyPubH"), QStringLiteral("0x") + service.serviceKeyHash()}});
+        node.setResult(
+            QStringLiteral("citizen_getCitizenByRuvID"),
+            QJsonObject{{QStringLiteral("aKeyPubH"), QStringLiteral("0x") + service.serviceKeyHash()}});
     }
 }
 
@@ -170,11 +214,12 @@ TEST_F(ExtFlowTest, SecondLoginWithTheSameIdReplacesTheRow)
     service.token = QString(64, QLatin1Char('e'));
     clock = clock.addDays(3);
     login();
-    const QList<SessionData> rows = runTask(
-        personalizeDb
-            ->customSelect<SessionData>(QStringLiteral("SELECT * FROM session"), {}, {QStringLiteral("session")},
-                                        [](const SqlRow& row) { return SessionData::fromData(row); })
-            .get());
+    const QList<SessionData> rows =
+        runTask(personalizeDb
+                    ->customSelect<SessionData>(QStringLiteral("SELECT * FROM session"), {},
+                                                {QStringLiteral("session")},
+                                                [](const SqlRow& row) { return SessionData::fromData(row); })
+                    .get());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(sealer->open(*rows[0].token), service.token);
     EXPECT_EQ(rows[0].timestamp->toSecsSinceEpoch(), clock.addDays(30).toSecsSinceEpoch());

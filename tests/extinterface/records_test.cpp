@@ -12,7 +12,10 @@
 using namespace extinterface;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject parse(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 } // namespace
 
 TEST(ExtRecords, EmptyPayloadReadsAsAbsentFieldsWithAnEmptyBill)
@@ -22,9 +25,10 @@ TEST(ExtRecords, EmptyPayloadReadsAsAbsentFieldsWithAnEmptyBill)
                  data.scope || data.pull);
     EXPECT_FALSE(data.bill.billingNum.has_value());
     EXPECT_TRUE(data.bill.orders.isEmpty());
-    EXPECT_EQ(data.toJson().toJson(),
-              R"({"session":null,"callback":null,"endpoint":null,"contract":null,"qtk":null,"method":null,)"
-              R"("scope":null,"pull":null,"bill":{"billingDes":null,"billingNum":null,"orders":[],"storeName":null}})");
+    EXPECT_EQ(
+        data.toJson().toJson(),
+        R"({"session":null,"callback":null,"endpoint":null,"contract":null,"qtk":null,"method":null,)"
+        R"("scope":null,"pull":null,"bill":{"billingDes":null,"billingNum":null,"orders":[],"storeName":null}})");
 }
 
 TEST(ExtRecords, OrdersKeepTheirArrayOrder)
@@ -69,8 +73,8 @@ TEST(ExtRecords, CertificateVAcceptsNumbersAndTexts)
         const char* json;
         qint64 v;
     } cases[] = {
-        {R"({"v":27})", 27},   {R"({"v":"27"})", 27}, {R"({"v":"0x1b"})", 27}, {R"({"v":"abc"})", 0},
-        {R"({"v":27.5})", 0},  {R"({})", 0},          {R"({"v":null})", 0},    {R"({"v":true})", 0},
+        {R"({"v":27})", 27},  {R"({"v":"27"})", 27}, {R"({"v":"0x1b"})", 27}, {R"({"v":"abc"})", 0},
+        {R"({"v":27.5})", 0}, {R"({})", 0},          {R"({"v":null})", 0},    {R"({"v":true})", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Certificate::fromJson(parse(c.json)).v(), c.v) << c.json;
@@ -87,14 +91,16 @@ TEST(ExtRecords, MessageSerializationAndReturnMessage)
     const Message empty = Message::fromJson({});
     EXPECT_EQ(empty.ruvId(), QStringLiteral("0x"));
     EXPECT_EQ(empty.timestamp(), QStringLiteral("0"));
-    EXPECT_EQ(NonceRequest(message).toJson().toJson(),
-              R"({"serviceId":"ruvelantAPICommon","message":{"ruvId":"0a1b","timestamp":"17","nonce":"ff"}})");
-    EXPECT_EQ(SendSignRequest(message.returnMessage(), Certificate(QStringLiteral("0x01"), 1, QStringLiteral("0a"),
-                                                                   QStringLiteral("0b")))
-                  .toJson()
-                  .toJson(),
-              R"({"serviceId":"ruvelantAPICommon","message":{"ruvId":"0a1b","timestamp":"17","nonce":null},)"
-              R"("sign":{"ruvId":"0x01","v":1,"r":"0a","s":"0b"}})");
+    EXPECT_EQ(
+        NonceRequest(message).toJson().toJson(),
+        R"({"serviceId":"ruvelantAPICommon","message":{"ruvId":"0a1b","timestamp":"17","nonce":"ff"}})");
+    EXPECT_EQ(
+        SendSignRequest(message.returnMessage(),
+                        Certificate(QStringLiteral("0x01"), 1, QStringLiteral("0a"), QStringLiteral("0b")))
+            .toJson()
+            .toJson(),
+        R"({"serviceId":"ruvelantAPICommon","message":{"ruvId":"0a1b","timestamp":"17","nonce":null},)"
+        R"("sign":{"ruvId":"0x01","v":1,"r":"0a","s":"0b"}})");
 }
 
 TEST(ExtRecords, SendSignResponseStatusFallsBackToCode)
@@ -111,13 +117,17 @@ TEST(ExtRecords, SendSignResponseStatusFallsBackToCode)
 
 TEST(ExtRecords, ReceivedRecordsWriteTheirKeysInOrder)
 {
-    EXPECT_EQ(Vumo::fromJson(parse(R"({"unsignedRawTxs":["aa"],"qtk":20,"callback":"c"})")).toJson().toJson(),
-              R"({"callback":"c","endpoint":null,"contract":null,"qtk":20,"method":null,"unsignedRawTx":null,)"
-              R"("unsignedRawTxs":["aa"]})");
-    EXPECT_EQ(PullResponse::fromJson(parse(R"({"result":{"rawdata":"ab"}})")).toJson().toJson(),
-              R"({"httpStatus":null,"message":null,"result":{"rawdata":"ab","sign":{"ruvId":null,"v":null,"r":null,"s":null}}})");
+    EXPECT_EQ(
+        Vumo::fromJson(parse(R"({"unsignedRawTxs":["aa"],"qtk":20,"callback":"c"})")).toJson().toJson(),
+        R"({"callback":"c","endpoint":null,"contract":null,"qtk":20,"method":null,"unsignedRawTx":null,)"
+        R"("unsignedRawTxs":["aa"]})");
+    EXPECT_EQ(
+        PullResponse::fromJson(parse(R"({"result":{"rawdata":"ab"}})")).toJson().toJson(),
+        R"({"httpStatus":null,"message":null,"result":{"rawdata":"ab","sign":{"ruvId":null,"v":null,"r":null,"s":null}}})");
     EXPECT_EQ(BgwSendRawTxResult::fromJson(parse(R"({"txHash":"0xab","reqNo":3})")).toJson().toJson(),
               R"({"reqNo":3,"txHash":"0xab"})");
-    EXPECT_EQ(PushBill(QStringLiteral("B"), {PushOrder(QStringLiteral("O"), QStringLiteral("0x01"))}).toJson().toJson(),
+    EXPECT_EQ(PushBill(QStringLiteral("B"), {PushOrder(QStringLiteral("O"), QStringLiteral("0x01"))})
+                  .toJson()
+                  .toJson(),
               R"({"billingNum":"B","orders":[{"orderNum":"O","rawTx":"0x01"}]})");
 }

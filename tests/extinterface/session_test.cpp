@@ -25,7 +25,8 @@ TEST(ExtSession, CipherKeyAndIvComeFromTokenAndRuvId)
 
     for (const auto& [ruvId, token] : {std::pair{kRuvId, QString()}, std::pair{kRuvId, kToken.left(60)},
                                        std::pair{QStringLiteral("0x12"), kToken}})
-        EXPECT_FALSE(SessionCipher::of(ruvId, token).usable()) << ruvId.toStdString() << " " << token.toStdString();
+        EXPECT_FALSE(SessionCipher::of(ruvId, token).usable())
+            << ruvId.toStdString() << " " << token.toStdString();
 }
 
 TEST(ExtSession, EncryptedHashOfAFullHashHas96Digits)
@@ -95,7 +96,8 @@ TEST(ExtSession, ServiceUrls)
     // Plain http only to this machine.
     EXPECT_NO_THROW(checkServiceUrl(QStringLiteral("http://127.0.0.1:8080/s"), QStringLiteral("r")));
     EXPECT_NO_THROW(checkServiceUrl(QStringLiteral("http://localhost/s"), QStringLiteral("r")));
-    EXPECT_THROW(checkServiceUrl(QStringLiteral("http://10.0.0.1/s"), QStringLiteral("r")), ExtInterfaceError);
+    EXPECT_THROW(checkServiceUrl(QStringLiteral("http://10.0.0.1/s"), QStringLiteral("r")),
+                 ExtInterfaceError);
 }
 
 TEST(ExtSession, AmountsAndCurrencies)

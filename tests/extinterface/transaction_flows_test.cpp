@@ -18,9 +18,15 @@ const QByteArray kRecipient = QByteArray::fromHex("00000000000000b0b001");
 const QString kContract = QStringLiteral("c0ffee00000000000001");
 const QString kHash64 = QStringLiteral("0x") + QString(64, QLatin1Char('d'));
 
-QJsonObject json(const fakes::TimedRequest& r) { return r.request.json(); }
+QJsonObject json(const fakes::TimedRequest& r)
+{
+    return r.request.json();
+}
 
-BigInt number(const QByteArray& bytes) { return ruv_web3::bytesToBigInt(bytes); }
+BigInt number(const QByteArray& bytes)
+{
+    return ruv_web3::bytesToBigInt(bytes);
+}
 
 // The top-level keys of a JSON object text, in order.
 QStringList keysInOrder(const QByteArray& body)
@@ -69,10 +75,12 @@ TEST_F(ExtFlowTest, DelegatedTransactionPullsSignsPushesAndReports)
     login();
     service.callbackRequests.clear();
     service.setPullPayload(walletRuvId, nativePayload(kRecipient, 16));
-    service.endpointReply = QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("txHash"), kHash64}}}};
-    const FlowResult result = runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
-                                                                   {QStringLiteral("endpoint"), service.url("/endpoint")},
-                                                                   {QStringLiteral("callback"), service.url("/callback")}})));
+    service.endpointReply =
+        QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("txHash"), kHash64}}}};
+    const FlowResult result =
+        runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
+                                             {QStringLiteral("endpoint"), service.url("/endpoint")},
+                                             {QStringLiteral("callback"), service.url("/callback")}})));
     EXPECT_EQ(result.outcome, FlowOutcome::Completed);
     EXPECT_EQ(result.txHash, kHash64);
 
@@ -86,9 +94,11 @@ TEST_F(ExtFlowTest, DelegatedTransactionPullsSignsPushesAndReports)
     EXPECT_EQ(push.request.header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(push.request.header("session"), "s-1");
     EXPECT_EQ(keysInOrder(push.request.body), (QStringList{"callbackId", "data", "callbackUrl"}));
-    EXPECT_EQ(json(push)[QStringLiteral("callbackId")].toString(), QString::number(clock.toMSecsSinceEpoch()));
-    const fakes::SignedRuvTransaction tx = expectSignedByWallet(json(push)[QStringLiteral("data")].toString(), 2, 0);
-    EXPECT_EQ(number(tx.fields[1]), 5);                     // nonce: the node's count
+    EXPECT_EQ(json(push)[QStringLiteral("callbackId")].toString(),
+              QString::number(clock.toMSecsSinceEpoch()));
+    const fakes::SignedRuvTransaction tx =
+        expectSignedByWallet(json(push)[QStringLiteral("data")].toString(), 2, 0);
+    EXPECT_EQ(number(tx.fields[1]), 5);                      // nonce: the node's count
     EXPECT_EQ(number(tx.fields[2]), BigInt("100000000000")); // gas price
     EXPECT_EQ(number(tx.fields[3]), 49000);
     EXPECT_EQ(tx.fields[4], kRecipient);
@@ -103,9 +113,9 @@ TEST_F(ExtFlowTest, DelegatedTransactionPullsSignsPushesAndReports)
     EXPECT_EQ(consent.serviceOrigin, service.baseUrl());
     ASSERT_EQ(consent.transactions.size(), 1);
     EXPECT_EQ(consent.transactions[0],
-              (ConsentTransaction{QStringLiteral("RUV transfer"), QStringLiteral("0x00000000000000b0b001"), QString(),
-                                  QStringLiteral("0.000000000000000016 RUV"), QStringLiteral("0.0049 RUV"),
-                                  QStringLiteral("5")}));
+              (ConsentTransaction{QStringLiteral("RUV transfer"), QStringLiteral("0x00000000000000b0b001"),
+                                  QString(), QStringLiteral("0.000000000000000016 RUV"),
+                                  QStringLiteral("0.0049 RUV"), QStringLiteral("5")}));
 
     // The callback reports the hash, encrypted: 32 bytes padded to 48.
     ASSERT_EQ(service.callbackRequests.size(), 1);
@@ -120,7 +130,8 @@ TEST_F(ExtFlowTest, DelegatedTransactionWithoutEndpointGoesToTheNode)
     login();
     service.setPullPayload(walletRuvId, nativePayload(kRecipient, 16));
     node.clearCalls();
-    const FlowResult result = runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")}})));
+    const FlowResult result =
+        runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")}})));
     EXPECT_EQ(result.txHash, QStringLiteral("0x") + QString(64, QLatin1Char('c')));
     EXPECT_TRUE(service.endpointRequests.isEmpty());
     const QJsonObject sent = node.calls().last();
@@ -133,8 +144,8 @@ TEST_F(ExtFlowTest, DelegatedTransactionAsksForAnOpenAmount)
     login();
     service.setPullPayload(walletRuvId, nativePayload(kRecipient, 0));
     prompts.amount = 1.5;
-    runTask(engine().txDelegate(request(
-        {{QStringLiteral("pull"), service.url("/pull")}, {QStringLiteral("endpoint"), service.url("/endpoint")}})));
+    runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
+                                         {QStringLiteral("endpoint"), service.url("/endpoint")}})));
     EXPECT_TRUE(prompts.events.contains(QStringLiteral("amount RUV 18")));
     const fakes::SignedRuvTransaction tx =
         expectSignedByWallet(json(service.endpointRequests[0])[QStringLiteral("data")].toString(), 2, 0);
@@ -163,7 +174,8 @@ TEST_F(ExtFlowTest, DelegatedTokenTransactionUsesTheCoinsDecimalsAndTheWalletsCh
     EXPECT_EQ(tx.fields[4].toHex(), kContract.toLatin1());
     EXPECT_EQ(number(tx.fields[5]), 0);
     EXPECT_EQ(number(tx.fields[7]), 1);
-    EXPECT_EQ(tx.fields[6], tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), BigInt("12500000000000000000")));
+    EXPECT_EQ(tx.fields[6],
+              tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), BigInt("12500000000000000000")));
     EXPECT_EQ(tx.warrantNodes, QList<QByteArray>{QByteArray::fromHex("000000000000000000bb")});
     const ConsentTransaction& shown = prompts.consents.last().transactions.at(0);
     EXPECT_EQ(shown.amount, QStringLiteral("12.5 QTK"));
@@ -198,9 +210,10 @@ TEST_F(ExtFlowTest, DelegatedTransactionOutcomesOfThePushAndTheCallback)
         service.setPullPayload(walletRuvId, nativePayload(kRecipient, 16));
         std::optional<FlowResult> result;
         const QString error = errorOf([&] {
-            result = runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
-                                                          {QStringLiteral("endpoint"), service.url("/endpoint")},
-                                                          {QStringLiteral("callback"), service.url("/callback")}})));
+            result = runTask(
+                engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
+                                             {QStringLiteral("endpoint"), service.url("/endpoint")},
+                                             {QStringLiteral("callback"), service.url("/callback")}})));
         });
         if (c.error.isEmpty()) {
             ASSERT_TRUE(result.has_value()) << c.what << ": " << error.toStdString();
@@ -258,12 +271,14 @@ TEST_F(ExtFlowTest, DelegatedTransactionRefusals)
          "external_interface_service_url_refused", false},
         {"wrong password", [](ExtFlowTest& t) { t.prompts.password = QStringLiteral("wrong"); }, plain,
          "wallet_send_input_password_check_error", true},
-        {"declined", [](ExtFlowTest& t) { t.prompts.consent = false; }, plain, "external_interface_consent_declined",
-         true},
-        {"damaged ciphertext", [](ExtFlowTest& t) { t.service.setPullRawData(QString(64, QLatin1Char('7'))); }, plain,
+        {"declined", [](ExtFlowTest& t) { t.prompts.consent = false; }, plain,
+         "external_interface_consent_declined", true},
+        {"damaged ciphertext",
+         [](ExtFlowTest& t) { t.service.setPullRawData(QString(64, QLatin1Char('7'))); }, plain,
          "external_interface_undecryptable_data", true},
         {"pull refused", [](ExtFlowTest& t) { t.service.pullStatus = 500; }, plain, "pull refused", true},
-        {"data not hex", [](ExtFlowTest& t) { t.service.setPullRawData(QStringLiteral("zz")); }, plain, "", true},
+        {"data not hex", [](ExtFlowTest& t) { t.service.setPullRawData(QStringLiteral("zz")); }, plain, "",
+         true},
     };
     login();
     for (const Case& c : cases) {
@@ -296,12 +311,14 @@ TEST_F(ExtFlowTest, VumoLogsInThenSignsTheOrder)
     service.setSingleVumo(QJsonObject{{QStringLiteral("endpoint"), service.url("/endpoint")},
                                       {QStringLiteral("callback"), service.url("/callback")}},
                           nativePayload(kRecipient, BigInt("1000000000000000000")));
-    service.endpointReply = QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("txHash"), kHash64}}}};
+    service.endpointReply =
+        QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("txHash"), kHash64}}}};
     const FlowResult result = runTask(engine().vumoTxDelegate(request()));
     EXPECT_EQ(result.txHash, kHash64);
     ASSERT_EQ(service.endpointRequests.size(), 1);
     EXPECT_EQ(service.endpointRequests[0].request.header("session"), "s-1");
-    EXPECT_EQ(keysInOrder(service.endpointRequests[0].request.body), (QStringList{"callbackId", "data", "callbackUrl"}));
+    EXPECT_EQ(keysInOrder(service.endpointRequests[0].request.body),
+              (QStringList{"callbackId", "data", "callbackUrl"}));
     const fakes::SignedRuvTransaction tx =
         expectSignedByWallet(json(service.endpointRequests[0])[QStringLiteral("data")].toString(), 2, 0);
     EXPECT_EQ(number(tx.fields[5]), BigInt("1000000000000000000"));
@@ -310,15 +327,17 @@ TEST_F(ExtFlowTest, VumoLogsInThenSignsTheOrder)
     // One password for the whole flow.
     EXPECT_EQ(prompts.events.count(QStringLiteral("password")), 1);
     ASSERT_EQ(service.callbackRequests.size(), 1);
-    EXPECT_EQ(service.decryptFrom(walletRuvId, json(service.callbackRequests[0])[QStringLiteral("txhash")].toString()),
+    EXPECT_EQ(service.decryptFrom(walletRuvId,
+                                  json(service.callbackRequests[0])[QStringLiteral("txhash")].toString()),
               QByteArray(32, char(0xdd)));
 }
 
 TEST_F(ExtFlowTest, VumoTokenOrderTakesNoNodeFromTheService)
 {
     storeToken(kContract);
-    node.setResult(QStringLiteral("bgw_getMaterials"),
-                   QJsonObject{{QStringLiteral("chainId"), 3}, {QStringLiteral("forkId"), 2}, {QStringLiteral("nonce"), "7"}});
+    node.setResult(QStringLiteral("bgw_getMaterials"), QJsonObject{{QStringLiteral("chainId"), 3},
+                                                                   {QStringLiteral("forkId"), 2},
+                                                                   {QStringLiteral("nonce"), "7"}});
     service.setSingleVumo(QJsonObject{{QStringLiteral("endpoint"), service.url("/push?x=1")},
                                       {QStringLiteral("contract"), kContract},
                                       {QStringLiteral("qtk"), 20}},
@@ -347,7 +366,8 @@ TEST_F(ExtFlowTest, VumoRefusalsBeforeSigning)
     };
     const Case cases[] = {
         {"no endpoint", QJsonObject{}, nativePayload(kRecipient, 1), "external_interface_endpoint_missing"},
-        {"endpoint of another origin", QJsonObject{{QStringLiteral("endpoint"), QStringLiteral("https://evil.example/e")}},
+        {"endpoint of another origin",
+         QJsonObject{{QStringLiteral("endpoint"), QStringLiteral("https://evil.example/e")}},
          nativePayload(kRecipient, 1), "external_interface_service_url_refused"},
         {"callback of another origin",
          QJsonObject{{QStringLiteral("endpoint"), service.url("/endpoint")},
@@ -357,7 +377,8 @@ TEST_F(ExtFlowTest, VumoRefusalsBeforeSigning)
          QJsonObject{{QStringLiteral("endpoint"), service.url("/endpoint")},
                      {QStringLiteral("contract"), QStringLiteral("dead0000000000000000")},
                      {QStringLiteral("qtk"), 20}},
-         tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), 5), "external_interface_unknown_currency"},
+         tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), 5),
+         "external_interface_unknown_currency"},
         {"payload not RLP of two items", QJsonObject{{QStringLiteral("endpoint"), service.url("/endpoint")}},
          ruv_web3::encodeRlp({ruv_web3::RlpValue(kRecipient)}), "external_interface_invalid_delegate_data"},
     };
@@ -400,7 +421,9 @@ TEST_F(ExtFlowTest, DeclinedVumoSignsAndSendsNothing)
     s.prompts.consent = &decliner;
     s.network = network;
     const QString nodeUrl = node.baseUrl();
-    s.anyNode = [nodeUrl] { return std::make_shared<ruv_web3::Web3Service>(nodeUrl, QStringLiteral("0x00aa")); };
+    s.anyNode = [nodeUrl] {
+        return std::make_shared<ruv_web3::Web3Service>(nodeUrl, QStringLiteral("0x00aa"));
+    };
     ExternalInterfaceEngine declining(s);
     EXPECT_EQ(errorOf([&] { runTask(declining.vumoTxDelegate(request())); }),
               QStringLiteral("external_interface_consent_declined"));
@@ -461,14 +484,16 @@ TEST_F(ExtFlowTest, PaymentGatewaySignsEveryOrderAndPushesTheBill)
         {QStringLiteral("billingNum"), QStringLiteral("B-7")},
         {QStringLiteral("orders"),
          QJsonArray{QJsonObject{{QStringLiteral("orderNum"), QStringLiteral("O-1")},
-                                {QStringLiteral("input"), QString::fromLatin1(nativePayload(kRecipient, 1000).toHex())}},
+                                {QStringLiteral("input"),
+                                 QString::fromLatin1(nativePayload(kRecipient, 1000).toHex())}},
                     QJsonObject{{QStringLiteral("orderNum"), QStringLiteral("O-2")},
                                 {QStringLiteral("input"),
-                                 QStringLiteral("0x") + QString::fromLatin1(nativePayload(kRecipient, 7).toHex())}}}}};
-    const FlowResult result = runTask(engine().blockchainPaymentGateway(
-        request({{QStringLiteral("endpoint"), service.url("/endpoint")},
-                 {QStringLiteral("callback"), service.url("/callback")},
-                 {QStringLiteral("bill"), bill}})));
+                                 QStringLiteral("0x") +
+                                     QString::fromLatin1(nativePayload(kRecipient, 7).toHex())}}}}};
+    const FlowResult result = runTask(
+        engine().blockchainPaymentGateway(request({{QStringLiteral("endpoint"), service.url("/endpoint")},
+                                                   {QStringLiteral("callback"), service.url("/callback")},
+                                                   {QStringLiteral("bill"), bill}})));
     EXPECT_EQ(result.txHash, QStringLiteral("0xab"));
     ASSERT_EQ(service.endpointRequests.size(), 1);
     const QByteArray body = service.endpointRequests[0].request.body;
@@ -484,7 +509,8 @@ TEST_F(ExtFlowTest, PaymentGatewaySignsEveryOrderAndPushesTheBill)
         EXPECT_EQ(number(tx.fields[5]), i == 0 ? 1000 : 7);
     }
     ASSERT_EQ(service.callbackRequests.size(), 1);
-    EXPECT_EQ(service.decryptFrom(walletRuvId, json(service.callbackRequests[0])[QStringLiteral("txhash")].toString()),
+    EXPECT_EQ(service.decryptFrom(walletRuvId,
+                                  json(service.callbackRequests[0])[QStringLiteral("txhash")].toString()),
               QByteArray::fromHex("ab"));
     EXPECT_EQ(prompts.consents.last().transactions.size(), 2);
 }
@@ -492,11 +518,12 @@ TEST_F(ExtFlowTest, PaymentGatewaySignsEveryOrderAndPushesTheBill)
 TEST_F(ExtFlowTest, PaymentGatewayRefusals)
 {
     login();
-    const QJsonObject bill{{QStringLiteral("billingNum"), QStringLiteral("B-1")},
-                           {QStringLiteral("orders"),
-                            QJsonArray{QJsonObject{{QStringLiteral("orderNum"), QStringLiteral("O-1")},
-                                                   {QStringLiteral("input"),
-                                                    QString::fromLatin1(nativePayload(kRecipient, 1).toHex())}}}}};
+    const QJsonObject bill{
+        {QStringLiteral("billingNum"), QStringLiteral("B-1")},
+        {QStringLiteral("orders"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("orderNum"), QStringLiteral("O-1")},
+             {QStringLiteral("input"), QString::fromLatin1(nativePayload(kRecipient, 1).toHex())}}}}};
     struct Case {
         const char* what;
         QJsonObject members;
@@ -509,14 +536,18 @@ TEST_F(ExtFlowTest, PaymentGatewayRefusals)
          {{QStringLiteral("bill"), bill},
           {QStringLiteral("session"), QStringLiteral("other")},
           {QStringLiteral("endpoint"), service.url("/endpoint")}},
-         false, "external_interface_session_restore_fail"},
-        {"declined", {{QStringLiteral("bill"), bill}, {QStringLiteral("endpoint"), service.url("/endpoint")}}, true,
+         false,
+         "external_interface_session_restore_fail"},
+        {"declined",
+         {{QStringLiteral("bill"), bill}, {QStringLiteral("endpoint"), service.url("/endpoint")}},
+         true,
          "external_interface_consent_declined"},
     };
     for (const Case& c : cases) {
         prompts.consent = !c.declines;
         prompts.events.clear();
-        EXPECT_EQ(errorOf([&] { runTask(engine().blockchainPaymentGateway(request(c.members))); }), c.error) << c.what;
+        EXPECT_EQ(errorOf([&] { runTask(engine().blockchainPaymentGateway(request(c.members))); }), c.error)
+            << c.what;
         EXPECT_TRUE(service.endpointRequests.isEmpty()) << c.what;
         EXPECT_FALSE(prompts.events.contains(QStringLiteral("password"))) << c.what;
     }

@@ -17,9 +17,15 @@
 
 namespace fakes {
 namespace {
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
-QString hexOf(const ruv_web3::BigInt& value) { return ruv_web3::toHexString(value, true); }
+QString hexOf(const ruv_web3::BigInt& value)
+{
+    return ruv_web3::toHexString(value, true);
+}
 
 ruv_web3::RlpValue toValue(const ruv_web3::RlpItem& item)
 {
@@ -42,10 +48,10 @@ FakeExtService::FakeExtService()
         pullRequests.append({request, nowMs()});
         if (pullStatus != 200)
             return Reply{pullStatus, "pull refused", "text/plain"};
-        return Reply::json(QJsonObject{
-            {QStringLiteral("httpStatus"), QStringLiteral("200")},
-            {QStringLiteral("message"), QStringLiteral("ok")},
-            {QStringLiteral("result"), QJsonObject{{QStringLiteral("rawdata"), m_pullRawData}}}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("httpStatus"), QStringLiteral("200")},
+                        {QStringLiteral("message"), QStringLiteral("ok")},
+                        {QStringLiteral("result"), QJsonObject{{QStringLiteral("rawdata"), m_pullRawData}}}});
     });
     on(QStringLiteral("/endpoint"), [this](const Request& request) {
         endpointRequests.append({request, nowMs()});
@@ -66,7 +72,10 @@ FakeExtService::FakeExtService()
     });
 }
 
-QString FakeExtService::serviceKeyHash() const { return ruv_web3::hexEncode(serviceKey.pubKeyHash()); }
+QString FakeExtService::serviceKeyHash() const
+{
+    return ruv_web3::hexEncode(serviceKey.pubKeyHash());
+}
 
 void FakeExtService::setSingleVumo(const QJsonObject& vumo, const QByteArray& payload)
 {
@@ -140,14 +149,17 @@ Reply FakeExtService::scope(const Request& request)
     // The wallet's signature covers its RuvID, its timestamp and our nonce.
     const QJsonObject sign = body.value(QStringLiteral("sign")).toObject();
     const QString walletRuvId = message.value(QStringLiteral("ruvId")).toString();
-    const QString serialized = walletRuvId + message.value(QStringLiteral("timestamp")).toString() + m_serviceNonce;
+    const QString serialized =
+        walletRuvId + message.value(QStringLiteral("timestamp")).toString() + m_serviceNonce;
     try {
         const ruv_web3::ECSignature sig(
             ruv_web3::bytesToBigInt(ruv_web3::hexDecode(sign.value(QStringLiteral("r")).toString())),
             ruv_web3::bytesToBigInt(ruv_web3::hexDecode(sign.value(QStringLiteral("s")).toString())),
             sign.value(QStringLiteral("v")).toInteger());
         const QByteArray key =
-            sig.recoverPublicKey(ruv_web3::bytesToBigInt(Tandrel_Hash::sha3_256(serialized.toUtf8()))).bytes().mid(1);
+            sig.recoverPublicKey(ruv_web3::bytesToBigInt(Tandrel_Hash::sha3_256(serialized.toUtf8())))
+                .bytes()
+                .mid(1);
         const QString hash = ruv_web3::hexEncode(Tandrel_Hash::sha3_256(key).right(20));
         walletSignatureValid = expectedWalletKeyHash.isEmpty() || hash == expectedWalletKeyHash;
     } catch (const std::exception&) {
@@ -159,15 +171,17 @@ Reply FakeExtService::scope(const Request& request)
         return Reply::json(QJsonObject{{QStringLiteral("httpStatus"), QStringLiteral("401")},
                                        {QStringLiteral("message"), QStringLiteral("bad signature")}});
     if (refuseWithMessage)
-        return Reply::json(QJsonObject{{QStringLiteral("httpStatus"), QStringLiteral("200")},
-                                       {QStringLiteral("message"), *refuseWithMessage},
-                                       {QStringLiteral("result"), QJsonObject{{QStringLiteral("authKey"), ""}}}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("httpStatus"), QStringLiteral("200")},
+                        {QStringLiteral("message"), *refuseWithMessage},
+                        {QStringLiteral("result"), QJsonObject{{QStringLiteral("authKey"), ""}}}});
 
     QJsonObject result{{QStringLiteral("serviceId"), QStringLiteral("ruvelantAPICommon")},
                        {QStringLiteral("authKey"), token}};
     if (m_hasSingle) {
         QJsonObject vumo = m_singleVumo;
-        vumo.insert(QStringLiteral("unsignedRawTx"), QStringLiteral("0x") + encryptFor(walletRuvId, m_singlePayload));
+        vumo.insert(QStringLiteral("unsignedRawTx"),
+                    QStringLiteral("0x") + encryptFor(walletRuvId, m_singlePayload));
         result.insert(QStringLiteral("singleVumo"), vumo);
     }
     if (m_hasMass) {
@@ -202,9 +216,9 @@ SignedRuvTransaction openSignedRuvTransaction(const QByteArray& raw, qint64 chai
     signing.push_back(ruv_web3::RlpValue(ruv_web3::bigIntBytes(ruv_web3::BigInt(chainId) * forkId)));
     signing.push_back(ruv_web3::RlpValue(QByteArray()));
     const QByteArray hash = Tandrel_Hash::sha3_256(ruv_web3::encodeRlp(signing));
-    const ruv_web3::ECSignature sig(ruv_web3::bytesToBigInt(item.list()[11].bytes()),
-                                    ruv_web3::bytesToBigInt(item.list()[12].bytes()),
-                                    static_cast<std::int64_t>(ruv_web3::bytesToBigInt(item.list()[10].bytes())));
+    const ruv_web3::ECSignature sig(
+        ruv_web3::bytesToBigInt(item.list()[11].bytes()), ruv_web3::bytesToBigInt(item.list()[12].bytes()),
+        static_cast<std::int64_t>(ruv_web3::bytesToBigInt(item.list()[10].bytes())));
     const QByteArray key = sig.recoverPublicKey(ruv_web3::bytesToBigInt(hash)).bytes().mid(1);
     out.signerKeyHash = Tandrel_Hash::sha3_256(key).right(20);
     return out;

@@ -62,8 +62,9 @@ public:
     int endpointStatus = 200;
     int callbackStatus = 200;
     // The endpoint's reply body when it accepts.
-    QJsonObject endpointReply{{QStringLiteral("result"),
-                               QJsonObject{{QStringLiteral("reqNo"), 1}, {QStringLiteral("txHash"), QStringLiteral("0xab")}}}};
+    QJsonObject endpointReply{
+        {QStringLiteral("result"),
+         QJsonObject{{QStringLiteral("reqNo"), 1}, {QStringLiteral("txHash"), QStringLiteral("0xab")}}}};
     // The service goes away 100 ms after it answered a push: later requests find no
     // server at its old port (a callback that cannot be delivered).
     bool closeAfterPush = false;
