@@ -23,10 +23,9 @@ const TableSchema& HistoryData::schema()
 
 const TableSchema& SessionData::schema()
 {
-    static const TableSchema table =
-        makeTableSchema<SessionData>(QStringLiteral("session"),
-                                     {QStringLiteral("service_ruv_id"), QStringLiteral("session_id")},
-                                     {QStringLiteral("PRIMARY KEY(service_ruv_id, session_id)")});
+    static const TableSchema table = makeTableSchema<SessionData>(
+        QStringLiteral("session"), {QStringLiteral("service_ruv_id"), QStringLiteral("session_id")},
+        {QStringLiteral("PRIMARY KEY(service_ruv_id, session_id)")});
     return table;
 }
 
@@ -139,7 +138,8 @@ Query<SessionData> PersonalizeDb::findSessions(const QString& sessionId) const
     return selectRows<SessionData>(QStringLiteral("SELECT * FROM session WHERE session_id = ?"), {sessionId});
 }
 
-Query<SessionData> PersonalizeDb::findServiceSession(const QString& serviceRuvId, const QString& sessionId) const
+Query<SessionData> PersonalizeDb::findServiceSession(const QString& serviceRuvId,
+                                                     const QString& sessionId) const
 {
     return selectRows<SessionData>(
         QStringLiteral("SELECT * FROM session WHERE service_ruv_id = ? AND session_id = ? LIMIT 1"),

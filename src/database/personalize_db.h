@@ -84,14 +84,13 @@ struct SessionData : RowRecord<SessionData> {
     static constexpr const char* recordName = "SessionData";
     static constexpr auto fields()
     {
-        return std::make_tuple(field("session_id", "sessionId", &SessionData::sessionId, "NOT NULL"),
-                               field("pub_hash", "pubHash", &SessionData::pubHash),
-                               field("ruv_id", "ruvId", &SessionData::ruvId),
-                               field("token", "token", &SessionData::token),
-                               field("service_ruv_id", "serviceRuvId", &SessionData::serviceRuvId,
-                                     "NOT NULL DEFAULT ''"),
-                               field("scope_url", "scopeUrl", &SessionData::scopeUrl),
-                               field("timestamp", "timestamp", &SessionData::timestamp));
+        return std::make_tuple(
+            field("session_id", "sessionId", &SessionData::sessionId, "NOT NULL"),
+            field("pub_hash", "pubHash", &SessionData::pubHash),
+            field("ruv_id", "ruvId", &SessionData::ruvId), field("token", "token", &SessionData::token),
+            field("service_ruv_id", "serviceRuvId", &SessionData::serviceRuvId, "NOT NULL DEFAULT ''"),
+            field("scope_url", "scopeUrl", &SessionData::scopeUrl),
+            field("timestamp", "timestamp", &SessionData::timestamp));
     }
     static const TableSchema& schema();
     bool operator==(const SessionData&) const = default;

@@ -264,9 +264,10 @@ TEST(PersonalizeDbFile, VersionTwoSessionsAreKeyedByServiceAndKept)
 TEST_F(PersonalizeDbTest, SessionsOfTwoServicesWithOneIdAreTwoRows)
 {
     for (const char* service : {"a", "b"})
-        runTask(db.insertOnConflictUpdate(db.session(), SessionData{.sessionId = "same",
-                                                                    .token = QString::fromUtf8(service),
-                                                                    .serviceRuvId = QString::fromUtf8(service)}));
+        runTask(
+            db.insertOnConflictUpdate(db.session(), SessionData{.sessionId = "same",
+                                                                .token = QString::fromUtf8(service),
+                                                                .serviceRuvId = QString::fromUtf8(service)}));
     runTask(db.insertOnConflictUpdate(db.session(),
                                       SessionData{.sessionId = "same", .token = "a2", .serviceRuvId = "a"}));
     EXPECT_EQ(runTask(db.findSessions("same").get()).size(), 2);
