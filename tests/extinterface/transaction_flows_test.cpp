@@ -201,7 +201,7 @@ TEST_F(ExtFlowTest, DelegatedTransactionOutcomesOfThePushAndTheCallback)
         {"callback answers 500: still done", 200, 500, false, {}, FlowOutcome::Completed},
         {"callback unreachable after the push", 200, 200, true, {}, FlowOutcome::SentNotificationFailed},
     };
-    callbackDelayMs = 300; // the service is gone by the time the callback goes out
+    callbackDelayMs = 500; // the service is gone by the time the callback goes out
     login();
     for (const Case& c : cases) {
         service.endpointStatus = c.endpointStatus;

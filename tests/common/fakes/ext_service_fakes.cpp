@@ -57,7 +57,7 @@ FakeExtService::FakeExtService()
         endpointRequests.append({request, nowMs()});
         if (closeAfterPush) {
             // Once the reply has surely been read.
-            QTimer::singleShot(100, m_guard.get(), [this] {
+            QTimer::singleShot(150, m_guard.get(), [this] {
                 const auto [certificate, key] = selfSignedCertificate();
                 useTls(certificate, key); // listens on a new port; the old one is closed
             });

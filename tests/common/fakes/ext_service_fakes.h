@@ -65,7 +65,7 @@ public:
     QJsonObject endpointReply{
         {QStringLiteral("result"),
          QJsonObject{{QStringLiteral("reqNo"), 1}, {QStringLiteral("txHash"), QStringLiteral("0xab")}}}};
-    // The service goes away 100 ms after it answered a push: later requests find no
+    // The service goes away 150 ms after it answered a push: later requests find no
     // server at its old port (a callback that cannot be delivered).
     bool closeAfterPush = false;
     // The second reply without a token, with this message.
