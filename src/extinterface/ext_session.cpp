@@ -76,6 +76,21 @@ QString AesSessionTokenSealer::open(const QString& stored) const
     return token;
 }
 
+QCoro::Task<std::shared_ptr<AesSessionTokenSealer>> openSessionTokenSealer(SecretStore& store)
+{
+    const std::optional<QString> stored = co_await store.read(kSessionTokenKeyEntry);
+    QByteArray key;
+    if (stored && stored->size() == 64)
+        key = QByteArray::fromHex(stored->toLatin1());
+    if (key.size() != 32 || QString::fromLatin1(key.toHex()) != stored->toLower()) {
+        key = AesSessionTokenSealer::generateKey();
+        co_await store.write(kSessionTokenKeyEntry, QString::fromLatin1(key.toHex()));
+    }
+    auto sealer = std::make_shared<AesSessionTokenSealer>(key);
+    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+    co_return sealer;
+}
+
 SessionCipher SessionCipher::of(const QString& ruvId, const QString& token)
 {
     SessionCipher cipher;

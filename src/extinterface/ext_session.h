@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+#include <QCoro/QCoroTask>
 
 #include "ruv_web3/utils/big_int.h"
 
@@ -48,6 +51,23 @@ public:
 private:
     QByteArray m_key;
 };
+
+// The system's secure storage as the session-token key needs it (the UI layer
+// serves it with the system key chain).
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // The stored text, or nothing when there is no entry.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+};
+
+// The entry of the session-token key: 64 lowercase hex digits.
+inline const QString kSessionTokenKeyEntry = QStringLiteral("external_interface_session_key");
+
+// The sealer of the stored key; a missing or unreadable entry is replaced by a new
+// key (sessions sealed under the old one then no longer open and need a new login).
+QCoro::Task<std::shared_ptr<AesSessionTokenSealer>> openSessionTokenSealer(SecretStore& store);
 
 // The session key and IV of a token and the account's RuvID; both absent when
 // either cannot be made (a token that is not 64 hex digits, a malformed RuvID).

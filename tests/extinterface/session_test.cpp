@@ -1,7 +1,10 @@
 // The session cipher, the sealed token, the URL rule and the amounts.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "common/fakes/qt_printers.h"
+#include "common/task_helpers.h"
 #include "extinterface/ext_session.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
@@ -119,4 +122,42 @@ TEST(ExtSession, AmountsAndCurrencies)
     EXPECT_EQ(formatUnits(0, 18), QStringLiteral("0"));
     EXPECT_EQ(formatUnits(BigInt("4900000000000000"), 18), QStringLiteral("0.0049"));
     EXPECT_EQ(formatUnits(123, 0), QStringLiteral("123"));
+}
+
+namespace {
+class MemorySecretStore : public SecretStore {
+public:
+    std::map<QString, QString> entries;
+    int writes = 0;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const auto it = entries.find(key);
+        std::optional<QString> value;
+        if (it != entries.end())
+            value = it->second;
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        ++writes;
+        entries[key] = value;
+        co_return;
+    }
+};
+} // namespace
+
+TEST(ExtSession, SessionTokenKeyIsMadeOnceAndKept)
+{
+    MemorySecretStore store;
+    const auto first = runTask(openSessionTokenSealer(store));
+    ASSERT_EQ(store.writes, 1);
+    EXPECT_EQ(store.entries[kSessionTokenKeyEntry].size(), 64);
+    const QString sealed = first->seal(kToken);
+    EXPECT_EQ(runTask(openSessionTokenSealer(store))->open(sealed), kToken);
+    EXPECT_EQ(store.writes, 1);
+
+    store.entries[kSessionTokenKeyEntry] = QStringLiteral("not a key");
+    const auto renewed = runTask(openSessionTokenSealer(store));
+    EXPECT_EQ(store.writes, 2);
+    EXPECT_ANY_THROW(renewed->open(sealed));
 }
