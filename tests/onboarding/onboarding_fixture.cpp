@@ -4,6 +4,8 @@
 #include "flows/onboarding/citizen_lookup.h"
 #include "network/api_list.h"
 #include "network/web3_provider.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/utils/bytes_ext.h"
 
 namespace onboarding_test {
 
@@ -13,6 +15,21 @@ ruv_keystore::Crypto cheapCrypto()
     const Crypto fresh = Crypto::newInstance();
     return Crypto(fresh.getCipherParams(), {}, ScryptKdfParams(32, 16, 1, 8, fresh.getKdfParams().getSalt()),
                   {});
+}
+
+ruv_keystore::Keystore makeKeystore(const QByteArray& key, const QString& password, const QString& name)
+{
+    using namespace ruv_keystore;
+    const Crypto small = cheapCrypto();
+    const QByteArray derived = runTask(small.asyncDeriveKey(password));
+    const QByteArray ciphertext = small.getCipherParams().encrypt(derived, key);
+    const Crypto crypto(small.getCipherParams(), ciphertext, small.getKdfParams(),
+                        Crypto::makeMac(derived, ciphertext));
+    const Ethereum ethereum = Ethereum::fromPrivateKey(key);
+    return Keystore(crypto, ruv_web3::hexEncode(ruv_web3::ECKeyPair(key).pubKeyHash()), ethereum.address(),
+                    RuvId(QStringLiteral("00000000000a1b2c"), 1), ethereum, Bitcoin::fromPrivateKey(key),
+                    QStringLiteral("7d4f3c1e-0000-4000-8000-000000000001"), name, QStringLiteral("0x01"),
+                    QStringLiteral("0x02"), 1765950000000, 4);
 }
 
 KeyCreationFixture::KeyCreationFixture()

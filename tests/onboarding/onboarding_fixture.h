@@ -30,6 +30,10 @@ public:
 // A key block with a cheap scrypt cost, so that tests stay fast.
 ruv_keystore::Crypto cheapCrypto();
 
+// A complete keystore of the key (every address block matching it), sealed under
+// the password with the cheap cost.
+ruv_keystore::Keystore makeKeystore(const QByteArray& key, const QString& password, const QString& name);
+
 // The certificate authority and one platform node as fakes, the endpoint list and
 // node registry pointing at them, a fresh keystore table and pending store.
 class KeyCreationFixture {
