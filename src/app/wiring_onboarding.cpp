@@ -51,13 +51,21 @@ JoinServices makeJoinServicesForApp()
 {
     JoinServices services;
     KeyCreationServices& keys = services.keyCreation;
-    keys.servicesDb = serviceDb();
+    try {
+        keys.servicesDb = serviceDb();
+    } catch (const std::logic_error&) {
+        // The configuration is not open: nothing can be stored yet.
+    }
     keys.registerCitizen = [](join::JoinRegisterRequest request) {
         return join::postJoinRegister(std::move(request));
     };
     keys.lookupCitizen = [](QString ruvId) { return lookupCitizenOnAnyNode(std::move(ruvId)); };
     keys.clock = std::make_shared<OnboardingClock>();
-    keys.pending = std::make_shared<FilePendingRegistrationStore>(pendingRegistrationPath());
+    try {
+        keys.pending = std::make_shared<FilePendingRegistrationStore>(pendingRegistrationPath());
+    } catch (const std::runtime_error&) {
+        // No application-support folder: the key creation refuses to start.
+    }
     keys.country = [] { return LocalePlatform::formedLocaleName(); };
     services.backup = backup;
     services.resetMainConfigs = [] { return pexlo::resetMainConfigs(); };

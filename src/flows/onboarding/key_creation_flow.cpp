@@ -43,6 +43,8 @@ std::optional<ruv_keystore::RuvId> KeyCreationFlow::ruvIdOf(const QString& text)
 
 std::optional<PendingRegistration> KeyCreationFlow::pending() const
 {
+    if (!m_services.pending)
+        return std::nullopt;
     try {
         return m_services.pending->load();
     } catch (const std::exception& error) {
@@ -99,6 +101,8 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::create(QString name, QStri
 
     PendingRegistration pending{ruvIdText, *keystore};
     try {
+        if (!m_services.pending || !m_services.servicesDb)
+            throw std::runtime_error("The wallet's storage is not open.");
         m_services.pending->save(pending);
     } catch (const std::exception& error) {
         // The key cannot be kept: going on would risk losing it after the wait.
@@ -112,6 +116,8 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::resume()
 {
     std::optional<PendingRegistration> stored;
     try {
+        if (!m_services.pending || !m_services.servicesDb)
+            throw std::runtime_error("The wallet's storage is not open.");
         stored = m_services.pending->load();
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[KeyCreation] pending registration : ") + what(error));

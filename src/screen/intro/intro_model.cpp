@@ -37,7 +37,21 @@ IntroServices makeIntroServices()
     return t_factory();
 }
 
-IntroModel::IntroModel(QObject* parent) : IntroModel(makeIntroServices(), parent) {}
+namespace {
+
+IntroServices installedServices()
+{
+    try {
+        return makeIntroServices();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[Intro] no services : ") + QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+} // namespace
+
+IntroModel::IntroModel(QObject* parent) : IntroModel(installedServices(), parent) {}
 
 IntroModel::IntroModel(IntroServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
@@ -100,6 +114,7 @@ QCoro::Task<> IntroModel::importKeystoreTask()
     }
     co_await OverlayService::instance().showSuccess(
         AppLocalization::tr(QStringLiteral("importing_keystores_completed")), options);
-    co_await services.armAppLock();
+    if (services.armAppLock)
+        co_await services.armAppLock();
     AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
 }

@@ -39,7 +39,23 @@ JoinServices makeJoinServices()
     return t_factory();
 }
 
-JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(makeJoinServices(), parent) {}
+namespace {
+
+// The services of a page made by QML; without them (no configuration yet) the
+// page shows the form but cannot create.
+JoinServices installedServices()
+{
+    try {
+        return makeJoinServices();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[Join] no services : ") + QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+} // namespace
+
+JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(installedServices(), parent) {}
 
 JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),

@@ -33,7 +33,10 @@ constexpr bool kIsPhone =
 thread_local SplashController::StepsFactory t_factory;
 thread_local std::optional<SplashController::Options> t_options;
 
-void printStep(int step) { printLine(AnsiColor::consoleWhite(SplashController::stepName(step))); }
+void printStep(int step)
+{
+    printLine(AnsiColor::consoleWhite(SplashController::stepName(step)));
+}
 
 QString compactJson(const std::optional<QJsonArray>& list)
 {
@@ -41,8 +44,14 @@ QString compactJson(const std::optional<QJsonArray>& list)
 }
 } // namespace
 
-void SplashController::setStepsFactory(StepsFactory factory) { t_factory = std::move(factory); }
-void SplashController::setDefaultOptions(Options options) { t_options = std::move(options); }
+void SplashController::setStepsFactory(StepsFactory factory)
+{
+    t_factory = std::move(factory);
+}
+void SplashController::setDefaultOptions(Options options)
+{
+    t_options = std::move(options);
+}
 
 QString SplashController::stepName(int step)
 {
@@ -84,8 +93,14 @@ bool SplashController::initialized() const
 {
     return m_state->caFlag && m_state->nodeList && m_state->coinList;
 }
-bool SplashController::running() const { return m_state->running; }
-bool SplashController::failed() const { return m_state->failedStep.has_value(); }
+bool SplashController::running() const
+{
+    return m_state->running;
+}
+bool SplashController::failed() const
+{
+    return m_state->failedStep.has_value();
+}
 QString SplashController::failedStep() const
 {
     return m_state->failedStep ? stepName(*m_state->failedStep) : QString();
@@ -105,11 +120,26 @@ QString SplashController::failedStepKey() const
         return QStringLiteral("splash_step_launch");
     }
 }
-QString SplashController::errorText() const { return m_state->error; }
-bool SplashController::canContinue() const { return failed() && *m_state->failedStep != Launch; }
-bool SplashController::launching() const { return m_state->launching; }
-std::optional<QJsonArray> SplashController::nodeList() const { return m_state->nodeList; }
-std::optional<QJsonArray> SplashController::coinList() const { return m_state->coinList; }
+QString SplashController::errorText() const
+{
+    return m_state->error;
+}
+bool SplashController::canContinue() const
+{
+    return failed() && *m_state->failedStep != Launch;
+}
+bool SplashController::launching() const
+{
+    return m_state->launching;
+}
+std::optional<QJsonArray> SplashController::nodeList() const
+{
+    return m_state->nodeList;
+}
+std::optional<QJsonArray> SplashController::coinList() const
+{
+    return m_state->coinList;
+}
 
 // A free coroutine holding its own references: the sequence outlives a splash
 // that is closed before it ends.
@@ -168,7 +198,8 @@ QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
     state->running = false;
     if (!splash)
         co_return;
-    logPrint(QStringLiteral("isCaLive : ") + (state->caFlag ? QStringLiteral("true") : QStringLiteral("false")));
+    logPrint(QStringLiteral("isCaLive : ") +
+             (state->caFlag ? QStringLiteral("true") : QStringLiteral("false")));
     logPrint(QStringLiteral("nodeList : ") + compactJson(state->nodeList));
     logPrint(QStringLiteral("coinServiceInfoList : ") + compactJson(state->coinList));
     emit splash->changed();

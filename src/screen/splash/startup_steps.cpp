@@ -20,8 +20,7 @@
 
 namespace {
 
-template<typename T>
-QJsonArray toJsonArray(const QList<T>& items)
+template <typename T> QJsonArray toJsonArray(const QList<T>& items)
 {
     QJsonArray out;
     for (const T& item : items)
@@ -90,4 +89,7 @@ public:
 
 } // namespace
 
-std::shared_ptr<SplashSteps> makeStartupSteps() { return std::make_shared<StartupSteps>(); }
+std::shared_ptr<SplashSteps> makeStartupSteps()
+{
+    return std::make_shared<StartupSteps>();
+}

@@ -79,7 +79,7 @@ StatusBarSupportWidget {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         textStyle: AppTheme.textTheme.headline5
-                        color: AppTheme.primaryColor
+                        color: AppColors.primaryColor
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
                         text: qsTrId(modelData.title)
@@ -109,7 +109,7 @@ StatusBarSupportWidget {
                     width: 8
                     height: 8
                     radius: 4
-                    color: index === model.currentPage ? AppTheme.primaryColor : AppTheme.dividerColor
+                    color: index === model.currentPage ? AppColors.primaryColor : AppTheme.dividerColor
                 }
             }
         }
@@ -180,7 +180,7 @@ StatusBarSupportWidget {
         height: 64
         Rectangle {
             anchors.fill: parent
-            color: button.filled ? AppTheme.primaryColor
+            color: button.filled ? AppColors.primaryColor
                                  : (AppTheme.dark ? AppColors.themeColorDark(800) : AppColors.whiteColor)
             Rectangle {
                 width: parent.width

@@ -33,7 +33,7 @@ Item {
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
                 font.pixelSize: 24
-                color: AppTheme.primaryColor
+                color: AppColors.primaryColor
             }
             AppText {
                 textStyle: AppTheme.textTheme.headline6

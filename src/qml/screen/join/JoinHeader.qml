@@ -33,7 +33,7 @@ Column {
 
     AppText {
         textStyle: AppTheme.textTheme.subtitle2
-        color: AppTheme.primaryColor
+        color: AppColors.primaryColor
         text: qsTrId("new_create")
     }
 
@@ -62,7 +62,7 @@ Column {
                     width: 24
                     height: 24
                     radius: 12
-                    color: index + 1 === header.step ? AppTheme.primaryColor : AppTheme.dividerColor
+                    color: index + 1 === header.step ? AppColors.primaryColor : AppTheme.dividerColor
                     Text {
                         anchors.centerIn: parent
                         text: String(index + 1)

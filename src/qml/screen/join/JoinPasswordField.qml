@@ -34,6 +34,13 @@ Column {
         passwordCharacter: "•"
         rightPadding: field.hidden ? 40 : 8
         selectByMouse: true
+        color: AppTheme.textTheme.body1.color
+        background: Rectangle {
+            radius: 4
+            color: AppTheme.surfaceColor
+            border.width: input.activeFocus ? 2 : 1
+            border.color: input.activeFocus ? AppColors.primaryColor : AppTheme.dividerColor
+        }
         onTextEdited: field.touched = true
         onAccepted: field.submitted()
 

@@ -87,7 +87,7 @@ Item {
             width: 24
             height: 24
             radius: 4
-            color: row.checked ? AppTheme.primaryColor : (AppTheme.dark ? "#616161" : "#bdbdbd")
+            color: row.checked ? AppColors.primaryColor : (AppTheme.dark ? "#616161" : "#bdbdbd")
             Text {
                 anchors.centerIn: parent
                 text: "check"
@@ -125,7 +125,7 @@ Item {
                 id: viewLabel
                 anchors.centerIn: parent
                 textStyle: AppTheme.textTheme.body2
-                color: AppTheme.primaryColor
+                color: AppColors.primaryColor
                 text: qsTrId("join_view")
             }
             InkWell {

@@ -13,7 +13,9 @@ Item {
     property string content
 
     objectName: "termsSheet"
-    implicitHeight: (ApplicationWindow.window ? ApplicationWindow.window.height : 780) - 48
+    // As tall as the sheet may be: the text scrolls inside.
+    implicitHeight: ApplicationWindow.window ? ApplicationWindow.window.height : 780
+    height: parent ? parent.height : implicitHeight
 
     Item {
         id: header
@@ -31,7 +33,7 @@ Item {
             textFormat: Text.PlainText
             font.family: "Material Icons"
             font.pixelSize: 24
-            color: AppTheme.primaryColor
+            color: AppColors.primaryColor
         }
         AppText {
             anchors.left: info.right
