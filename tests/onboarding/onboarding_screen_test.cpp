@@ -17,6 +17,7 @@
 #include "common/task_helpers.h"
 #include "onboarding_fixture.h"
 #include "screen/intro/intro_model.h"
+#include "screen/intro/password_sheet_prompt.h"
 #include "screen/join/join_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
@@ -259,6 +260,23 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
     tap(QStringLiteral("joinRetry"));
     ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 10000));
     EXPECT_EQ(runTask(db->allKeystoreList().get()).size(), 1);
+}
+
+TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
+{
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    PasswordSheetPrompt prompt;
+    auto asked = prompt.askPassword(
+        {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
+    type(QStringLiteral("keystorePasswordInput"), QStringLiteral("abcd"));
+    type(QStringLiteral("keystorePasswordConfirmInput"), QStringLiteral("abce"));
+    tap(QStringLiteral("keystorePasswordOk")); // the two fields differ: nothing happens
+    QTest::qWait(200);
+    ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    type(QStringLiteral("keystorePasswordConfirmInput"), QStringLiteral("d"));
+    tap(QStringLiteral("keystorePasswordOk"));
+    EXPECT_EQ(runTask(std::move(asked)), std::optional<QString>(QStringLiteral("abcd")));
 }
 
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder (run
