@@ -169,7 +169,7 @@ void WalletCoinOrderEditState::onDragStart(int source, int index)
     m_dragIndex = index;
     m_dragCoin = list.at(index);
     m_isDragging = true;
-    emit changed();
+    emit dragChanged();
 }
 
 void WalletCoinOrderEditState::onDragEnd(int target, int index)
@@ -187,7 +187,7 @@ void WalletCoinOrderEditState::onDragEnd(int target, int index)
         logPrint(QStringLiteral("onDragEnd[%1] not moved : ").arg(QLatin1String(sideName(target))) +
                  nameOf(coin));
         m_isDragging = false;
-        emit changed();
+        emit dragChanged();
         return;
     }
     logPrint(QStringLiteral("onDragEnd[%1] : ").arg(QLatin1String(sideName(target))) + nameOf(coin));
@@ -202,6 +202,7 @@ void WalletCoinOrderEditState::onDragEnd(int target, int index)
         list.insert(std::clamp<qsizetype>(index, 0, list.size()), *m_dragCoin);
     clearDrag();
     emit changed();
+    emit dragChanged();
 }
 
 void WalletCoinOrderEditState::onDragCancel()
@@ -209,7 +210,7 @@ void WalletCoinOrderEditState::onDragCancel()
     if (m_dragCoin)
         logPrint(QStringLiteral("onDragCancel : ") + nameOf(*m_dragCoin));
     clearDrag();
-    emit changed();
+    emit dragChanged();
 }
 
 void WalletCoinOrderEditState::onDropOnArea(int target)
@@ -232,6 +233,7 @@ void WalletCoinOrderEditState::onDropOnArea(int target)
         listOf(target).append(*m_dragCoin);
     clearDrag();
     emit changed();
+    emit dragChanged();
 }
 
 void WalletCoinOrderEditState::save()

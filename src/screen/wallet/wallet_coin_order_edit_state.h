@@ -24,7 +24,9 @@
 class WalletCoinOrderEditState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    Q_PROPERTY(bool isDragging READ isDragging NOTIFY changed)
+    Q_PROPERTY(bool isDragging READ isDragging NOTIFY dragChanged)
+    Q_PROPERTY(int dragSource READ dragSource NOTIFY dragChanged)
+    Q_PROPERTY(int dragIndex READ dragIndex NOTIFY dragChanged)
     Q_PROPERTY(QVariantList selectedTiles READ selectedTiles NOTIFY changed)
     Q_PROPERTY(QVariantList unselectedTiles READ unselectedTiles NOTIFY changed)
 
@@ -44,6 +46,8 @@ public:
 
     bool loaded() const { return m_selectedList.has_value() && m_unselectedList.has_value(); }
     bool isDragging() const { return m_isDragging; }
+    int dragSource() const { return m_dragSource ? int(*m_dragSource) : -1; }
+    int dragIndex() const { return m_dragIndex.value_or(-1); }
     QVariantList selectedTiles() const { return tiles(m_selectedList); }
     QVariantList unselectedTiles() const { return tiles(m_unselectedList); }
     QList<CoinServiceInfo> selectedList() const { return m_selectedList.value_or(QList<CoinServiceInfo>()); }
@@ -66,7 +70,10 @@ public:
     QCoro::Task<bool> saveCoinList();
 
 signals:
+    // The grids changed.
     void changed();
+    // A drag started or ended.
+    void dragChanged();
     // Close the screen with this result (1 after a save).
     void finished(int result);
 

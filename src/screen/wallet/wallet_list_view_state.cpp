@@ -1,6 +1,7 @@
 #include "screen/wallet/wallet_list_view_state.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include "database/memory_db.h"
 #include "utils/log_print.h"
@@ -278,6 +279,20 @@ QCoro::Task<> WalletListViewState::readQrImage()
     } catch (...) {
         overlay.showError(failureText(std::current_exception()));
     }
+}
+
+void WalletListViewState::scanQrCamera()
+{
+    runLogged(
+        this,
+        [](WalletListViewState* self) -> QCoro::Task<> {
+            QPointer<WalletListViewState> guard(self);
+            const QVariant result = co_await OverlayService::instance().showBottomSheet(
+                QUrl(QStringLiteral("qrc:/qml/widget/qr/QRScanView.qml")));
+            if (guard)
+                co_await guard->deliverScannedText(result.isNull() ? QString() : result.toString());
+        },
+        QStringLiteral("[WalletList] QR camera"));
 }
 
 void WalletListViewState::handleScannedText(const QString& text)

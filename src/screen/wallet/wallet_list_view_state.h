@@ -63,6 +63,8 @@ public:
     // The QR button: a picture file (the default route here).
     Q_INVOKABLE void scanQrImage();
     QCoro::Task<> readQrImage();
+    // The QR button with a camera: the camera scanner in a sheet.
+    Q_INVOKABLE void scanQrCamera();
     // The camera scanner's result ("" when it was closed without a code).
     Q_INVOKABLE void handleScannedText(const QString& text);
     QCoro::Task<> deliverScannedText(QString text);
