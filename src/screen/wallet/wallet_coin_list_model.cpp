@@ -9,6 +9,7 @@
 
 #include "data/coingecko_exchange_ratio_info.h"
 #include "database/personalize_db.h"
+#include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 
 namespace WalletFigures {
@@ -44,7 +45,7 @@ QString fiatText(double value, double testValue, const QString& currencyCode, co
 QString symbolLabel(const CoinServiceInfo& coin)
 {
     const QString symbol = coin.dappSymbol.value_or(QString());
-    if (coin.contract.isEmpty())
+    if (!balance_rules::hasContract(coin.contract))
         return symbol;
     static const QRegularExpression platform(QStringLiteral("^(0x)?00"));
     static const QRegularExpression ethereum(QStringLiteral("^(0x)?01"));

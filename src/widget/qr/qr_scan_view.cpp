@@ -24,7 +24,7 @@ QString QrScanView::resultText(const QString& scanned)
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*:"));
     if (!scheme.match(scanned).hasMatch())
         return deepLinkForm(scanned);
-    const QUrl url(scanned, QUrl::StrictMode);
+    const QUrl url(scanned, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return deepLinkForm(scanned);
     return url.toString(QUrl::FullyEncoded);
@@ -94,6 +94,7 @@ void QrScanView::handleScan(const Scan& scan)
     if (m_closed)
         return;
     setPaused(true);
+    emit barcodeRead(scan.format, scan.text);
     logPrint(QStringLiteral("qr scan result [") + scan.format + QStringLiteral("] : ") + scan.text);
     if (scan.format != QLatin1String("QRCode")) {
         setPaused(false);

@@ -48,6 +48,8 @@ public:
     void setVideoSink(QVideoSink* sink);
     bool paused() const { return m_paused; }
     bool closed() const { return m_closed; }
+    // A frame is being searched.
+    bool busy() const { return m_busy; }
 
     // One camera frame; dropped while a frame is being searched or the
     // scanner is paused or closed.
@@ -62,6 +64,8 @@ public:
 signals:
     void videoSinkChanged();
     void pausedChanged();
+    // A barcode was read (any symbology), before it is examined.
+    void barcodeRead(const QString& format, const QString& text);
     // The scanner closes: with the result text, or without one (null).
     void finished(const QVariant& result);
 
