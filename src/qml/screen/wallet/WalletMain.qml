@@ -15,30 +15,30 @@ StatusBarSupportWidget {
     focus: true
 
     readonly property bool landscape: lifecycle.landscape
-    property alias mainState: mainState
+    property alias mainState: walletState
 
     LifecycleState {
         id: lifecycle
         screenType: "WalletMain"
         viewWidth: screen.width
         viewHeight: screen.height
-        onResumed: mainState.resume()
+        onResumed: walletState.resume()
     }
 
     WalletMainState {
-        id: mainState
+        id: walletState
         landscape: lifecycle.landscape
         onExitRequested: Qt.quit()
     }
 
-    Keys.onBackPressed: (event) => { event.accepted = true; mainState.backPressed() }
-    Keys.onEscapePressed: (event) => { event.accepted = true; mainState.backPressed() }
+    Keys.onBackPressed: (event) => { event.accepted = true; walletState.backPressed() }
+    Keys.onEscapePressed: (event) => { event.accepted = true; walletState.backPressed() }
 
     // The tabs in their order; EXCHANGE and SHOPPING only in debug mode.
     readonly property var tabs: [
         { value: WalletMainState.WALLET, label: "tab_wallet", icon: "account_balance_wallet", shown: true },
-        { value: WalletMainState.EXCHANGE, label: "tab_exchange", icon: "currency_exchange", shown: mainState.debugTabsShown },
-        { value: WalletMainState.SHOPPING, label: "tab_shopping", icon: "forum", shown: mainState.debugTabsShown },
+        { value: WalletMainState.EXCHANGE, label: "tab_exchange", icon: "currency_exchange", shown: walletState.debugTabsShown },
+        { value: WalletMainState.SHOPPING, label: "tab_shopping", icon: "forum", shown: walletState.debugTabsShown },
         { value: WalletMainState.NOTICE, label: "tab_notice", icon: "category", shown: true }
     ]
 
@@ -102,7 +102,7 @@ StatusBarSupportWidget {
                     delegate: TabElement {
                         required property var modelData
                         info: modelData
-                        owner: mainState
+                        owner: walletState
                         width: screen.width / screen.shownTabs.length
                         height: 64
                     }
@@ -124,7 +124,7 @@ StatusBarSupportWidget {
                 delegate: TabElement {
                     required property var modelData
                     info: modelData
-                    owner: mainState
+                    owner: walletState
                     width: 64
                     height: screen.height / screen.shownTabs.length
                 }
@@ -156,7 +156,7 @@ StatusBarSupportWidget {
     Component {
         id: listComponent
         WalletListView {
-            mainState: mainState
+            mainState: walletState
         }
     }
 }
