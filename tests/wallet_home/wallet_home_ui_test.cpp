@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -181,6 +183,46 @@ TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
     ASSERT_TRUE(guide);
     EXPECT_GT(guide->mapToScene(QPointF(0, 0)).x(), 400);
     EXPECT_TRUE(item(QStringLiteral("walletTab_tab_notice")));
+}
+
+// Writes the wallet home's screenshots when PEXLO_SCREENSHOT_DIR names a folder
+// (run under a display, for example xvfb-run); otherwise it does nothing.
+class Screenshots : public WalletHomeUiTest {};
+
+TEST_F(Screenshots, WalletHomeInBothThemes)
+{
+    const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    const auto shoot = [&](const QString& name) {
+        settle(900); // transitions and the row animation
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        runTask(memoryDb->deleteAll(memoryDb->instantValue()));
+        window->resize(440, 780);
+        AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+        ASSERT_TRUE(row(0));
+        shoot(QStringLiteral("wallet_list_") + theme);
+
+        click(item(QStringLiteral("walletCoinHeader_0")));
+        shoot(QStringLiteral("wallet_list_expanded_") + theme);
+
+        click(item(QStringLiteral("walletEditButton")));
+        ASSERT_TRUE(item(QStringLiteral("walletCoinOrderEdit")));
+        shoot(QStringLiteral("wallet_coin_order_edit_") + theme);
+
+        window->resize(1000, 700);
+        AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+        ASSERT_TRUE(item(QStringLiteral("walletNonSelectedView")));
+        shoot(QStringLiteral("wallet_guide_landscape_") + theme);
+    }
+    QGuiApplication::setPalette(QPalette(QColor(Qt::white)));
 }
 
 } // namespace
