@@ -14,25 +14,44 @@
 
 namespace WalletFigures {
 
-QString formatDecimal(double value, const QLocale& locale)
+namespace {
+// The locale's pieces that trimming needs, read once per locale.
+struct Trim {
+    QString point;
+    QChar zero;
+    QString negativeZero;
+    QString zeroText;
+    explicit Trim(const QLocale& locale)
+        : point(locale.decimalPoint()), zero(locale.zeroDigit().at(0)), zeroText(locale.toString(0))
+    {
+        negativeZero = locale.negativeSign() + zeroText;
+    }
+};
+
+QString formatWith(double value, const QLocale& locale, const Trim& trim)
 {
     if (!std::isfinite(value))
-        return locale.toString(0);
+        return trim.zeroText;
     QString text = locale.toString(value, 'f', 3);
-    const QString point = locale.decimalPoint();
-    const qsizetype at = text.lastIndexOf(point);
+    const qsizetype at = text.lastIndexOf(trim.point);
     if (at >= 0) {
         qsizetype end = text.size();
-        while (end > at + point.size() && text.at(end - 1) == locale.zeroDigit().at(0))
+        while (end > at + trim.point.size() && text.at(end - 1) == trim.zero)
             --end;
-        if (end == at + point.size())
+        if (end == at + trim.point.size())
             end = at;
         text.truncate(end);
     }
     // A value that rounds to zero is shown without its sign.
-    if (text == locale.negativeSign() + locale.toString(0))
-        text = locale.toString(0);
+    if (text == trim.negativeZero)
+        return trim.zeroText;
     return text;
+}
+} // namespace
+
+QString formatDecimal(double value, const QLocale& locale)
+{
+    return formatWith(value, locale, Trim(locale));
 }
 
 QString fiatText(double value, double testValue, const QString& currencyCode, const QLocale& locale)
@@ -41,6 +60,22 @@ QString fiatText(double value, double testValue, const QString& currencyCode, co
         return QStringLiteral("-");
     return formatDecimal(value, locale) + QLatin1Char(' ') + currencyCode;
 }
+
+// The same texts with the locale's pieces read once, for a whole rebuild.
+class Formatter {
+public:
+    explicit Formatter(QString currencyCode) : m_trim(m_locale), m_suffix(QLatin1Char(' ') + currencyCode) {}
+    QString decimal(double value) const { return formatWith(value, m_locale, m_trim); }
+    QString fiat(double value, double testValue) const
+    {
+        return testValue == -1 ? QStringLiteral("-") : decimal(value) + m_suffix;
+    }
+
+private:
+    QLocale m_locale;
+    Trim m_trim;
+    QString m_suffix;
+};
 
 QString symbolLabel(const CoinServiceInfo& coin)
 {
@@ -179,6 +214,7 @@ void WalletCoinListModel::rebuild(const Input& input)
     for (const KeystoreData& keystore : input.keystores)
         decoded.append(&decode(keystore));
 
+    const WalletFigures::Formatter format(input.currencyCode);
     QList<Row> rows;
     rows.reserve(input.coins.size());
     for (const CoinServiceInfo& coin : input.coins) {
@@ -194,7 +230,9 @@ void WalletCoinListModel::rebuild(const Input& input)
         }
         row.price = WalletFigures::priceOf(ratio);
         const Chain chain = chainOf(coin.currencyId);
-        const QString dappSymbol = coin.dappSymbol.value_or(QString());
+        const QString symbolSuffix = QLatin1Char(' ') + coin.dappSymbol.value_or(QString());
+        QString key = coin.currencyId + QLatin1Char('-');
+        const qsizetype prefix = key.size();
         row.lines.reserve(input.keystores.size());
         for (qsizetype i = 0; i < input.keystores.size(); ++i) {
             const KeystoreData& keystore = input.keystores.at(i);
@@ -203,24 +241,25 @@ void WalletCoinListModel::rebuild(const Input& input)
             line.pubHash = keystore.pubHash;
             line.name = info.name;
             if (input.balances) {
-                auto found =
-                    input.balances->constFind(WalletFigures::balanceKey(coin.currencyId, keystore.pubHash));
+                key.truncate(prefix);
+                key += keystore.pubHash;
+                auto found = input.balances->constFind(key);
                 if (found != input.balances->constEnd())
                     line.balance = found->balance.value_or(0);
             }
             row.totalBalance += line.balance;
-            line.balanceText = WalletFigures::formatDecimal(line.balance) + QLatin1Char(' ') + dappSymbol;
+            line.balanceText = format.decimal(line.balance) + symbolSuffix;
             line.address = chain == Chain::Unknown
                                ? QStringLiteral("unknown")
                                : addressOf(info.ruvId, info.ethereum,
                                            input.mainNet ? info.bitcoinMain : info.bitcoinTest, chain);
-            line.fiatText = WalletFigures::fiatText(line.balance * row.price, row.price, input.currencyCode);
+            line.fiatText = format.fiat(line.balance * row.price, row.price);
             row.lines.append(std::move(line));
         }
         row.totalFiat = row.totalBalance * row.price;
-        row.totalBalanceText = WalletFigures::formatDecimal(row.totalBalance);
-        row.totalFiatText = WalletFigures::fiatText(row.totalFiat, row.totalFiat, input.currencyCode);
-        row.expandedFiatText = WalletFigures::fiatText(row.totalFiat, row.price, input.currencyCode);
+        row.totalBalanceText = format.decimal(row.totalBalance);
+        row.totalFiatText = format.fiat(row.totalFiat, row.totalFiat);
+        row.expandedFiatText = format.fiat(row.totalFiat, row.price);
         rows.append(std::move(row));
     }
 
