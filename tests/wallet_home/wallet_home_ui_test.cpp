@@ -6,6 +6,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroTimer>
@@ -151,6 +152,22 @@ TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
     QQuickItem* alice = item(QStringLiteral("walletKeystoreLine_1_0"));
     ASSERT_TRUE(alice);
     EXPECT_FALSE(row(0)->property("expanded").toBool());
+    QQuickItem* screen = item(QStringLiteral("walletMain"));
+    ASSERT_TRUE(screen);
+    auto* state = screen->property("mainState").value<WalletMainState*>();
+    ASSERT_TRUE(state);
+    QSignalSpy detail(state, &WalletMainState::detailRequested);
+    settle(700); // the row's opening animation
+    click(alice);
+    ASSERT_EQ(detail.size(), 1);
+    EXPECT_EQ(detail.first().at(0).toString(), QStringLiteral("aa"));
+    EXPECT_EQ(detail.first().at(1).toString(), QStringLiteral("010000000002"));
+    settle(600);
+    if (AppNavigator::instance().currentRoute() != QStringLiteral("/wallet_main")) {
+        // The wallet detail page opened: back to the list.
+        AppNavigator::instance().pop();
+        settle(600);
+    }
 
     // Reorder: hide RUV's neighbour ETH in the editor and save.
     click(item(QStringLiteral("walletEditButton")));

@@ -29,6 +29,14 @@ StatusBarSupportWidget {
         id: walletState
         landscape: lifecycle.landscape
         onExitRequested: Qt.quit()
+        // Portrait: the keystore's coin opens as a page of its own.
+        onDetailRequested: (pubHash, currencyId) => {
+            try {
+                Navigator.push("/wallet_detail", { pubHash: pubHash, currencyId: currencyId })
+            } catch (error) {
+                console.warn("no wallet detail page: " + error)
+            }
+        }
     }
 
     Keys.onBackPressed: (event) => { event.accepted = true; walletState.backPressed() }
@@ -145,10 +153,27 @@ StatusBarSupportWidget {
             width: (parent.width - 66) / 2
             height: parent.height
             clip: true
-            // The detail of the selected keystore's coin takes this place once
-            // the detail screen lands; until then the guide shows.
+            // The detail of the selected keystore's coin, made afresh for every
+            // selection; the guide while nothing is selected (or no detail view
+            // is installed).
+            Loader {
+                id: detailPane
+                anchors.fill: parent
+                readonly property string key: walletState.hasSelection
+                                              ? walletState.selectedCurrencyId + "-" + walletState.selectedPubHash : ""
+                onKeyChanged: load()
+                Component.onCompleted: load()
+                function load() {
+                    if (key === "")
+                        setSource("")
+                    else
+                        setSource("qrc:/qml/screen/wallet_detail/WalletDetailView.qml",
+                                  { pubHash: walletState.selectedPubHash, currencyId: walletState.selectedCurrencyId })
+                }
+            }
             WalletNonSelectedView {
                 anchors.fill: parent
+                visible: detailPane.status !== Loader.Ready
             }
         }
     }
