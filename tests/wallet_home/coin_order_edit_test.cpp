@@ -222,4 +222,17 @@ TEST_F(CoinOrderEditTest, AFailedSaveDismissesTheOverlayAndStays)
         OverlayService::instance().text().startsWith(QStringLiteral("The coin order could not be saved.")));
 }
 
+TEST_F(CoinOrderEditTest, AFailedLoadDismissesTheOverlayWithAnError)
+{
+    runTask(
+        servicesDb->customUpdate(QStringLiteral("DROP TABLE coin_info"), {}, {QStringLiteral("coin_info")}));
+    Editor editor(services());
+    settle(400); // the loading overlay fades out before the toast
+    EXPECT_FALSE(editor.loaded());
+    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
+    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
+    EXPECT_TRUE(
+        OverlayService::instance().text().startsWith(QStringLiteral("The coin list could not be read.")));
+}
+
 } // namespace
