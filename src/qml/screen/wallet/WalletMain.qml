@@ -40,7 +40,6 @@ StatusBarSupportWidget {
     }
 
     Keys.onBackPressed: (event) => { event.accepted = true; walletState.backPressed() }
-    Keys.onEscapePressed: (event) => { event.accepted = true; walletState.backPressed() }
 
     // The tabs in their order; EXCHANGE and SHOPPING only in debug mode.
     readonly property var tabs: [
