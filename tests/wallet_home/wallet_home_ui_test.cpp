@@ -200,6 +200,21 @@ TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
     ASSERT_TRUE(guide);
     EXPECT_GT(guide->mapToScene(QPointF(0, 0)).x(), 400);
     EXPECT_TRUE(item(QStringLiteral("walletTab_tab_notice")));
+
+    // Picking a keystore of a coin shows its detail in the pane; picking it
+    // again brings the guide back.
+    click(item(QStringLiteral("walletCoinHeader_0")));
+    settle(700);
+    QQuickItem* line = item(QStringLiteral("walletKeystoreLine_0_1"));
+    ASSERT_TRUE(line);
+    click(line);
+    QQuickItem* detail = item(QStringLiteral("walletDetailView"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->property("pubHash").toString(), QStringLiteral("bb"));
+    EXPECT_EQ(detail->property("currencyId").toString(), QStringLiteral("000000000001"));
+    EXPECT_FALSE(guide->isVisible());
+    click(line);
+    EXPECT_TRUE(waitUntil([&] { return guide->isVisible(); }, 3000));
 }
 
 // Writes the wallet home's screenshots when PEXLO_SCREENSHOT_DIR names a folder
