@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  clang cmake ninja-build pkg-config
+  # toolchain (clang's runtime libraries carry libFuzzer and the sanitizers)
+  clang libclang-rt-14-dev cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6
