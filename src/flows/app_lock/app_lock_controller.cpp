@@ -47,7 +47,15 @@ void AppLockController::onApplicationStateChanged(Qt::ApplicationState state)
 
 void AppLockController::showDecision()
 {
-    if (m_locked || !m_launched || !m_needLock || paused() || !m_pins || !m_pins->hasPin())
+    if (m_locked || !m_launched || !m_needLock || paused() || !m_pins)
+        return;
+    bool pinStored = false;
+    try {
+        pinStored = m_pins->hasPin();
+    } catch (const std::exception&) {
+        return; // no preferences yet: nothing can be locked
+    }
+    if (!pinStored)
         return;
     m_locked = true;
     emit lockedChanged();

@@ -118,3 +118,22 @@ QCoro::Task<std::optional<QString>> Encoded::createFileWithCoder(QString fileNam
         co_await send(QStringLiteral("POST"), url, "multipart/related; boundary=" + boundary, body);
     co_return idOf(reply);
 }
+
+QCoro::Task<std::optional<QString>> copyFileToDriveFolder(Encoded& drive, QString folderName, QString fileName,
+                                                         QString contents)
+{
+    std::optional<QString> folderId;
+    bool found = false;
+    try {
+        folderId = (co_await drive.getFileIDWithScope(folderName)).value(0);
+        found = true;
+    } catch (const std::exception&) {
+        // No such folder (or the lookup failed): make one below.
+    }
+    if (!found)
+        folderId = co_await drive.createFolder(folderName);
+    std::optional<QStringList> parents;
+    if (folderId)
+        parents = QStringList{*folderId};
+    co_return co_await drive.createFileWithCoder(fileName, parents, contents);
+}

@@ -47,3 +47,9 @@ private:
     TokenSource m_tokens;
     QNetworkAccessManager m_network;
 };
+
+// Copies a keystore file into the Drive folder `folderName` (found by name, or
+// created at the top of the drive when there is none): the first folder found is
+// the parent. Yields the uploaded file's id (absent when the reply has none).
+QCoro::Task<std::optional<QString>> copyFileToDriveFolder(Encoded& drive, QString folderName, QString fileName,
+                                                         QString contents);
