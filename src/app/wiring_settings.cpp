@@ -70,7 +70,10 @@ QString walletWebHost(Network network)
     }
 }
 
-QString tr(const QString& key) { return AppLocalization::tr(key); }
+QString tr(const QString& key)
+{
+    return AppLocalization::tr(key);
+}
 
 void toast(bool success, const QString& text, int durationMs)
 {
@@ -91,11 +94,13 @@ QCoro::Task<bool> copyExportToDrive(const KeystoreFileResult& result)
     if (clientId.isEmpty())
         co_return false;
     const QString fileName = result.value(keystore_file_result::fileName);
-    OverlayService::instance().showLoading(tr(QStringLiteral("exporting_keystores_to_gdrive")), OverlayService::BlackMask);
+    OverlayService::instance().showLoading(tr(QStringLiteral("exporting_keystores_to_gdrive")),
+                                           OverlayService::BlackMask);
     DriveSignIn::Config config;
     config.clientId = clientId;
     config.clientSecret = getSharedPreferences().value(kDriveClientSecretKey).toString();
-    auto signIn = std::make_shared<DriveSignIn>(config, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    auto signIn =
+        std::make_shared<DriveSignIn>(config, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
     bool copied = false;
     try {
         co_await signIn->signIn();
@@ -121,7 +126,8 @@ QCoro::Task<> exportKeystores()
     try {
         QList<ruv_keystore::Keystore> keystores;
         for (const KeystoreData& row : co_await serviceDb()->allKeystoreList().get())
-            keystores.append(ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
+            keystores.append(
+                ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
         AppKeystoreFileContext context(currentPrompt());
         const KeystoreFileResult result = co_await exportKeystoreToPlatformFileSystem(context, keystores);
         if (!result.value(keystore_file_result::path).isEmpty() &&
@@ -144,7 +150,8 @@ QCoro::Task<> importKeystores()
         OverlayService::ToastOptions options;
         options.durationMs = 500;
         if (imported)
-            OverlayService::instance().showSuccess(tr(QStringLiteral("importing_keystores_completed")), options);
+            OverlayService::instance().showSuccess(tr(QStringLiteral("importing_keystores_completed")),
+                                                   options);
         else
             OverlayService::instance().showError(tr(QStringLiteral("can_not_use")), options);
     } catch (const std::exception& error) {
@@ -206,6 +213,9 @@ void installSettingsWiring()
 
 } // namespace
 
-void setSettingsPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt() = prompt; }
+void setSettingsPasswordPrompt(PasswordPrompt* prompt)
+{
+    passwordPrompt() = prompt;
+}
 
 Q_COREAPP_STARTUP_FUNCTION(installSettingsWiring)

@@ -7,7 +7,19 @@
 
 namespace {
 
-enum Event { Launch, Unlaunch, Pause, Unpause, Leave, Hide, Resume, SetPin, RemovePin, UnlockRight, UnlockWrong };
+enum Event {
+    Launch,
+    Unlaunch,
+    Pause,
+    Unpause,
+    Leave,
+    Hide,
+    Resume,
+    SetPin,
+    RemovePin,
+    UnlockRight,
+    UnlockWrong
+};
 
 struct Row {
     const char* name;
@@ -20,24 +32,39 @@ protected:
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
     qint64 now = 0;
-    std::shared_ptr<PinStore> pins = std::make_shared<PinStore>([this]() -> QSettings& { return settings; },
-                                                                [this] { return now; }, PinStore::Options{4, 8, 1});
+    std::shared_ptr<PinStore> pins = std::make_shared<PinStore>(
+        [this]() -> QSettings& { return settings; }, [this] { return now; }, PinStore::Options{4, 8, 1});
     AppLockController lock{pins};
 
     void apply(Event event)
     {
         switch (event) {
-        case Launch: return lock.setLaunchState(true);
-        case Unlaunch: return lock.setLaunchState(false);
-        case Pause: return lock.pause();
-        case Unpause: return lock.unpause();
-        case Leave: return lock.onApplicationStateChanged(Qt::ApplicationInactive);
-        case Hide: return lock.onApplicationStateChanged(Qt::ApplicationHidden);
-        case Resume: return lock.onApplicationStateChanged(Qt::ApplicationActive);
-        case SetPin: ASSERT_TRUE(pins->setPin(QStringLiteral("112233"))); return;
-        case RemovePin: ASSERT_TRUE(pins->removePin()); return;
-        case UnlockRight: lock.unlock(QStringLiteral("112233")); return;
-        case UnlockWrong: lock.unlock(QStringLiteral("999999")); return;
+        case Launch:
+            return lock.setLaunchState(true);
+        case Unlaunch:
+            return lock.setLaunchState(false);
+        case Pause:
+            return lock.pause();
+        case Unpause:
+            return lock.unpause();
+        case Leave:
+            return lock.onApplicationStateChanged(Qt::ApplicationInactive);
+        case Hide:
+            return lock.onApplicationStateChanged(Qt::ApplicationHidden);
+        case Resume:
+            return lock.onApplicationStateChanged(Qt::ApplicationActive);
+        case SetPin:
+            ASSERT_TRUE(pins->setPin(QStringLiteral("112233")));
+            return;
+        case RemovePin:
+            ASSERT_TRUE(pins->removePin());
+            return;
+        case UnlockRight:
+            lock.unlock(QStringLiteral("112233"));
+            return;
+        case UnlockWrong:
+            lock.unlock(QStringLiteral("999999"));
+            return;
         }
     }
 };
@@ -61,9 +88,15 @@ const Row kRows[] = {
     {"PausedLaunchDoesNotLock", {SetPin, Pause, Launch}, false},
     {"LeavingWhilePausedDoesNotLock", {SetPin, Launch, UnlockRight, Pause, Leave, Resume, Unpause}, false},
     {"UnpauseShowsNothingByItself", {SetPin, Launch, UnlockRight, Pause, Leave, Unpause}, false},
-    {"NestedPausesNeedBothUnpauses", {SetPin, Launch, UnlockRight, Pause, Pause, Unpause, Leave, Resume}, false},
-    {"ABalancedPauseLeavesTheLockWorking", {SetPin, Launch, UnlockRight, Pause, Unpause, Leave, Resume}, true},
-    {"ExtraUnpausesDoNotUnderflow", {SetPin, Launch, UnlockRight, Unpause, Unpause, Pause, Unpause, Leave, Resume}, true},
+    {"NestedPausesNeedBothUnpauses",
+     {SetPin, Launch, UnlockRight, Pause, Pause, Unpause, Leave, Resume},
+     false},
+    {"ABalancedPauseLeavesTheLockWorking",
+     {SetPin, Launch, UnlockRight, Pause, Unpause, Leave, Resume},
+     true},
+    {"ExtraUnpausesDoNotUnderflow",
+     {SetPin, Launch, UnlockRight, Unpause, Unpause, Pause, Unpause, Leave, Resume},
+     true},
     {"PinSetLaterLocksAtTheNextReturn", {Launch, SetPin, Leave, Resume}, true},
     {"PinSetLaterDoesNotLockByItself", {Launch, SetPin}, false},
     {"UnlaunchKeepsAShownLock", {SetPin, Launch, Unlaunch}, true},

@@ -95,12 +95,15 @@ TEST_F(DriveFixture, CopyUsesTheFoundFolderOrCreatesOne)
         EXPECT_EQ(upload.method, QStringLiteral("POST"));
         EXPECT_EQ(upload.header("Authorization"), QByteArray("Bearer token-1"));
         EXPECT_TRUE(upload.header("Content-Type").startsWith("multipart/related; boundary="));
-        EXPECT_EQ(QUrlQuery(upload.query).queryItemValue(QStringLiteral("uploadType")), QStringLiteral("multipart"));
+        EXPECT_EQ(QUrlQuery(upload.query).queryItemValue(QStringLiteral("uploadType")),
+                  QStringLiteral("multipart"));
         const QByteArray content = QStringLiteral("[{\"k\":\"é\"}]").toUtf8();
         EXPECT_TRUE(upload.body.contains("\"name\":\"export_20261217080000.ruvkey\""));
         EXPECT_TRUE(upload.body.contains("\"mimeType\":\"application/json\""));
-        EXPECT_TRUE(upload.body.contains(present ? "\"parents\":[\"existing\"]" : "\"parents\":[\"new-folder\"]"));
-        EXPECT_TRUE(upload.body.contains("Content-Length: " + QByteArray::number(content.size()) + "\r\n\r\n" + content));
+        EXPECT_TRUE(
+            upload.body.contains(present ? "\"parents\":[\"existing\"]" : "\"parents\":[\"new-folder\"]"));
+        EXPECT_TRUE(upload.body.contains("Content-Length: " + QByteArray::number(content.size()) +
+                                         "\r\n\r\n" + content));
     }
 }
 
@@ -120,10 +123,13 @@ TEST_F(DriveFixture, FailuresEndTheOperation)
 
     tokenFails = false;
     server.on(QStringLiteral("/upload/drive/v3/files"), [](const Request&) {
-        return Reply::json(QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), QStringLiteral("quota")}}}}, 403);
+        return Reply::json(QJsonObject{{QStringLiteral("error"),
+                                        QJsonObject{{QStringLiteral("message"), QStringLiteral("quota")}}}},
+                           403);
     });
     try {
-        runTask(drive.createFileWithCoder(QStringLiteral("a.ruvkey"), QStringList{QStringLiteral("p")}, QStringLiteral("[]")));
+        runTask(drive.createFileWithCoder(QStringLiteral("a.ruvkey"), QStringList{QStringLiteral("p")},
+                                          QStringLiteral("[]")));
         FAIL() << "a refused upload must fail";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QStringLiteral("403")), -1);

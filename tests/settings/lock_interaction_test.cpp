@@ -79,8 +79,8 @@ class LockInteraction : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
-    std::shared_ptr<PinStore> pins = std::make_shared<PinStore>([this]() -> QSettings& { return settings; },
-                                                                [] { return qint64(0); }, PinStore::Options{4, 8, 1});
+    std::shared_ptr<PinStore> pins = std::make_shared<PinStore>(
+        [this]() -> QSettings& { return settings; }, [] { return qint64(0); }, PinStore::Options{4, 8, 1});
     std::shared_ptr<PinStore> previous;
 
     void SetUp() override
@@ -123,7 +123,8 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     lock.setLaunchState(true); // as the splash does once it finds keystores
 
     AppNavigator::instance().restart(QStringLiteral("/settings"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
     QTest::qWait(400);
 
     // The switch opens the set dialog: the PIN twice, a mismatch first.
@@ -147,9 +148,10 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
             QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
             const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
             QTest::qWait(300);
-            window->grabWindow().save(QDir(folder).filePath(QStringLiteral("settings_") + theme + QStringLiteral(".png")));
+            window->grabWindow().save(
+                QDir(folder).filePath(QStringLiteral("settings_") + theme + QStringLiteral(".png")));
             click(window, QStringLiteral("settingsSwitch_lock"));
-            QTest::qWaitFor([&] { return find(window, dialog) != nullptr; });
+            (void)QTest::qWaitFor([&] { return find(window, dialog) != nullptr; });
             QTest::qWait(400);
             type(window, QStringLiteral("13"), dialog);
             window->grabWindow().save(
@@ -157,11 +159,14 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
             click(window, QStringLiteral("passcodeDelete"), dialog);
             click(window, QStringLiteral("passcodeDelete"), dialog);
             click(window, QStringLiteral("passcodeCancel"), dialog);
-            QTest::qWaitFor([&] { return !find(window, dialog); });
+            (void)QTest::qWaitFor([&] { return !find(window, dialog); });
         }
         QGuiApplication::setPalette(QPalette(Qt::white));
     }
     ASSERT_TRUE(pins->hasPin());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(window, QStringLiteral("passcodeDialogBackground")); }))
+        << "the dialog closes";
 
     // The application is left and comes back: the pad covers everything.
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
@@ -176,9 +181,9 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
         for (bool dark : {false, true}) {
             QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
             QTest::qWait(300);
-            window->grabWindow().save(QDir(folder).filePath(QStringLiteral("screen_lock_") +
-                                                            (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
-                                                            QStringLiteral(".png")));
+            window->grabWindow().save(QDir(folder).filePath(
+                QStringLiteral("screen_lock_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                QStringLiteral(".png")));
         }
         QGuiApplication::setPalette(QPalette(Qt::white));
     }

@@ -20,7 +20,8 @@ struct PinFixture : ::testing::Test {
     }
     PinStore store()
     {
-        return PinStore([this]() -> QSettings& { return *settings; }, [this] { return now; }, PinStore::Options{4, 8, 1});
+        return PinStore([this]() -> QSettings& { return *settings; }, [this] { return now; },
+                        PinStore::Options{4, 8, 1});
     }
     QString stored() const { return settings->value(PinStore::kPinKey).toString(); }
 };

@@ -53,7 +53,8 @@ TEST(SettingsModel, SectionsByPlatformAndDebugMode)
     SettingsModel linux(SettingsServices{});
     EXPECT_EQ(rowIds(linux, 0), (QStringList{"lock", "export", "import"}));
     EXPECT_EQ(rowIds(linux, 1), (QStringList{"always_on_top", "service_pages_inside"}));
-    EXPECT_EQ(rowIds(linux, 2), (QStringList{"notices", "white_paper", "user_guide", "qna", "licenses", "version"}));
+    EXPECT_EQ(rowIds(linux, 2),
+              (QStringList{"notices", "white_paper", "user_guide", "qna", "licenses", "version"}));
 }
 
 TEST(SettingsModel, ServicePagesFollowTheNetworkAndTheLocale)
@@ -64,7 +65,9 @@ TEST(SettingsModel, ServicePagesFollowTheNetworkAndTheLocale)
     SettingsServices services;
     services.network = [&] { return current; };
     services.walletWebHost = [](Network n) {
-        return n == Network::MAIN_NET ? QStringLiteral("https://main") : n == Network::TEST_NET ? QStringLiteral("https://test") : QStringLiteral("https://dev");
+        return n == Network::MAIN_NET   ? QStringLiteral("https://main")
+               : n == Network::TEST_NET ? QStringLiteral("https://test")
+                                        : QStringLiteral("https://dev");
     };
     services.webPageLaunch = [&](const QString& url) { launched.append(url); };
     services.makerWebHost = QStringLiteral("https://maker");
@@ -76,20 +79,22 @@ TEST(SettingsModel, ServicePagesFollowTheNetworkAndTheLocale)
         model.tapRow(QStringLiteral("notices"));
         model.tapRow(QStringLiteral("qna"));
     }
-    EXPECT_EQ(launched, (QStringList{"https://main/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
-                                     "https://test/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
-                                     "https://dev/mypage/noticeslist.php", "https://test/mypage/faqlist.php"}));
+    EXPECT_EQ(launched,
+              (QStringList{"https://main/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
+                           "https://test/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
+                           "https://dev/mypage/noticeslist.php", "https://test/mypage/faqlist.php"}));
 
     const std::pair<const char*, const char*> papers[] = {
-        {"ko_KR", "/whitepaper/KOREAN"}, {"ja_JP", "/whitepaper/JAPANESE"}, {"zh_TW", "/whitepaper/CHINESE"},
-        {"VI_vn", "/whitepaper/VIETNAM"}, {"pt_BR", "/whitepaper/ENGLISH"}, {"", "/whitepaper/ENGLISH"},
+        {"ko_KR", "/whitepaper/KOREAN"},  {"ja_JP", "/whitepaper/JAPANESE"}, {"zh_TW", "/whitepaper/CHINESE"},
+        {"VI_vn", "/whitepaper/VIETNAM"}, {"pt_BR", "/whitepaper/ENGLISH"},  {"", "/whitepaper/ENGLISH"},
         {"_KR", "/whitepaper/ENGLISH"}};
     QSignalSpy pdf(&model, &SettingsModel::pdfRequested);
     for (const auto& [name, path] : papers) {
         locale = QString::fromLatin1(name);
         model.tapRow(QStringLiteral("white_paper"));
         ASSERT_FALSE(pdf.isEmpty());
-        EXPECT_EQ(pdf.takeLast().at(0).toString(), QStringLiteral("https://maker") + QLatin1String(path)) << name;
+        EXPECT_EQ(pdf.takeLast().at(0).toString(), QStringLiteral("https://maker") + QLatin1String(path))
+            << name;
     }
 }
 

@@ -13,7 +13,10 @@ AppLockController::AppLockController(std::shared_ptr<PinStore> pins, QObject* pa
 {
 }
 
-void AppLockController::setPinStore(std::shared_ptr<PinStore> pins) { m_pins = std::move(pins); }
+void AppLockController::setPinStore(std::shared_ptr<PinStore> pins)
+{
+    m_pins = std::move(pins);
+}
 
 void AppLockController::setLaunchState(bool launched)
 {
@@ -21,7 +24,10 @@ void AppLockController::setLaunchState(bool launched)
     showDecision();
 }
 
-void AppLockController::pause() { ++m_pauseCount; }
+void AppLockController::pause()
+{
+    ++m_pauseCount;
+}
 
 void AppLockController::unpause()
 {
@@ -32,8 +38,12 @@ void AppLockController::unpause()
 void AppLockController::onApplicationStateChanged(Qt::ApplicationState state)
 {
     static const char* const names[] = {"suspended", "hidden", "inactive", "", "resumed"};
-    const int index = state == Qt::ApplicationActive ? 4 : state == Qt::ApplicationInactive ? 2 : state == Qt::ApplicationHidden ? 1 : 0;
-    logPrint(QStringLiteral("[ScreenLockWidget] didChangeAppLifecycleState : ") + QLatin1String(names[index]));
+    const int index = state == Qt::ApplicationActive     ? 4
+                      : state == Qt::ApplicationInactive ? 2
+                      : state == Qt::ApplicationHidden   ? 1
+                                                         : 0;
+    logPrint(QStringLiteral("[ScreenLockWidget] didChangeAppLifecycleState : ") +
+             QLatin1String(names[index]));
     if (state == Qt::ApplicationActive) {
         if (m_needLock)
             showDecision();
@@ -41,7 +51,8 @@ void AppLockController::onApplicationStateChanged(Qt::ApplicationState state)
     }
     // Leaving the application makes a lock due, unless a dialog of our own is
     // what took the focus.
-    if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
+    if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden ||
+        state == Qt::ApplicationSuspended)
         m_needLock = !paused();
 }
 
@@ -74,7 +85,10 @@ PinStore::Check AppLockController::unlock(const QString& entry)
     return result;
 }
 
-AppLockPause::AppLockPause(AppLockController& controller) : m_controller(&controller) { controller.pause(); }
+AppLockPause::AppLockPause(AppLockController& controller) : m_controller(&controller)
+{
+    controller.pause();
+}
 
 AppLockPause::~AppLockPause()
 {

@@ -24,16 +24,19 @@ QByteArray derive(const QString& pin, const QByteArray& salt, int log2N, int r, 
     const uint64_t n = uint64_t(1) << log2N;
     const uint64_t maxMem = 128ull * uint64_t(r) * (n + uint64_t(p) + 2) + (1u << 20);
     const int ok = EVP_PBE_scrypt(digits.constData(), size_t(digits.size()),
-                                  reinterpret_cast<const unsigned char*>(salt.constData()), size_t(salt.size()), n,
-                                  uint64_t(r), uint64_t(p), maxMem, reinterpret_cast<unsigned char*>(out.data()),
-                                  size_t(out.size()));
+                                  reinterpret_cast<const unsigned char*>(salt.constData()),
+                                  size_t(salt.size()), n, uint64_t(r), uint64_t(p), maxMem,
+                                  reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()));
     OPENSSL_cleanse(digits.data(), size_t(digits.size()));
     if (ok != 1)
         return {};
     return out;
 }
 
-bool isPlainPin(const QString& stored) { return PinStore::isValidPin(stored); }
+bool isPlainPin(const QString& stored)
+{
+    return PinStore::isValidPin(stored);
+}
 
 } // namespace
 
@@ -43,16 +46,21 @@ PinStore::PinStore(Preferences preferences, Clock clock, Options options)
 }
 
 PinStore::PinStore(Preferences preferences)
-    : PinStore(std::move(preferences), [] { return QDateTime::currentMSecsSinceEpoch(); }, Options())
+    : PinStore(
+          std::move(preferences), [] { return QDateTime::currentMSecsSinceEpoch(); }, Options())
 {
 }
 
 bool PinStore::isValidPin(const QString& pin)
 {
-    return pin.size() == 6 && std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return pin.size() == 6 &&
+           std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool PinStore::hasPin() const { return !m_preferences().value(kPinKey).toString().isEmpty(); }
+bool PinStore::hasPin() const
+{
+    return !m_preferences().value(kPinKey).toString().isEmpty();
+}
 
 QString PinStore::protect(const QString& pin, const QByteArray& salt, const Options& options)
 {

@@ -33,7 +33,10 @@ std::optional<QString> idOf(const QByteArray& reply)
 
 } // namespace
 
-Encoded::Encoded(QUrl apiBase, TokenSource tokens) : m_apiBase(std::move(apiBase)), m_tokens(std::move(tokens)) {}
+Encoded::Encoded(QUrl apiBase, TokenSource tokens)
+    : m_apiBase(std::move(apiBase)), m_tokens(std::move(tokens))
+{
+}
 
 QCoro::Task<QByteArray> Encoded::send(QString method, QUrl url, QByteArray contentType, QByteArray body)
 {
@@ -47,9 +50,8 @@ QCoro::Task<QByteArray> Encoded::send(QString method, QUrl url, QByteArray conte
     request.setTransferTimeout(60'000);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    std::unique_ptr<QNetworkReply> reply(method == QLatin1String("GET")
-                                             ? m_network.get(request)
-                                             : m_network.post(request, body));
+    std::unique_ptr<QNetworkReply> reply(method == QLatin1String("GET") ? m_network.get(request)
+                                                                        : m_network.post(request, body));
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray data = reply->readAll();
@@ -77,7 +79,8 @@ QCoro::Task<QStringList> Encoded::getFileIDWithScope(QString name)
                                {QStringLiteral("fields"), QStringLiteral("files(id)")}});
     const QByteArray reply = co_await send(QStringLiteral("GET"), url, {}, {});
     QStringList ids;
-    for (const QJsonValue& file : QJsonDocument::fromJson(reply).object().value(QStringLiteral("files")).toArray()) {
+    for (const QJsonValue& file :
+         QJsonDocument::fromJson(reply).object().value(QStringLiteral("files")).toArray()) {
         const QString id = file.toObject().value(QStringLiteral("id")).toString();
         if (!id.isEmpty())
             ids.append(id);
@@ -90,14 +93,15 @@ QCoro::Task<QStringList> Encoded::getFileIDWithScope(QString name)
 QCoro::Task<std::optional<QString>> Encoded::createFolder(QString name)
 {
     const QJsonObject metadata{{QStringLiteral("name"), name}, {QStringLiteral("mimeType"), kFolderMimeType}};
-    const QUrl url = endpoint(m_apiBase, QStringLiteral("/drive/v3/files"), {{QStringLiteral("fields"), QStringLiteral("id")}});
+    const QUrl url = endpoint(m_apiBase, QStringLiteral("/drive/v3/files"),
+                              {{QStringLiteral("fields"), QStringLiteral("id")}});
     const QByteArray reply = co_await send(QStringLiteral("POST"), url, "application/json; charset=UTF-8",
                                            QJsonDocument(metadata).toJson(QJsonDocument::Compact));
     co_return idOf(reply);
 }
 
-QCoro::Task<std::optional<QString>> Encoded::createFileWithCoder(QString fileName, std::optional<QStringList> parents,
-                                                                QString text, Codec codec)
+QCoro::Task<std::optional<QString>>
+Encoded::createFileWithCoder(QString fileName, std::optional<QStringList> parents, QString text, Codec codec)
 {
     QJsonObject metadata{{QStringLiteral("name"), fileName}, {QStringLiteral("mimeType"), kJsonMimeType}};
     if (parents)
@@ -107,8 +111,9 @@ QCoro::Task<std::optional<QString>> Encoded::createFileWithCoder(QString fileNam
     QByteArray body;
     body += "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n";
     body += QJsonDocument(metadata).toJson(QJsonDocument::Compact);
-    body += "\r\n--" + boundary + "\r\nContent-Type: application/json\r\nContent-Length: " +
-            QByteArray::number(content.size()) + "\r\n\r\n";
+    body += "\r\n--" + boundary +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(content.size()) +
+            "\r\n\r\n";
     body += content;
     body += "\r\n--" + boundary + "--\r\n";
     const QUrl url = endpoint(m_apiBase, QStringLiteral("/upload/drive/v3/files"),
@@ -119,8 +124,8 @@ QCoro::Task<std::optional<QString>> Encoded::createFileWithCoder(QString fileNam
     co_return idOf(reply);
 }
 
-QCoro::Task<std::optional<QString>> copyFileToDriveFolder(Encoded& drive, QString folderName, QString fileName,
-                                                         QString contents)
+QCoro::Task<std::optional<QString>> copyFileToDriveFolder(Encoded& drive, QString folderName,
+                                                          QString fileName, QString contents)
 {
     std::optional<QString> folderId;
     bool found = false;

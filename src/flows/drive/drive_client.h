@@ -37,8 +37,9 @@ public:
     QCoro::Task<std::optional<QString>> createFolder(QString name);
     // Uploads `text`, encoded by `codec`, as a JSON file into the parents (none:
     // the top of the drive); the new file's id or nothing.
-    QCoro::Task<std::optional<QString>> createFileWithCoder(QString fileName, std::optional<QStringList> parents,
-                                                           QString text, Codec codec = &Encoded::utf8);
+    QCoro::Task<std::optional<QString>> createFileWithCoder(QString fileName,
+                                                            std::optional<QStringList> parents, QString text,
+                                                            Codec codec = &Encoded::utf8);
 
 private:
     QCoro::Task<QByteArray> send(QString method, QUrl url, QByteArray contentType, QByteArray body);
@@ -51,5 +52,5 @@ private:
 // Copies a keystore file into the Drive folder `folderName` (found by name, or
 // created at the top of the drive when there is none): the first folder found is
 // the parent. Yields the uploaded file's id (absent when the reply has none).
-QCoro::Task<std::optional<QString>> copyFileToDriveFolder(Encoded& drive, QString folderName, QString fileName,
-                                                         QString contents);
+QCoro::Task<std::optional<QString>> copyFileToDriveFolder(Encoded& drive, QString folderName,
+                                                          QString fileName, QString contents);

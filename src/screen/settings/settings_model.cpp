@@ -1,7 +1,7 @@
 #include "screen/settings/settings_model.h"
 
-#include <QPointer>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlEngine>
 
 #include "flows/app_lock/pin_store.h"
@@ -15,7 +15,8 @@ std::function<SettingsServices()>& servicesFactory()
     return factory;
 }
 
-QVariantMap row(const QString& id, const QString& titleKey, const QString& control, const QString& subtitle = {})
+QVariantMap row(const QString& id, const QString& titleKey, const QString& control,
+                const QString& subtitle = {})
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("titleKey"), titleKey},
@@ -31,7 +32,10 @@ QVariantMap section(const QString& titleKey, const QVariantList& rows)
 const QString kArrow = QStringLiteral("arrow");
 const QString kSwitch = QStringLiteral("switch");
 
-void registerTypes() { qmlRegisterType<SettingsModel>("Pexlo", 1, 0, "SettingsModel"); }
+void registerTypes()
+{
+    qmlRegisterType<SettingsModel>("Pexlo", 1, 0, "SettingsModel");
+}
 
 } // namespace
 
@@ -81,25 +85,28 @@ QString SettingsModel::licenceVersion() const
 QVariantList SettingsModel::sections() const
 {
     QVariantList result;
-    result.append(section(QStringLiteral("settings_manage_section_title"),
-                          {row(QStringLiteral("lock"), QStringLiteral("settings_manage_lock_wallet"), kSwitch,
-                               QStringLiteral("settings_manage_lock_wallet_description")),
-                           row(QStringLiteral("export"), QStringLiteral("settings_manage_export_keystore"), kArrow),
-                           row(QStringLiteral("import"), QStringLiteral("settings_manage_import_keystore"), kArrow)}));
+    result.append(
+        section(QStringLiteral("settings_manage_section_title"),
+                {row(QStringLiteral("lock"), QStringLiteral("settings_manage_lock_wallet"), kSwitch,
+                     QStringLiteral("settings_manage_lock_wallet_description")),
+                 row(QStringLiteral("export"), QStringLiteral("settings_manage_export_keystore"), kArrow),
+                 row(QStringLiteral("import"), QStringLiteral("settings_manage_import_keystore"), kArrow)}));
     if (showsDesktopSection())
-        result.append(section(QStringLiteral("settings_desktop_section_title"),
-                              {row(QStringLiteral("always_on_top"), QStringLiteral("settings_desktop_always_on_top"),
-                                   kSwitch),
-                               row(QStringLiteral("service_pages_inside"),
-                                   QStringLiteral("settings_desktop_open_service_pages_inside"), kSwitch)}));
-    QVariantMap version = row(QStringLiteral("version"), QStringLiteral("settings_version"), QStringLiteral("none"));
+        result.append(section(
+            QStringLiteral("settings_desktop_section_title"),
+            {row(QStringLiteral("always_on_top"), QStringLiteral("settings_desktop_always_on_top"), kSwitch),
+             row(QStringLiteral("service_pages_inside"),
+                 QStringLiteral("settings_desktop_open_service_pages_inside"), kSwitch)}));
+    QVariantMap version =
+        row(QStringLiteral("version"), QStringLiteral("settings_version"), QStringLiteral("none"));
     version.insert(QStringLiteral("subtitleText"), m_services.appVersion);
-    result.append(section(QStringLiteral("settings_service_section_title"),
-                          {row(QStringLiteral("notices"), QStringLiteral("settings_service_notices"), kArrow),
-                           row(QStringLiteral("white_paper"), QStringLiteral("settings_service_white_paper"), kArrow),
-                           row(QStringLiteral("user_guide"), QStringLiteral("settings_service_user_guide"), kArrow),
-                           row(QStringLiteral("qna"), QStringLiteral("settings_service_qna"), kArrow),
-                           row(QStringLiteral("licenses"), QStringLiteral("settings_licenses"), kArrow), version}));
+    result.append(
+        section(QStringLiteral("settings_service_section_title"),
+                {row(QStringLiteral("notices"), QStringLiteral("settings_service_notices"), kArrow),
+                 row(QStringLiteral("white_paper"), QStringLiteral("settings_service_white_paper"), kArrow),
+                 row(QStringLiteral("user_guide"), QStringLiteral("settings_service_user_guide"), kArrow),
+                 row(QStringLiteral("qna"), QStringLiteral("settings_service_qna"), kArrow),
+                 row(QStringLiteral("licenses"), QStringLiteral("settings_licenses"), kArrow), version}));
     // The developer section's rows are added by the developer tools.
     if (m_services.isDebugMode && m_services.isDebugMode())
         result.append(section(QStringLiteral("settings_dev_title"), {}));
@@ -144,7 +151,10 @@ QCoro::Task<> SettingsModel::runAlwaysOnTop(std::function<QCoro::Task<bool>()> o
     }
 }
 
-QCoro::Task<> SettingsModel::refreshAlwaysOnTop() { return runAlwaysOnTop(m_services.getAlwaysOnTop); }
+QCoro::Task<> SettingsModel::refreshAlwaysOnTop()
+{
+    return runAlwaysOnTop(m_services.getAlwaysOnTop);
+}
 
 QString SettingsModel::whitePaperPath(const QString& localeName)
 {
@@ -197,7 +207,8 @@ void SettingsModel::tapRow(const QString& id)
         launch(faqUrl());
     } else if (id == QLatin1String("white_paper")) {
         const QString locale = m_services.localeName ? m_services.localeName() : QString();
-        emit pdfRequested(m_services.makerWebHost + whitePaperPath(locale), QStringLiteral("settings_service_white_paper"));
+        emit pdfRequested(m_services.makerWebHost + whitePaperPath(locale),
+                          QStringLiteral("settings_service_white_paper"));
     } else if (id == QLatin1String("user_guide")) {
         emit pdfRequested(m_services.userGuideUrl, QStringLiteral("settings_service_user_guide"));
     } else if (id == QLatin1String("licenses")) {
@@ -222,4 +233,7 @@ void SettingsModel::setSwitch(const QString& id, bool value)
     }
 }
 
-QVariantList SettingsModel::licenses() const { return m_services.licenses ? m_services.licenses() : QVariantList(); }
+QVariantList SettingsModel::licenses() const
+{
+    return m_services.licenses ? m_services.licenses() : QVariantList();
+}

@@ -22,8 +22,8 @@ struct SettingsServices {
     std::function<Network()> network;
     // The wallet web host (with scheme, no trailing "/") of a network.
     std::function<QString(Network)> walletWebHost;
-    QString makerWebHost;     // the white papers
-    QString userGuideUrl;     // the user guide PDF
+    QString makerWebHost; // the white papers
+    QString userGuideUrl; // the user guide PDF
     QString appVersion;
     QString appOS;
     std::function<QString()> localeName; // e.g. "ko_KR"

@@ -11,11 +11,12 @@ namespace {
 void registerTypes()
 {
     qmlRegisterType<PasscodeEntry>("Pexlo", 1, 0, "PasscodeEntry");
-    qmlRegisterSingletonType<AppLockController>("Pexlo", 1, 0, "AppLock", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        QObject* controller = &AppLockController::instance();
-        QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
-        return controller;
-    });
+    qmlRegisterSingletonType<AppLockController>(
+        "Pexlo", 1, 0, "AppLock", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QObject* controller = &AppLockController::instance();
+            QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+            return controller;
+        });
 }
 
 } // namespace
@@ -69,7 +70,8 @@ void PasscodeEntry::setMode(const QString& mode)
 QString PasscodeEntry::titleKey() const
 {
     if (m_mode == QLatin1String("set"))
-        return confirming() ? QStringLiteral("settings_lock_confirm_title") : QStringLiteral("settings_lock_title");
+        return confirming() ? QStringLiteral("settings_lock_confirm_title")
+                            : QStringLiteral("settings_lock_title");
     return QStringLiteral("settings_unlock_title");
 }
 

@@ -21,13 +21,13 @@ StatusBarSupportWidget {
     }
 
     SettingsModel {
-        id: model
+        id: settings
         onPasscodeRequested: mode => passcodeDialog.openFor(mode)
         onPdfRequested: (url, titleKey) => screen.StackView.view.push(pdfPage, { uri: url, title: qsTrId(titleKey) })
         onLicensesRequested: screen.StackView.view.push(licensesPage)
     }
 
-    Component.onCompleted: model.start()
+    Component.onCompleted: settings.start()
 
     Rectangle {
         id: header
@@ -70,7 +70,7 @@ StatusBarSupportWidget {
             topPadding: 8
 
             Repeater {
-                model: model.sections
+                model: settings.sections
                 delegate: Column {
                     width: sections.width
                     spacing: 4
@@ -106,10 +106,10 @@ StatusBarSupportWidget {
                                     readonly property string subtitleText: modelData.subtitleText !== undefined
                                         ? modelData.subtitleText
                                         : (modelData.subtitle.length > 0 ? qsTrId(modelData.subtitle) : "")
-                                    readonly property bool checkedState: rowId === "lock" ? model.screenLockOn
-                                        : rowId === "always_on_top" ? model.alwaysOnTop
-                                        : rowId === "service_pages_inside" ? model.servicePagesInside : false
-                                    onClicked: model.tapRow(rowId)
+                                    readonly property bool checkedState: rowId === "lock" ? settings.screenLockOn
+                                        : rowId === "always_on_top" ? settings.alwaysOnTop
+                                        : rowId === "service_pages_inside" ? settings.servicePagesInside : false
+                                    onClicked: settings.tapRow(rowId)
 
                                     contentItem: RowLayout {
                                         spacing: 12
@@ -138,7 +138,7 @@ StatusBarSupportWidget {
                                             onToggled: {
                                                 const wanted = checked
                                                 checked = Qt.binding(() => rowItem.checkedState)
-                                                model.setSwitch(rowItem.rowId, wanted)
+                                                settings.setSwitch(rowItem.rowId, wanted)
                                             }
                                         }
                                         AppText {
@@ -166,7 +166,7 @@ StatusBarSupportWidget {
         focus: true
         closePolicy: Popup.NoAutoClose
         padding: 24
-        background: Rectangle { radius: 16; color: AppTheme.surfaceColor }
+        background: Rectangle { objectName: "passcodeDialogBackground"; radius: 16; color: AppTheme.surfaceColor }
 
         property string mode: "set"
 
@@ -186,7 +186,7 @@ StatusBarSupportWidget {
                     mode: passcodeDialog.mode
                     onFinished: done => {
                         passcodeDialog.close()
-                        model.readScreenLockHash()
+                        settings.readScreenLockHash()
                     }
                 }
             }
@@ -218,7 +218,7 @@ StatusBarSupportWidget {
             ListView {
                 anchors { fill: parent; topMargin: 64 }
                 clip: true
-                model: model.licenses()
+                model: settings.licenses()
                 header: Column {
                     width: ListView.view.width
                     spacing: 6
@@ -232,7 +232,7 @@ StatusBarSupportWidget {
                                                           "qrc:/resources/images/vector/vector_splash_logo_dark.svg")
                     }
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.headline6; text: qsTrId("wallet") }
-                    AppText { anchors.horizontalCenter: parent.horizontalCenter; text: model.licenceVersion; textFormat: Text.PlainText }
+                    AppText { anchors.horizontalCenter: parent.horizontalCenter; text: settings.licenceVersion; textFormat: Text.PlainText }
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.caption; text: qsTrId("settings_licenses_legal") }
                 }
                 delegate: Column {

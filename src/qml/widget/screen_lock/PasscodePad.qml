@@ -101,8 +101,10 @@ FocusScope {
                     objectName: modelData === "cancel" ? "passcodeCancel"
                               : modelData === "delete" ? "passcodeDelete" : "passcodeKey_" + modelData
                     readonly property bool digit: modelData !== "cancel" && modelData !== "delete"
-                    visible: digit || (modelData === "delete" ? pad.entry.length > 0 : pad.entry.canCancel)
-                    enabled: pad.entry.waitSeconds === 0 || !digit
+                    // Hidden keys keep their place, so "0" stays in the middle.
+                    readonly property bool shown: digit || (modelData === "delete" ? pad.entry.length > 0 : pad.entry.canCancel)
+                    opacity: shown ? 1 : 0
+                    enabled: shown && (pad.entry.waitSeconds === 0 || !digit)
                     Layout.preferredWidth: 72
                     Layout.preferredHeight: 72
                     focusPolicy: Qt.NoFocus
@@ -124,7 +126,7 @@ FocusScope {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         textStyle: key.digit ? AppTheme.textTheme.headline5 : AppTheme.textTheme.body1
-                        color: key.enabled ? pad.textColor : Qt.rgba(pad.textColor.r, pad.textColor.g, pad.textColor.b, 0.4)
+                        color: key.enabled || !key.digit ? pad.textColor : Qt.rgba(pad.textColor.r, pad.textColor.g, pad.textColor.b, 0.4)
                         text: key.digit ? modelData : (modelData === "delete" ? "\u232B" : qsTrId("cancel"))
                     }
                 }

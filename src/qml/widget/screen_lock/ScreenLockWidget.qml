@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Pexlo 1.0
 
 // The app-lock layer. From the bottom: the routes, the loading and toast layer
@@ -19,6 +20,14 @@ Item {
     Item {
         id: middle
         anchors.fill: parent
+    }
+
+    // While locked, the screen behind the pad is blurred.
+    FastBlur {
+        anchors.fill: routes
+        source: routes
+        radius: 48
+        visible: AppLock.locked
     }
 
     Popup {
