@@ -3,7 +3,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
+#include "widget/file_drop/app_file_pick_context.h"
 
 namespace {
 
@@ -119,9 +121,15 @@ TEST(AppLockPause, UnpausesWhenTheDialogFails)
     EXPECT_FALSE(lock.paused());
 }
 
-TEST(AppLockController, TheEngineKeepsOneController)
+TEST(AppLockController, TheEngineKeepsOneControllerThatTheWindowsPickerPauses)
 {
-    EXPECT_EQ(&AppLockController::instance(), &AppLockController::instance());
+    AppLockController& lock = AppLockController::instance();
+    EXPECT_EQ(&lock, &AppLockController::instance());
+    AppFilePickContext window;
+    runTask(window.pauseAppLock());
+    EXPECT_TRUE(lock.paused());
+    runTask(window.resumeAppLock());
+    EXPECT_FALSE(lock.paused());
 }
 
 } // namespace
