@@ -183,10 +183,20 @@ SettingsServices makeSettingsServices()
     services.getAlwaysOnTop = [] { return DisplayMetricUtils::getAlwaysOnTop(); };
     services.setAlwaysOnTop = [](bool value) { return DisplayMetricUtils::setAlwaysOnTop(value); };
     services.toggleAlwaysOnTop = [] { return DisplayMetricUtils::toggleAlwaysOnTop(); };
-    services.readFlag = [](const QString& key) { return preferenceBool(getSharedPreferences(), key); };
+    // Before the configuration is open there are no preferences to read or write.
+    services.readFlag = [](const QString& key) {
+        try {
+            return preferenceBool(getSharedPreferences(), key);
+        } catch (const std::logic_error&) {
+            return false;
+        }
+    };
     services.writeFlag = [](const QString& key, bool value) {
-        getSharedPreferences().setValue(key, value);
-        getSharedPreferences().sync();
+        try {
+            getSharedPreferences().setValue(key, value);
+            getSharedPreferences().sync();
+        } catch (const std::logic_error&) {
+        }
     };
     services.exportKeystores = exportKeystores;
     services.importKeystores = importKeystores;

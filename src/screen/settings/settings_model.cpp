@@ -127,7 +127,13 @@ void SettingsModel::readScreenLockHash()
 {
     // Only whether a PIN is stored matters to the screen; the stored text stays
     // with the PIN store.
-    const QString now = m_services.pins && m_services.pins->hasPin() ? QStringLiteral("set") : QString();
+    bool stored = false;
+    try {
+        stored = m_services.pins && m_services.pins->hasPin();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("app lock value unreadable : ") + QString::fromUtf8(error.what()));
+    }
+    const QString now = stored ? QStringLiteral("set") : QString();
     if (now != m_screenLockHash) {
         m_screenLockHash = now;
         emit changed();

@@ -39,9 +39,11 @@ PasscodeEntry::PasscodeEntry(AppLockController* controller, std::shared_ptr<PinS
         }
         emit changed();
     });
-    if (m_pins) {
-        if (const qint64 wait = m_pins->remainingWaitMs(); wait > 0)
+    try {
+        if (const qint64 wait = m_pins ? m_pins->remainingWaitMs() : 0; wait > 0)
             startWait(wait);
+    } catch (const std::exception&) {
+        // No preferences yet: nothing to wait for.
     }
 }
 
@@ -83,8 +85,14 @@ void PasscodeEntry::press(const QString& digit)
     m_digits.append(digit);
     m_errorKey.clear();
     emit changed();
-    if (m_digits.size() == kDigits)
-        complete();
+    if (m_digits.size() == kDigits) {
+        try {
+            complete();
+        } catch (const std::exception&) {
+            // The preferences cannot be read or written.
+            reject(QStringLiteral("settings_lock_store_failed"), 0);
+        }
+    }
 }
 
 void PasscodeEntry::erase()
