@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 namespace {
 
@@ -68,6 +69,17 @@ QCoro::Task<> PlatformWebViewController::loadUrl(QString url)
         parsed.host().isEmpty())
         throw std::invalid_argument("Only http and https pages can be loaded.");
     m_page->loadUrl(parsed);
+}
+
+bool PlatformWebViewController::callPageFunction(const QString& name, const QVariantList& arguments)
+{
+    return m_page && isPageFunctionName(name) && m_page->callPageFunction(name, arguments);
+}
+
+bool isPageFunctionName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_$][\\w$.]*$"));
+    return pattern.match(name).hasMatch();
 }
 
 QCoro::Task<bool> PlatformWebViewHandler::ALWAYS_FALSE_FUNC(QString)

@@ -31,7 +31,14 @@ public:
     virtual void goForward() = 0;
     virtual void loadUrl(const QUrl& url) = 0;
     virtual void reload() = 0;
+    // Calls the page's function `name` with `arguments`, through the page's
+    // bridge (never by pasting text into a script). Refused unless the name is a
+    // plain (dotted) identifier and the page still has the bridge's origin.
+    virtual bool callPageFunction(const QString& name, const QVariantList& arguments) = 0;
 };
+
+// Whether `name` may name a page function: ^[A-Za-z_$][\w$.]*$.
+bool isPageFunctionName(const QString& name);
 
 class PlatformWebViewController : public QObject {
     Q_OBJECT
@@ -56,6 +63,8 @@ public:
     // http(s) only; another scheme or a text that is no URL throws
     // std::invalid_argument. Does not wait for the page.
     QCoro::Task<> loadUrl(QString url);
+    // The page's function `name` with `arguments` (see WebPage); false without a page.
+    bool callPageFunction(const QString& name, const QVariantList& arguments = {});
 
 private:
     WebPage* m_page = nullptr;
