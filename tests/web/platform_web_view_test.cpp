@@ -147,6 +147,11 @@ public:
     void goForward() override { calls << QStringLiteral("forward"); }
     void loadUrl(const QUrl& url) override { calls << QStringLiteral("load ") + url.toString(); }
     void reload() override { calls << QStringLiteral("reload"); }
+    bool callPageFunction(const QString& name, const QVariantList&) override
+    {
+        calls << QStringLiteral("call ") + name;
+        return true;
+    }
 };
 
 TEST(PlatformWebViewDefaults, LoadUrlTakesWebPagesOnlyAndDetachedPagesAreNotReached)

@@ -256,6 +256,11 @@ void EmbeddedWebPage::progressChanged(int percent)
         m_handler->onProgressChange(percent);
 }
 
+void EmbeddedWebPage::consoleMessage(const QString& message)
+{
+    logPrint(message);
+}
+
 QCoro::Task<QVariant> EmbeddedWebPage::evaluateJs(QString script)
 {
     QPointer<EmbeddedWebPage> self(this);

@@ -85,6 +85,7 @@ public:
     Q_INVOKABLE void loadStopped(const QString& url, const QString& title);
     Q_INVOKABLE void loadFailed(const QString& url, int code, const QString& message);
     Q_INVOKABLE void progressChanged(int percent);
+    Q_INVOKABLE void consoleMessage(const QString& message);
 
     // WebPage
     QCoro::Task<QVariant> evaluateJs(QString script) override;
