@@ -18,6 +18,7 @@ struct State {
     std::function<link_flow::LinkFlows()> flows;
     std::unique_ptr<link_flow::LinkDispatcher> dispatcher;
     std::shared_ptr<ServicesDb> servicesDb;
+    std::function<QCoro::Task<std::optional<ruv_keystore::Keystore>>()> keystorePicker;
 };
 State& state()
 {
@@ -101,6 +102,23 @@ void setFlows(std::function<link_flow::LinkFlows()> flows)
 {
     state().flows = std::move(flows);
     state().dispatcher.reset(); // made again with the flows at the next link
+}
+
+QCoro::Task<> openSendSheet(QString currencyId, QString recipient, ruv_web3::BigInt value)
+{
+    co_await dispatcher().openSendBottomSheet(std::move(currencyId), std::move(recipient), std::move(value));
+}
+
+void setKeystorePicker(std::function<QCoro::Task<std::optional<ruv_keystore::Keystore>>()> pick)
+{
+    state().keystorePicker = std::move(pick);
+}
+
+QCoro::Task<std::optional<ruv_keystore::Keystore>> pickKeystore()
+{
+    if (!state().keystorePicker)
+        co_return std::nullopt;
+    co_return co_await state().keystorePicker();
 }
 
 QCoro::Task<bool> intercept(QString text)

@@ -27,3 +27,11 @@ void setFlows(std::function<link_flow::LinkFlows()> flows);
 QCoro::Task<bool> intercept(QString text);
 
 } // namespace link_wiring
+
+namespace link_wiring {
+// The send sheet for a page's "sendTransaction" (the same opening as a link's).
+QCoro::Task<> openSendSheet(QString currencyId, QString recipient, ruv_web3::BigInt value);
+// The keystore picker for a page's "selectKeystore" (connected with the sheets).
+void setKeystorePicker(std::function<QCoro::Task<std::optional<ruv_keystore::Keystore>>()> pick);
+QCoro::Task<std::optional<ruv_keystore::Keystore>> pickKeystore();
+} // namespace link_wiring
