@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev
+  # service pages inside the window: Qt WebEngine with Qt WebChannel
+  qt6-webengine-dev qt6-webchannel-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # QR codes: decoding (pictures, camera frames) and rendering; the camera
   qt6-multimedia-dev qml6-module-qtmultimedia libzxing-dev libqrencode-dev
   # crypto, storage, numbers

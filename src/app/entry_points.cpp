@@ -20,6 +20,7 @@
 #include "app/method_channel.h"
 #include "app/single_instance_guard.h"
 #include "app/window_manager.h"
+#include "app/wiring_links.h"
 #include "network/api_list.h"
 #include "network/http_overrides.h"
 #include "network/user_agent.h"
@@ -38,6 +39,7 @@ thread_local QString t_instanceId;
 void startUi()
 {
     BackgroundSupport::connectReceiver();
+    link_wiring::installLinkDispatch();
     QQmlApplicationEngine* engine = WindowManager::qmlEngine();
     if (!engine || !MainMaterialApp::start(*engine))
         throw std::runtime_error("The main window could not be loaded.");

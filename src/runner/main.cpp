@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QCoro/QCoroTask>
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
+    // Service pages may be shown inside the window (a preference): the web engine
+    // must be set up before the application exists. It starts only when a page
+    // is first shown.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setDesktopFileName(AppSettings::applicationId());
     QGuiApplication::setQuitOnLastWindowClosed(true);

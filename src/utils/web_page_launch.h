@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -14,6 +15,9 @@ class QObject;
 // Completes with false when `url` is absent (nothing opens), otherwise with the
 // system opener's answer (true when the URL was handed to a browser).
 QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url);
+// With "open service pages inside Pexlo" on, the application opens web pages in
+// its in-app browser instead: the opener answers true when it took the URL.
+void setInAppWebPageOpener(std::function<bool(const QString& url)> opener);
 
 // Explorer links of the selected network, on the explorer web hosts of the loaded
 // endpoint list, read at each call. A host is reached over HTTPS on the default

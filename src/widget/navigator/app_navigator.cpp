@@ -40,6 +40,7 @@ const QList<AppNavigator::Route>& AppNavigator::routes()
         {QStringLiteral("/easteregg"), screen("debug/easteregg/TouchSpeedTest.qml"), touchSpeed},
         {QStringLiteral("/easteregg/tps"), screen("debug/easteregg/TouchSpeedTest.qml"), touchSpeed},
         {QStringLiteral("/wallet_detail"), screen("wallet_detail/WalletDetail.qml"), {}},
+        {QStringLiteral("/web_browser"), screen("web/PlatformWebBrowser.qml"), {}},
     };
     return table;
 }

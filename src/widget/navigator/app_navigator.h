@@ -33,7 +33,7 @@ public:
 
     // "/", "/intro", "/join", "/wallet_main", "/coin_list_edit", "/settings",
     // "/easteregg", "/easteregg/tps", "/wallet_detail" (arguments "pubHash" and
-    // "currencyId").
+    // "currencyId"), "/web_browser" (argument "url").
     static const QList<Route>& routes();
     static const Route* findRoute(const QString& name);
 

@@ -1,0 +1,113 @@
+// Gives the web views of the window's engine their settings: the preference
+// "open service pages inside Pexlo", the service origins that get the bridge,
+// the in-app browser and the handler of its pages.
+#include <QCoreApplication>
+#include <QUrl>
+
+#include "app/app_config.h"
+#include "app/app_settings.h"
+#include "app/network_type.h"
+#include "app/wiring_links.h"
+#include "network/app_preferences.h"
+#include "network/user_agent.h"
+#include "screen/web/platform_web_browser_model.h"
+#include "utils/web_page_launch.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/web/embedded_web_page.h"
+#include "widget/web/platform_web_view.h"
+#include "widget/web/ruv_wallet_web_view_handler.h"
+
+namespace {
+
+// "true" when the user chose to open service pages inside Pexlo; off by default.
+const QString kEmbeddedPagesPreference = QStringLiteral("open_service_pages_inside");
+
+bool embeddedPages()
+{
+    return app_preferences::readText(kEmbeddedPagesPreference).value_or(QString()) == QLatin1String("true");
+}
+
+bool isWebPage(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !parsed.host().isEmpty();
+}
+
+void openBrowser(const QString& url)
+{
+    if (!isWebPage(url))
+        return;
+    AppNavigator::appGlobalKey().push(QStringLiteral("/web_browser"), {{QStringLiteral("url"), url}});
+}
+
+OverlayService::ToastOptions forMs(int ms)
+{
+    OverlayService::ToastOptions options;
+    options.durationMs = ms;
+    return options;
+}
+
+QCoro::Task<QString> showAlert(WebAlert alert)
+{
+    const QVariant pressed = co_await OverlayService::instance().showBottomSheet(
+        QUrl(QStringLiteral("qrc:/qml/widget/web/WebAlertSheet.qml")),
+        {{QStringLiteral("title"), alert.title},
+         {QStringLiteral("message"), alert.message},
+         {QStringLiteral("positiveButtonLabel"), alert.positiveButtonLabel},
+         {QStringLiteral("hasNegativeButton"), alert.negativeButtonLabel.has_value()},
+         {QStringLiteral("negativeButtonLabel"), alert.negativeButtonLabel.value_or(QString())}});
+    co_return pressed.toString();
+}
+
+WebBridgeActions bridgeActions()
+{
+    WebBridgeActions actions;
+    actions.showToast = [](QString text) { OverlayService::instance().showToast(text, forMs(1000)); };
+    actions.notSupported = [] {
+        OverlayService::instance().showToast(AppLocalization::tr(QStringLiteral("not_supported")),
+                                             forMs(1000));
+    };
+    actions.showProgress = [](QString status) { OverlayService::instance().showLoading(status); };
+    actions.dismissProgress = [] { OverlayService::instance().dismiss(); };
+    actions.closeTopRoute = [] { AppNavigator::appGlobalKey().pop(); };
+    actions.openBrowser = openBrowser;
+    actions.alert = showAlert;
+    actions.openSendSheet = link_wiring::openSendSheet;
+    actions.selectKeystore = link_wiring::pickKeystore;
+    actions.isMainNet = [] { return network() == Network::MAIN_NET; };
+    actions.translate = [](const QString& key) { return AppLocalization::tr(key); };
+    return actions;
+}
+
+void installWebWiring()
+{
+    PlatformWebViewModel::setEmbeddedPreference(embeddedPages);
+    PlatformWebViewModel::setUserAgent([] { return getUserAgent(); });
+    // The maker's two sites are the services whose pages may call the wallet.
+    EmbeddedWebPage::setBridgeOrigins([] {
+        return QStringList{QStringLiteral("https://") + AppSettings::walletHost(),
+                           QStringLiteral("https://") + AppSettings::deepLinkHost()};
+    });
+    EmbeddedWebPage::setErrorToast([](QString text) { OverlayService::instance().showError(text); });
+    EmbeddedWebPage::setBrowserOpener(openBrowser);
+    setInAppWebPageOpener([](const QString& url) {
+        if (!embeddedPages() || !isWebPage(url))
+            return false;
+        openBrowser(url);
+        return true;
+    });
+    PlatformWebBrowserModel::setHandlerFactory(
+        [](PlatformWebViewController* controller, RuvWalletWebViewHandler::LoadStop loadStop) {
+            return std::make_unique<RuvWalletWebViewHandler>(
+                [](QString text) { return link_wiring::intercept(std::move(text)); }, bridgeActions(),
+                controller, std::move(loadStop));
+        });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installWebWiring)

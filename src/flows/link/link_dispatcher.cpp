@@ -1,0 +1,384 @@
+#include "flows/link/link_dispatcher.h"
+
+#include <stdexcept>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QVariantMap>
+
+#include "database/services_db.h"
+#include "flows/send/share_data.h"
+#include "ruv_web3/utils/log_print.h"
+
+namespace link_flow {
+
+using extinterface::FlowOutcome;
+using extinterface::FlowResult;
+using extinterface::TypeData;
+using ruv_web3::BigInt;
+
+namespace {
+
+constexpr int kToastMs = 1000;
+constexpr int kOverlayMs = 2000;
+
+// A hex number text as an integer; 0 when it is not one.
+BigInt parseHex(QString text)
+{
+    text = text.trimmed();
+    if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
+        text = text.mid(2);
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
+    if (!hex.match(text).hasMatch())
+        return 0;
+    return BigInt(QStringLiteral("0x").append(text).toStdString());
+}
+
+QString firstOf(const QUrlQuery& query, std::initializer_list<const char*> keys, const QString& fallback)
+{
+    for (const char* key : keys) {
+        const QString name = QString::fromLatin1(key);
+        if (query.hasQueryItem(name))
+            return query.queryItemValue(name, QUrl::FullyDecoded);
+    }
+    return fallback;
+}
+
+QString hostOf(const QString& site)
+{
+    if (site.contains(QLatin1String("://")))
+        return QUrl(site).host();
+    return site.trimmed().toLower();
+}
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
+    LinkServices services;
+    int runningFlows = 0;
+
+    QString tr(const QString& key) const
+    {
+        return services.actions.translate ? services.actions.translate(key) : key;
+    }
+
+    QCoro::Task<> notSupported()
+    {
+        auto self = shared_from_this();
+        if (self->services.actions.showToast)
+            co_await self->services.actions.showToast(self->tr(QStringLiteral("not_supported")), kToastMs);
+    }
+
+    void showError(const QString& text)
+    {
+        if (services.actions.showError)
+            services.actions.showError(text, kOverlayMs);
+    }
+    void showSuccess(const QString& text)
+    {
+        if (services.actions.showSuccess)
+            services.actions.showSuccess(text, kOverlayMs);
+    }
+
+    // The outcome of a transaction flow: a pushed transaction whose service was not
+    // told shows the engine's notice instead of a success.
+    bool reportFlow(const FlowResult& result, const QString& success)
+    {
+        if (result.outcome == FlowOutcome::SentNotificationFailed) {
+            showError(result.notice);
+            return false;
+        }
+        if (!result.txHash && !result.result)
+            return false;
+        showSuccess(success);
+        return true;
+    }
+
+    QCoro::Task<> openSendBottomSheet(QString currencyId, QString recipient, BigInt value)
+    {
+        auto self = shared_from_this();
+        if (!self->services.servicesDb)
+            throw std::runtime_error("The coin list is not available.");
+        ServicesDb& db = *self->services.servicesDb;
+        int exponent = 1; // an unknown chain divides by 10
+        std::optional<QString> networkCoinId;
+        auto strip0x = [](const QString& text) {
+            return text.startsWith(QLatin1String("0x")) ? text.mid(2) : text;
+        };
+        if (currencyId.startsWith(QLatin1String("00"))) {
+            networkCoinId = QStringLiteral("000000000001");
+            recipient = QStringLiteral("0x") + strip0x(recipient);
+            exponent = 18;
+        } else if (currencyId.startsWith(QLatin1String("01"))) {
+            networkCoinId = QStringLiteral("010000000002");
+            recipient = QStringLiteral("0x") + strip0x(recipient);
+            exponent = 18;
+        } else if (currencyId.startsWith(QLatin1String("02"))) {
+            networkCoinId = QStringLiteral("020000000003");
+            exponent = 8;
+        }
+        CoinServiceInfo networkCoin = CoinServiceInfo::fromJson(QJsonObject());
+        if (networkCoinId) {
+            const CoinInfoData native = co_await db.findCoinInfo(*networkCoinId).getSingle();
+            networkCoin = CoinServiceInfo::fromJson(QJsonDocument::fromJson(native.body.toUtf8()).object());
+        }
+        const CoinInfoData coinRow = co_await db.findCoinInfo(currencyId).getSingle();
+        CoinServiceInfo coin = CoinServiceInfo::fromJson(QJsonDocument::fromJson(coinRow.body.toUtf8()).object());
+        const QList<KeystoreData> keystores = co_await db.allKeystoreList().get();
+        if (keystores.isEmpty())
+            throw std::runtime_error("No keystore is stored.");
+        ruv_keystore::Keystore keystore =
+            ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(keystores.first().body.toUtf8()).object());
+        const ruv_web3::BigRational amount(value, BigInt(boost::multiprecision::pow(BigInt(10), exponent)));
+        SendSheetRequest request{std::move(networkCoin), std::move(coin), std::move(keystore), recipient,
+                                 amount.convert_to<double>()};
+        if (self->services.actions.openSendSheet)
+            co_await self->services.actions.openSendSheet(std::move(request));
+    }
+
+    // Runs a flow under the flow error handler: a failure shows its text for 2 s
+    // and counts as an empty result.
+    template <typename T>
+    static QCoro::Task<std::optional<T>> guarded(std::shared_ptr<Impl> self,
+                                                 std::function<QCoro::Task<T>(TypeData)> flow, TypeData data)
+    {
+        if (!flow) {
+            co_await self->notSupported();
+            co_return std::nullopt;
+        }
+        try {
+            co_return co_await flow(std::move(data));
+        } catch (const std::exception& error) {
+            self->showError(extinterface::flowErrorText(error));
+        }
+        co_return std::nullopt;
+    }
+
+    QCoro::Task<bool> dispatchPayload(QString payload)
+    {
+        auto self = shared_from_this();
+        static const QRegularExpression pattern(QStringLiteral("^type=([^;]+)(;(\\{.*\\})?)?$"));
+        const QRegularExpressionMatch match = pattern.match(payload);
+        const QString kind = match.hasMatch() ? match.captured(1) : QString();
+        const QString json =
+            match.hasMatch() && match.hasCaptured(3) ? match.captured(3) : QStringLiteral("{}");
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            throw std::invalid_argument("FormatException: " + parseError.errorString().toStdString());
+        TypeData data = TypeData::fromJson(document.object());
+
+        const bool flowKind = kind == QLatin1String("cc") || kind == QLatin1String("ma") ||
+                              kind == QLatin1String("txDelegate") || kind == QLatin1String("txdelegate") ||
+                              kind == QLatin1String("bpg") || kind == QLatin1String("vumo") ||
+                              kind == QLatin1String("massvumo");
+        if (!flowKind) {
+            if (kind == QLatin1String("massTxDelegate") || kind == QLatin1String("masstxdelegate"))
+                co_await self->notSupported(); // no flow runs
+            else
+                self->detachTask(self->notSupported());
+            co_return true;
+        }
+        // A flow for each request, and no more than one started while another runs.
+        if (self->runningFlows >= kMaxRunningFlows) {
+            ruv_web3::logPrint(QStringLiteral("link refused while flows run : ") + kind);
+            self->detachTask(self->notSupported());
+            co_return true;
+        }
+        ++self->runningFlows;
+        struct Running {
+            Impl* impl;
+            ~Running() { --impl->runningFlows; }
+        } running{self.get()};
+
+        const LinkFlows& flows = self->services.flows;
+        if (kind == QLatin1String("cc") || kind == QLatin1String("ma")) {
+            const auto loggedIn = co_await guarded<bool>(self, flows.mutualAuthentication, std::move(data));
+            if (loggedIn && *loggedIn)
+                self->showSuccess(self->tr(QStringLiteral("external_interface_generic_service_success")));
+        } else if (kind == QLatin1String("txDelegate") || kind == QLatin1String("txdelegate")) {
+            const auto result = co_await guarded<FlowResult>(self, flows.txDelegate, std::move(data));
+            if (result)
+                self->reportFlow(*result, result->txHash.value_or(QString()));
+        } else if (kind == QLatin1String("bpg")) {
+            // Not under the flow error handler: its failure fails the interceptor.
+            if (!flows.blockchainPaymentGateway)
+                co_await self->notSupported();
+            else
+                co_await flows.blockchainPaymentGateway(std::move(data));
+        } else if (kind == QLatin1String("vumo")) {
+            const auto result = co_await guarded<FlowResult>(self, flows.vumoTxDelegate, std::move(data));
+            if (result)
+                self->reportFlow(*result,
+                                 self->tr(QStringLiteral("external_interface_generic_service_success")) +
+                                     QStringLiteral("\n") + result->txHash.value_or(QString()));
+        } else { // massvumo
+            const auto result = co_await guarded<FlowResult>(self, flows.massVumoTxDelegate, std::move(data));
+            if (result)
+                self->reportFlow(
+                    *result, self->tr(QStringLiteral("external_interface_send_mass_transaction_success")));
+        }
+        co_return true;
+    }
+
+    QCoro::Task<bool> intercept(std::optional<QString> given, int depth)
+    {
+        auto self = shared_from_this();
+        // 1. Every call brings the window in front first.
+        if (self->services.actions.raiseWindow)
+            co_await self->services.actions.raiseWindow();
+        // 2.
+        if (!given || given->isEmpty())
+            co_return false;
+        QString text = *given;
+        // 3. A bare payload becomes an external-interface link.
+        if (text.startsWith(QLatin1String("type="))) {
+            text = QStringLiteral("ruvelant://extinterface?payload=") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(text));
+            ruv_web3::logPrint(QStringLiteral("replace scheme : ") + text);
+        }
+        // 4.
+        const QUrl uri(text);
+        if (!uri.isValid())
+            throw std::invalid_argument("FormatException: " + uri.errorString().toStdString());
+        const QString scheme = uri.scheme().toLower();
+        const QUrlQuery query(uri);
+        // 5.
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            const QString host = uri.host().toLower();
+            const QString walletHost =
+                self->services.walletHost ? hostOf(self->services.walletHost()) : QString();
+            const QString deepLinkHost =
+                self->services.deepLinkHost ? hostOf(self->services.deepLinkHost()) : QString();
+            if (!walletHost.isEmpty() && host == walletHost) {
+                static const QRegularExpression share(QStringLiteral("^/?share"));
+                if (!share.match(uri.path()).hasMatch())
+                    co_return false;
+                QVariantMap map;
+                for (const auto& item : query.queryItems(QUrl::FullyDecoded))
+                    if (!map.contains(item.first))
+                        map.insert(item.first, item.second);
+                const ShareData data = ShareData::fromJson(map);
+                co_await self->openSendBottomSheet(data.wid(), data.t(), parseHex(data.v()));
+                co_return true;
+            }
+            if (!deepLinkHost.isEmpty() && host == deepLinkHost) {
+                self->detachTask(deeplinkProcess(self, uri, depth));
+                co_return true;
+            }
+            co_return false;
+        }
+        // 6.
+        if (scheme == QLatin1String("ruvelant")) {
+            const QString host = uri.host();
+            if (host == QLatin1String("transaction") || host == QLatin1String("contract")) {
+                const QString currencyId = firstOf(query, {"wid", "walletId"}, QStringLiteral("0x"));
+                const QString recipient = firstOf(query, {"t", "to"}, QStringLiteral("0x"));
+                const QString value = firstOf(query, {"v", "value"}, QStringLiteral("0"));
+                co_await self->openSendBottomSheet(currencyId, recipient, parseHex(value));
+                co_return true;
+            }
+            if (host == QLatin1String("extinterface")) {
+                if (!query.hasQueryItem(QStringLiteral("payload"))) {
+                    self->detachTask(self->notSupported());
+                    co_return false;
+                }
+                co_return co_await self->dispatchPayload(
+                    query.queryItemValue(QStringLiteral("payload"), QUrl::FullyDecoded));
+            }
+            self->detachTask(self->notSupported());
+            co_return false;
+        }
+        // 8.
+        co_return false;
+    }
+
+    // The target of a deep-link-site link goes through the interceptor again, once.
+    static QCoro::Task<> deeplinkProcess(std::shared_ptr<Impl> self, QUrl uri, int depth)
+    {
+        const QUrlQuery query(uri);
+        if (!query.hasQueryItem(QStringLiteral("scheme")))
+            co_return;
+        const QString target = query.queryItemValue(QStringLiteral("scheme"), QUrl::FullyDecoded);
+        if (depth >= kMaxNesting) {
+            ruv_web3::logPrint(QStringLiteral("nested deep link refused : ") + target);
+            co_await self->notSupported();
+            co_return;
+        }
+        try {
+            co_await self->intercept(target, depth + 1);
+        } catch (const std::exception& error) {
+            self->showError(errorText(error));
+        }
+    }
+
+    // Work that runs on without being awaited; it keeps this object alive.
+    void detachTask(QCoro::Task<> task)
+    {
+        [](QCoro::Task<> running, std::shared_ptr<Impl>) -> QCoro::Task<> {
+            try {
+                co_await std::move(running);
+            } catch (const std::exception& error) {
+                ruv_web3::logPrint(QStringLiteral("link work failed : ") + errorText(error));
+            }
+        }(std::move(task), shared_from_this());
+    }
+};
+
+LinkFlows LinkFlows::fromEngine(extinterface::ExternalInterfaceEngine& engine)
+{
+    LinkFlows flows;
+    flows.mutualAuthentication = [&engine](TypeData data) -> QCoro::Task<bool> {
+        co_await engine.mutualAuthentication(std::move(data));
+        co_return true;
+    };
+    flows.txDelegate = [&engine](TypeData data) { return engine.txDelegate(std::move(data)); };
+    flows.vumoTxDelegate = [&engine](TypeData data) { return engine.vumoTxDelegate(std::move(data)); };
+    flows.massVumoTxDelegate = [&engine](TypeData data) {
+        return engine.massVumoTxDelegate(std::move(data));
+    };
+    flows.blockchainPaymentGateway = [&engine](TypeData data) {
+        return engine.blockchainPaymentGateway(std::move(data));
+    };
+    return flows;
+}
+
+LinkDispatcher::LinkDispatcher(LinkServices services) : d(std::make_shared<Impl>())
+{
+    d->services = std::move(services);
+}
+
+LinkDispatcher::~LinkDispatcher() = default;
+
+QCoro::Task<bool> LinkDispatcher::urlInterceptor(std::optional<QString> text)
+{
+    auto impl = d;
+    co_return co_await impl->intercept(std::move(text), 0);
+}
+
+QCoro::Task<> LinkDispatcher::openSendBottomSheet(QString currencyId, QString recipient, BigInt value)
+{
+    auto impl = d;
+    co_await impl->openSendBottomSheet(std::move(currencyId), std::move(recipient), std::move(value));
+}
+
+QCoro::Task<> LinkDispatcher::notSupportedFunction()
+{
+    auto impl = d;
+    co_await impl->notSupported();
+}
+
+void LinkDispatcher::showToast(const QString& text)
+{
+    if (d->services.actions.showToast)
+        d->detachTask(d->services.actions.showToast(text, kToastMs));
+}
+
+} // namespace link_flow

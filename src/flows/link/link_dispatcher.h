@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include "data/coin_service_info.h"
+#include "extinterface/ext_engine.h"
+#include "extinterface/ext_records.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "ruv_web3/utils/big_int.h"
+
+class ServicesDb;
+
+// The URL interceptor: every text that reaches the wallet as a link (a deep link
+// from another program or a second start, a QR text, a page's navigation) comes
+// here. It decides whether the wallet handles the text itself (true: the caller
+// must not load it) or not (false), opens the send sheet for payment links,
+// starts the external-interface flows and shows their outcome.
+namespace link_flow {
+
+// What the send sheet opens with for a link.
+struct SendSheetRequest {
+    CoinServiceInfo networkCoin; // the chain's native coin; empty for an unknown chain
+    CoinServiceInfo coin;        // the coin to send
+    ruv_keystore::Keystore keystore;
+    QString recipient;
+    double value = 0; // in coin units
+};
+
+// What the interceptor does on screen. The application wires the window, the
+// sheets and the overlay; tests give recorders. Texts are shown as plain text.
+struct LinkActions {
+    // Brings the wallet's window in front (always-on-top state unchanged).
+    std::function<QCoro::Task<>()> raiseWindow;
+    // Shows the send sheet; completes once it is shown (not when it closes).
+    std::function<QCoro::Task<>(SendSheetRequest request)> openSendSheet;
+    // A plain toast; completes when it has gone.
+    std::function<QCoro::Task<>(QString text, int durationMs)> showToast;
+    std::function<void(QString text, int durationMs)> showSuccess;
+    std::function<void(QString text, int durationMs)> showError;
+    // Catalog look-up (the key itself when unset).
+    std::function<QString(const QString& key)> translate;
+};
+
+// The external-interface flows the interceptor starts, one per kind.
+struct LinkFlows {
+    // "cc"/"ma": true when the login completed.
+    std::function<QCoro::Task<bool>(extinterface::TypeData)> mutualAuthentication;
+    std::function<QCoro::Task<extinterface::FlowResult>(extinterface::TypeData)> txDelegate;
+    std::function<QCoro::Task<extinterface::FlowResult>(extinterface::TypeData)> vumoTxDelegate;
+    std::function<QCoro::Task<extinterface::FlowResult>(extinterface::TypeData)> massVumoTxDelegate;
+    std::function<QCoro::Task<extinterface::FlowResult>(extinterface::TypeData)> blockchainPaymentGateway;
+
+    // The flows of an engine, which must outlive the dispatcher.
+    static LinkFlows fromEngine(extinterface::ExternalInterfaceEngine& engine);
+};
+
+struct LinkServices {
+    ServicesDb* servicesDb = nullptr;
+    // The maker's wallet site and deep-link site hosts ("wallet.example").
+    std::function<QString()> walletHost;
+    std::function<QString()> deepLinkHost;
+    LinkActions actions;
+    LinkFlows flows;
+};
+
+class LinkDispatcher {
+public:
+    explicit LinkDispatcher(LinkServices services);
+    ~LinkDispatcher();
+    LinkDispatcher(const LinkDispatcher&) = delete;
+    LinkDispatcher& operator=(const LinkDispatcher&) = delete;
+
+    // The interceptor. Fails (an exception whose text the caller shows) on a text
+    // that is no URI, a payload whose JSON does not decode, a share link without
+    // "wid" or "t", a failed send-sheet opening and a failed payment gateway.
+    QCoro::Task<bool> urlInterceptor(std::optional<QString> text);
+
+    // Opens the send sheet for a currency id, a recipient and an amount in the
+    // coin's smallest unit. Fails when the coin or a keystore is not stored.
+    QCoro::Task<> openSendBottomSheet(QString currencyId, QString recipient, ruv_web3::BigInt value);
+    // The toast "not_supported" for 1 s.
+    QCoro::Task<> notSupportedFunction();
+    // A plain toast for 1 s.
+    void showToast(const QString& text);
+
+    // How deep re-fed links may nest, and how many flows may run at once: a link
+    // that arrives while a flow runs may start one more, and a deep-link-site
+    // link re-fed from a re-fed link is refused, so no text can loop.
+    static constexpr int kMaxNesting = 1;
+    static constexpr int kMaxRunningFlows = 2;
+
+    struct Impl;
+
+private:
+    // Shared with the work that runs on without being awaited, so that it may
+    // outlive the dispatcher.
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace link_flow

@@ -1,0 +1,85 @@
+#include "screen/web/platform_web_browser_model.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace {
+PlatformWebBrowserModel::HandlerFactory& factory()
+{
+    thread_local PlatformWebBrowserModel::HandlerFactory t_factory;
+    return t_factory;
+}
+} // namespace
+
+void PlatformWebBrowserModel::setHandlerFactory(HandlerFactory make)
+{
+    factory() = std::move(make);
+}
+
+PlatformWebBrowserModel::PlatformWebBrowserModel(QObject* parent) : QObject(parent)
+{
+    QPointer<PlatformWebBrowserModel> self(this);
+    auto loadStop = [self](QString url, QString title) {
+        if (self)
+            self->onLoadStop(url, title);
+    };
+    if (factory())
+        m_handler = factory()(&m_controller, loadStop);
+    else
+        m_handler =
+            std::make_unique<RuvWalletWebViewHandler>(nullptr, WebBridgeActions{}, &m_controller, loadStop);
+}
+
+PlatformWebBrowserModel::~PlatformWebBrowserModel() = default;
+
+void PlatformWebBrowserModel::goBack()
+{
+    if (m_canGoBack)
+        m_controller.goBack();
+}
+
+void PlatformWebBrowserModel::goForward()
+{
+    if (m_canGoForward)
+        m_controller.goForward();
+}
+
+void PlatformWebBrowserModel::refresh()
+{
+    m_controller.evaluateJs(QStringLiteral("location.reload();"));
+}
+
+bool PlatformWebBrowserModel::systemBack()
+{
+    if (!m_canGoBack)
+        return false;
+    m_controller.goBack();
+    return true;
+}
+
+void PlatformWebBrowserModel::onLoadStop(const QString&, const QString& title)
+{
+    updateNavigation(title);
+}
+
+QCoro::Task<> PlatformWebBrowserModel::updateNavigation(QString title)
+{
+    QPointer<PlatformWebBrowserModel> self(this);
+    const bool back = co_await m_controller.canGoBack();
+    const bool forward = co_await m_controller.canGoForward();
+    if (!self)
+        co_return;
+    m_title = title;
+    m_canGoBack = back;
+    m_canGoForward = forward;
+    emit stateChanged();
+}
+
+namespace {
+void registerBrowserType()
+{
+    qmlRegisterType<PlatformWebBrowserModel>("Pexlo", 1, 0, "PlatformWebBrowserModel");
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerBrowserType)

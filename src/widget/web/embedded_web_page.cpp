@@ -1,0 +1,322 @@
+#include "widget/web/embedded_web_page.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlEngine>
+
+#include <QCoro/QCoroSignal>
+
+#include "extinterface/ext_session.h"
+#include "utils/log_print.h"
+
+namespace {
+
+struct PageSettings {
+    std::function<QStringList()> origins;
+    QString defaultUrl = QStringLiteral("https://www.ruvelant.io/");
+    std::function<void(QString)> errorToast;
+    std::function<void(QString)> browserOpener;
+};
+PageSettings& settings()
+{
+    thread_local PageSettings t_settings;
+    return t_settings;
+}
+
+bool isLoopback(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+           host == QLatin1String("::1");
+}
+
+bool isWebPage(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+// The origins that may have the bridge: https, or http on a loopback host.
+QStringList bridgeOrigins()
+{
+    QStringList result;
+    if (!settings().origins)
+        return result;
+    for (const QString& origin : settings().origins()) {
+        const QUrl url(origin);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url)))
+            result << extinterface::urlOrigin(origin);
+    }
+    result.removeAll(QString());
+    return result;
+}
+
+} // namespace
+
+WebBridgeObject::WebBridgeObject(EmbeddedWebPage* page) : m_page(page) {}
+
+void WebBridgeObject::call(const QString& name, const QVariantList& arguments)
+{
+    m_page->callFromPage(name, arguments);
+}
+
+EmbeddedWebPage::EmbeddedWebPage(QObject* parent) : QObject(parent), m_bridge(this)
+{
+    m_bridge.setObjectName(QStringLiteral("pexlo"));
+}
+
+EmbeddedWebPage::~EmbeddedWebPage()
+{
+    if (m_controller)
+        m_controller->detach(this);
+    if (m_handler)
+        m_handler->detach(this);
+}
+
+void EmbeddedWebPage::setBridgeOrigins(std::function<QStringList()> origins)
+{
+    settings().origins = std::move(origins);
+}
+
+void EmbeddedWebPage::setDefaultUrl(QString url)
+{
+    settings().defaultUrl = std::move(url);
+}
+
+void EmbeddedWebPage::setErrorToast(std::function<void(QString)> show)
+{
+    settings().errorToast = std::move(show);
+}
+
+void EmbeddedWebPage::setBrowserOpener(std::function<void(QString)> open)
+{
+    settings().browserOpener = std::move(open);
+}
+
+bool EmbeddedWebPage::bridgeAllowedFor(const QUrl& url)
+{
+    if (!isWebPage(url))
+        return false;
+    return bridgeOrigins().contains(extinterface::urlOrigin(url.toString()));
+}
+
+void EmbeddedWebPage::setController(PlatformWebViewController* controller)
+{
+    if (m_controller)
+        m_controller->detach(this);
+    m_controller = controller;
+    if (m_controller)
+        m_controller->attach(this);
+    emit changed();
+}
+
+void EmbeddedWebPage::setHandler(PlatformWebViewHandler* handler)
+{
+    if (m_handler)
+        m_handler->detach(this);
+    m_handler = handler;
+    if (m_handler) {
+        m_handler->attach(this);
+        for (const auto& entry : m_handler->javascriptHandlers)
+            logPrint(QStringLiteral("js handle : ") + entry.first);
+    }
+    emit changed();
+}
+
+void EmbeddedWebPage::setPageUrl(const QUrl& url)
+{
+    if (url == m_pageUrl)
+        return;
+    m_pageUrl = url;
+    emit pageUrlChanged();
+}
+
+QString EmbeddedWebPage::defaultUrl() const
+{
+    return settings().defaultUrl;
+}
+
+QString EmbeddedWebPage::bridgeScript() const
+{
+    // The channel's client library stays inside this function: pages of other
+    // origins never see it, and a page of a service sees only `window.pexlo`.
+    QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!library.open(QIODevice::ReadOnly)) {
+        logPrint(QStringLiteral("[web] the web channel library is missing"));
+        return QString();
+    }
+    const QString origins = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(bridgeOrigins())).toJson(QJsonDocument::Compact));
+    return QStringLiteral("(function() {\n"
+                          "var allowed = ") +
+           origins +
+           QStringLiteral(";\n"
+                          "if (allowed.indexOf(location.origin) < 0 || typeof qt === 'undefined' ||\n"
+                          "    !qt.webChannelTransport) return;\n") +
+           QString::fromUtf8(library.readAll()) +
+           QStringLiteral(
+               "\nvar bridge = null, pending = [];\n"
+               "window.pexlo = Object.freeze({ callHandler: function(name) {\n"
+               "  var args = Array.prototype.slice.call(arguments, 1);\n"
+               "  if (bridge) bridge.call(String(name), args); else pending.push([String(name), args]);\n"
+               "} });\n"
+               "new QWebChannel(qt.webChannelTransport, function(channel) {\n"
+               "  bridge = channel.objects.pexlo;\n"
+               "  bridge.reply.connect(function(name, args) {\n"
+               "    var owner = window, target = window, parts = name.split('.');\n"
+               "    for (var i = 0; i < parts.length && target; ++i) { owner = target; target = "
+               "target[parts[i]]; }\n"
+               "    if (typeof target === 'function') target.apply(owner, args);\n"
+               "  });\n"
+               "  pending.forEach(function(c) { bridge.call(c[0], c[1]); });\n"
+               "  pending = [];\n"
+               "  document.dispatchEvent(new Event('pexloready'));\n"
+               "});\n"
+               "})();\n");
+}
+
+bool EmbeddedWebPage::acceptNavigation(const QUrl& url, bool mainFrame)
+{
+    logPrint(QStringLiteral("mobile.web shouldOverrideUrlLoading : ") + url.toString());
+    if (m_approved.remove(url))
+        return true;
+    // Frames inside a page load web pages only; the interceptor sees the page's own navigations.
+    if (!mainFrame)
+        return isWebPage(url) || url.scheme() == QLatin1String("about");
+    intercept(url);
+    return false;
+}
+
+QCoro::Task<> EmbeddedWebPage::intercept(QUrl url)
+{
+    QPointer<EmbeddedWebPage> self(this);
+    QPointer<PlatformWebViewHandler> handler = m_handler;
+    bool handled = false;
+    try {
+        handled = handler ? co_await handler->shouldOverrideUrlLoading(url.toString())
+                          : co_await PlatformWebViewHandler::ALWAYS_FALSE_FUNC(url.toString());
+    } catch (const std::exception& error) {
+        if (settings().errorToast)
+            settings().errorToast(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!self || handled)
+        co_return;
+    // Not taken: the view loads it, web pages only.
+    if (!isWebPage(url)) {
+        logPrint(QStringLiteral("[web] not loaded : ") + url.toString());
+        co_return;
+    }
+    self->m_approved.insert(url);
+    emit self->loadRequested(url);
+}
+
+void EmbeddedWebPage::newWindowRequested(const QUrl& url)
+{
+    if (!isWebPage(url)) {
+        logPrint(QStringLiteral("[web] new window refused : ") + url.toString());
+        return;
+    }
+    if (settings().browserOpener)
+        settings().browserOpener(url.toString());
+}
+
+void EmbeddedWebPage::javaScriptResult(int id, const QVariant& result)
+{
+    emit scriptFinished(id, result);
+}
+
+void EmbeddedWebPage::loadStarted(const QString& url, const QString& title)
+{
+    logPrint(QStringLiteral("mobile.web onLoadStart : ") + url);
+    if (m_handler)
+        m_handler->onLoadStart(url, title);
+}
+
+void EmbeddedWebPage::loadStopped(const QString& url, const QString& title)
+{
+    logPrint(QStringLiteral("mobile.web onLoadStop : ") + url);
+    if (m_handler)
+        m_handler->onLoadStop(url, title);
+}
+
+void EmbeddedWebPage::loadFailed(const QString& url, int code, const QString& message)
+{
+    if (m_handler)
+        m_handler->onLoadError(url, code, message);
+}
+
+void EmbeddedWebPage::progressChanged(int percent)
+{
+    logPrint(QStringLiteral("mobile.web onProgressChanged : ") + QString::number(percent));
+    if (m_handler)
+        m_handler->onProgressChange(percent);
+}
+
+void EmbeddedWebPage::consoleMessage(const QString& message)
+{
+    logPrint(message);
+}
+
+QCoro::Task<QVariant> EmbeddedWebPage::evaluateJs(QString script)
+{
+    QPointer<EmbeddedWebPage> self(this);
+    const int id = m_nextScript++;
+    emit runJavaScript(id, script);
+    while (self) {
+        const auto [done, result] = co_await qCoro(self.data(), &EmbeddedWebPage::scriptFinished);
+        if (done == id)
+            co_return result;
+    }
+    co_return QVariant();
+}
+
+void EmbeddedWebPage::loadUrl(const QUrl& url)
+{
+    if (!isWebPage(url))
+        return;
+    m_approved.insert(url);
+    emit loadRequested(url);
+}
+
+bool EmbeddedWebPage::callPageFunction(const QString& name, const QVariantList& arguments)
+{
+    // The page may have changed since the call: only a page of a service's origin hears back.
+    if (!isPageFunctionName(name) || !bridgeAllowed()) {
+        logPrint(QStringLiteral("[web] reply refused : ") + name);
+        return false;
+    }
+    emit m_bridge.reply(name, arguments);
+    return true;
+}
+
+void EmbeddedWebPage::callFromPage(const QString& name, const QVariantList& arguments)
+{
+    if (!bridgeAllowed() || !m_handler) {
+        logPrint(QStringLiteral("[web] call refused : ") + name);
+        return;
+    }
+    const auto* handler = m_handler->javascriptHandler(name);
+    if (!handler) {
+        logPrint(QStringLiteral("[web] no handler : ") + name);
+        return;
+    }
+    try {
+        (*handler)(arguments);
+    } catch (const std::exception& error) {
+        // The page sees nothing; the wallet shows nothing.
+        logPrint(QStringLiteral("[web] ") + name + QStringLiteral(" : ") + QString::fromUtf8(error.what()));
+    }
+}
+
+namespace {
+void registerPageType()
+{
+    qmlRegisterType<EmbeddedWebPage>("Pexlo", 1, 0, "EmbeddedWebPage");
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerPageType)

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include "widget/web/platform_web_view.h"
+
+class EmbeddedWebPage;
+
+// The one object a page of a service sees (under the name "pexlo" on its web
+// channel): calls by name in, replies out. Nothing else of the wallet is
+// reachable from the page.
+class WebBridgeObject : public QObject {
+    Q_OBJECT
+public:
+    explicit WebBridgeObject(EmbeddedWebPage* page);
+
+    // A call of the page: a handler's name and its arguments.
+    Q_INVOKABLE void call(const QString& name, const QVariantList& arguments);
+
+signals:
+    // Asks the page to run its function `name` with `arguments`.
+    void reply(const QString& name, const QVariantList& arguments);
+
+private:
+    EmbeddedWebPage* m_page;
+};
+
+// The embedded page as the controller and handler see it; MobileWebView.qml
+// makes one per web view and carries out what it asks of the view.
+class EmbeddedWebPage : public QObject, public WebPage {
+    Q_OBJECT
+    Q_PROPERTY(PlatformWebViewController* controller READ controller WRITE setController NOTIFY changed)
+    Q_PROPERTY(PlatformWebViewHandler* handler READ handler WRITE setHandler NOTIFY changed)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl WRITE setPageUrl NOTIFY pageUrlChanged)
+    Q_PROPERTY(bool pageCanGoBack MEMBER m_canGoBack)
+    Q_PROPERTY(bool pageCanGoForward MEMBER m_canGoForward)
+    Q_PROPERTY(bool bridgeAllowed READ bridgeAllowed NOTIFY pageUrlChanged)
+    Q_PROPERTY(QObject* bridge READ bridge CONSTANT)
+    Q_PROPERTY(QString bridgeScript READ bridgeScript CONSTANT)
+    Q_PROPERTY(QString defaultUrl READ defaultUrl CONSTANT)
+
+public:
+    explicit EmbeddedWebPage(QObject* parent = nullptr);
+    ~EmbeddedWebPage() override;
+
+    // Origins ("https://host[:port]") whose pages get the bridge; https only,
+    // except for loopback hosts (127.0.0.1, localhost). Per engine.
+    static void setBridgeOrigins(std::function<QStringList()> origins);
+    // The page shown when a view has no URL.
+    static void setDefaultUrl(QString url);
+    // How an interceptor's failure is shown (an error toast).
+    static void setErrorToast(std::function<void(QString text)> show);
+    // Whether a page at `url` may have the bridge.
+    static bool bridgeAllowedFor(const QUrl& url);
+
+    PlatformWebViewController* controller() const { return m_controller; }
+    void setController(PlatformWebViewController* controller);
+    PlatformWebViewHandler* handler() const { return m_handler; }
+    void setHandler(PlatformWebViewHandler* handler);
+    QUrl pageUrl() const { return m_pageUrl; }
+    void setPageUrl(const QUrl& url);
+    bool bridgeAllowed() const { return bridgeAllowedFor(m_pageUrl); }
+    QObject* bridge() { return &m_bridge; }
+    QString bridgeScript() const;
+    QString defaultUrl() const;
+
+    // A navigation of the view: true lets it go on. Any other URL is held, and
+    // offered to the interceptor; when it does not take it, the view is asked
+    // to load it (loadRequested) and then lets it go on.
+    Q_INVOKABLE bool acceptNavigation(const QUrl& url, bool mainFrame);
+    // A new window asked for by the page: web pages only, in the in-app browser.
+    Q_INVOKABLE void newWindowRequested(const QUrl& url);
+    Q_INVOKABLE void javaScriptResult(int id, const QVariant& result);
+    Q_INVOKABLE void loadStarted(const QString& url, const QString& title);
+    Q_INVOKABLE void loadStopped(const QString& url, const QString& title);
+    Q_INVOKABLE void loadFailed(const QString& url, int code, const QString& message);
+    Q_INVOKABLE void progressChanged(int percent);
+    Q_INVOKABLE void consoleMessage(const QString& message);
+
+    // WebPage
+    QCoro::Task<QVariant> evaluateJs(QString script) override;
+    bool canGoBack() const override { return m_canGoBack; }
+    bool canGoForward() const override { return m_canGoForward; }
+    void goBack() override { emit goBackRequested(); }
+    void goForward() override { emit goForwardRequested(); }
+    void loadUrl(const QUrl& url) override;
+    void reload() override { emit reloadRequested(); }
+    bool callPageFunction(const QString& name, const QVariantList& arguments) override;
+
+    // From the bridge object.
+    void callFromPage(const QString& name, const QVariantList& arguments);
+
+    // Opens a URL in the in-app browser (set by the application).
+    static void setBrowserOpener(std::function<void(QString url)> open);
+
+signals:
+    void changed();
+    void pageUrlChanged();
+    void runJavaScript(int id, const QString& script);
+    void goBackRequested();
+    void goForwardRequested();
+    void reloadRequested();
+    void loadRequested(const QUrl& url);
+    void scriptFinished(int id, const QVariant& result);
+
+private:
+    QCoro::Task<> intercept(QUrl url);
+
+    QPointer<PlatformWebViewController> m_controller;
+    QPointer<PlatformWebViewHandler> m_handler;
+    QUrl m_pageUrl;
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+    QSet<QUrl> m_approved;
+    int m_nextScript = 1;
+    WebBridgeObject m_bridge;
+};

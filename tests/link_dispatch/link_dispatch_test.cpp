@@ -1,0 +1,454 @@
+// The URL interceptor on a table of links: what it does (send sheet, flows,
+// toasts, overlays) and what it answers.
+
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <QCoro/QCoroTimer>
+
+#include "common/fakes/qt_printers.h"
+#include "common/task_helpers.h"
+#include "database/services_db.h"
+#include "flows/link/link_dispatcher.h"
+
+using link_flow::LinkDispatcher;
+using link_flow::LinkServices;
+using link_flow::SendSheetRequest;
+
+namespace {
+
+const QString kWalletHost = QStringLiteral("wallet.example");
+const QString kLinkHost = QStringLiteral("link.example");
+const QString kRecipient20 = QStringLiteral("00000000000a1b2c3d4e");
+const QString kEthRecipient = QStringLiteral("52908400098527886e0f7030069857d2e4169ee7");
+
+QString enc(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+class LinkDispatchTest : public ::testing::Test {
+protected:
+    LinkDispatchTest() : db(std::make_unique<ServicesDb>(Network::TEST_NET, dir.path()))
+    {
+        storeCoin(QStringLiteral("000000000001"), QStringLiteral("RUV"));
+        storeCoin(QStringLiteral("010000000002"), QStringLiteral("ETH"));
+        storeCoin(QStringLiteral("020000000003"), QStringLiteral("BTC"));
+        storeCoin(QStringLiteral("00000000a001"), QStringLiteral("QTK"));
+        storeCoin(QStringLiteral("990000000001"), QStringLiteral("ODD"));
+        KeystoreData row;
+        row.pubHash = QStringLiteral("aa11");
+        row.priority = 1;
+        row.body = QStringLiteral("{\"pubHash\":\"aa11\",\"name\":\"first\"}");
+        runTask(db->insertOnConflictUpdate(db->keystore(), row));
+        row.pubHash = QStringLiteral("bb22");
+        row.priority = 2;
+        row.body = QStringLiteral("{\"pubHash\":\"bb22\",\"name\":\"second\"}");
+        runTask(db->insertOnConflictUpdate(db->keystore(), row));
+    }
+
+    void storeCoin(const QString& currencyId, const QString& symbol)
+    {
+        CoinInfoData row;
+        row.currencyId = currencyId;
+        row.symbol = symbol;
+        row.networkSymbol = symbol;
+        row.body = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("currencyId"), currencyId},
+                                                               {QStringLiteral("dapp_symbol"), symbol}})
+                                         .toJson(QJsonDocument::Compact));
+        runTask(db->insertOnConflictUpdate(db->coinInfo(), row));
+    }
+
+    LinkDispatcher& dispatcher()
+    {
+        if (!m_dispatcher) {
+            LinkServices s;
+            s.servicesDb = db.get();
+            s.walletHost = [] { return kWalletHost; };
+            s.deepLinkHost = [] { return kLinkHost; };
+            s.actions.raiseWindow = [this]() -> QCoro::Task<> {
+                events << QStringLiteral("raise");
+                co_return;
+            };
+            s.actions.openSendSheet = [this](SendSheetRequest r) -> QCoro::Task<> {
+                sheets.append(r);
+                events << QStringLiteral("send %1 %2 %3 %4")
+                              .arg(r.coin.currencyId, r.networkCoin.dappSymbol.value_or(QStringLiteral("-")), r.recipient,
+                                   QString::number(r.value, 'g', 17));
+                co_return;
+            };
+            s.actions.showToast = [this](QString text, int ms) -> QCoro::Task<> {
+                events << QStringLiteral("toast %1 %2").arg(text).arg(ms);
+                co_return;
+            };
+            s.actions.showSuccess = [this](QString text, int ms) {
+                events << QStringLiteral("success %1 %2").arg(text).arg(ms);
+            };
+            s.actions.showError = [this](QString text, int ms) {
+                events << QStringLiteral("error %1 %2").arg(text).arg(ms);
+            };
+            s.actions.translate = [](const QString& key) { return key; };
+            auto flow = [this](const char* name) {
+                return [this, name](extinterface::TypeData data) -> QCoro::Task<extinterface::FlowResult> {
+                    events << QStringLiteral("flow %1 %2")
+                                  .arg(QString::fromLatin1(name), data.scope.value_or(QStringLiteral("-")));
+                    if (failFlows)
+                        throw std::runtime_error("failed");
+                    extinterface::FlowResult result = flowResult;
+                    co_return result;
+                };
+            };
+            s.flows.mutualAuthentication = [this](extinterface::TypeData data) -> QCoro::Task<bool> {
+                events << QStringLiteral("flow auth %1").arg(data.scope.value_or(QStringLiteral("-")));
+                if (failFlows)
+                    throw std::runtime_error("failed");
+                co_return true;
+            };
+            s.flows.txDelegate = flow("txDelegate");
+            s.flows.vumoTxDelegate = flow("vumo");
+            s.flows.massVumoTxDelegate = flow("massvumo");
+            s.flows.blockchainPaymentGateway = flow("bpg");
+            m_dispatcher = std::make_unique<LinkDispatcher>(std::move(s));
+        }
+        return *m_dispatcher;
+    }
+
+    // The answer, or "throws: <text>".
+    QString run(const std::optional<QString>& text)
+    {
+        QString answer;
+        try {
+            answer =
+                runTask(dispatcher().urlInterceptor(text)) ? QStringLiteral("true") : QStringLiteral("false");
+        } catch (const std::exception& error) {
+            answer = QStringLiteral("throws");
+        }
+        QCoreApplication::processEvents();
+        return answer;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ServicesDb> db;
+    QStringList events;
+    QList<SendSheetRequest> sheets;
+    bool failFlows = false;
+    extinterface::FlowResult flowResult;
+
+private:
+    std::unique_ptr<LinkDispatcher> m_dispatcher;
+};
+
+struct LinkCase {
+    const char* name;
+    QString text;
+    QString answer;
+    QStringList events; // after "raise"
+};
+
+const QString kNotSupported = QStringLiteral("toast not_supported 1000");
+
+QList<LinkCase> linkCases()
+{
+    const QString oneRuv = QStringLiteral("de0b6b3a7640000"); // 10^18
+    const QString share = QStringLiteral("https://") + kWalletHost;
+    const QString payload = QStringLiteral("type=cc;{\"scope\":\"https://svc.example/ma\"}");
+    return {
+        {"empty text", QString(), QStringLiteral("false"), {}},
+        // Share links of each chain.
+        {"share RUV",
+         share + QStringLiteral("/share?wid=000000000001&t=") + kRecipient20 + QStringLiteral("&v=") + oneRuv,
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 + QStringLiteral(" 1")}},
+        {"share pads its values",
+         share + QStringLiteral("/share?wid=1&t=0xab&v=de0b6b3a7640000"),
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x000000000000000000ab 1")}},
+        {"share ETH",
+         share + QStringLiteral("/share?wid=010000000002&t=") + kEthRecipient + QStringLiteral("&v=") +
+             oneRuv,
+         QStringLiteral("true"),
+         {QStringLiteral("send 010000000002 ETH 0x") + kEthRecipient + QStringLiteral(" 1")}},
+        {"share BTC",
+         share + QStringLiteral("/share?wid=020000000003&t=tb1qexample&v=5f5e100"),
+         QStringLiteral("true"),
+         {QStringLiteral("send 020000000003 BTC tb1qexample 1")}},
+        {"share token",
+         share + QStringLiteral("/share?wid=00000000a001&t=") + kRecipient20 + QStringLiteral("&v=") + oneRuv,
+         QStringLiteral("true"),
+         {QStringLiteral("send 00000000a001 RUV 0x") + kRecipient20 + QStringLiteral(" 1")}},
+        {"share bad value reads 0",
+         share + QStringLiteral("/share?wid=000000000001&t=") + kRecipient20 + QStringLiteral("&v=zz"),
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 + QStringLiteral(" 0")}},
+        {"share without t",
+         share + QStringLiteral("/share?wid=000000000001&v=1"),
+         QStringLiteral("throws"),
+         {}},
+        {"share of an unknown coin",
+         share + QStringLiteral("/share?wid=000000000777&t=ab"),
+         QStringLiteral("throws"),
+         {}},
+        {"wallet site other path",
+         share + QStringLiteral("/about?wid=000000000001&t=ab"),
+         QStringLiteral("false"),
+         {}},
+        {"look-alike host",
+         QStringLiteral("https://wallet.example.evil.test/share?wid=000000000001&t=ab"),
+         QStringLiteral("false"),
+         {}},
+        {"user-info host trick",
+         QStringLiteral("https://wallet.example@evil.test/share?wid=000000000001&t=ab"),
+         QStringLiteral("false"),
+         {}},
+        {"foreign host",
+         QStringLiteral("https://evil.test/share?wid=000000000001&t=ab"),
+         QStringLiteral("false"),
+         {}},
+        {"scheme case-insensitive",
+         QStringLiteral("HTTPS://wallet.example/share?wid=000000000001&t=") + kRecipient20,
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 + QStringLiteral(" 0")}},
+        // Transaction and contract links.
+        {"transaction short keys",
+         QStringLiteral("ruvelant://transaction?wid=000000000001&t=0x") + kRecipient20 +
+             QStringLiteral("&v=") + oneRuv,
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 + QStringLiteral(" 1")}},
+        {"transaction long keys",
+         QStringLiteral("ruvelant://transaction?walletId=000000000001&to=") + kRecipient20 +
+             QStringLiteral("&value=") + oneRuv,
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 + QStringLiteral(" 1")}},
+        {"short key wins",
+         QStringLiteral("ruvelant://contract?walletId=010000000002&wid=000000000001&to=x&t=") + kRecipient20 +
+             QStringLiteral("&value=1&v=") + oneRuv,
+         QStringLiteral("true"),
+         {QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 + QStringLiteral(" 1")}},
+        {"unknown chain divides by 10",
+         QStringLiteral("ruvelant://transaction?wid=990000000001&t=ab&v=64"),
+         QStringLiteral("true"),
+         {QStringLiteral("send 990000000001 - ab 10")}},
+        {"transaction without query", QStringLiteral("ruvelant://transaction"), QStringLiteral("throws"), {}},
+        // External-interface kinds.
+        {"bare payload",
+         payload,
+         QStringLiteral("true"),
+         {QStringLiteral("flow auth https://svc.example/ma"),
+          QStringLiteral("success external_interface_generic_service_success 2000")}},
+        {"wrapped payload",
+         QStringLiteral("ruvelant://extinterface?payload=") + enc(payload),
+         QStringLiteral("true"),
+         {QStringLiteral("flow auth https://svc.example/ma"),
+          QStringLiteral("success external_interface_generic_service_success 2000")}},
+        {"ma alias",
+         QStringLiteral("type=ma"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow auth -"),
+          QStringLiteral("success external_interface_generic_service_success 2000")}},
+        {"cc with lone semicolon",
+         QStringLiteral("type=cc;"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow auth -"),
+          QStringLiteral("success external_interface_generic_service_success 2000")}},
+        {"cc with empty object",
+         QStringLiteral("type=cc;{}"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow auth -"),
+          QStringLiteral("success external_interface_generic_service_success 2000")}},
+        {"cc with non-object text", QStringLiteral("type=cc;hello"), QStringLiteral("true"), {kNotSupported}},
+        {"cc with broken JSON", QStringLiteral("type=cc;{\"scope\":}"), QStringLiteral("throws"), {}},
+        {"cc with unclosed JSON", QStringLiteral("type=cc;{\"scope\":"), QStringLiteral("true"), {kNotSupported}},
+        {"upper-case kind", QStringLiteral("type=CC"), QStringLiteral("true"), {kNotSupported}},
+        {"upper-case bpg", QStringLiteral("type=BPG"), QStringLiteral("true"), {kNotSupported}},
+        {"txDelegate",
+         QStringLiteral("type=txDelegate"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow txDelegate -"), QStringLiteral("success 0xhash 2000")}},
+        {"txdelegate alias",
+         QStringLiteral("type=txdelegate"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow txDelegate -"), QStringLiteral("success 0xhash 2000")}},
+        {"vumo",
+         QStringLiteral("type=vumo"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow vumo -"),
+          QStringLiteral("success external_interface_generic_service_success\n0xhash 2000")}},
+        {"massvumo",
+         QStringLiteral("type=massvumo"),
+         QStringLiteral("true"),
+         {QStringLiteral("flow massvumo -"),
+          QStringLiteral("success external_interface_send_mass_transaction_success 2000")}},
+        {"bpg", QStringLiteral("type=bpg"), QStringLiteral("true"), {QStringLiteral("flow bpg -")}},
+        {"massTxDelegate", QStringLiteral("type=massTxDelegate"), QStringLiteral("true"), {kNotSupported}},
+        {"masstxdelegate", QStringLiteral("type=masstxdelegate"), QStringLiteral("true"), {kNotSupported}},
+        {"PUSH_TRANSACTION_DELEGATE",
+         QStringLiteral("type=PUSH_TRANSACTION_DELEGATE"),
+         QStringLiteral("true"),
+         {kNotSupported}},
+        {"PIPE_OPERATION", QStringLiteral("type=PIPE_OPERATION"), QStringLiteral("true"), {kNotSupported}},
+        {"storecouponqr", QStringLiteral("type=storecouponqr"), QStringLiteral("true"), {kNotSupported}},
+        {"unknown kind", QStringLiteral("type=other;{}"), QStringLiteral("true"), {kNotSupported}},
+        {"payload without kind",
+         QStringLiteral("ruvelant://extinterface?payload=nothing"),
+         QStringLiteral("true"),
+         {kNotSupported}},
+        {"extinterface without payload",
+         QStringLiteral("ruvelant://extinterface"),
+         QStringLiteral("false"),
+         {kNotSupported}},
+        {"other ruvelant host",
+         QStringLiteral("ruvelant://elsewhere?x=1"),
+         QStringLiteral("false"),
+         {kNotSupported}},
+        // Other schemes.
+        {"mailto", QStringLiteral("mailto:someone@example.com"), QStringLiteral("false"), {}},
+        {"file URL", QStringLiteral("file:///etc/passwd"), QStringLiteral("false"), {}},
+        {"javascript URL", QStringLiteral("javascript:alert(1)"), QStringLiteral("false"), {}},
+        {"not a URI", QStringLiteral("http://[::1"), QStringLiteral("throws"), {}},
+    };
+}
+
+} // namespace
+
+TEST_F(LinkDispatchTest, EachLinkKindTakesItsActionAndAnswer)
+{
+    flowResult.txHash = QStringLiteral("0xhash");
+    for (const LinkCase& c : linkCases()) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        const QString answer = run(c.text.isNull() ? std::nullopt : std::optional<QString>(c.text));
+        EXPECT_EQ(answer, c.answer);
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.first(), QStringLiteral("raise")); // before any test of the text
+        EXPECT_EQ(events.mid(1), c.events);
+    }
+}
+
+TEST_F(LinkDispatchTest, FailedFlowsShowTheirErrorAndNoSuccess)
+{
+    failFlows = true;
+    const struct {
+        QString text;
+        QString answer;
+    } cases[] = {
+        {QStringLiteral("type=txDelegate"), QStringLiteral("true")},
+        {QStringLiteral("type=cc"), QStringLiteral("true")},
+        {QStringLiteral("type=vumo"), QStringLiteral("true")},
+        {QStringLiteral("type=massvumo"), QStringLiteral("true")},
+        // The payment gateway's failure fails the interceptor itself.
+        {QStringLiteral("type=bpg"), QStringLiteral("throws")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        events.clear();
+        EXPECT_EQ(run(c.text), c.answer);
+        EXPECT_FALSE(events.join(QLatin1Char('|')).contains(QStringLiteral("success")));
+        if (c.answer == QStringLiteral("true"))
+            EXPECT_EQ(events.last(), QStringLiteral("error Exception: failed 2000"));
+    }
+}
+
+TEST_F(LinkDispatchTest, EmptyFlowResultsShowNoSuccess)
+{
+    flowResult = {};
+    for (const QString& kind :
+         {QStringLiteral("txDelegate"), QStringLiteral("vumo"), QStringLiteral("massvumo")}) {
+        events.clear();
+        EXPECT_EQ(run(QStringLiteral("type=") + kind), QStringLiteral("true"));
+        EXPECT_FALSE(events.join(QLatin1Char('|')).contains(QStringLiteral("success"))) << kind.toStdString();
+    }
+    // A pushed transaction whose service was not told shows the engine's notice.
+    flowResult.txHash = QStringLiteral("0xhash");
+    flowResult.outcome = extinterface::FlowOutcome::SentNotificationFailed;
+    flowResult.notice = QStringLiteral("do not send again");
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral("type=txDelegate")), QStringLiteral("true"));
+    EXPECT_EQ(events.last(), QStringLiteral("error do not send again 2000"));
+}
+
+TEST_F(LinkDispatchTest, DeepLinkSiteReFeedsItsTargetOnce)
+{
+    const QString target = QStringLiteral("ruvelant://transaction?wid=000000000001&t=") + kRecipient20;
+    // Answers true at once; the target then opens the send sheet through a second call.
+    EXPECT_EQ(run(QStringLiteral("https://link.example/open?scheme=") + enc(target)), QStringLiteral("true"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("raise"), QStringLiteral("raise"),
+                                   QStringLiteral("send 000000000001 RUV 0x") + kRecipient20 +
+                                       QStringLiteral(" 0")}));
+
+    // Without "scheme": true and nothing else.
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral("https://link.example/open")), QStringLiteral("true"));
+    EXPECT_EQ(events, QStringList{QStringLiteral("raise")});
+
+    // A failing target shows its error.
+    events.clear();
+    EXPECT_EQ(
+        run(QStringLiteral("https://link.example/?scheme=") + enc(QStringLiteral("ruvelant://transaction"))),
+        QStringLiteral("true"));
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_TRUE(events.last().startsWith(QStringLiteral("error "))) << events.last().toStdString();
+
+    // A deep-link-site link inside a deep-link-site link is not followed again.
+    events.clear();
+    const QString inner = QStringLiteral("https://link.example/?scheme=") + enc(target);
+    EXPECT_EQ(run(QStringLiteral("https://link.example/?scheme=") + enc(inner)), QStringLiteral("true"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("raise"), QStringLiteral("raise"), kNotSupported}));
+}
+
+TEST_F(LinkDispatchTest, SendSheetGetsTheFirstKeystoreAndTheAmountInCoins)
+{
+    EXPECT_EQ(run(QStringLiteral("ruvelant://transaction?wid=020000000003&t=tb1qx&v=") +
+                  QStringLiteral("9502f90")), // 156250000 satoshi
+              QStringLiteral("true"));
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].keystore.pubHash(), QStringLiteral("aa11"));
+    EXPECT_EQ(sheets[0].keystore.name(), QStringLiteral("first"));
+    EXPECT_DOUBLE_EQ(sheets[0].value, 1.5625);
+    EXPECT_EQ(sheets[0].coin.dappSymbol.value_or(QString()), QStringLiteral("BTC"));
+
+    // No keystore stored: the interceptor fails.
+    for (const QString& pub : {QStringLiteral("aa11"), QStringLiteral("bb22")}) {
+        KeystoreData row;
+        row.pubHash = pub;
+        runTask(db->deleteRow(db->keystore(), row));
+    }
+    EXPECT_EQ(run(QStringLiteral("ruvelant://transaction?wid=000000000001&t=ab")), QStringLiteral("throws"));
+}
+
+TEST_F(LinkDispatchTest, AtMostOneFlowStartsWhileAnotherRuns)
+{
+    // A flow that waits for the user until released.
+    int started = 0;
+    LinkServices s;
+    s.servicesDb = db.get();
+    s.actions.showToast = [this](QString text, int ms) -> QCoro::Task<> {
+        events << QStringLiteral("toast %1 %2").arg(text).arg(ms);
+        co_return;
+    };
+    s.flows.txDelegate = [&started](extinterface::TypeData) -> QCoro::Task<extinterface::FlowResult> {
+        ++started;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return extinterface::FlowResult{};
+    };
+    LinkDispatcher d(std::move(s));
+    auto first = d.urlInterceptor(QStringLiteral("type=txDelegate"));
+    auto second = d.urlInterceptor(QStringLiteral("type=txDelegate"));
+    auto third = d.urlInterceptor(QStringLiteral("type=txDelegate"));
+    EXPECT_TRUE(runTask(std::move(third))); // refused at once
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(events, QStringList{kNotSupported});
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    // Once they are over, a new one may start.
+    EXPECT_TRUE(runTask(d.urlInterceptor(QStringLiteral("type=txDelegate"))));
+    EXPECT_EQ(started, 3);
+}

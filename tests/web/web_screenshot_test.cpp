@@ -1,0 +1,70 @@
+// Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder (run
+// under a display, for example xvfb-run); otherwise it does nothing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app/main_material_app.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/web/platform_web_view.h"
+
+namespace {
+
+TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
+{
+    const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    PlatformWebViewModel::setEmbeddedPreference([] { return false; });
+    PlatformWebViewModel::setLauncher([](const QUrl&, const QString&) { return true; });
+    AppLocalization::instance().setLocaleName(
+        qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
+
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    window->resize(440, 780);
+    const auto save = [&](const QString& name) {
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        AppNavigator::instance().push(
+            QStringLiteral("/web_browser"),
+            {{QStringLiteral("url"), QStringLiteral("https://wallet.ruvelant.io/event")}});
+        QTest::qWait(700);
+        save(QStringLiteral("web_browser_desktop_") + theme);
+
+        auto closed = OverlayService::instance().showBottomSheet(
+            QUrl(QStringLiteral("qrc:/qml/widget/web/WebAlertSheet.qml")),
+            {{QStringLiteral("title"), QStringLiteral("Coupon")},
+             {QStringLiteral("message"), QStringLiteral("Use the coupon now?")},
+             {QStringLiteral("positiveButtonLabel"), AppLocalization::tr(QStringLiteral("ok"))},
+             {QStringLiteral("hasNegativeButton"), true},
+             {QStringLiteral("negativeButtonLabel"), AppLocalization::tr(QStringLiteral("close"))}});
+        QTest::qWait(700);
+        save(QStringLiteral("web_alert_") + theme);
+        for (int id : OverlayService::instance().openRequests())
+            OverlayService::instance().close(id);
+        QTest::qWait(300);
+    }
+    PlatformWebViewModel::setLauncher({});
+    PlatformWebViewModel::setEmbeddedPreference({});
+}
+
+} // namespace
