@@ -159,7 +159,7 @@ QString RuvLedger::apply(const QByteArray& raw)
     qsizetype fieldsEnd = pos;
     for (int i = 0; i < 10; ++i) {
         if (fieldsEnd >= raw.size())
-            throw LedgerError(kInvalidParams, QStringLiteral("rlp: transaction has too few fields"));
+            throw LedgerError(kInvalidParams, QStringLiteral("rlp: a transaction has 13 items"));
         fieldsEnd += itemSpan(raw, fieldsEnd).total();
     }
     const ruv_web3::RlpItem decoded = [&] {
