@@ -10,7 +10,8 @@ QString networkText(Network network)
     case Network::MAIN_NET: return QStringLiteral("Network.MAIN_NET");
     case Network::TEST_NET: return QStringLiteral("Network.TEST_NET");
     case Network::DEV_NET: return QStringLiteral("Network.DEV_NET");
-    case Network::LOCAL_NET: return QStringLiteral("Network.LOCAL_NET");
+    case Network::LOCAL_NET:
+        return QStringLiteral("Network.LOCAL_NET");
     }
     return QStringLiteral("Network.MAIN_NET");
 }

@@ -14,7 +14,10 @@ QString networkText(Network network);
 
 // Whether only the developer section may offer the network (LOCAL_NET); the
 // settings' network switch lists the others.
-inline bool isDeveloperNetwork(Network network) { return network == Network::LOCAL_NET; }
+inline bool isDeveloperNetwork(Network network)
+{
+    return network == Network::LOCAL_NET;
+}
 
 namespace FindNetwork {
 // The member whose text form equals the text exactly, or none.

@@ -452,8 +452,8 @@ TEST_F(HistorySync, CoinsWithoutContractMemberReadTheCoinsOwnHistory)
 {
     explorer.setAccountTxs(kRuvId, {platformTx(1, kPeer, kRuvId, QStringLiteral("2"), 10)});
     const QString ethPeer = QStringLiteral("0x00000000000000000000000000000000000000bb");
-    account.setTxList(kEthAddress, {etherItem(1, ethPeer, kEthAddress, QStringLiteral("100"), QStringLiteral("1"),
-                                              1614861000)});
+    account.setTxList(kEthAddress, {etherItem(1, ethPeer, kEthAddress, QStringLiteral("100"),
+                                              QStringLiteral("1"), 1614861000)});
     for (const QJsonValue& contract : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null)}) {
         SCOPED_TRACE(contract.isNull() ? "null" : "absent");
         QList<CoinInfoData> coins;

@@ -11,13 +11,13 @@
 #include "common/fakes/ruv_ledger.h"
 #include "common/task_helpers.h"
 
-#include <QJsonArray>
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/bitcoin/btc_raw_transaction.h"
+#include <QJsonArray>
 
 using fakes::BtcLedger;
 using fakes::LedgerError;
@@ -30,8 +30,7 @@ namespace {
 const BigInt kCoin("1000000000000000000");
 
 // The refusal text of `apply`, or "" when it was applied.
-template<typename Ledger>
-QString refusal(Ledger& ledger, const QByteArray& raw)
+template <typename Ledger> QString refusal(Ledger& ledger, const QByteArray& raw)
 {
     try {
         ledger.apply(raw);
@@ -113,7 +112,8 @@ TEST_F(PlatformLedgerTest, RefusesBadTransactionsAndChangesNothing)
         const char* refusal;
     } cases[] = {
         {"signed by another key", [&] { return sign(bobKey, transfer(0, kCoin)); }, "invalid sender"},
-        {"signed for another chain", [&] { return sign(aliceKey, transfer(0, kCoin), 1338); }, "invalid sender"},
+        {"signed for another chain", [&] { return sign(aliceKey, transfer(0, kCoin), 1338); },
+         "invalid sender"},
         {"value changed after signing",
          [&] {
              const ruv_web3::RlpItem items = ruv_web3::decodeRlp(sign(aliceKey, transfer(0, kCoin)));
@@ -125,7 +125,8 @@ TEST_F(PlatformLedgerTest, RefusesBadTransactionsAndChangesNothing)
          },
          "invalid sender"},
         {"nonce ahead", [&] { return sign(aliceKey, transfer(1, kCoin)); }, "nonce too high"},
-        {"value beyond the balance", [&] { return sign(aliceKey, transfer(0, 10 * kCoin)); }, "insufficient funds"},
+        {"value beyond the balance", [&] { return sign(aliceKey, transfer(0, 10 * kCoin)); },
+         "insufficient funds"},
         {"fee beyond the balance", [&] { return sign(aliceKey, transfer(0, 10 * kCoin - fee + 1)); },
          "insufficient funds"},
         {"sender never registered",
@@ -153,8 +154,9 @@ TEST_F(PlatformLedgerTest, RefusesAReusedNonce)
     const QByteArray first = sign(aliceKey, transfer(0, kCoin));
     ledger.apply(first);
     const BigInt after = ledger.balance(alice);
-    EXPECT_TRUE(refusal(ledger, first).contains("nonce too low"));                               // replayed
-    EXPECT_TRUE(refusal(ledger, sign(aliceKey, transfer(0, 2 * kCoin))).contains("nonce too low")); // new, same nonce
+    EXPECT_TRUE(refusal(ledger, first).contains("nonce too low")); // replayed
+    EXPECT_TRUE(
+        refusal(ledger, sign(aliceKey, transfer(0, 2 * kCoin))).contains("nonce too low")); // new, same nonce
     EXPECT_EQ(ledger.balance(alice), after);
     EXPECT_EQ(ledger.balance(bob), kCoin);
 }
@@ -169,7 +171,8 @@ TEST(LocalnetNode, TakesTransfersSignedWithTheMaterialsItGives)
     services.platform().mint(from, 3 * kCoin);
     const QString to = QStringLiteral("0x00000000000007770001");
 
-    ruv_web3::Web3Service node(services.gateway().baseUrl() + "/v1/rpc/node/1", services.platform().nodeRuvId());
+    ruv_web3::Web3Service node(services.gateway().baseUrl() + "/v1/rpc/node/1",
+                               services.platform().nodeRuvId());
     const ruv_web3::Materials materials = runTask(node.bgw().getMaterials(from)).getMaterials();
     EXPECT_EQ(materials.chainId, fakes::LocalnetServices::kPlatformChainId);
 
@@ -181,8 +184,8 @@ TEST(LocalnetNode, TakesTransfersSignedWithTheMaterialsItGives)
     tx.to = to;
     tx.value = kCoin;
     tx.warrantNodes = {materials.nodeId};
-    const QByteArray raw =
-        key.signMessage(tx.parameters(), materials.chainId, materials.forkId, ruv_web3::HashAlgorithm::SHA3_256);
+    const QByteArray raw = key.signMessage(tx.parameters(), materials.chainId, materials.forkId,
+                                           ruv_web3::HashAlgorithm::SHA3_256);
     const QString hash = runTask(node.ruv().sendRawTransaction(raw)).getTransactionHash();
     EXPECT_EQ(hash, services.platform().history(to).first().value("hash").toString());
     EXPECT_EQ(runTask(node.ruv().getDeposit(to)).getDeposit().getBalance(), kCoin);
@@ -201,7 +204,13 @@ protected:
         bob = ledger.addressOf(bobKey.compressedPublicKeyBytes());
         funding = ledger.mint(alice, 100'000);
         // The locking script as the provider lists it with the unspent output.
-        aliceScript = ledger.unspentRecord(alice).value("txrefs").toArray().first().toObject().value("script").toString();
+        aliceScript = ledger.unspentRecord(alice)
+                          .value("txrefs")
+                          .toArray()
+                          .first()
+                          .toObject()
+                          .value("script")
+                          .toString();
     }
 
     // Spends the funding output (or `txId`:0 of `inputValue`): `toBob` to Bob and
@@ -271,8 +280,10 @@ TEST_F(BitcoinLedgerTest, RefusesBadTransactionsAndChangesNothing)
          },
          "signature is invalid"},
         {"outputs beyond the inputs", [&] { return spend(aliceKey, 30'000, 70'001); }, "insufficient funds"},
-        {"input value overstated", [&] { return spend(aliceKey, 150'000, 0, {}, 200'000); }, "insufficient funds"},
-        {"unknown output", [&] { return spend(aliceKey, 1'000, 0, QString(64, QLatin1Char('a'))); }, "unknown output"},
+        {"input value overstated", [&] { return spend(aliceKey, 150'000, 0, {}, 200'000); },
+         "insufficient funds"},
+        {"unknown output", [&] { return spend(aliceKey, 1'000, 0, QString(64, QLatin1Char('a'))); },
+         "unknown output"},
         {"not a transaction", [] { return QByteArray::fromHex("0100000001"); }, "Error decoding"},
     };
     for (const auto& c : cases) {

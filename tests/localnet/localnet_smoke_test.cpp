@@ -118,7 +118,8 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     // A new key, registered as a citizen: the faucet funds it.
     const ECKeyPair key = ECKeyPair::generatePair();
     pubHash = ruv_web3::hexEncode(key.pubKeyHash());
-    const auto joined = runTask(join::postJoinRegister(join::JoinRegisterRequest("en_US", "0x" + pubHash, "Alice")));
+    const auto joined =
+        runTask(join::postJoinRegister(join::JoinRegisterRequest("en_US", "0x" + pubHash, "Alice")));
     ASSERT_TRUE(joined && joined->result && joined->result->ruvId);
     const QString ruvId = "0x" + *joined->result->ruvId;
     const auto citizen = runTask(Web3Provider::anyRuvWeb3Service()->citizen().getCitizenByRuvID(ruvId));
@@ -129,13 +130,16 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     KeystoreData keystore;
     keystore.pubHash = pubHash;
     keystore.priority = 0;
-    keystore.body = QString::fromUtf8(QJsonDocument(QJsonObject{
-        {"pubHash", pubHash},
-        {"ruvId", QJsonObject{{"citizenId", ruvId.mid(2, 16)}, {"accountNum", ruvId.right(4).toInt(nullptr, 16)}}},
-        {"ethereum", QJsonObject{{"address", ethAddress.mid(2)}}},
-        {"bitcoin",
-         QJsonObject{{"address", ruv_keystore::Bitcoin::makeAddress(key.compressedPublicKeyBytes(), true)}}},
-    }).toJson(QJsonDocument::Compact));
+    keystore.body = QString::fromUtf8(
+        QJsonDocument(QJsonObject{
+                          {"pubHash", pubHash},
+                          {"ruvId", QJsonObject{{"citizenId", ruvId.mid(2, 16)},
+                                                {"accountNum", ruvId.right(4).toInt(nullptr, 16)}}},
+                          {"ethereum", QJsonObject{{"address", ethAddress.mid(2)}}},
+                          {"bitcoin", QJsonObject{{"address", ruv_keystore::Bitcoin::makeAddress(
+                                                                  key.compressedPublicKeyBytes(), true)}}},
+                      })
+            .toJson(QJsonDocument::Compact));
     runTask(serviceDb()->insertOnConflictUpdate(serviceDb()->keystore(), keystore));
 
     // The coin list with the token; every coin shown.
@@ -166,10 +170,10 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     ruvTx.to = asset.value("localnet").toObject().value("faucetRuvId").toString();
     ruvTx.value = 2 * kCoin;
     ruvTx.warrantNodes = {materials.nodeId};
-    const QString ruvHash =
-        runTask(node->ruv().sendRawTransaction(key.signMessage(ruvTx.parameters(), materials.chainId,
-                                                              materials.forkId, ruv_web3::HashAlgorithm::SHA3_256)))
-            .getTransactionHash();
+    const QString ruvHash = runTask(node->ruv().sendRawTransaction(
+                                        key.signMessage(ruvTx.parameters(), materials.chainId,
+                                                        materials.forkId, ruv_web3::HashAlgorithm::SHA3_256)))
+                                .getTransactionHash();
 
     const std::shared_ptr<ruv_web3::eth::Web3Service> eth = Web3Provider::ethWeb3Service();
     ruv_web3::eth::EthTransaction ethTx;
@@ -179,8 +183,8 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     ethTx.to = "0x" + ruv_web3::hexEncode(ECKeyPair::generatePair().address());
     ethTx.value = 3 * kCoin;
     const qint64 chainId = asset.value("ethereum").toObject().value("chainId").toInteger();
-    const QString ethHash = runTask(eth->eth().sendRawTransaction(
-                                        key.signMessage(ethTx.parameters(), chainId, 0, ruv_web3::HashAlgorithm::Keccak256)))
+    const QString ethHash = runTask(eth->eth().sendRawTransaction(key.signMessage(
+                                        ethTx.parameters(), chainId, 0, ruv_web3::HashAlgorithm::Keccak256)))
                                 .getTransactionHash();
 
     const QList<btc::BTCTxUnspent> unspents = runTask(btc::BTCAdapterUnspent::getUnspents(btcAddress));
@@ -188,8 +192,9 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     btc::BTCRawTransaction btcTx(key);
     btcTx.inputs.append(btc::Input(unspents[0].txOutputN.value_or(0), unspents[0].script.value_or(QString()),
                                    unspents[0].txHash.value_or(QString()), unspents[0].value.value_or(0)));
-    btcTx.outputs.append(btc::Output(asset.value("localnet").toObject().value("faucetBitcoinAddress").toString(),
-                                     btc::AddressType::P2PKH, 10'000'000));
+    btcTx.outputs.append(
+        btc::Output(asset.value("localnet").toObject().value("faucetBitcoinAddress").toString(),
+                    btc::AddressType::P2PKH, 10'000'000));
     btcTx.outputs.append(btc::Output(btcAddress, btc::AddressType::P2PKH, 39'990'000));
     const QString btcHash = runTask(btc::BTCAdapterPush::pushRawTransaction(btcTx.signedRawTransaction()));
 
@@ -203,7 +208,8 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     // learns of Ethereum transactions from the node a moment after they are mined.
     QList<CoinInfoData> coinRows = runTask(serviceDb()->allCoinInfoList().get());
     auto hasTx = [](const QList<HistoryData>& rows, const QString& hash) {
-        return std::any_of(rows.begin(), rows.end(), [&](const HistoryData& row) { return row.txId == hash; });
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const HistoryData& row) { return row.txId == hash; });
     };
     QDeadlineTimer deadline(10000);
     do {

@@ -9,7 +9,10 @@
 
 LocalnetTool::LocalnetTool(LocalnetSettings settings) : m_settings(std::move(settings)) {}
 
-LocalnetTool::~LocalnetTool() { stop(); }
+LocalnetTool::~LocalnetTool()
+{
+    stop();
+}
 
 void LocalnetTool::start(std::function<void()> ready, std::function<void(QString)> failed)
 {
@@ -77,8 +80,10 @@ void LocalnetTool::writeAsset()
     }
     QSaveFile file(m_settings.assetPath);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(m_services->endpointAsset()).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        m_onFailed(QStringLiteral("cannot write ") + m_settings.assetPath + QStringLiteral(": ") + file.errorString());
+        file.write(QJsonDocument(m_services->endpointAsset()).toJson(QJsonDocument::Indented)) < 0 ||
+        !file.commit()) {
+        m_onFailed(QStringLiteral("cannot write ") + m_settings.assetPath + QStringLiteral(": ") +
+                   file.errorString());
         return;
     }
     m_ready = true;

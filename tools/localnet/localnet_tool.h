@@ -13,11 +13,11 @@
 #include "common/fakes/localnet_services.h"
 
 struct LocalnetSettings {
-    QString assetPath;          // where the endpoint asset goes
-    quint16 firstPort = 0;      // 0: ephemeral ports
-    quint16 ethereumPort = 0;   // 0: an ephemeral port
+    QString assetPath;        // where the endpoint asset goes
+    quint16 firstPort = 0;    // 0: ephemeral ports
+    quint16 ethereumPort = 0; // 0: an ephemeral port
     qint64 ethereumChainId = 1337;
-    bool ethereum = true;       // false: no Ethereum node (and no token)
+    bool ethereum = true; // false: no Ethereum node (and no token)
     QString nodeExecutable;
     QString ethnodeScript;
     QString ganacheModules;

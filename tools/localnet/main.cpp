@@ -55,15 +55,18 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Runs a local network of stand-in services for Pexlo on 127.0.0.1 and writes its endpoint asset."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("asset"),
-                      QStringLiteral("Where the endpoint asset goes (default: %1).").arg(defaultLocalnetAssetPath()),
-                      QStringLiteral("path"), defaultLocalnetAssetPath()});
-    parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("First port of the services; they take eight consecutive ports (default: "
-                                     "ephemeral ports)."),
-                      QStringLiteral("port")});
+    parser.addOption(
+        {QStringLiteral("asset"),
+         QStringLiteral("Where the endpoint asset goes (default: %1).").arg(defaultLocalnetAssetPath()),
+         QStringLiteral("path"), defaultLocalnetAssetPath()});
+    parser.addOption(
+        {QStringLiteral("port"),
+         QStringLiteral("First port of the services; they take eight consecutive ports (default: "
+                        "ephemeral ports)."),
+         QStringLiteral("port")});
     parser.addOption({QStringLiteral("ethereum-port"),
-                      QStringLiteral("Port of the Ethereum node (default: an ephemeral port)."), QStringLiteral("port")});
+                      QStringLiteral("Port of the Ethereum node (default: an ephemeral port)."),
+                      QStringLiteral("port")});
     parser.addOption({QStringLiteral("no-ethereum"), QStringLiteral("Runs without the Ethereum node.")});
     parser.addOption({QStringLiteral("stop-on-eof"), QStringLiteral("Stops when standard input closes.")});
     parser.process(app);
@@ -75,7 +78,8 @@ int main(int argc, char* argv[])
     settings.ethereum = !parser.isSet(QStringLiteral("no-ethereum"));
     settings.nodeExecutable = qEnvironmentVariable("PEXLO_NODE", QStringLiteral(PEXLO_NODE_EXECUTABLE));
     settings.ethnodeScript = QStringLiteral(PEXLO_ETHNODE_SCRIPT);
-    settings.ganacheModules = qEnvironmentVariable("PEXLO_GANACHE_MODULES", QStringLiteral(PEXLO_GANACHE_MODULES));
+    settings.ganacheModules =
+        qEnvironmentVariable("PEXLO_GANACHE_MODULES", QStringLiteral(PEXLO_GANACHE_MODULES));
     settings.tokenBytecode = QStringLiteral(PEXLO_TOKEN_BYTECODE);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {

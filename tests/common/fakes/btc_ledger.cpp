@@ -21,15 +21,18 @@ namespace {
 
 constexpr qint64 kInvalid = 400;
 
-QByteArray sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+QByteArray sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
 
 QByteArray hash160(const QByteArray& bytes)
 {
     const QByteArray first = sha256(bytes);
     QByteArray out(EVP_MAX_MD_SIZE, '\0');
     unsigned int length = 0;
-    if (!EVP_Digest(first.constData(), static_cast<size_t>(first.size()), reinterpret_cast<unsigned char*>(out.data()),
-                    &length, EVP_ripemd160(), nullptr))
+    if (!EVP_Digest(first.constData(), static_cast<size_t>(first.size()),
+                    reinterpret_cast<unsigned char*>(out.data()), &length, EVP_ripemd160(), nullptr))
         throw LedgerError(500, QStringLiteral("RIPEMD-160 is not available"));
     out.resize(static_cast<qsizetype>(length));
     return out;
@@ -124,7 +127,8 @@ QList<QByteArray> pushes(const QByteArray& script)
     while (pos < script.size()) {
         const int length = static_cast<quint8>(script[pos]);
         if (length < 1 || length > 75 || pos + 1 + length > script.size())
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: unsupported scriptSig"));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: unsupported scriptSig"));
         out.append(script.mid(pos + 1, length));
         pos += 1 + length;
     }
@@ -149,14 +153,18 @@ bool verify(const QByteArray& der, const QByteArray& publicKey, const QByteArray
     // The network relays only low-s signatures.
     if (secp256k1_ecdsa_signature_normalize(context, nullptr, &signature))
         return false;
-    if (!secp256k1_ec_pubkey_parse(context, &key, reinterpret_cast<const unsigned char*>(publicKey.constData()),
+    if (!secp256k1_ec_pubkey_parse(context, &key,
+                                   reinterpret_cast<const unsigned char*>(publicKey.constData()),
                                    static_cast<size_t>(publicKey.size())))
         return false;
-    return secp256k1_ecdsa_verify(context, &signature, reinterpret_cast<const unsigned char*>(hash.constData()),
-                                  &key) == 1;
+    return secp256k1_ecdsa_verify(context, &signature,
+                                  reinterpret_cast<const unsigned char*>(hash.constData()), &key) == 1;
 }
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 
 } // namespace
 
@@ -197,8 +205,9 @@ QString BtcLedger::mint(const QString& address, qint64 value)
     // A coinbase: one input of no previous output, its script a counter.
     const QByteArray coinbaseScript = ruv_web3::intBytes(++m_coinbaseCount).rightJustified(4, '\0');
     const QByteArray raw = le32(1) + compactSize(1) + QByteArray(32, '\0') + le32(0xffffffff) +
-                           compactSize(coinbaseScript.size()) + coinbaseScript + le32(0xffffffff) + compactSize(1) +
-                           le64(value) + compactSize(output.script.size()) + output.script + le32(0);
+                           compactSize(coinbaseScript.size()) + coinbaseScript + le32(0xffffffff) +
+                           compactSize(1) + le64(value) + compactSize(output.script.size()) + output.script +
+                           le32(0);
     return record(raw, {}, {output}, 0);
 }
 
@@ -209,8 +218,9 @@ QString BtcLedger::apply(const QByteArray& raw)
     QList<TxIn> inputs;
     const quint64 inputCount = reader.compact();
     if (inputCount == 0)
-        throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: witness transactions are not "
-                                                   "supported, or the transaction has no inputs"));
+        throw LedgerError(kInvalid,
+                          QStringLiteral("Error validating transaction: witness transactions are not "
+                                         "supported, or the transaction has no inputs"));
     for (quint64 i = 0; i < inputCount && i < 10000; ++i) {
         TxIn in;
         in.prevTxWire = reader.take(32);
@@ -228,7 +238,8 @@ QString BtcLedger::apply(const QByteArray& raw)
         out.value = static_cast<qint64>(reader.number(8));
         out.script = reader.take(static_cast<qsizetype>(reader.compact()));
         if (out.value < 0 || out.value > 21'000'000'00000000LL)
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: output value out of range"));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: output value out of range"));
         outs.append(out);
     }
     const quint32 lockTime = static_cast<quint32>(reader.number(4));
@@ -241,8 +252,8 @@ QString BtcLedger::apply(const QByteArray& raw)
         QByteArray out = le32(version) + compactSize(static_cast<quint64>(inputs.size()));
         for (int i = 0; i < inputs.size(); ++i) {
             const QByteArray script = i == signing ? prevScript : QByteArray();
-            out += inputs[i].prevTxWire + le32(inputs[i].index) + compactSize(static_cast<quint64>(script.size())) +
-                   script + le32(inputs[i].sequence);
+            out += inputs[i].prevTxWire + le32(inputs[i].index) +
+                   compactSize(static_cast<quint64>(script.size())) + script + le32(inputs[i].sequence);
         }
         out += compactSize(static_cast<quint64>(outs.size()));
         for (const TxOut& o : outs)
@@ -257,30 +268,35 @@ QString BtcLedger::apply(const QByteArray& raw)
         const OutPoint point{ruv_web3::hexEncode(reversed(inputs[i].prevTxWire)), inputs[i].index};
         const auto found = m_outputs.find(point);
         if (found == m_outputs.end())
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: input %1 spends an unknown "
-                                                       "output %2:%3")
-                                            .arg(i)
-                                            .arg(point.first)
-                                            .arg(point.second));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: input %1 spends an unknown "
+                                             "output %2:%3")
+                                  .arg(i)
+                                  .arg(point.first)
+                                  .arg(point.second));
         const QString key = point.first + QLatin1Char(':') + QString::number(point.second);
         if (found->second.spent || seen.contains(key))
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: input %1 is already spent "
-                                                       "(double spend)")
-                                            .arg(i));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: input %1 is already spent "
+                                             "(double spend)")
+                                  .arg(i));
         seen.insert(key);
         const Output& prev = found->second;
         if (!isKeyHashScript(prev.script))
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: only key-hash outputs can "
-                                                       "be spent"));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: only key-hash outputs can "
+                                             "be spent"));
         const QList<QByteArray> parts = pushes(inputs[i].scriptSig);
         if (parts.size() != 2 || parts[0].isEmpty() || parts[0].back() != '\x01')
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: input %1 needs a SIGHASH_ALL "
-                                                       "signature and a public key")
-                                            .arg(i));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: input %1 needs a SIGHASH_ALL "
+                                             "signature and a public key")
+                                  .arg(i));
         if (hash160(parts[1]) != prev.script.mid(3, 20))
-            throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: input %1 public key does not "
-                                                       "match the output")
-                                            .arg(i));
+            throw LedgerError(kInvalid,
+                              QStringLiteral("Error validating transaction: input %1 public key does not "
+                                             "match the output")
+                                  .arg(i));
         const QByteArray hash = sha256(sha256(preimage(i, prev.script)));
         if (!verify(parts[0].chopped(1), parts[1], hash))
             throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: input %1 signature is "
@@ -296,10 +312,11 @@ QString BtcLedger::apply(const QByteArray& raw)
         outputs.append(Output{o.value, o.script, addressOfScript(o.script), false});
     }
     if (outputSum > inputSum)
-        throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: outputs (%1) exceed inputs (%2): "
-                                                   "insufficient funds")
-                                        .arg(outputSum)
-                                        .arg(inputSum));
+        throw LedgerError(kInvalid,
+                          QStringLiteral("Error validating transaction: outputs (%1) exceed inputs (%2): "
+                                         "insufficient funds")
+                              .arg(outputSum)
+                              .arg(inputSum));
     return record(raw, spent, outputs, inputSum - outputSum);
 }
 
@@ -308,7 +325,8 @@ QString BtcLedger::record(const QByteArray& raw, const QList<OutPoint>& spent, c
 {
     const QString txId = ruv_web3::hexEncode(reversed(sha256(sha256(raw))));
     if (m_byId.count(txId))
-        throw LedgerError(kInvalid, QStringLiteral("Error validating transaction: transaction already exists"));
+        throw LedgerError(kInvalid,
+                          QStringLiteral("Error validating transaction: transaction already exists"));
     const qint64 height = m_txs.size() + 1;
     const QString when = nowText();
 
@@ -348,7 +366,8 @@ QString BtcLedger::record(const QByteArray& raw, const QList<OutPoint>& spent, c
     for (const QString& address : addresses)
         allAddresses.append(address);
     const QJsonObject tx{
-        {QStringLiteral("block_hash"), ruv_web3::hexEncode(sha256(txId.toLatin1() + QByteArray::number(height)))},
+        {QStringLiteral("block_hash"),
+         ruv_web3::hexEncode(sha256(txId.toLatin1() + QByteArray::number(height)))},
         {QStringLiteral("block_height"), height},
         {QStringLiteral("block_index"), 0},
         {QStringLiteral("hash"), txId},
@@ -382,7 +401,8 @@ QString BtcLedger::pay(const ruv_web3::ECKeyPair& key, const QString& to, qint64
     for (const auto& [point, output] : m_outputs) {
         if (output.spent || output.address != own)
             continue;
-        tx.inputs.append(btc::Input(point.second, ruv_web3::hexEncode(output.script), point.first, output.value));
+        tx.inputs.append(
+            btc::Input(point.second, ruv_web3::hexEncode(output.script), point.first, output.value));
         sum += output.value;
         if (sum >= value + fee)
             break;
@@ -405,7 +425,10 @@ qint64 BtcLedger::sumFor(const QString& address, bool received) const
     return sum;
 }
 
-qint64 BtcLedger::balance(const QString& address) const { return sumFor(address, true) - sumFor(address, false); }
+qint64 BtcLedger::balance(const QString& address) const
+{
+    return sumFor(address, true) - sumFor(address, false);
+}
 
 bool BtcLedger::knows(const QString& address) const
 {
@@ -442,7 +465,8 @@ QJsonObject BtcLedger::fullRecord(const QString& address) const
         if (!it->value(QStringLiteral("addresses")).toArray().contains(address))
             continue;
         QJsonObject tx = *it;
-        tx.insert(QStringLiteral("confirmations"), height - tx.value(QStringLiteral("block_height")).toInteger() + 1);
+        tx.insert(QStringLiteral("confirmations"),
+                  height - tx.value(QStringLiteral("block_height")).toInteger() + 1);
         txs.append(tx);
     }
     out.insert(QStringLiteral("txs"), txs);

@@ -62,7 +62,8 @@ private:
     };
     using OutPoint = std::pair<QString, quint32>; // transaction id (display order), index
 
-    QString record(const QByteArray& raw, const QList<OutPoint>& spent, const QList<Output>& outputs, qint64 fee);
+    QString record(const QByteArray& raw, const QList<OutPoint>& spent, const QList<Output>& outputs,
+                   qint64 fee);
     QString addressOfScript(const QByteArray& script) const;
     QByteArray lockingScript(const QString& address) const;
     qint64 sumFor(const QString& address, bool received) const;

@@ -52,8 +52,9 @@ void FakeHttpServer::start(const QSslCertificate* certificate, const QSslKey* ke
         m_server->sslSetup(*certificate, *key); // must come before listen()
     m_port = m_server->listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
-        throw std::runtime_error(port == 0 ? std::string("fake server could not listen on 127.0.0.1")
-                                           : "fake server could not listen on 127.0.0.1:" + std::to_string(port));
+        throw std::runtime_error(port == 0
+                                     ? std::string("fake server could not listen on 127.0.0.1")
+                                     : "fake server could not listen on 127.0.0.1:" + std::to_string(port));
 }
 
 FakeHttpServer::~FakeHttpServer()

@@ -19,21 +19,25 @@ constexpr qint64 kRefused = -32000;
 constexpr char kNodeRuvId[] = "0x00000000000000010001";
 constexpr char kTokenCurrencyId[] = "010000000004";
 
-QString hexQuantity(const BigInt& value) { return QStringLiteral("0x") + ruv_web3::toHexString(value); }
+QString hexQuantity(const BigInt& value)
+{
+    return QStringLiteral("0x") + ruv_web3::toHexString(value);
+}
 
 Reply rpcResult(const QJsonValue& id, const QJsonValue& result)
 {
-    return Reply::json(
-        QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), id},
-                    {QStringLiteral("result"), result}});
+    return Reply::json(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                   {QStringLiteral("id"), id},
+                                   {QStringLiteral("result"), result}});
 }
 
 Reply rpcError(const QJsonValue& id, qint64 code, const QString& message)
 {
-    return Reply::json(QJsonObject{
-        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-        {QStringLiteral("id"), id},
-        {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}});
+    return Reply::json(
+        QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                    {QStringLiteral("id"), id},
+                    {QStringLiteral("error"),
+                     QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}});
 }
 
 Reply errorReply(int status, const QString& message)
@@ -53,8 +57,7 @@ void listen(FakeHttpServer& server, quint16& next, bool record)
 LocalnetServices::LocalnetServices() : LocalnetServices(Options{}) {}
 
 LocalnetServices::LocalnetServices(const Options& options)
-    : m_platform(kPlatformChainId, 0, QString::fromLatin1(kNodeRuvId)),
-      m_bitcoin(false),
+    : m_platform(kPlatformChainId, 0, QString::fromLatin1(kNodeRuvId)), m_bitcoin(false),
       m_faucetKey(ruv_web3::ECKeyPair::generatePair())
 {
     quint16 next = options.firstPort;
@@ -71,12 +74,14 @@ LocalnetServices::LocalnetServices(const Options& options)
     m_gateway.on(QStringLiteral("/v1/rpc/nodes"), [](const Request&) {
         return Reply::json(QJsonArray{nodeEntry(1, QString::fromLatin1(kNodeRuvId))});
     });
-    m_gateway.on(QStringLiteral("/v1/rpc/node/1"), [this](const Request& request) { return nodeCall(request); });
+    m_gateway.on(QStringLiteral("/v1/rpc/node/1"),
+                 [this](const Request& request) { return nodeCall(request); });
 
     m_service.setCoinList(coinList());
     m_service.setInitReply(Reply::json(QJsonObject{{QStringLiteral("pupup"), QJsonArray()}}));
 
-    m_ca.on(QStringLiteral("/ca/v1/citizenInfo"), [this](const Request& request) { return registerCitizen(request); });
+    m_ca.on(QStringLiteral("/ca/v1/citizenInfo"),
+            [this](const Request& request) { return registerCitizen(request); });
     m_explorer.fallback = [this](const Request& request) { return explorerCall(request); };
     m_bitcoinApi.fallback = [this](const Request& request) { return bitcoinCall(request); };
     m_fees.on(QStringLiteral("/api/v1/fees/recommended"), [](const Request&) {
@@ -100,10 +105,11 @@ LocalnetServices::LocalnetServices(const Options& options)
                                        {QStringLiteral("fastWait"), 0.3},
                                        {QStringLiteral("fastestWait"), 0.2}});
     });
-    m_market.setMarkets(QJsonArray{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
-                                   marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
-                                   marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
-                                   marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)});
+    m_market.setMarkets(
+        QJsonArray{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
+                   marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
+                   marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
+                   marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)});
 }
 
 LocalnetServices::~LocalnetServices() = default;
@@ -123,12 +129,14 @@ void LocalnetServices::setEthereum(const QString& rpcUrl, const QString& tokenCo
 
 QJsonArray LocalnetServices::coinList() const
 {
-    QJsonArray coins{coinEntry(QStringLiteral("000000000001"), QStringLiteral("RUV"), {}, QStringLiteral("ruvelant")),
-                     coinEntry(QStringLiteral("010000000002"), QStringLiteral("ETH"), {}, QStringLiteral("ethereum")),
-                     coinEntry(QStringLiteral("020000000003"), QStringLiteral("BTC"), {}, QStringLiteral("bitcoin"))};
+    QJsonArray coins{
+        coinEntry(QStringLiteral("000000000001"), QStringLiteral("RUV"), {}, QStringLiteral("ruvelant")),
+        coinEntry(QStringLiteral("010000000002"), QStringLiteral("ETH"), {}, QStringLiteral("ethereum")),
+        coinEntry(QStringLiteral("020000000003"), QStringLiteral("BTC"), {}, QStringLiteral("bitcoin"))};
     if (!m_tokenContract.isEmpty())
-        coins.append(coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"), m_tokenContract.mid(2),
-                               QStringLiteral("pexlo-test-token"), QStringLiteral("erc20")));
+        coins.append(coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"),
+                               m_tokenContract.mid(2), QStringLiteral("pexlo-test-token"),
+                               QStringLiteral("erc20")));
     return coins;
 }
 
@@ -162,7 +170,8 @@ Reply LocalnetServices::nodeCall(const Request& request)
 
     try {
         if (method == QLatin1String("ruv_getBalance") || method == QLatin1String("ruv_getDeposit") ||
-            method == QLatin1String("ruv_getTransactionCount") || method == QLatin1String("bgw_getMaterials") ||
+            method == QLatin1String("ruv_getTransactionCount") ||
+            method == QLatin1String("bgw_getMaterials") ||
             method == QLatin1String("citizen_getCitizenByRuvID")) {
             if (!account())
                 return rpcError(id, kInvalidParams, QStringLiteral("invalid RuvID: ") + first);
@@ -170,9 +179,10 @@ Reply LocalnetServices::nodeCall(const Request& request)
         if (method == QLatin1String("ruv_getBalance"))
             return rpcResult(id, hexQuantity(m_platform.balance(*account())));
         if (method == QLatin1String("ruv_getDeposit"))
-            return rpcResult(id, QJsonObject{{QStringLiteral("account"), *account()},
-                                             {QStringLiteral("balance"), hexQuantity(m_platform.balance(*account()))},
-                                             {QStringLiteral("deposit"), QStringLiteral("0x0")}});
+            return rpcResult(
+                id, QJsonObject{{QStringLiteral("account"), *account()},
+                                {QStringLiteral("balance"), hexQuantity(m_platform.balance(*account()))},
+                                {QStringLiteral("deposit"), QStringLiteral("0x0")}});
         if (method == QLatin1String("ruv_getTransactionCount"))
             return rpcResult(id, hexQuantity(m_platform.nonce(*account())));
         if (method == QLatin1String("bgw_getMaterials"))
@@ -213,7 +223,8 @@ Reply LocalnetServices::nodeCall(const Request& request)
     } catch (const LedgerError& error) {
         return rpcError(id, error.code, error.message);
     }
-    return rpcError(id, kMethodNotFound, QStringLiteral("the method ") + method + QStringLiteral(" does not exist"));
+    return rpcError(id, kMethodNotFound,
+                    QStringLiteral("the method ") + method + QStringLiteral(" does not exist"));
 }
 
 Reply LocalnetServices::registerCitizen(const Request& request)
@@ -229,7 +240,8 @@ Reply LocalnetServices::registerCitizen(const Request& request)
         return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("invalid publicKeyHash")},
                                        {QStringLiteral("result"), QJsonValue::Null}},
                            400);
-    const QString ruvId = m_platform.registerCitizen(keyHash, body.value(QStringLiteral("country")).toString());
+    const QString ruvId =
+        m_platform.registerCitizen(keyHash, body.value(QStringLiteral("country")).toString());
     try {
         m_platform.transfer(m_faucetKey, m_faucetRuvId, ruvId, kFaucetRuv);
     } catch (const LedgerError& error) {
@@ -261,12 +273,13 @@ Reply LocalnetServices::explorerCall(const Request& request)
         for (qsizetype i = firstIndex; i < all.size() && i < firstIndex + size; ++i)
             content.append(all[i]);
         const qint64 total = all.size();
-        return Reply::json(QJsonObject{{QStringLiteral("totalElements"), total},
-                                       {QStringLiteral("totalPages"), (total + size - 1) / size},
-                                       {QStringLiteral("number"), page},
-                                       {QStringLiteral("size"), size},
-                                       {QStringLiteral("numberOfElements"), static_cast<qint64>(content.size())},
-                                       {QStringLiteral("content"), content}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("totalElements"), total},
+                        {QStringLiteral("totalPages"), (total + size - 1) / size},
+                        {QStringLiteral("number"), page},
+                        {QStringLiteral("size"), size},
+                        {QStringLiteral("numberOfElements"), static_cast<qint64>(content.size())},
+                        {QStringLiteral("content"), content}});
     };
     if (request.path == QLatin1String("/main/txs"))
         return pageOf(m_platform.history(query.queryItemValue(QStringLiteral("address"))));
@@ -360,10 +373,9 @@ QJsonObject LocalnetServices::endpointAsset() const
                      {QStringLiteral("chainId"), m_ethereumChainId},
                      {QStringLiteral("devChainId"), m_ethereumChainId},
                      {QStringLiteral("explorerWeb"), m_account.baseUrl()}}},
-        {QStringLiteral("bitcoin"),
-         QJsonObject{{QStringLiteral("providerApi"), m_bitcoinApi.baseUrl()},
-                     {QStringLiteral("feeApi"), m_fees.baseUrl()},
-                     {QStringLiteral("explorerWeb"), m_bitcoinApi.baseUrl()}}},
+        {QStringLiteral("bitcoin"), QJsonObject{{QStringLiteral("providerApi"), m_bitcoinApi.baseUrl()},
+                                                {QStringLiteral("feeApi"), m_fees.baseUrl()},
+                                                {QStringLiteral("explorerWeb"), m_bitcoinApi.baseUrl()}}},
         {QStringLiteral("marketData"), QJsonObject{{QStringLiteral("marketDataApi"), m_market.baseUrl()}}},
         {QStringLiteral("accessKeys"), QJsonArray()},
         // Read by tools and tests only.
@@ -384,7 +396,8 @@ QStringList LocalnetServices::describe() const
         QStringLiteral("service API              ") + m_service.baseUrl(),
         QStringLiteral("certificate authority    ") + m_ca.baseUrl(),
         QStringLiteral("explorer API             ") + m_explorer.baseUrl(),
-        QStringLiteral("Ethereum node (ganache)  ") + (m_ethereumRpc.isEmpty() ? QStringLiteral("-") : m_ethereumRpc),
+        QStringLiteral("Ethereum node (ganache)  ") +
+            (m_ethereumRpc.isEmpty() ? QStringLiteral("-") : m_ethereumRpc),
         QStringLiteral("Ethereum account API     ") + m_account.baseUrl() + QStringLiteral("/api"),
         QStringLiteral("Bitcoin provider         ") + m_bitcoinApi.baseUrl(),
         QStringLiteral("Bitcoin fees             ") + m_fees.baseUrl(),

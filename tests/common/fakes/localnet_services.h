@@ -55,7 +55,8 @@ public:
     static constexpr qint64 kFaucetSatoshi = 50'000'000;
 
     struct Options {
-        quint16 firstPort = 0;   // 0: ephemeral ports; otherwise the services take firstPort, firstPort + 1, ...
+        quint16 firstPort =
+            0; // 0: ephemeral ports; otherwise the services take firstPort, firstPort + 1, ...
         bool recordRequests = false; // keep every request (for tests)
     };
 

@@ -75,7 +75,10 @@ BigInt number(const ruv_web3::RlpItem& item)
     return ruv_web3::bytesToBigInt(item.bytes());
 }
 
-QString timestampText() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
+QString timestampText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
 
 } // namespace
 
@@ -84,7 +87,10 @@ RuvLedger::RuvLedger(qint64 chainId, qint64 forkId, QString nodeRuvId)
 {
 }
 
-BigInt RuvLedger::gasPrice() { return BigInt(1'000'000'000); }
+BigInt RuvLedger::gasPrice()
+{
+    return BigInt(1'000'000'000);
+}
 
 std::optional<QString> RuvLedger::normalRuvId(const QString& text)
 {
@@ -133,8 +139,9 @@ QString RuvLedger::registerCitizen(const QByteArray& keyHash, const QString& cou
 {
     if (keyHash.size() != 20)
         throw LedgerError(kInvalidParams, QStringLiteral("the public key hash must be 20 bytes"));
-    const QString ruvId =
-        QStringLiteral("0x%1%2").arg(m_nextCitizen++, 16, 16, QLatin1Char('0')).arg(1, 4, 16, QLatin1Char('0'));
+    const QString ruvId = QStringLiteral("0x%1%2")
+                              .arg(m_nextCitizen++, 16, 16, QLatin1Char('0'))
+                              .arg(1, 4, 16, QLatin1Char('0'));
     Account& account = accountFor(ruvId);
     account.keyHash = keyHash;
     account.country = country;
@@ -189,8 +196,8 @@ QString RuvLedger::apply(const QByteArray& raw)
 
     // The signed hash: the ten fields followed by chain id, chain id × fork id and
     // an empty item.
-    const QByteArray extra = ruv_web3::encodeRlp(
-        ruv_web3::RLPList{BigInt(m_chainId), BigInt(m_chainId * m_forkId), QByteArray()});
+    const QByteArray extra =
+        ruv_web3::encodeRlp(ruv_web3::RLPList{BigInt(m_chainId), BigInt(m_chainId * m_forkId), QByteArray()});
     const QByteArray content = raw.mid(pos, fieldsEnd - pos) + extra.mid(itemSpan(extra, 0).header);
     const QByteArray hash = Tandrel_Hash::sha3_256(listHeader(content.size()) + content);
     QByteArray signer;
@@ -301,7 +308,8 @@ QList<QJsonObject> RuvLedger::history(const QString& ruvId) const
     if (!id)
         return out;
     for (auto it = m_records.crbegin(); it != m_records.crend(); ++it) {
-        if (it->value(QStringLiteral("from")).toString() == *id || it->value(QStringLiteral("to")).toString() == *id)
+        if (it->value(QStringLiteral("from")).toString() == *id ||
+            it->value(QStringLiteral("to")).toString() == *id)
             out.append(*it);
     }
     return out;

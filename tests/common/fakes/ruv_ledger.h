@@ -39,8 +39,8 @@ public:
 class RuvLedger {
 public:
     struct Account {
-        QString ruvId;             // "0x" and 20 lowercase hex digits
-        QByteArray keyHash;        // 20 bytes; empty for an account nobody registered
+        QString ruvId;      // "0x" and 20 lowercase hex digits
+        QByteArray keyHash; // 20 bytes; empty for an account nobody registered
         QString country = QStringLiteral("0x");
         ruv_web3::BigInt balance = 0;
         ruv_web3::BigInt nonce = 0; // transactions sent
