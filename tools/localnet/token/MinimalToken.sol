@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 pragma solidity 0.8.19;
 
-// A minimal ERC-20 token for the local network and the tests: the whole supply
-// goes to the deployer.
+// A minimal ERC-20 token for the send tests: the whole supply goes to the deployer.
 contract MinimalToken {
     string public name;
     string public symbol;
