@@ -9,6 +9,9 @@
 // the run script select it.
 enum class Network { MAIN_NET, TEST_NET, DEV_NET, LOCAL_NET };
 
+// The chain id of both chains of the local network (platform and Ethereum).
+inline constexpr qint64 kLocalNetChainId = 1337;
+
 // "Network.MAIN_NET", "Network.TEST_NET", "Network.DEV_NET", "Network.LOCAL_NET".
 QString networkText(Network network);
 

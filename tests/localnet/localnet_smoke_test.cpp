@@ -1,7 +1,7 @@
 // pexlo-localnet against the wallet's own code: the wallet on the local network
 // reads the asset the tool wrote, registers a new key, sees the faucet's coins on
 // all three chains through the landed refresh jobs, sends on each chain with its
-// own signers, and finds every transfer in the histories.
+// own send utility, and finds every transfer in the histories.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -17,6 +17,7 @@
 #include "common/task_helpers.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "flows/send/raw_transaction_util.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
 #include "network/data/balance_update.h"
@@ -27,14 +28,12 @@
 #include "network/user_agent.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
-#include "ruv_web3/eth/eth_transaction.h"
 #include "ruv_web3/eth/eth_web3_service.h"
-#include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 using ruv_web3::BigInt;
 using ruv_web3::ECKeyPair;
@@ -159,50 +158,47 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     EXPECT_DOUBLE_EQ(funded.value(token), 1000.0);
     EXPECT_DOUBLE_EQ(funded.value(kBitcoin), 0.5);
 
-    // Sends, signed by the wallet's own code.
-    const std::shared_ptr<ruv_web3::Web3Service> node = Web3Provider::anyRuvWeb3Service();
-    const ruv_web3::Materials materials = runTask(node->bgw().getMaterials(ruvId)).getMaterials();
-    ruv_web3::RuvTransaction ruvTx;
-    ruvTx.from = ruvId;
-    ruvTx.nonce = materials.getNonce();
-    ruvTx.gasPrice = 1'000'000'000;
-    ruvTx.gasLimit = 49000;
-    ruvTx.to = asset.value("localnet").toObject().value("faucetRuvId").toString();
-    ruvTx.value = 2 * kCoin;
-    ruvTx.warrantNodes = {materials.nodeId};
-    const QString ruvHash = runTask(node->ruv().sendRawTransaction(
-                                        key.signMessage(ruvTx.parameters(), materials.chainId,
-                                                        materials.forkId, ruv_web3::HashAlgorithm::SHA3_256)))
-                                .getTransactionHash();
+    // Sends through the wallet's own send utility.
+    auto coinOf = [&](const QString& id) {
+        return *std::find_if(coins.begin(), coins.end(),
+                             [&](const CoinServiceInfo& c) { return c.currencyId == id; });
+    };
+    const ruv_keystore::Keystore wallet =
+        ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(keystore.body.toUtf8()).object());
+    const send_flow::RawTransactionUtil util(
+        send_flow::SendChainServices::fromRegistry(*personalizeDb(), *memoryDb(), Network::LOCAL_NET));
+    const QJsonObject local = asset.value("localnet").toObject();
 
-    const std::shared_ptr<ruv_web3::eth::Web3Service> eth = Web3Provider::ethWeb3Service();
-    ruv_web3::eth::EthTransaction ethTx;
-    ethTx.nonce = runTask(eth->eth().getTransactionCount(ethAddress)).getCount();
-    ethTx.gasPrice = runTask(eth->eth().gasPrice()).getGasPrice();
-    ethTx.gasLimit = 21000;
-    ethTx.to = "0x" + ruv_web3::hexEncode(ECKeyPair::generatePair().address());
-    ethTx.value = 3 * kCoin;
-    const qint64 chainId = asset.value("ethereum").toObject().value("chainId").toInteger();
-    const QString ethHash = runTask(eth->eth().sendRawTransaction(key.signMessage(
-                                        ethTx.parameters(), chainId, 0, ruv_web3::HashAlgorithm::Keccak256)))
-                                .getTransactionHash();
+    const QString ruvPeer = local.value("faucetRuvId").toString();
+    const CalcResult ruvCalc = runTask(util.calcRuvGas(coinOf(kRuv), ruvPeer, 2 * kCoin));
+    const QString ruvHash =
+        runTask(util.sendRuvTransaction(coinOf(kRuv), {}, ruvCalc.gasLimit, 1'000'000'000, key, wallet,
+                                        ruvPeer, ruvPeer, ruvCalc.txType, ruvCalc.value));
 
-    const QList<btc::BTCTxUnspent> unspents = runTask(btc::BTCAdapterUnspent::getUnspents(btcAddress));
-    ASSERT_EQ(unspents.size(), 1);
-    btc::BTCRawTransaction btcTx(key);
-    btcTx.inputs.append(btc::Input(unspents[0].txOutputN.value_or(0), unspents[0].script.value_or(QString()),
-                                   unspents[0].txHash.value_or(QString()), unspents[0].value.value_or(0)));
-    btcTx.outputs.append(
-        btc::Output(asset.value("localnet").toObject().value("faucetBitcoinAddress").toString(),
-                    btc::AddressType::P2PKH, 10'000'000));
-    btcTx.outputs.append(btc::Output(btcAddress, btc::AddressType::P2PKH, 39'990'000));
-    const QString btcHash = runTask(btc::BTCAdapterPush::pushRawTransaction(btcTx.signedRawTransaction()));
+    const QString ethPeer = "0x" + ruv_web3::hexEncode(ECKeyPair::generatePair().address());
+    const BigInt gasPrice = runTask(Web3Provider::ethWeb3Service()->eth().gasPrice()).getGasPrice();
+    const CalcResult ethCalc = runTask(util.calcEthGas(coinOf(kEther), wallet, ethPeer, 3 * kCoin));
+    const QString ethHash = runTask(util.sendEthTransaction(coinOf(kEther), {}, ethCalc.gasLimit, gasPrice,
+                                                            key, wallet, ethPeer, ethPeer, ethCalc.value));
+    const CalcResult tokenCalc = runTask(util.calcEthGas(coinOf(token), wallet, ethPeer, 5 * kCoin));
+    const QString tokenHash = runTask(
+        util.sendEthTransaction(coinOf(token), tokenCalc.data.value_or(QByteArray()), tokenCalc.gasLimit,
+                                gasPrice, key, wallet, ethPeer, local.value("tokenContract").toString(), 0));
+
+    const QString btcPeer = local.value("faucetBitcoinAddress").toString();
+    const qint64 feeRate = 10;
+    const QList<btc::BTCTxUnspent> unspents = runTask(util.getUnspents(10'000'000, feeRate, false, wallet));
+    const qint64 fee =
+        send_flow::RawTransactionUtil::calcBytes(10'000'000, feeRate, false, btcPeer, unspents) * feeRate;
+    const QString btcHash = runTask(
+        util.sendBtcTransaction(coinOf(kBitcoin), fee, feeRate, key, wallet, btcPeer, 10'000'000, unspents));
 
     const QHash<QString, double> after = balances();
     EXPECT_NEAR(after.value(kRuv), 100.0 - 2.0 - 0.000049, 1e-9);
     EXPECT_LT(after.value(kEther), 7.0);
     EXPECT_GT(after.value(kEther), 6.99);
-    EXPECT_DOUBLE_EQ(after.value(kBitcoin), 0.3999);
+    EXPECT_DOUBLE_EQ(after.value(token), 995.0);
+    EXPECT_NEAR(after.value(kBitcoin), 0.4 - fee / 1e8, 1e-12);
 
     // The histories name the faucet's payments and the sends. The account API
     // learns of Ethereum transactions from the node a moment after they are mined.
@@ -214,12 +210,14 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     QDeadlineTimer deadline(10000);
     do {
         runTask(updateHistories({keystore}, coinRows));
-    } while (!hasTx(history(kEther), ethHash) && !deadline.hasExpired());
+    } while (!(hasTx(history(kEther), ethHash) && hasTx(history(token), tokenHash)) &&
+             !deadline.hasExpired());
     EXPECT_TRUE(hasTx(history(kRuv), ruvHash));
     EXPECT_EQ(history(kRuv).size(), 2); // the faucet's payment and the send
     EXPECT_TRUE(hasTx(history(kEther), ethHash));
     EXPECT_EQ(history(kEther).size(), 2);
-    EXPECT_EQ(history(token).size(), 1);
+    EXPECT_TRUE(hasTx(history(token), tokenHash));
+    EXPECT_EQ(history(token).size(), 2);
     EXPECT_TRUE(hasTx(history(kBitcoin), btcHash));
     EXPECT_EQ(history(kBitcoin).size(), 2);
 }

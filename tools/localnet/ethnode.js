@@ -1,5 +1,5 @@
 // The Ethereum side of the local network: a ganache chain (real EVM) behind a
-// JSON-RPC endpoint on 127.0.0.1, with the ERC-20 token of token/MinimalToken.bin
+// JSON-RPC endpoint on 127.0.0.1, with the ERC-20 token whose bytecode file it is given
 // deployed by the faucet account.
 //
 //   node ethnode.js <port or 0> <chain id> <token bytecode file>

@@ -16,7 +16,7 @@ struct LocalnetSettings {
     QString assetPath;        // where the endpoint asset goes
     quint16 firstPort = 0;    // 0: ephemeral ports
     quint16 ethereumPort = 0; // 0: an ephemeral port
-    qint64 ethereumChainId = 1337;
+    qint64 ethereumChainId = kLocalNetChainId;
     bool ethereum = true; // false: no Ethereum node (and no token)
     QString nodeExecutable;
     QString ethnodeScript;

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "app/network_type.h"
 #include "common/fakes/btc_ledger.h"
 #include "common/fakes/explorer_fakes.h"
 #include "common/fakes/fake_http_server.h"
@@ -48,7 +49,7 @@ protected:
 class LocalnetServices {
 public:
     // Chain id of the platform ledger.
-    static constexpr qint64 kPlatformChainId = 1337;
+    static constexpr qint64 kPlatformChainId = kLocalNetChainId;
     // What the faucet gives: RUV (smallest unit) to a new citizen, satoshi to a
     // new Bitcoin address.
     static const ruv_web3::BigInt kFaucetRuv;
