@@ -229,9 +229,9 @@ TEST_F(WalletDetailModelTest, AddressShareLinkAndQrOfEveryChain)
         EXPECT_EQ(link.path(), QStringLiteral("/share"));
         const QUrlQuery query(link);
         EXPECT_EQ(query.queryItemValue("wid"), QString::fromLatin1(c.currencyId));
-        const QString t =
-            c.t ? QString::fromLatin1(c.t)
-                : StringToBigInt::removeHexHeading(c.receive).rightJustified(50, QLatin1Char('0'));
+        // A Bitcoin address is carried as it is, never padded with "0" (no Base58
+        // character).
+        const QString t = c.t ? QString::fromLatin1(c.t) : StringToBigInt::removeHexHeading(c.receive);
         EXPECT_EQ(query.queryItemValue("t"), t);
         EXPECT_EQ(query.queryItemValue("v"), QStringLiteral("0"));
         EXPECT_EQ(content.value("shareText").toString(),

@@ -15,7 +15,7 @@
 #include "screen/wallet_detail/history_row_presenter.h"
 #include "screen/wallet_detail/light_markup.h"
 #include "screen/wallet_detail/qr_image_provider.h"
-#include "screen/wallet_detail/share_data.h"
+#include "flows/send/share_data.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "utils/web_page_launch.h"
@@ -558,7 +558,7 @@ QVariantMap WalletDetailModel::receiveContent() const
     return {{QStringLiteral("address"), receive},
             {QStringLiteral("qrSource"), QrImageProvider::sourceFor(receive)},
             {QStringLiteral("link"),
-             ShareData::instance(QStringLiteral("0x") + m_currencyId, receive).link(host).toString()},
+             ShareData::instance(QStringLiteral("0x") + m_currencyId, receive).toUrl(host).toString()},
             {QStringLiteral("shareText"), shareText()}};
 }
 
@@ -566,7 +566,7 @@ QString WalletDetailModel::shareText() const
 {
     const QString host = m_services.walletHost ? m_services.walletHost() : QString();
     const QString link =
-        ShareData::instance(QStringLiteral("0x") + m_currencyId, receiveAddress()).link(host).toString();
+        ShareData::instance(QStringLiteral("0x") + m_currencyId, receiveAddress()).toUrl(host).toString();
     return link + QLatin1Char('\n') + textOf("wallet_share_url_share_message");
 }
 
