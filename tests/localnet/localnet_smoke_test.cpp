@@ -215,7 +215,7 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     EXPECT_TRUE(hasTx(history(kRuv), ruvHash));
     EXPECT_EQ(history(kRuv).size(), 2); // the faucet's payment and the send
     EXPECT_TRUE(hasTx(history(kEther), ethHash));
-    EXPECT_EQ(history(kEther).size(), 2);
+    EXPECT_EQ(history(kEther).size(), 3); // the faucet's Ether, the send, and the token transfer call
     EXPECT_TRUE(hasTx(history(token), tokenHash));
     EXPECT_EQ(history(token).size(), 2);
     EXPECT_TRUE(hasTx(history(kBitcoin), btcHash));

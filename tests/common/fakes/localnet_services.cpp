@@ -133,6 +133,12 @@ QJsonArray LocalnetServices::coinList() const
         coinEntry(QStringLiteral("000000000001"), QStringLiteral("RUV"), {}, QStringLiteral("ruvelant")),
         coinEntry(QStringLiteral("010000000002"), QStringLiteral("ETH"), {}, QStringLiteral("ethereum")),
         coinEntry(QStringLiteral("020000000003"), QStringLiteral("BTC"), {}, QStringLiteral("bitcoin"))};
+    // The service names no contract of a chain's own coin with an empty text.
+    for (auto&& coin : coins) {
+        QJsonObject entry = coin.toObject();
+        entry.insert(QStringLiteral("contract"), QString());
+        coin = entry;
+    }
     if (!m_tokenContract.isEmpty())
         coins.append(coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"),
                                m_tokenContract.mid(2), QStringLiteral("pexlo-test-token"),
