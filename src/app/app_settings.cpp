@@ -10,7 +10,9 @@ namespace {
 Sites storedNetworkSites()
 {
     const Network stored = networkFromPreference(app_preferences::readText(QStringLiteral("network")));
-    return bundledRuvelantApi(stored).sites;
+    // The local network has no sites of its own (and its asset may not be written
+    // yet): it takes the test network's.
+    return bundledRuvelantApi(stored == Network::LOCAL_NET ? Network::TEST_NET : stored).sites;
 }
 
 } // namespace

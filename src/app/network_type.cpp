@@ -10,13 +10,15 @@ QString networkText(Network network)
     case Network::MAIN_NET: return QStringLiteral("Network.MAIN_NET");
     case Network::TEST_NET: return QStringLiteral("Network.TEST_NET");
     case Network::DEV_NET: return QStringLiteral("Network.DEV_NET");
+    case Network::LOCAL_NET:
+        return QStringLiteral("Network.LOCAL_NET");
     }
     return QStringLiteral("Network.MAIN_NET");
 }
 
 std::optional<Network> FindNetwork::findNetwork(const QString& text)
 {
-    for (Network n : {Network::MAIN_NET, Network::TEST_NET, Network::DEV_NET}) {
+    for (Network n : {Network::MAIN_NET, Network::TEST_NET, Network::DEV_NET, Network::LOCAL_NET}) {
         if (networkText(n) == text)
             return n;
     }

@@ -4,11 +4,23 @@
 
 #include <QString>
 
-// The chain network the wallet works against.
-enum class Network { MAIN_NET, TEST_NET, DEV_NET };
+// The chain network the wallet works against. LOCAL_NET is a developer's local
+// network of stand-in services (tools/localnet); only the developer section and
+// the run script select it.
+enum class Network { MAIN_NET, TEST_NET, DEV_NET, LOCAL_NET };
 
-// "Network.MAIN_NET", "Network.TEST_NET", "Network.DEV_NET".
+// The chain id of both chains of the local network (platform and Ethereum).
+inline constexpr qint64 kLocalNetChainId = 1337;
+
+// "Network.MAIN_NET", "Network.TEST_NET", "Network.DEV_NET", "Network.LOCAL_NET".
 QString networkText(Network network);
+
+// Whether only the developer section may offer the network (LOCAL_NET); the
+// settings' network switch lists the others.
+inline bool isDeveloperNetwork(Network network)
+{
+    return network == Network::LOCAL_NET;
+}
 
 namespace FindNetwork {
 // The member whose text form equals the text exactly, or none.

@@ -239,7 +239,12 @@ struct ExternalInterfaceEngine::Impl {
     QString tr(const QString& k) const { return s.translate ? s.translate(k) : k; }
     [[noreturn]] void fail(const QString& k) const { throw ExtInterfaceError(tr(k)); }
     QDateTime now() const { return s.now ? s.now() : QDateTime::currentDateTimeUtc(); }
-    qint64 chainId() const { return s.network == Network::MAIN_NET ? 1 : 2; }
+    qint64 chainId() const
+    {
+        if (s.network == Network::LOCAL_NET)
+            return kLocalNetChainId;
+        return s.network == Network::MAIN_NET ? 1 : 2;
+    }
     ProgressOverlay& overlay() const { return *s.prompts.overlay; }
     void showWaiting() const { overlay().showWaiting(tr(key::waiting)); }
     void hideWaiting() const { overlay().hideWaiting(); }

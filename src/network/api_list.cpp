@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QSysInfo>
 
+#include "network/app_preferences.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
 #include "ruv_web3/core/json_read.h"
@@ -49,7 +51,9 @@ QByteArray loadAsset(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("Unable to load asset: " + path).toStdString());
     const QByteArray content = file.readAll();
-    t_assetCache.insert(path, content);
+    // Bundled assets never change; the local network's file does between runs.
+    if (path.startsWith(QLatin1String(":/")))
+        t_assetCache.insert(path, content);
     return content;
 }
 
@@ -196,8 +200,27 @@ MarketDataApi MarketDataApi::fromJson(const QJsonObject& json)
 
 QString apiAssetPath(Network network)
 {
+    if (network == Network::LOCAL_NET)
+        return localnetAssetPath();
     return network == Network::MAIN_NET ? QStringLiteral(":/resources/raws/mainnet_info.json")
                                         : QStringLiteral(":/resources/raws/testnet_info.json");
+}
+
+QString localnetAssetPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("PEXLO_LOCALNET_ASSET");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const std::optional<QString> fromPreference = app_preferences::readText(QStringLiteral("localnet_asset"));
+    if (fromPreference && !fromPreference->isEmpty())
+        return *fromPreference;
+    return defaultLocalnetAssetPath();
+}
+
+QString defaultLocalnetAssetPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+           QStringLiteral("/pexlo-localnet/localnet_info.json");
 }
 
 void loadApiListFromJson(const QByteArray& assetText, Network network)

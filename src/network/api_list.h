@@ -158,8 +158,18 @@ struct MarketDataApi {
     static MarketDataApi fromJson(const QJsonObject& json);
 };
 
-// The asset path of a network (":/resources/raws/…").
+// The asset path of a network (":/resources/raws/…"; on LOCAL_NET the file of
+// localnetAssetPath()).
 QString apiAssetPath(Network network);
+
+// The endpoint asset of the local network, as pexlo-localnet writes it: the file
+// the environment variable PEXLO_LOCALNET_ASSET names, else the one of the
+// preference "localnet_asset", else defaultLocalnetAssetPath(). Read anew at
+// every load, since the services of a new run listen elsewhere.
+QString localnetAssetPath();
+// "pexlo-localnet/localnet_info.json" in the user's runtime folder (private to
+// the user).
+QString defaultLocalnetAssetPath();
 
 // Loads the asset of the selected network and replaces both endpoint sets; on any
 // failure (unreadable asset, no JSON, a member of the wrong kind) it throws and

@@ -59,7 +59,8 @@ TEST_F(AppConfigTest, SelectsTheNetworkFromThePreference)
     } cases[] = {
         {std::nullopt, Network::MAIN_NET},       {"Network.TEST_NET", Network::TEST_NET},
         {"Network.DEV_NET", Network::DEV_NET},   {"TEST_NET", Network::MAIN_NET},
-        {"network.test_net", Network::MAIN_NET},
+        {"network.test_net", Network::MAIN_NET}, {"Network.LOCAL_NET", Network::LOCAL_NET},
+        {"LOCAL_NET", Network::MAIN_NET},
     };
     for (const auto& c : cases) {
         reset();

@@ -446,4 +446,35 @@ TEST_F(HistorySync, TestNetworksReadTheTestExplorer)
     EXPECT_EQ(rows(kRuvCoin).size(), 1);
 }
 
+// A coin-list entry that leaves "contract" out (or sends null) is the chain's own
+// coin, not a token.
+TEST_F(HistorySync, CoinsWithoutContractMemberReadTheCoinsOwnHistory)
+{
+    explorer.setAccountTxs(kRuvId, {platformTx(1, kPeer, kRuvId, QStringLiteral("2"), 10)});
+    const QString ethPeer = QStringLiteral("0x00000000000000000000000000000000000000bb");
+    account.setTxList(kEthAddress, {etherItem(1, ethPeer, kEthAddress, QStringLiteral("100"),
+                                              QStringLiteral("1"), 1614861000)});
+    for (const QJsonValue& contract : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null)}) {
+        SCOPED_TRACE(contract.isNull() ? "null" : "absent");
+        QList<CoinInfoData> coins;
+        for (const QString& id : {kRuvCoin, kEthCoin}) {
+            QJsonObject coin{{QStringLiteral("currencyId"), id},
+                             {QStringLiteral("dapp_symbol"), QStringLiteral("SYM")},
+                             {QStringLiteral("dapp_type"), QStringLiteral("TYPE")}};
+            if (!contract.isUndefined())
+                coin.insert(QStringLiteral("contract"), contract);
+            coins.append(CoinInfoData::fromCoinServiceInfo(CoinServiceInfo::fromJson(coin), 1));
+        }
+        explorer.clearRequests();
+        account.clearRequests();
+        sync(coins);
+        ASSERT_EQ(explorer.requests().size(), 1);
+        EXPECT_EQ(explorer.requests()[0].path, QStringLiteral("/main/txs"));
+        ASSERT_EQ(account.requests().size(), 1);
+        EXPECT_TRUE(account.requests()[0].query.contains(QStringLiteral("action=txlist")));
+        EXPECT_EQ(rows(kRuvCoin).size(), 1);
+        EXPECT_EQ(rows(kEthCoin).size(), 1);
+    }
+}
+
 } // namespace

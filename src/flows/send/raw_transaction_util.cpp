@@ -278,6 +278,9 @@ QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin
         case Network::DEV_NET:
             chainId = 3;
             break;
+        case Network::LOCAL_NET:
+            chainId = kLocalNetChainId;
+            break;
         }
         forkId = 0;
         const auto count = co_await service->ruv().getTransactionCount(ruvId);

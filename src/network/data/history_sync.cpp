@@ -131,7 +131,8 @@ QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QL
         const balance_rules::Chain chain = balance_rules::chainOf(coin.currencyId);
         if (chain == balance_rules::Chain::None)
             continue;
-        const bool token = !coin.contract.isEmpty();
+        // A coin-list entry without a contract reads as the text "null": the chain's own coin.
+        const bool token = balance_rules::hasContract(coin.contract);
         for (const KeystoreData& keystoreRow : keystores) {
             const Keystore keystore = Keystore::fromJson(record_json::parseObject(keystoreRow.body.toUtf8()));
             switch (chain) {

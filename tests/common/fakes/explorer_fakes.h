@@ -55,6 +55,12 @@ public:
     {
         m_tokenTx[{contract, address}] = items;
     }
+    // Adds the newest item of an address's list, and of its transfers of a token.
+    void prependTxList(const QString& address, const QJsonObject& item) { m_txList[address].prepend(item); }
+    void prependTokenTx(const QString& contract, const QString& address, const QJsonObject& item)
+    {
+        m_tokenTx[{contract, address}].prepend(item);
+    }
     // Replaces every answer (for replies that are not a list of items).
     void setReply(const Reply& reply) { m_override = reply; }
 

@@ -41,7 +41,7 @@ Reply Reply::json(const QJsonValue& value, int status)
 
 FakeHttpServer::FakeHttpServer() : m_context(std::make_unique<QObject>()) { start(nullptr, nullptr); }
 
-void FakeHttpServer::start(const QSslCertificate* certificate, const QSslKey* key)
+void FakeHttpServer::start(const QSslCertificate* certificate, const QSslKey* key, quint16 port)
 {
     m_pending.clear();
     m_server = std::make_unique<QHttpServer>();
@@ -50,9 +50,11 @@ void FakeHttpServer::start(const QSslCertificate* certificate, const QSslKey* ke
     });
     if (certificate && key)
         m_server->sslSetup(*certificate, *key); // must come before listen()
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    m_port = m_server->listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
-        throw std::runtime_error("fake server could not listen on 127.0.0.1");
+        throw std::runtime_error(port == 0
+                                     ? std::string("fake server could not listen on 127.0.0.1")
+                                     : "fake server could not listen on 127.0.0.1:" + std::to_string(port));
 }
 
 FakeHttpServer::~FakeHttpServer()
@@ -71,6 +73,12 @@ void FakeHttpServer::useTls(const QSslCertificate& certificate, const QSslKey& k
 {
     start(&certificate, &key);
     m_tls = true;
+}
+
+void FakeHttpServer::listenOn(quint16 port)
+{
+    start(nullptr, nullptr, port);
+    m_tls = false;
 }
 
 void FakeHttpServer::on(const QString& path, Handler handler) { m_handlers[path] = std::move(handler); }
@@ -111,7 +119,8 @@ void FakeHttpServer::dispatch(const QHttpServerRequest& httpRequest, QHttpServer
     request.query = httpRequest.url().query();
     request.headers = httpRequest.headers();
     request.body = httpRequest.body();
-    m_requests.append(request);
+    if (m_recordRequests)
+        m_requests.append(request);
 
     const auto handler = m_handlers.find(request.path);
     const Reply reply = handler != m_handlers.end() ? handler->second(request) : handle(request);

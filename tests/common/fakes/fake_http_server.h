@@ -73,7 +73,13 @@ public:
     // Serves TLS with this certificate from now on, on a new port (for
     // certificate checks).
     void useTls(const QSslCertificate& certificate, const QSslKey& key);
+    // Listens on this port of 127.0.0.1 from now on (0: an ephemeral one); throws
+    // std::runtime_error when the port is taken.
+    void listenOn(quint16 port);
     quint16 port() const { return m_port; }
+    // Whether requests() keeps what comes in (on by default; a long-running
+    // service turns it off).
+    void setRecordRequests(bool record) { m_recordRequests = record; }
 
     // Answers requests whose path equals `path` (any method). Paths without a
     // handler get 404; handle() below may answer them instead.
@@ -88,7 +94,7 @@ protected:
     virtual Reply handle(const Request& request);
 
 private:
-    void start(const QSslCertificate* certificate, const QSslKey* key);
+    void start(const QSslCertificate* certificate, const QSslKey* key, quint16 port = 0);
     void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     std::unique_ptr<QObject> m_context; // owns pending delayed replies' timers
@@ -97,6 +103,7 @@ private:
     QList<Request> m_requests;
     quint16 m_port = 0;
     bool m_tls = false;
+    bool m_recordRequests = true;
     // Responders of delayed replies still waiting; dropped before the server.
     std::list<std::shared_ptr<QHttpServerResponder>> m_pending;
 };
