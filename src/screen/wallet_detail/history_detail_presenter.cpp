@@ -191,9 +191,15 @@ std::optional<PlatformRecord> buildPlatformRecord(const MainTxContent& tx)
     record.gasLimit = requireInteger(tx.gas());
     record.to = tx.to();
     record.warrantNodes = tx.workNodes();
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
-    if (hex.match(digits).hasMatch())
-        record.data = ruv_web3::bigIntBytes(ruv_web3::parseHexBigInt(digits));
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]+")));
+    if (hex.match(digits).hasMatch()) {
+        // The input's bytes as the number they spell: leading zero bytes dropped.
+        QByteArray data = ruv_web3::hexDecode(digits);
+        qsizetype zeros = 0;
+        while (zeros < data.size() && data.at(zeros) == '\0')
+            ++zeros;
+        record.data = data.mid(zeros);
+    }
     record.type = tx.typeValue();
     return record;
 }
@@ -253,8 +259,10 @@ QString displayRuvTx(const MainTxContent& tx, const PlatformRecord& record)
 BigInt codeNumber(const QString& text)
 {
     const QString digits = text.startsWith(QStringLiteral("0x")) ? text.mid(2) : text;
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
-    return hex.match(digits).hasMatch() ? ruv_web3::parseHexBigInt(digits) : BigInt(0);
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]+")));
+    return hex.match(digits).hasMatch() && digits.size() <= ruv_web3::kUint256HexDigits
+               ? ruv_web3::parseHexBigInt(digits)
+               : BigInt(0);
 }
 
 QString displayQtkStruct(const std::optional<CoinServiceInfo>& coin, const ruv_web3::QtkStruct& payload)
