@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz/ and runs each
 # on its seed corpus:
 #   scripts/fuzz.sh [seconds per target, default 60] [target name ...]
+# With PEXLO_FUZZ_RUNS=N each target instead makes N runs from the fixed random seed 1,
+# so that the same inputs are tried every time (what the test script does).
 # A crash, a leak or an exception a reader does not document fails the run; the
 # input that caused it is kept in build-fuzz/artifacts/. Seeds under fuzz/corpus/
 # are read only; what a run finds grows a working corpus in build-fuzz/corpus/.
@@ -35,7 +37,12 @@ for name in "${targets[@]}"; do
   mkdir -p "$work"
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-  if "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if [ -n "${PEXLO_FUZZ_RUNS:-}" ]; then
+    limit=(-runs="$PEXLO_FUZZ_RUNS" -seed=1)
+  else
+    limit=(-max_total_time="$seconds")
+  fi
+  if "build-fuzz/fuzz/fuzz_$name" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=0 -artifact_prefix="build-fuzz/artifacts/${name}-" \
       "$work" "${seeds[@]}" >"build-fuzz/fuzz_$name.log" 2>&1; then
     echo "fuzz $name: ok ($(grep -c '^#' "build-fuzz/fuzz_$name.log" || true) progress lines)"

@@ -14,8 +14,10 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEXLO_WERROR=ON
 cmake --build build --parallel "$jobs"
 
-# Every fuzz target runs a few seconds on its seeds, so a crash found once stays found.
-bash scripts/fuzz.sh "${PEXLO_FUZZ_SECONDS:-5}"
+# Every fuzz target replays its seeds and makes a fixed series of runs from them (the
+# same every time, so the result does not depend on luck), so a crash found once
+# stays found; scripts/fuzz.sh SECONDS fuzzes for real.
+PEXLO_FUZZ_RUNS=${PEXLO_FUZZ_RUNS:-20000} bash scripts/fuzz.sh
 
 export QT_QPA_PLATFORM=offscreen
 cd build
