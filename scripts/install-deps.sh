@@ -18,6 +18,8 @@ packages=(
   qcoro-qt6-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
+  # secure storage: QtKeychain, and a Secret Service for its tests
+  qtkeychain-qt6-dev dbus-daemon gnome-keyring
   # fonts and a virtual display for screenshots and manual runs
   fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth libgl1-mesa-dri
 )
