@@ -18,6 +18,7 @@ namespace {
 const QByteArray kHostQml = R"(
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Pexlo 1.0
 import "qrc:/qml/widget/overlay"
 ApplicationWindow {
@@ -26,6 +27,11 @@ ApplicationWindow {
     visible: true
     color: AppTheme.backgroundColor
     font.family: AppTheme.fontFamily
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.primaryColor
+    Material.accent: AppTheme.dark ? AppColors.themeColorDark(400) : AppColors.primaryColor
+    Material.background: AppTheme.backgroundColor
+    Material.foreground: AppTheme.textTheme.body1.color
     OverlayHost { anchors.fill: parent }
 }
 )";
