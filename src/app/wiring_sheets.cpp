@@ -21,6 +21,7 @@
 #include "utils/log_print.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ private:
         QString path;
         try {
             std::shared_ptr<ServicesDb> db = serviceDb();
-            QList<ruv_keystore::Keystore> keystores;
-            for (const KeystoreData& row : co_await db->allKeystoreList().get())
-                keystores.append(
-                    ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
+            const QList<ruv_keystore::Keystore> keystores = co_await readKeystoreList(*db);
             const KeystoreFileResult result =
                 co_await exportKeystoreToPlatformFileSystem(windowKeystoreFileContext(), keystores);
             path = result.value(keystore_file_result::path);

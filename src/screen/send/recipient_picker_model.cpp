@@ -180,14 +180,7 @@ QCoro::Task<> buildOwnAddresses(QPointer<RecipientPickerModel> self)
         co_return;
     QList<AddressBookData> own;
     try {
-        QList<ruv_keystore::Keystore> keystores;
-        for (const KeystoreData& row : co_await db->allKeystoreList().get()) {
-            QJsonParseError error{};
-            const QJsonDocument document = QJsonDocument::fromJson(row.body.toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError || !document.isObject())
-                throw std::runtime_error("keystore body is not a JSON object.");
-            keystores.append(ruv_keystore::Keystore::fromJson(document.object()));
-        }
+        const QList<ruv_keystore::Keystore> keystores = co_await readKeystoreList(*db);
         const QDateTime now = QDateTime::currentDateTime();
         for (const ruv_keystore::Keystore& keystore : keystores) {
             const QString body = keystore.toJson().toJsonText();

@@ -18,14 +18,6 @@ void registerTypes()
     qmlRegisterType<KeystoreSelectorModel>("Pexlo", 1, 0, "KeystoreSelectorModel");
 }
 
-ruv_keystore::Keystore keystoreOf(const QString& body)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("keystore body is not a JSON object.");
-    return ruv_keystore::Keystore::fromJson(document.object());
-}
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
@@ -69,8 +61,7 @@ QCoro::Task<> loadKeystores(QPointer<KeystoreSelectorModel> self)
         co_return;
     QList<ruv_keystore::Keystore> list;
     try {
-        for (const KeystoreData& row : co_await db->allKeystoreList().get())
-            list.append(keystoreOf(row.body));
+        list = co_await readKeystoreList(*db);
     } catch (const std::exception& e) {
         logPrint(QStringLiteral("[KeystoreSelector] keystore list unreadable : ") +
                  QString::fromUtf8(e.what()));
@@ -95,5 +86,5 @@ QCoro::Task<std::optional<ruv_keystore::Keystore>> KeystoreSelectorModel::open()
     const QVariant result = co_await OverlayService::instance().showBottomSheet(QUrl(kSheet));
     if (result.typeId() != QMetaType::QString || result.toString().isEmpty())
         co_return std::nullopt;
-    co_return keystoreOf(result.toString());
+    co_return keystoreFromBody(result.toString());
 }

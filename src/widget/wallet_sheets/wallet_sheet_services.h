@@ -3,6 +3,13 @@
 #include <functional>
 #include <memory>
 
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+
 class PersonalizeDb;
 class ServicesDb;
 
@@ -22,3 +29,8 @@ using WalletSheetServicesFactory = std::function<WalletSheetServices()>;
 void setWalletSheetServicesFactory(WalletSheetServicesFactory factory);
 // The factory's services, or empty services when none is installed.
 WalletSheetServices walletSheetServices();
+
+// A keystore row's body as a keystore; throws when it is no keystore JSON object.
+ruv_keystore::Keystore keystoreFromBody(const QString& body);
+// Every keystore of the table in priority order, read once.
+QCoro::Task<QList<ruv_keystore::Keystore>> readKeystoreList(ServicesDb& db);
