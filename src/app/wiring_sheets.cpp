@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 
 #include "app/app_config.h"
+#include "app/network_type.h"
 #include "database/services_db.h"
 #include "flows/device_unlock/device_unlock_store.h"
 #include "flows/device_unlock/secure_storage.h"
@@ -119,9 +120,23 @@ private:
     bool m_running = false;
 };
 
+WalletSheetServices walletServices()
+{
+    WalletSheetServices services;
+    try {
+        services.servicesDb = serviceDb();
+        services.personalizeDb = personalizeDb();
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheets show empty lists.
+    }
+    services.mainnet = network() == Network::MAIN_NET;
+    return services;
+}
+
 void wireSheets()
 {
     PasswordSheetModel::setServicesFactory(passwordSheetServices);
+    setWalletSheetServicesFactory(walletServices);
     qmlRegisterSingletonType<KeystoreFileActions>(
         "Pexlo", 1, 0, "KeystoreFiles",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new KeystoreFileActions(); });
