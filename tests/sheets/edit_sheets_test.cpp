@@ -158,7 +158,7 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
     window.type(amountField, QStringLiteral("1234.5"));
     EXPECT_EQ(amountField->property("text").toString(), "1,234.5");
     window.click(window.find(QStringLiteral("saveButton")));
-    EXPECT_EQ(runTask(std::move(amount)).toDouble(), 1234.5);
+    EXPECT_EQ(runTask(std::move(amount)), std::optional<double>(1234.5));
     window.waitClosed();
 
     // Text: at most 16 characters; an empty text cannot be saved.

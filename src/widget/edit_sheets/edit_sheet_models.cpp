@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QUrl>
+#include <QVariantMap>
 
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace {
 void registerTypes()
@@ -68,4 +71,15 @@ double AmountEditModel::amountOf(const QString& text) const
     printLine(AnsiColor::consoleGreen(QStringLiteral("amountString : ") + amountString));
     printLine(AnsiColor::consoleGreen(QStringLiteral("amount : ") + number_text::shortestDouble(amount)));
     return amount;
+}
+
+QCoro::Task<std::optional<double>> AmountEditModel::open(double value, int decimals, QString dappSymbol)
+{
+    const QVariant result = co_await OverlayService::instance().showBottomSheet(
+        QUrl(kSheet), {{QStringLiteral("value"), value},
+                       {QStringLiteral("decimals"), decimals},
+                       {QStringLiteral("dappSymbol"), dappSymbol}});
+    if (!result.isValid() || result.isNull())
+        co_return std::nullopt;
+    co_return result.toDouble();
 }

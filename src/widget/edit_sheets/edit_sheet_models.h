@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 // The amount edit sheet (AmountEditBottomWidget.qml): the user types an amount
 // of a coin; the sheet closes with it as a number of whole coins.
@@ -19,6 +23,11 @@ class AmountEditModel : public QObject {
 
 public:
     static constexpr int kMaxLength = 35;
+    static inline const QString kSheet = QStringLiteral("qrc:/qml/widget/edit/AmountEditBottomWidget.qml");
+
+    // Opens the sheet on the window's overlays: the amount in whole coins, or
+    // nothing when it was closed.
+    static QCoro::Task<std::optional<double>> open(double value, int decimals, QString dappSymbol);
 
     using QObject::QObject;
 
