@@ -149,6 +149,11 @@ QCoro::Task<> runDeviceCheck(QPointer<PasswordSheetModel> self)
                 wipe(*key);
             co_return;
         }
+        // Only device unlock ever reads the key; without it the key is not kept.
+        if (key && !self->m_deviceSupported) {
+            wipe(*key);
+            key.reset();
+        }
         self->m_storedKey = std::move(key);
     } catch (const std::exception& e) {
         ruv_web3::logPrint(QStringLiteral("[PasswordSheet] device check failed : ") +
