@@ -18,6 +18,8 @@ packages=(
   qcoro-qt6-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
+  # QR codes of the receive sheet, and an independent reader for their tests
+  libqrencode-dev libzxing-dev
   # desktop integration: D-Bus session for the link intake, desktop entry checks,
   # the scheme registration, the DEB package
   dbus-daemon libglib2.0-bin desktop-file-utils xdg-utils dpkg-dev
