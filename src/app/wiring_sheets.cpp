@@ -12,10 +12,14 @@
 #include <QQmlEngine>
 
 #include "app/app_config.h"
+#include "app/app_settings.h"
 #include "app/network_type.h"
+#include "database/memory_db.h"
+#include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "flows/device_unlock/device_unlock_store.h"
 #include "flows/device_unlock/secure_storage.h"
+#include "screen/send/send_sheet_model.h"
 #include "utils/keystore_export.h"
 #include "utils/keystore_export_app_context.h"
 #include "utils/keystore_import.h"
@@ -133,8 +137,36 @@ WalletSheetServices walletServices()
     return services;
 }
 
+SendSheetServices sendSheetServices()
+{
+    SendSheetServices services;
+    const Network current = network();
+    try {
+        services.servicesDb = serviceDb();
+        services.personalizeDb = personalizeDb();
+        const std::shared_ptr<PersonalizeDb> personalize = services.personalizeDb;
+        const std::shared_ptr<MemoryDb> memory = memoryDb();
+        services.chainServices = [personalize, memory, current] {
+            return send_flow::SendChainServices::fromRegistry(*personalize, *memory, current);
+        };
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheet loads nothing and cannot send.
+    }
+    services.network = current;
+    services.walletSite = AppSettings::walletHost();
+    services.debugMode = [] {
+        try {
+            return isDebugMode();
+        } catch (const std::logic_error&) {
+            return false;
+        }
+    };
+    return services;
+}
+
 void wireSheets()
 {
+    SendSheetModel::setServicesFactory(sendSheetServices);
     PasswordSheetModel::setServicesFactory(passwordSheetServices);
     setWalletSheetServicesFactory(walletServices);
     qmlRegisterSingletonType<KeystoreFileActions>(

@@ -7,6 +7,7 @@
 
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
+#include "flows/send/password_validator.h"
 #include "sheet_window_fixture.h"
 #include "widget/password_field/password_bloc.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
@@ -16,65 +17,41 @@ using namespace sheets_test;
 
 namespace {
 
-TEST(PasswordRules, PatternsAndTheStrongRule)
+// The field's error line follows the latest published pair (the rules are the
+// send engine's PasswordValidator).
+TEST(PasswordBloc, ErrorStateFollowsTheLatestPair)
 {
-    const QString invalid = PasswordBloc::kInvalidFormat;
+    const QString invalid = PasswordValidator::INVALID_FORMAT;
     struct Case {
         QString pattern;
         QString text;
         std::optional<QString> error;
     };
     const QList<Case> cases = {
-        {PasswordBloc::kAnyText, QString(), std::nullopt},
-        {PasswordBloc::kAnyText, QStringLiteral("anything at all"), std::nullopt},
+        {QStringLiteral(".*"), QStringLiteral("anything at all"), std::nullopt}, // a field without a pattern
         {QStringLiteral("[^\n]{4}"), QStringLiteral("abc"), invalid},
         {QStringLiteral("[^\n]{4}"), QStringLiteral("abcd"), std::nullopt},
-        {QStringLiteral("[^\n]{4}"), QStringLiteral("ab\ncd"), invalid},
-        // Searched, not anchored.
-        {QStringLiteral(".{4,}"), QStringLiteral("0123456789"), std::nullopt},
-        {QStringLiteral("b"), QStringLiteral("abc"), std::nullopt},
-        // The strong rule: four classes and more than 8 characters.
         {QString(), QStringLiteral("Ab1!cdef"), invalid},
         {QString(), QStringLiteral("Ab1!cdefg"), std::nullopt},
-        {QString(), QStringLiteral("Ab1cdefgh"), invalid},
-        {QString(), QStringLiteral("ab1!cdefg"), invalid},
-        {QString(), QStringLiteral("AB1!CDEFG"), invalid},
-        {QString(), QStringLiteral("Abc!defgh"), invalid},
-        {QString(), QStringLiteral("Ab1\"cdefg"), std::nullopt},
-        {QString(), QStringLiteral("Ab1<cdefg"), std::nullopt},
-        {QString(), QStringLiteral("Ab1-cdefg"), invalid}, // "-" is not one of the specials
+        {QStringLiteral(".{4,}"), QStringLiteral("0123456789"), std::nullopt},
+        // The confirmation field: the first text taken literally.
+        {PasswordValidator::literalPattern(QStringLiteral("a.b+")), QStringLiteral("a.b+"), std::nullopt},
+        {PasswordValidator::literalPattern(QStringLiteral("a.b+")), QStringLiteral("axb+"), invalid},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pattern.toStdString() + " / " + c.text.toStdString());
-        EXPECT_EQ(validatePassword(c.pattern, c.text), c.error);
-    }
-    // A pattern that does not compile is an error on the line, never a throw.
-    const std::optional<QString> broken = validatePassword(QStringLiteral("(["), QStringLiteral("x"));
-    ASSERT_TRUE(broken.has_value());
-    EXPECT_NE(*broken, invalid);
-}
-
-TEST(PasswordRules, ConfirmationMatchesTheFirstTextLiterally)
-{
-    const QList<QString> firsts = {QStringLiteral("a.b+c"), QStringLiteral("(x)[y]{2}^$|\\"),
-                                   QStringLiteral("비밀.번호")};
-    for (const QString& first : firsts) {
-        SCOPED_TRACE(first.toStdString());
-        const QString pattern = literalPattern(first);
-        EXPECT_EQ(validatePassword(pattern, first), std::nullopt);
-        EXPECT_TRUE(validatePassword(pattern, first + QStringLiteral("x")).has_value());
-        EXPECT_TRUE(validatePassword(pattern, QStringLiteral("x") + first).has_value());
-    }
-    EXPECT_TRUE(validatePassword(literalPattern(QStringLiteral("a.c")), QStringLiteral("abc")).has_value());
-
     PasswordBloc bloc;
     QSignalSpy validated(&bloc, &PasswordBloc::validated);
     EXPECT_FALSE(bloc.hasError()); // nothing shown before the first change
-    bloc.onPasswordChanged(QStringLiteral("[^\n]{4}"), QStringLiteral("abc"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString() + " / " + c.text.toStdString());
+        bloc.onPasswordChanged(c.pattern, c.text);
+        EXPECT_EQ(bloc.hasError(), c.error.has_value());
+        EXPECT_EQ(bloc.error(), c.error.value_or(QString()));
+    }
+    EXPECT_EQ(validated.count(), cases.size());
+    // A pattern that does not compile is an error on the line, never a throw.
+    bloc.onPasswordChanged(QStringLiteral("(["), QStringLiteral("x"));
     EXPECT_TRUE(bloc.hasError());
-    bloc.onPasswordChanged(literalPattern(QStringLiteral("abcd")), QStringLiteral("abcd"));
-    EXPECT_FALSE(bloc.hasError());
-    EXPECT_EQ(validated.count(), 2);
+    EXPECT_NE(bloc.error(), invalid);
 }
 
 TEST(PasswordSheetModel, EnterRules)

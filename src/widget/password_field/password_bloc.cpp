@@ -2,24 +2,10 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
-#include <QRegularExpression>
+
+#include "flows/send/password_validator.h"
 
 namespace {
-bool contains(const QString& text, const QRegularExpression& re)
-{
-    return re.match(text).hasMatch();
-}
-
-bool passesStrongRule(const QString& text)
-{
-    static const QRegularExpression upper(QStringLiteral("[A-Z]"));
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    static const QRegularExpression lower(QStringLiteral("[a-z]"));
-    static const QRegularExpression special(QStringLiteral("[!@#$%^&*(),.?\":{}|<>]"));
-    return contains(text, upper) && contains(text, digit) && contains(text, lower) &&
-           contains(text, special) && text.size() > 8;
-}
-
 void registerTypes()
 {
     qmlRegisterType<PasswordBloc>("Pexlo", 1, 0, "PasswordBloc");
@@ -28,23 +14,9 @@ void registerTypes()
 
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
-std::optional<QString> validatePassword(const QString& pattern, const QString& text)
-{
-    if (pattern.isEmpty())
-        return passesStrongRule(text) ? std::nullopt : std::optional<QString>(PasswordBloc::kInvalidFormat);
-    const QRegularExpression re(pattern);
-    if (!re.isValid())
-        return re.errorString();
-    return contains(text, re) ? std::nullopt : std::optional<QString>(PasswordBloc::kInvalidFormat);
-}
-
-QString literalPattern(const QString& text)
-{
-    return QStringLiteral("^") + QRegularExpression::escape(text) + QStringLiteral("$");
-}
-
 void PasswordBloc::onPasswordChanged(const QString& pattern, const QString& text)
 {
-    m_error = validatePassword(pattern, text);
+    const PasswordValidator::Result result = PasswordValidator::validate(pattern, text);
+    m_error = result.valid ? std::nullopt : std::optional<QString>(result.error);
     emit validated();
 }

@@ -5,19 +5,9 @@
 #include <QObject>
 #include <QString>
 
-// The rule a password field tests its text against:
-// - a pattern that is not empty must be found somewhere in the text (a search,
-//   not anchored);
-// - the empty pattern selects the strong rule: at least one upper-case letter,
-//   one digit, one lower-case letter and one of ! @ # $ % ^ & * ( ) , . ? : { } | < > "
-//   in a text of 9 characters or more.
-// Yields nothing when the text passes, else the error's text ("Invalid password
-// format :(" or the regular expression's compile error).
-std::optional<QString> validatePassword(const QString& pattern, const QString& text);
-
-// The confirmation pattern of a two-field entry: the first text taken literally,
-// anchored at both ends.
-QString literalPattern(const QString& text);
+// The rules themselves are PasswordValidator's (flows/send/password_validator.h):
+// a pattern is searched anywhere in the text, the empty pattern selects the strong
+// rule, and a pattern that does not compile is an error of its own.
 
 // The validation channel of one field. Every pair published through
 // onPasswordChanged() is tested and its outcome published through `validated`;
@@ -30,7 +20,6 @@ class PasswordBloc : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY validated)
 
 public:
-    static inline const QString kInvalidFormat = QStringLiteral("Invalid password format :(");
     // The pattern a field without one uses: always valid.
     static inline const QString kAnyText = QStringLiteral(".*");
 

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "flows/send/password_validator.h"
 #include "ruv_web3/utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
-#include "widget/password_field/password_bloc.h"
 
 namespace {
 PasswordSheetModel::ServicesFactory& servicesFactory()
@@ -93,7 +93,7 @@ bool PasswordSheetModel::verifyPassword(const QString& first, const QString& sec
 
 QString PasswordSheetModel::confirmationPattern(const QString& first) const
 {
-    return literalPattern(first);
+    return PasswordValidator::literalPattern(first);
 }
 
 void PasswordSheetModel::start()

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "flows/device_unlock/device_unlock_store.h"
+#include "flows/send/password_validator.h"
 
 // The device's own authentication (biometrics or device credentials). Only
 // phones have one; on this desktop there is none and the sheet never offers it.
@@ -55,7 +56,7 @@ public:
     static constexpr int kReadyTimeoutMs = 2000;
     static constexpr int kMinimumLength = 4;
     // The field pattern of every password field of the sheet.
-    static inline const QString kPasswordPattern = QStringLiteral("[^\n]{4}");
+    static inline const QString kPasswordPattern = PasswordValidator::PASSWORD_SHEET_PATTERN;
 
     using ServicesFactory = std::function<PasswordSheetServices()>;
     // Installed by the application at start; a sheet made by QML takes its

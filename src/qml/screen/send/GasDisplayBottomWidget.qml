@@ -38,6 +38,7 @@ SheetCard {
     }
 
     Column {
+        id: summaryRows
         width: parent.width
         spacing: 8
         Repeater {
@@ -49,7 +50,7 @@ SheetCard {
             ]
             delegate: Row {
                 required property var modelData
-                width: parent.width
+                width: summaryRows.width
                 spacing: 6
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter

@@ -21,13 +21,15 @@ Item {
             OverlayService.close(id, undefined)
             return
         }
-        const popup = (kind === "sheet" ? sheetComponent : dialogComponent).createObject(host, {
+        const settings = {
             overlayId: id,
             transparent: options.transparent === true,
             inset: options.inset !== undefined ? options.inset : 24,
-            dismissible: options.dismissible !== false,
-            fullScreen: options.fullScreen === true
-        })
+            dismissible: options.dismissible !== false
+        }
+        if (kind !== "sheet")
+            settings.fullScreen = options.fullScreen === true
+        const popup = (kind === "sheet" ? sheetComponent : dialogComponent).createObject(host, settings)
         const props = Object.assign({ overlayId: id }, properties)
         const item = component.createObject(popup.contentItem, props)
         if (item === null) {
