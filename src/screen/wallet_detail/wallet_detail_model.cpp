@@ -561,9 +561,11 @@ QCoro::Task<> WalletDetailModel::openSendSheet()
     const CoinServiceInfo coin = *m_coin;
     const ruv_keystore::Keystore keystore = *m_keystore;
     const std::shared_ptr<ServicesDb> db = m_services.servicesDb;
-    const QString networkId = coin.currencyId.startsWith(QStringLiteral("01"))   ? QStringLiteral("010000000002")
-                              : coin.currencyId.startsWith(QStringLiteral("02")) ? QStringLiteral("020000000003")
-                                                                                 : QStringLiteral("000000000001");
+    QString networkId = QStringLiteral("000000000001");
+    if (coin.currencyId.startsWith(QStringLiteral("01")))
+        networkId = QStringLiteral("010000000002");
+    else if (coin.currencyId.startsWith(QStringLiteral("02")))
+        networkId = QStringLiteral("020000000003");
     CoinServiceInfo networkCoin = coin;
     if (networkId != coin.currencyId) {
         networkCoin = CoinServiceInfo();
