@@ -572,12 +572,15 @@ QCoro::Task<> WalletDetailModel::openSendSheet()
         networkCoin.currencyId = networkId;
         try {
             if (db) {
-                const std::optional<CoinInfoData> row = co_await db->findCoinInfo(networkId).getSingleOrNull();
+                const std::optional<CoinInfoData> row =
+                    co_await db->findCoinInfo(networkId).getSingleOrNull();
                 if (row)
-                    networkCoin = CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object());
+                    networkCoin =
+                        CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object());
             }
         } catch (const std::exception& e) {
-            logPrint(QStringLiteral("[WalletDetail] network coin unreadable : ") + QString::fromUtf8(e.what()));
+            logPrint(QStringLiteral("[WalletDetail] network coin unreadable : ") +
+                     QString::fromUtf8(e.what()));
         }
     }
     co_await SendSheetModel::open(networkCoin, coin, keystore, QString(), 0);
