@@ -5,12 +5,15 @@
 #include <QSettings>
 #include <QTest>
 
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "screen/send/recipient_picker_model.h"
+#include "screen/send/send_sheet_model.h"
 #include "sheet_window_fixture.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
 
 using namespace sheets_test;
 
@@ -38,6 +41,25 @@ TEST(Screenshots, SheetsInBothThemes)
     MemorySecureStorage storage;
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
     PasswordSheetModel::setServicesFactory([store] { return PasswordSheetServices{.store = store}; });
+
+    const ruv_keystore::Keystore daily = runTask(readKeystoreList(*databases.servicesDb)).first();
+    BalanceData balance;
+    balance.pubHash = daily.pubHash();
+    balance.currencyId = QStringLiteral("000000000001");
+    balance.balance = 1234.5678;
+    balance.body = QStringLiteral("{}");
+    runTask(databases.personalizeDb->insertOnConflictUpdate(databases.personalizeDb->balance(), balance));
+    SendSheetModel::setServicesFactory([&databases] {
+        SendSheetServices services;
+        services.servicesDb = databases.servicesDb;
+        services.personalizeDb = databases.personalizeDb;
+        // The platform coin's fee option needs no node.
+        services.chainServices = [] { return send_flow::SendChainServices(); };
+        return services;
+    });
+    CoinServiceInfo ruv;
+    ruv.currencyId = QStringLiteral("000000000001");
+    ruv.dappSymbol = QStringLiteral("RUV");
 
     SheetWindow window;
     OverlayService& overlay = OverlayService::instance();
@@ -79,10 +101,21 @@ TEST(Screenshots, SheetsInBothThemes)
                {"fee", "0.00058"},
                {"feeUnit", "ETH"}},
               QStringLiteral("summaryOk"), QStringLiteral("sheet_send_summary") + theme);
+        {
+            auto sheet = SendSheetModel::open(ruv, ruv, daily, QStringLiteral("0x00000000000012ab0099"), 1.5);
+            ASSERT_TRUE(window.find(QStringLiteral("sendButton")));
+            ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
+            window.shoot(QStringLiteral("sheet_send") + theme);
+            for (int id : overlay.openRequests())
+                overlay.close(id);
+            runTask(std::move(sheet));
+            window.waitClosed();
+        }
         shoot(RecipientPickerModel::kPage, {{"type", int(AddressBookType::ETH)}},
               QStringLiteral("addressRow1_0"), QStringLiteral("recipient_picker") + theme, true);
     }
     PasswordSheetModel::setServicesFactory({});
+    SendSheetModel::setServicesFactory({});
 }
 
 } // namespace
