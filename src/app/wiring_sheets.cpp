@@ -6,8 +6,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QCameraDevice>
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QMediaDevices>
 #include <QObject>
 #include <QQmlEngine>
 
@@ -134,6 +136,7 @@ WalletSheetServices walletServices()
         // No configuration yet: the sheets show empty lists.
     }
     services.mainnet = network() == Network::MAIN_NET;
+    services.cameraAvailable = [] { return !QMediaDevices::videoInputs().isEmpty(); };
     return services;
 }
 

@@ -62,6 +62,20 @@ TEST(RecipientPicker, TypeOfTheSheetsNetworkCoin)
     EXPECT_EQ(addressBookTypeOf(QStringLiteral("0x000000000001")), AddressBookType::ALL);
 }
 
+TEST(RecipientPicker, CameraTextComesBackAsTheCodeHoldsIt)
+{
+    const QString address = QStringLiteral("0x00112233445566778899aabbccddeeff00112233");
+    EXPECT_EQ(RecipientPickerModel::scannedText(QStringLiteral("ruvelant://extinterface?payload=") + address),
+              address);
+    EXPECT_EQ(RecipientPickerModel::scannedText(QStringLiteral("ruvelant://extinterface?payload=a+b%2Fc%3D")),
+              QStringLiteral("a b/c="));
+    EXPECT_EQ(RecipientPickerModel::scannedText(QStringLiteral("bitcoin:1BoatSLRHtKNngkdXEeobR76b53LETtpyT")),
+              QStringLiteral("bitcoin:1BoatSLRHtKNngkdXEeobR76b53LETtpyT"));
+    // Without a camera the picker offers none.
+    SheetDatabases databases;
+    EXPECT_FALSE(RecipientPickerModel(databases.services()).cameraAvailable());
+}
+
 TEST(RecipientPicker, ListsByTypeNewestFirst)
 {
     PickerFixture f;

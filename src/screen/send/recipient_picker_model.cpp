@@ -331,6 +331,31 @@ QCoro::Task<> runRename(QPointer<RecipientPickerModel> self, AddressBookData ent
         showToast(QStringLiteral("wallet_send_address_book_edit_modify_done"));
 }
 
+QString RecipientPickerModel::scannedText(const QString& scannerResult)
+{
+    static const QString wrapped = QStringLiteral("ruvelant://extinterface?payload=");
+    if (!scannerResult.startsWith(wrapped))
+        return scannerResult;
+    QString payload = scannerResult.mid(wrapped.size());
+    payload.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrl::fromPercentEncoding(payload.toUtf8());
+}
+
+void RecipientPickerModel::scanWithCamera()
+{
+    if (cameraAvailable())
+        runScan(QPointer<RecipientPickerModel>(this));
+}
+
+QCoro::Task<> runScan(QPointer<RecipientPickerModel> self)
+{
+    const QVariant result =
+        co_await OverlayService::instance().showBottomSheet(QUrl(RecipientPickerModel::kScanner));
+    if (!self || result.typeId() != QMetaType::QString || result.toString().isEmpty())
+        co_return;
+    emit self->scanned(RecipientPickerModel::scannedText(result.toString()));
+}
+
 QCoro::Task<std::optional<QString>> RecipientPickerModel::open(AddressBookType type)
 {
     const QVariant result = co_await OverlayService::instance().showDialog(

@@ -48,6 +48,7 @@ public:
     enum Section { MySection, FavoriteSection, RecentSection };
     Q_ENUM(Section)
     static inline const QString kPage = QStringLiteral("qrc:/qml/screen/send/QRScanWithAddressBookView.qml");
+    static inline const QString kScanner = QStringLiteral("qrc:/qml/widget/qr/QRScanView.qml");
     static inline const QString kRenameSheet =
         QStringLiteral("qrc:/qml/widget/edit/TextEditBottomWidget.qml");
 
@@ -70,6 +71,13 @@ public:
 
     // The text the page closes with for a row.
     Q_INVOKABLE QString resultAt(int section, int index) const;
+    // The camera button: the camera QR scanner; its text (as the code holds it)
+    // closes the page.
+    Q_INVOKABLE void scanWithCamera();
+    // The scanner's result as the code holds it: a text it wrapped into the
+    // external-interface link ("ruvelant://extinterface?payload=...") unwrapped.
+    static QString scannedText(const QString& scannerResult);
+
     // The page closes once: true for the first caller only.
     Q_INVOKABLE bool claimClose();
 
@@ -95,11 +103,14 @@ public:
 signals:
     void typeChanged();
     void listsChanged();
+    // A camera scan read this text; the page closes with it.
+    void scanned(const QString& text);
 
 private:
     friend QCoro::Task<> buildOwnAddresses(QPointer<RecipientPickerModel> self);
     friend QCoro::Task<> runToggle(QPointer<RecipientPickerModel> self, AddressBookData entry);
     friend QCoro::Task<> runRename(QPointer<RecipientPickerModel> self, AddressBookData entry);
+    friend QCoro::Task<> runScan(QPointer<RecipientPickerModel> self);
     const AddressBookData* entryAt(int section, int index) const;
     QVariantList rowsOf(const QList<AddressBookData>& entries, bool stored) const;
 

@@ -24,6 +24,7 @@ Item {
     RecipientPickerModel {
         id: picker
         type: page.type
+        onScanned: text => page._close(text)
         Component.onCompleted: start()
         Component.onDestruction: stop()
     }
@@ -161,6 +162,19 @@ Item {
                 }
             }
         }
+    }
+
+    ToolButton {
+        id: cameraButton
+        objectName: "pickerCamera"
+        visible: picker.cameraAvailable
+        anchors.right: parent.right
+        anchors.bottom: cancelButton.top
+        anchors.margins: 12
+        font.family: "Material Icons"
+        font.pixelSize: 28
+        text: "qr_code_scanner"
+        onClicked: picker.scanWithCamera()
     }
 
     TextButton {
