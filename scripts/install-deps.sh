@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  clang cmake ninja-build pkg-config
+  # toolchain (clang's runtime libraries carry libFuzzer and the sanitizers)
+  clang libclang-rt-14-dev cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6
-  qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev
+  qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev qt6-networkauth-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtqml-workerscript qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts

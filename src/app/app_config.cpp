@@ -1,5 +1,7 @@
 #include "app/app_config.h"
 
+#include "ruv_web3/core/http_client.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -82,6 +84,10 @@ QCoro::Task<> initConfig()
         if (preferenceBool(prefs, QString::fromLatin1(gate.key)))
             gate.turnOn();
     }
+
+    // 5. The largest reply body a service may send (bytes; absent or not a
+    // positive number: the default).
+    ruv_web3::setMaxReplyBytes(prefs.value(QStringLiteral("max_reply_bytes")).toLongLong());
     co_return;
 }
 

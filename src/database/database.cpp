@@ -1,10 +1,15 @@
 #include "database/database.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 namespace database_detail {
 
@@ -196,6 +201,24 @@ SqliteConnection& DatabaseCore::connection()
 void DatabaseCore::open()
 {
     const QString path = options_.path();
+    try {
+        auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
+        migrate(*connection, path);
+        connection_ = std::move(connection);
+        return;
+    } catch (const SqliteException& e) {
+        // A file that is no database (or a damaged one) is named, so the user can
+        // be told which file it is and offered to move it aside.
+        const int primary = e.code() & 0xff;
+        if (path == QLatin1String(":memory:") || (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT))
+            throw;
+        if (!options_.recoverDamaged)
+            throw DamagedDatabaseException(
+                e.code(), path,
+                QStringLiteral("The database file %1 is damaged: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    const QString movedTo = moveDatabaseAside(path);
+    options_.recoverDamaged(path, movedTo);
     auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
     migrate(*connection, path);
     connection_ = std::move(connection);
@@ -415,4 +438,23 @@ QString Database::databaseDirectory(const QString& directory)
     if (!QDir().mkpath(dir))
         throw DatabaseException(QStringLiteral("cannot create the directory %1").arg(dir));
     return dir;
+}
+
+QString moveDatabaseAside(const QString& path)
+{
+    // "<file>.damaged-<UTC time>", with "-2", "-3" … when that name is taken; the
+    // rollback journal goes along so nothing of the file is lost or replayed.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        throw DatabaseException(
+            QStringLiteral("The damaged database file %1 could not be moved aside").arg(path));
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        const QString from = path + QLatin1String(companion);
+        if (QFileInfo::exists(from))
+            QFile::rename(from, target + QLatin1String(companion));
+    }
+    return target;
 }

@@ -49,6 +49,12 @@
 class Database;
 class Subscription;
 
+// Moves a damaged database file (and its journal) aside as
+// "<file>.damaged-<UTC yyyyMMdd-HHmmss>", never deleting it, so that the next
+// statement starts a new file. Yields the new name; throws DatabaseException when
+// the file cannot be renamed.
+QString moveDatabaseAside(const QString& path);
+
 namespace database_detail {
 
 struct QueryResult {
@@ -66,6 +72,9 @@ struct OpenOptions {
     // Upgrade steps for a stored version other than 0 and `schemaVersion`. When
     // unset, such a file is refused.
     std::function<void(SqliteConnection&, int from, int to)> upgrade;
+    // When set, a damaged file is moved aside and a new one made at once; this is
+    // told the file and where it went. When unset, DamagedDatabaseException.
+    std::function<void(const QString& path, const QString& movedTo)> recoverDamaged;
 };
 
 // One prepared write: SQL text and bound values.

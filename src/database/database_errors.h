@@ -21,6 +21,21 @@ private:
     int code_;
 };
 
+// The database file is not a database or is damaged (SQLite's "file is not a
+// database" or "database disk image is malformed"). `path` names the file, which
+// is left as it is: moveDatabaseAside() puts it out of the way, never deleting it.
+class DamagedDatabaseException : public SqliteException {
+public:
+    DamagedDatabaseException(int code, QString path, const QString& what)
+        : SqliteException(code, what), path_(std::move(path))
+    {
+    }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
 // A row cannot be written as given (a required column without a value, a date-time
 // that is not valid), or a stored row cannot be read into its record. Nothing ran.
 class InvalidDataException : public DatabaseException {

@@ -1,7 +1,11 @@
 #include "database/local_store_db.h"
 
+#include <mutex>
+
 #include <QDir>
 #include <QStandardPaths>
+
+#include "ruv_web3/utils/console.h"
 
 QString getLocalStoreFile(const QString& directory)
 {
@@ -28,6 +32,27 @@ const TableSchema& LocalStoreDb::localStore()
     return table;
 }
 
+namespace {
+
+std::mutex g_recoveredMutex;
+QStringList g_recovered;
+
+void recovered(const QString& path, const QString& movedTo)
+{
+    ruv_web3::writeConsoleLine(
+        QStringLiteral("[LocalStore] %1 was damaged: kept as %2, and a new one was made").arg(path, movedTo));
+    std::lock_guard lock(g_recoveredMutex);
+    g_recovered.append(movedTo);
+}
+
+} // namespace
+
+QStringList LocalStoreDb::takeRecoveredFiles()
+{
+    std::lock_guard lock(g_recoveredMutex);
+    return std::exchange(g_recovered, {});
+}
+
 LocalStoreDb::LocalStoreDb(const QString& directory)
     : Database({
           .path =
@@ -37,6 +62,7 @@ LocalStoreDb::LocalStoreDb(const QString& directory)
           .busyTimeoutMs = busyTimeoutMs,
           .schemaVersion = 1,
           .tables = {&localStore()},
+          .recoverDamaged = recovered,
       })
 {
 }

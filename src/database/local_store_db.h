@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "database/database.h"
 
@@ -30,6 +31,12 @@ public:
     // Yields the number of rows removed, 0 or 1.
     QCoro::Task<qint64> deleteDeliverScheme();
     Query<QString> getPushToken() const;
+
+    // A damaged local store file is moved aside and made anew (it holds only a
+    // pending link and the push token); each time, a line goes to the console and
+    // the moved file's name is kept here, process-wide, until the window takes it
+    // to tell the user.
+    static QStringList takeRecoveredFiles();
     QCoro::Task<qint64> setPushToken(const QString& value);
 
 private:

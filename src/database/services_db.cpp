@@ -118,3 +118,8 @@ Query<KeystoreData> ServicesDb::allKeystoreList() const
 {
     return selectRows<KeystoreData>(QStringLiteral("SELECT * FROM keystore ORDER BY priority ASC"));
 }
+
+bool ServicesDb::isServicesFile(const QString& path)
+{
+    return path.endsWith(QStringLiteral("_sdb.db"));
+}

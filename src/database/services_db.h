@@ -89,6 +89,9 @@ public:
     // Opens lazily. Without a network, the network current at the first statement
     // names the file; without a directory, the application-support directory holds it.
     explicit ServicesDb(std::optional<Network> network = std::nullopt, const QString& directory = QString());
+    // Whether `path` names a services database file (the one that holds the
+    // keystores), of any network.
+    static bool isServicesFile(const QString& path);
 
     Table<KeystoreData> keystore() const { return {}; }
     Table<CoinInfoData> coinInfo() const { return {}; }

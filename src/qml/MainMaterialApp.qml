@@ -44,10 +44,11 @@ ApplicationWindow {
             anchors.fill: parent
             focus: true
         }
-    }
 
-    OverlayHost {
-        anchors.fill: parent
+        // Loading and toasts lie between the routes and the lock.
+        overlayLayer: OverlayHost {
+            anchors.fill: parent
+        }
     }
 
     Connections {

@@ -11,6 +11,7 @@
 #include "app/entry_points.h"
 #include "runner/desktop_application_bus.h"
 #include "runner/pexlo_shell.h"
+#include "runner/startup_failure_window.h"
 #include "ruv_web3/utils/console.h"
 
 int main(int argc, char** argv)
@@ -43,17 +44,22 @@ int main(int argc, char** argv)
         bus.claim(AppSettings::applicationId());
         // The entry point's task must outlive the continuation that awaits it.
         auto mainTask = pexlo::main(args);
-        auto started = mainTask.then([&shell] { shell.startBackgroundEngine(); },
-                                     [](const std::exception& e) {
-                                         int code = 1;
-                                         if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e))
-                                             code = exit->exitCode;
-                                         else
-                                             ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") +
-                                                                        QString::fromUtf8(e.what()));
-                                         // Also when the start-up ended before the event loop runs.
-                                         QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
-                                     });
+        auto started =
+            mainTask.then([&shell] { shell.startBackgroundEngine(); },
+                          [](const std::exception& e) {
+                              int code = 1;
+                              if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e)) {
+                                  code = exit->exitCode;
+                                  // Also when the start-up ended before the event loop runs.
+                                  QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+                                  return;
+                              }
+                              const QString reason = QString::fromUtf8(e.what());
+                              ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") + reason);
+                              QTimer::singleShot(0, [reason, code] {
+                                  showStartupFailure(reason, [code] { QCoreApplication::exit(code); });
+                              });
+                          });
         exitCode = app.exec();
     }
     return exitCode;

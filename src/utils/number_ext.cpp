@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
 
 using ruv_web3::FormatException;
@@ -49,8 +50,7 @@ BigInt ValueConverter::decimalToBigInt(const BigRational& value, int decimals)
     return roundHalfAwayFromZero(numerator(scaled), denominator(scaled));
 }
 
-BigInt ValueConverter::decimalStringToBigInt(const QString& text, int decimals,
-                                             const QLocale& locale)
+BigInt ValueConverter::decimalStringToBigInt(const QString& text, int decimals, const QLocale& locale)
 {
     const QString group = locale.groupSeparator();
     const QString point = locale.decimalPoint();
@@ -179,17 +179,12 @@ BigInt StringToBigInt::toBigInt(const QString& text)
 {
     const QString s = removeHexHeading(text);
     if (s.isEmpty())
-        throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text);
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
-    if (!hex.match(s).hasMatch())
+        throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text.left(80));
+    try {
+        return ruv_web3::parseHexBigInt(s);
+    } catch (const FormatException&) {
         return 0;
-    BigInt v = 0;
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        const int d = u <= u'9' ? u - u'0' : (u | 0x20) - u'a' + 10;
-        v = v * 16 + d;
     }
-    return v;
 }
 
 std::optional<QString> hexStringRemoveHexHeading(const std::optional<QString>& text)
@@ -221,15 +216,24 @@ bool CurrencyIdExt::isErcRUV(const QString& currencyId)
     return removeCurrencyPrefix(currencyId) == QStringLiteral("010000000003");
 }
 
-bool isRuvelantCurrency(const QString& id) { return removeCurrencyPrefix(id).startsWith(QStringLiteral("00")); }
-bool isEthereumCurrency(const QString& id) { return removeCurrencyPrefix(id).startsWith(QStringLiteral("01")); }
-bool isBitcoinCurrency(const QString& id) { return removeCurrencyPrefix(id).startsWith(QStringLiteral("02")); }
+bool isRuvelantCurrency(const QString& id)
+{
+    return removeCurrencyPrefix(id).startsWith(QStringLiteral("00"));
+}
+bool isEthereumCurrency(const QString& id)
+{
+    return removeCurrencyPrefix(id).startsWith(QStringLiteral("01"));
+}
+bool isBitcoinCurrency(const QString& id)
+{
+    return removeCurrencyPrefix(id).startsWith(QStringLiteral("02"));
+}
 
 QString supportCurrency(const QLocale& locale)
 {
-    static const QStringList supported = {
-        QStringLiteral("KRW"), QStringLiteral("USD"), QStringLiteral("VND"), QStringLiteral("CNY"),
-        QStringLiteral("JPY"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("HKD")};
+    static const QStringList supported = {QStringLiteral("KRW"), QStringLiteral("USD"), QStringLiteral("VND"),
+                                          QStringLiteral("CNY"), QStringLiteral("JPY"), QStringLiteral("EUR"),
+                                          QStringLiteral("GBP"), QStringLiteral("HKD")};
     const QString code = locale.currencySymbol(QLocale::CurrencyIsoCode);
     return supported.contains(code) ? code : QStringLiteral("USD");
 }

@@ -26,15 +26,31 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s)
 TEST(HistoryRows, IntegerTexts)
 {
     const std::pair<const char*, const char*> good[] = {
-        {"0", "0"},     {"21000", "21000"},
-        {"-5", "-5"},   {"+7", "7"},
-        {"0x1f", "31"}, {"0XFF", "255"},
-        {"007", "7"},   {"1000000000000000000000000", "1000000000000000000000000"},
+        {"0", "0"},
+        {"21000", "21000"},
+        {"-5", "-5"},
+        {"+7", "7"},
+        {"0x1f", "31"},
+        {"0XFF", "255"},
+        {"007", "7"},
+        {"1000000000000000000000000", "1000000000000000000000000"},
+        // A leading zero is a zero, never an octal mark.
+        {"010", "10"},
+        {"+077", "77"},
+        {"09", "9"},
+        {"-010", "-10"},
     };
     for (const auto& [text, expected] : good)
         EXPECT_EQ(parseIntegerText(QLatin1String(text)), BigInt(expected)) << text;
-    for (const char* bad : {"", "1.5", "abc", "0x", "1e3", "0xzz"})
+    for (const char* bad :
+         {"", "1.5", "abc", "0x", "1e3", "0xzz", "1\n", " 1", "1 ", "--1", "+-1", "0x-1", "-", "1_000"})
         EXPECT_THROW(parseIntegerText(QLatin1String(bad)), ruv_web3::FormatException) << bad;
+    // Arabic-Indic digits, and numbers longer than a uint256 can be.
+    EXPECT_THROW(parseIntegerText(QString::fromUtf8("\u0663")), ruv_web3::FormatException);
+    EXPECT_THROW(parseIntegerText(QString(79, QLatin1Char('9'))), ruv_web3::FormatException);
+    EXPECT_THROW(parseIntegerText(QStringLiteral("0x") + QString(65, QLatin1Char('f'))),
+                 ruv_web3::FormatException);
+    EXPECT_EQ(parseIntegerText(QString(78, QLatin1Char('9'))), BigInt(std::string(78, '9')));
 }
 
 TEST(HistoryRows, PlatformTimesAreUtcOnA24HourClock)
@@ -214,6 +230,21 @@ TEST(HistoryRows, BitcoinClassification)
     QJsonObject noTime = btcTx({{{own}, 1}}, {}, 0).toJson();
     noTime.remove(QStringLiteral("received"));
     EXPECT_THROW(bitcoinRow(btc::AddressTransaction::fromJson(noTime), own), ruv_web3::FormatException);
+}
+
+TEST(HistoryRows, BitcoinAmountsThatOverflowFailTheRecord)
+{
+    const QString own = QStringLiteral("OWN");
+    const qint64 huge = 5'000'000'000'000'000'000;
+    // Two own inputs of 5·10^18 satoshi pass 64 bits; a negative value is no amount.
+    EXPECT_THROW(bitcoinRow(btcTx({{{own}, huge}, {{own}, huge}}, {{{QStringLiteral("P")}, 1}}, 0), own),
+                 ruv_web3::FormatException);
+    EXPECT_THROW(bitcoinRow(btcTx({{{QStringLiteral("A")}, 1}}, {{{own}, huge}, {{own}, huge}}, 0), own),
+                 ruv_web3::FormatException);
+    EXPECT_THROW(bitcoinRow(btcTx({{{own}, -5}}, {{{QStringLiteral("P")}, 1}}, 0), own),
+                 ruv_web3::FormatException);
+    // One such input alone is still a number the row can hold.
+    EXPECT_TRUE(bitcoinRow(btcTx({{{own}, huge}}, {{{QStringLiteral("P")}, huge}}, 0), own));
 }
 
 TEST(HistoryRows, MoreListDescription)

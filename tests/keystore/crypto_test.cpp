@@ -79,8 +79,7 @@ TEST(Crypto, WrongPasswordIsRefusedWithoutDecrypting)
         EXPECT_EQ(errorOf([&] { runTask(crypto.asyncDecrypt(key)); }), "invalid mac.");
     }
     // A derived key too short for a MAC is an error, not a wrong password.
-    EXPECT_EQ(errorOf([&] { runTask(crypto.asyncDecrypt(QByteArray(8, 'k'))); }),
-              "invalid derived key.");
+    EXPECT_EQ(errorOf([&] { runTask(crypto.asyncDecrypt(QByteArray(8, 'k'))); }), "invalid derived key.");
 }
 
 TEST(Crypto, RoundTripOfANewKey)
@@ -113,8 +112,7 @@ TEST(Crypto, FreshBlockDefaults)
     EXPECT_EQ(json[QStringLiteral("ciphertext")].toString(), QString());
     EXPECT_EQ(json[QStringLiteral("mac")].toString(), QString());
     // Nothing can be checked against a block without a ciphertext.
-    EXPECT_EQ(errorOf([] { runTask(Crypto::newInstance().asyncVerify(QString())); }),
-              "invalid ciphertext.");
+    EXPECT_EQ(errorOf([] { runTask(Crypto::newInstance().asyncVerify(QString())); }), "invalid ciphertext.");
 }
 
 TEST(Crypto, ReadingIsLenientWhereTheFormatAllowsIt)
@@ -205,6 +203,13 @@ TEST(Crypto, RefusesBadBlocksInOrder)
         {"r times p above 64", {kdfEdit("r", 16), kdfEdit("p", 8)}, "invalid r or p."},
         {"p as huge number", {kdfEdit("p", 1e30)}, "invalid r or p."},
         {"memory above 1 GiB", {kdfEdit("n", 1 << 20), kdfEdit("r", 16)}, "invalid kdfparams."},
+        // Within the memory bound, but 32 times the work of a default derivation.
+        {"work above N·r·p = 2^23",
+         {kdfEdit("n", 1 << 20), kdfEdit("r", 1), kdfEdit("p", 64)},
+         "invalid kdfparams."},
+        {"work above N·r·p = 2^23 at r = 8",
+         {kdfEdit("n", 1 << 20), kdfEdit("r", 8), kdfEdit("p", 2)},
+         "invalid kdfparams."},
         {"no ciphertext", {set("ciphertext", absent)}, "invalid ciphertext."},
         {"ciphertext before mac", {set("ciphertext", absent), set("mac", absent)}, "invalid ciphertext."},
         {"no mac", {set("mac", absent)}, "invalid mac."},
@@ -215,6 +220,15 @@ TEST(Crypto, RefusesBadBlocksInOrder)
         for (const Edit& edit : c.edits)
             edit(json);
         EXPECT_EQ(errorOf([&] { Crypto::fromJson(json); }), c.error) << c.name;
+    }
+    // The strongest settings common tools write still read (N = 2^20, r = 8, p = 1;
+    // N = 2^14, r = 8, p = 8).
+    for (const auto& [n, r, p] : {std::tuple{1 << 20, 8, 1}, std::tuple{1 << 14, 8, 8}}) {
+        QJsonObject json = blockJson();
+        kdfEdit("n", n)(json);
+        kdfEdit("r", r)(json);
+        kdfEdit("p", p)(json);
+        EXPECT_EQ(errorOf([&] { Crypto::fromJson(json); }), "(no error)") << n << " " << r << " " << p;
     }
 }
 
@@ -272,10 +286,7 @@ TEST(Crypto, MacNeedsAWholeKeyAndCiphertext)
 TEST(Crypto, RenewWithAWrongPasswordLeavesTheBlockAlone)
 {
     Crypto crypto = block();
-    EXPECT_EQ(errorOf([&] {
-                  runTask(
-                      crypto.asyncRenewKey(QStringLiteral("wrong"), QStringLiteral("new")));
-              }),
+    EXPECT_EQ(errorOf([&] { runTask(crypto.asyncRenewKey(QStringLiteral("wrong"), QStringLiteral("new"))); }),
               "invalid mac.");
     EXPECT_EQ(crypto, block());
 }

@@ -135,8 +135,8 @@ TEST(Keystore, AddressBlocksReadTheirStoredForms)
               QByteArray(R"({"address":"1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH"})"));
     EXPECT_EQ(bitcoin("mrCDrCybB6J1vRfbwM5hemdJz73FwDBC8r"), Bitcoin::fromPrivateKey(kPrivateKeyOne));
     EXPECT_EQ(bitcoin(""), Bitcoin());
-    EXPECT_EQ(errorOf([&] { bitcoin("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAM0"); }),
-              "Invalid character for Base58Check");
+    // A character outside Base58 is the record's error, not the coder's.
+    EXPECT_EQ(errorOf([&] { bitcoin("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAM0"); }), "invalid bitcoin address.");
     EXPECT_EQ(errorOf([&] { bitcoin("1111"); }), "invalid bitcoin address.");
 }
 
@@ -156,6 +156,14 @@ TEST(Keystore, FieldsOfTheWrongKindFailTheRecord)
         {"ruvId", QJsonObject{{QStringLiteral("accountNum"), QStringLiteral("1")}}, "invalid accountNum."},
         {"ethereum", QJsonArray(), "invalid ethereum."},
         {"bitcoin", QJsonObject{{QStringLiteral("address"), 1}}, "invalid address."},
+        // Not Base58, Base58 of the wrong length, and a very long text: the record's
+        // own error, never the Base58 coder's.
+        {"bitcoin", QJsonObject{{QStringLiteral("address"), QStringLiteral("0OIl-not-base58")}},
+         "invalid bitcoin address."},
+        {"bitcoin", QJsonObject{{QStringLiteral("address"), QStringLiteral("2NEpo7TZRRrLZSi2U")}},
+         "invalid bitcoin address."},
+        {"bitcoin", QJsonObject{{QStringLiteral("address"), QString(100000, QLatin1Char('z'))}},
+         "invalid bitcoin address."},
         {"crypto", QStringLiteral("x"), "invalid crypto."},
         {"crypto", QJsonObject(), "cipherParams is null."},
     };

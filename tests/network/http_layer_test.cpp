@@ -2,7 +2,6 @@
 // and log lines of its requests, and the endpoint list.
 #include <gtest/gtest.h>
 
-
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -21,12 +20,16 @@
 #include "network/http_overrides.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
+#include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/errors.h"
 #include "utils/log_print.h"
 
 namespace {
-DeviceInfo linuxDevice() { return DeviceInfo{"Linux", "Model X", "Debian", "Maker"}; }
+DeviceInfo linuxDevice()
+{
+    return DeviceInfo{"Linux", "Model X", "Debian", "Maker"};
+}
 
 QString captureLog(const std::function<void()>& work)
 {
@@ -41,8 +44,11 @@ QString captureLog(const std::function<void()>& work)
 
 TEST(UserAgent, PackageValuesAreSanitised)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"My App!", "MyApp"}, {"1.2.0-beta", "1.2.0beta"}, {" !?", ""}, {"a_b.c,d", "a_b.c,d"}, {"한글x", "x"}};
+    const std::pair<const char*, const char*> cases[] = {{"My App!", "MyApp"},
+                                                         {"1.2.0-beta", "1.2.0beta"},
+                                                         {" !?", ""},
+                                                         {"a_b.c,d", "a_b.c,d"},
+                                                         {"한글x", "x"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(sanitizePackageText(in), out) << in;
 
@@ -98,7 +104,9 @@ TEST(UserAgent, FormedLocaleName)
 TEST(HttpLayer, RequestsCarryTheHeadersAndLogTwoLines)
 {
     fakes::FakeHttpServer server;
-    server.on("/echo", [](const fakes::Request& r) { return fakes::Reply::json(QJsonObject{{"got", QString(r.body)}}); });
+    server.on("/echo", [](const fakes::Request& r) {
+        return fakes::Reply::json(QJsonObject{{"got", QString(r.body)}});
+    });
     initUserAgent(PackageInfo{"Pexlo", "1.0", "1"}, linuxDevice());
 
     http::Headers headers{{"Content-Type", "text/plain"}, {"X-Extra", "1"}};
@@ -119,7 +127,8 @@ TEST(HttpLayer, RequestsCarryTheHeadersAndLogTwoLines)
     EXPECT_TRUE(lines[2].startsWith("headers : {\"Content-Type\":\"application/json\""));
 
     const QString body = R"({"a":"é"})";
-    const QString postLog = captureLog([&] { reply = runTask(http::post(server.baseUrl() + "/echo", body)); });
+    const QString postLog =
+        captureLog([&] { reply = runTask(http::post(server.baseUrl() + "/echo", body)); });
     EXPECT_EQ(server.requests().last().body, body.toUtf8());
     EXPECT_EQ(QJsonDocument::fromJson(reply.bodyBytes).object().value("got").toString(), body);
     EXPECT_TRUE(postLog.contains(R"(body : "{\"a\":\"é\"}")")) << postLog.toStdString();
@@ -128,7 +137,9 @@ TEST(HttpLayer, RequestsCarryTheHeadersAndLogTwoLines)
 TEST(HttpLayer, StatusesAreRepliesAndTheLogIsSilentWhenOff)
 {
     fakes::FakeHttpServer server;
-    server.on("/gone", [](const fakes::Request&) { return fakes::Reply{503, "busy", "text/plain; charset=utf-8", 0}; });
+    server.on("/gone", [](const fakes::Request&) {
+        return fakes::Reply{503, "busy", "text/plain; charset=utf-8", 0};
+    });
     testing::internal::CaptureStdout();
     const auto reply = runTask(http::get(server.baseUrl() + "/gone"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -137,11 +148,43 @@ TEST(HttpLayer, StatusesAreRepliesAndTheLogIsSilentWhenOff)
     EXPECT_THROW(runTask(http::get("http://[bad")), ruv_web3::FormatException);
 }
 
+TEST(HttpLayer, RepliesLargerThanTheLimitAreRefused)
+{
+    fakes::FakeHttpServer server;
+    server.on("/huge", [](const fakes::Request&) {
+        return fakes::Reply{200, QByteArray(10 << 20, '7'), "application/json", 0};
+    });
+    server.on("/small", [](const fakes::Request&) {
+        return fakes::Reply{200, QByteArray(2048, '7'), "application/json", 0};
+    });
+
+    // The default limit (8 MiB) stops a 10 MiB reply from a hostile node.
+    EXPECT_EQ(ruv_web3::maxReplyBytes(), ruv_web3::defaultMaxReplyBytes);
+    try {
+        runTask(http::get(server.baseUrl() + "/huge"));
+        ADD_FAILURE() << "a 10 MiB reply was read";
+    } catch (const ruv_web3::HttpTransportException& e) {
+        EXPECT_EQ(std::string(e.what()), "The reply is larger than 8388608 bytes");
+    }
+    EXPECT_EQ(runTask(http::get(server.baseUrl() + "/small")).bodyBytes.size(), 2048);
+
+    // The limit is a setting.
+    ruv_web3::setMaxReplyBytes(1024);
+    EXPECT_THROW(runTask(http::get(server.baseUrl() + "/small")), ruv_web3::HttpTransportException);
+    ruv_web3::setMaxReplyBytes(0);
+    EXPECT_EQ(ruv_web3::maxReplyBytes(), ruv_web3::defaultMaxReplyBytes);
+    EXPECT_EQ(runTask(http::get(server.baseUrl() + "/small")).bodyBytes.size(), 2048);
+}
+
 TEST(HttpLayer, BodiesDecodeByTheirCharsetAndUtf8ByDefault)
 {
     fakes::FakeHttpServer server;
-    server.on("/latin1", [](const fakes::Request&) { return fakes::Reply{200, "caf\xe9", "text/plain; charset=iso-8859-1", 0}; });
-    server.on("/json", [](const fakes::Request&) { return fakes::Reply{200, "\"caf\xc3\xa9\"", "application/json", 0}; });
+    server.on("/latin1", [](const fakes::Request&) {
+        return fakes::Reply{200, "caf\xe9", "text/plain; charset=iso-8859-1", 0};
+    });
+    server.on("/json", [](const fakes::Request&) {
+        return fakes::Reply{200, "\"caf\xc3\xa9\"", "application/json", 0};
+    });
     EXPECT_EQ(runTask(http::get(server.baseUrl() + "/latin1")).body(), QStringLiteral("café"));
     EXPECT_EQ(runTask(http::get(server.baseUrl() + "/json")).body(), QStringLiteral("\"café\""));
 }
@@ -161,8 +204,9 @@ TEST(EndpointList, ReadsTheAssetOfTheNetworkAndLogsItWithKeysHidden)
     EXPECT_EQ(ruvelantApi().service.coinListUrl(), "http://svc/coinlist");
     EXPECT_EQ(ruvelantApi().scan.scan, "");
     EXPECT_EQ(ethereumApi().infura.infuraJsonRpc, "http://eth/v3/SECRETKEY");
-    EXPECT_TRUE(log.contains(R"(load api[Ruvelant - Network.TEST_NET] : {"ca":"http://ca","service":"http://svc",)"
-                             R"("scan":"","qtkScan":"","bgwApi":"","bgwJsonRpc":""})"));
+    EXPECT_TRUE(
+        log.contains(R"(load api[Ruvelant - Network.TEST_NET] : {"ca":"http://ca","service":"http://svc",)"
+                     R"("scan":"","qtkScan":"","bgwApi":"","bgwJsonRpc":""})"));
     EXPECT_TRUE(log.contains("load api[Ethereum - Network.TEST_NET] : "));
     EXPECT_FALSE(log.contains("SECRETKEY"));
     EXPECT_EQ(ruvelantApi().bgw.toJson().toJsonText(), R"({"bgwApi":"","bgwJsonRcp":""})");
@@ -171,8 +215,9 @@ TEST(EndpointList, ReadsTheAssetOfTheNetworkAndLogsItWithKeysHidden)
     initUserAgent(PackageInfo{"Pexlo", "2.0", "9"}, linuxDevice());
     auto body = ruvelantApi().service.defaultBody();
     const QString country = LocalePlatform::formedLocaleName().section('_', 1, 1);
-    EXPECT_EQ(body.toJsonText(), R"({"v_app_os":"Linux","v_app_version":"2.0","v_app_code":"9","v_country_code":")" +
-                                     country + R"(","v_device_code":"CODE12345","check_token":"9876"})");
+    EXPECT_EQ(body.toJsonText(),
+              R"({"v_app_os":"Linux","v_app_version":"2.0","v_app_code":"9","v_country_code":")" + country +
+                  R"(","v_device_code":"CODE12345","check_token":"9876"})");
     body.insert("cointype", "x"); // callers extend their own copy
     EXPECT_FALSE(ruvelantApi().service.defaultBody().contains("cointype"));
 }

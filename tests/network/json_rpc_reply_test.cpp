@@ -15,12 +15,14 @@
 using namespace ruv_web3;
 
 namespace {
-const QString kEmptyResult = QStringLiteral(
-    "Invalid JSON was received by the server.\n"
-    "An error occurred on the server while parsing the JSON text.\n"
-    "\"result\" is empty.");
+const QString kEmptyResult = QStringLiteral("Invalid JSON was received by the server.\n"
+                                            "An error occurred on the server while parsing the JSON text.\n"
+                                            "\"result\" is empty.");
 
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 } // namespace
 
 TEST(JsonRpcEnvelope, MembersInOrderAndIdsGrowByOneAcrossHalves)
@@ -29,8 +31,9 @@ TEST(JsonRpcEnvelope, MembersInOrderAndIdsGrowByOneAcrossHalves)
     const OrderedJson second = jsonrpc("eth_gasPrice", OrderedJson::array());
     const qint64 id = first.value("id").toInteger();
     EXPECT_EQ(second.value("id").toInteger(), id + 1);
-    EXPECT_EQ(first.toJson(), QByteArray("{\"id\":") + QByteArray::number(id) +
-                                  ",\"jsonrpc\":\"2.0\",\"method\":\"ruv_getBalance\",\"params\":[\"0xabc\",\"latest\"]}");
+    EXPECT_EQ(first.toJson(),
+              QByteArray("{\"id\":") + QByteArray::number(id) +
+                  ",\"jsonrpc\":\"2.0\",\"method\":\"ruv_getBalance\",\"params\":[\"0xabc\",\"latest\"]}");
     EXPECT_EQ(paramsPlainText(OrderedJson::array({"a", OrderedJson::object({{"to", "b"}, {"data", "0x"}})})),
               "[a, {to: b, data: 0x}]");
     // Non-ASCII text stays itself; quotes and control characters are escaped.
@@ -75,12 +78,14 @@ TEST(JsonRpcReply, ResultErrorAndFallbacks)
 TEST(JsonRpcReply, ToJsonShowsTheEmptyResultError)
 {
     const auto reply = GetBalanceResponse::fromJsonString(QByteArray(R"({"jsonrpc":"2.0","id":"x"})"));
-    EXPECT_EQ(reply.toJson().toJsonText(),
-              QStringLiteral(R"({"id":"x","jsonrpc":"2.0","result":null,"error":{"code":-32700,"message":")") +
-                  OrderedJson(kEmptyResult).toJsonText().mid(1) + QStringLiteral("}}"));
+    EXPECT_EQ(
+        reply.toJson().toJsonText(),
+        QStringLiteral(R"({"id":"x","jsonrpc":"2.0","result":null,"error":{"code":-32700,"message":")") +
+            OrderedJson(kEmptyResult).toJsonText().mid(1) + QStringLiteral("}}"));
     const auto ok = GetDepositResponse::fromJsonString(QByteArray(R"({"result":{"balance":"0x1"}})"));
-    EXPECT_EQ(ok.toJson().toJsonText(),
-              R"({"id":0,"jsonrpc":"2.0","result":{"account":"0x","balance":"0x1","deposit":"0x"},"error":null})");
+    EXPECT_EQ(
+        ok.toJson().toJsonText(),
+        R"({"id":0,"jsonrpc":"2.0","result":{"account":"0x","balance":"0x1","deposit":"0x"},"error":null})");
 }
 
 TEST(JsonRpcReply, MalformedRepliesFail)
@@ -127,7 +132,8 @@ TEST(JsonRpcReply, SigningValuesRaiseOnErrorOrMissingResult)
             EXPECT_EQ(e.what(), message);
         }
     };
-    expectMessage([&] { eth::GetGasPriceResponse::fromJsonString(error).getGasPrice(); }, "-32000 : nonce too low");
+    expectMessage([&] { eth::GetGasPriceResponse::fromJsonString(error).getGasPrice(); },
+                  "-32000 : nonce too low");
     expectMessage([&] { eth::EstimateResponse::fromJsonString(error).getGas(); }, "-32000 : nonce too low");
     expectMessage([&] { eth::GetTransactionCountResponse::fromJsonString(missing).getCount(); },
                   "-32700 : " + kEmptyResult.toStdString());
@@ -135,7 +141,8 @@ TEST(JsonRpcReply, SigningValuesRaiseOnErrorOrMissingResult)
                   "-32700 : " + kEmptyResult.toStdString());
     expectMessage([&] { SendTransactionResponse::fromJsonString(error).getTransactionHash(); },
                   "-32000 : nonce too low");
-    expectMessage([&] { GetTransactionCountResponse::fromJsonString(error).getCount(); }, "-32000 : nonce too low");
+    expectMessage([&] { GetTransactionCountResponse::fromJsonString(error).getCount(); },
+                  "-32000 : nonce too low");
     expectMessage([&] { GetMaterialsResponse::fromJsonString(missing).getMaterials(); },
                   "-32700 : " + kEmptyResult.toStdString());
     EXPECT_THROW(eth::GetGasPriceResponse::fromJsonString(notHex).getGasPrice(), FormatException);
@@ -167,21 +174,33 @@ TEST(RuvelantRecords, DefaultsFromAnEmptyObject)
 
 TEST(RuvelantRecords, MaterialsNonceForms)
 {
-    const std::pair<const char*, int> cases[] = {{"0x1f", 31}, {"31", 31}, {"1f", 0}, {"", 0}, {"0x", 0}};
+    const std::pair<const char*, int> cases[] = {{"0x1f", 31},
+                                                 {"31", 31},
+                                                 {"1f", 0},
+                                                 {"", 0},
+                                                 {"0x", 0},
+                                                 // base 10 despite the zero; nothing after the digits
+                                                 {"010", 10},
+                                                 {"017", 17},
+                                                 {"31\n", 0},
+                                                 {"0x1f\n", 0}};
     for (const auto& [nonce, expected] : cases) {
         SCOPED_TRACE(nonce);
         EXPECT_EQ(Materials::fromJson(QJsonObject{{"nonce", nonce}}).getNonce(), expected);
     }
     EXPECT_THROW(Materials::fromJson(object(R"({"chainId":"1"})")), TypeError);
     EXPECT_THROW(Materials::fromJson(object(R"({"forkId":1.5})")), TypeError);
-    EXPECT_EQ(Materials::fromJson(object(R"({"chainId":7,"forkId":2,"nodeId":"0xn","nonce":"5"})")).toJson().toJsonText(),
+    EXPECT_EQ(Materials::fromJson(object(R"({"chainId":7,"forkId":2,"nodeId":"0xn","nonce":"5"})"))
+                  .toJson()
+                  .toJsonText(),
               R"({"chainId":7,"forkId":2,"nodeId":"0xn","nonce":"5"})");
 }
 
 TEST(RuvelantRecords, ContractAccountIndexAndOrder)
 {
     EXPECT_TRUE(ContractAccount::fromJson(object(R"({"index":null})")).index.isEmpty());
-    const ContractAccount a = ContractAccount::fromJson(object(R"({"index":["a","b"],"balance":"0x2a","state":"s"})"));
+    const ContractAccount a =
+        ContractAccount::fromJson(object(R"({"index":["a","b"],"balance":"0x2a","state":"s"})"));
     EXPECT_EQ(a.index, QStringList({"a", "b"}));
     EXPECT_EQ(a.getBalance(), 42);
     EXPECT_EQ(a.toJson().toJsonText(),
@@ -208,8 +227,8 @@ TEST(RuvelantRecords, DepositAmountsAndCitizenKeys)
         keys << member.first;
         EXPECT_TRUE(member.second.isString());
     }
-    EXPECT_EQ(keys, QStringList({"ca", "aKeyPubH", "country", "credit", "from", "role", "status", "ruvId", "to",
-                                 "vFlag", "refCode", "nonce"}));
+    EXPECT_EQ(keys, QStringList({"ca", "aKeyPubH", "country", "credit", "from", "role", "status", "ruvId",
+                                 "to", "vFlag", "refCode", "nonce"}));
     EXPECT_EQ(json.value("ruvId").toString(), "0x01");
     EXPECT_EQ(json.value("ca").toString(), "0x");
     EXPECT_THROW(Citizen::fromJson(object(R"({"role":1})")), TypeError);

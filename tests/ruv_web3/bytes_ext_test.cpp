@@ -7,12 +7,20 @@
 using namespace ruv_web3;
 
 namespace {
-QByteArray bytes(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray bytes(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
 } // namespace
 
 TEST(BytesExt, BigIntToBytesAndHex)
 {
-    struct Case { BigInt value; QByteArray bytes; QString hex; QString padded; };
+    struct Case {
+        BigInt value;
+        QByteArray bytes;
+        QString hex;
+        QString padded;
+    };
     const Case cases[] = {
         {0, {}, "0", "00"},
         {255, bytes("ff"), "ff", "ff"},
@@ -67,7 +75,11 @@ TEST(BytesExt, PadLeft)
 
 TEST(Hashes, PublishedDigests)
 {
-    struct Case { QByteArray input; const char* sha3; const char* keccak; };
+    struct Case {
+        QByteArray input;
+        const char* sha3;
+        const char* keccak;
+    };
     const Case cases[] = {
         {"", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a",
          "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470"},
@@ -78,4 +90,42 @@ TEST(Hashes, PublishedDigests)
         EXPECT_EQ(Tandrel_Hash::sha3_256(c.input).toHex(), c.sha3);
         EXPECT_EQ(Tandrel_Hash::keccak_256(c.input).toHex(), c.keccak);
     }
+}
+
+TEST(BytesExt, OutsideIntegerTexts)
+{
+    // Texts from nodes and explorers: exact, base 10 or 16 as asked, bounded.
+    const std::pair<const char*, const char*> decimals[] = {
+        {"0", "0"},
+        {"010", "10"},
+        {"09", "9"},
+        {"000000", "0"},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+    };
+    for (const auto& [text, value] : decimals)
+        EXPECT_EQ(parseDecimalBigInt(QLatin1String(text)), BigInt(value)) << text;
+    const std::pair<const char*, const char*> hexes[] = {
+        {"0x0", "0"}, {"0x010", "16"}, {"ff", "255"}, {"0xfF", "255"}, {"0x1", "1"}, {"0x123", "291"},
+    };
+    for (const auto& [text, value] : hexes)
+        EXPECT_EQ(parseHexBigInt(QLatin1String(text)), BigInt(value)) << text;
+
+    const QString maxUint256 = QStringLiteral("0x") + QString(64, QLatin1Char('f'));
+    EXPECT_EQ(parseHexBigInt(maxUint256), (BigInt(1) << 256) - 1);
+    EXPECT_EQ(parseDecimalBigInt(QString::fromLatin1(std::string(78, '9').c_str())),
+              BigInt(std::string(78, '9')));
+
+    for (const char* bad : {"", "+1", "-1", "1\n", " 1", "1 ", "1.0", "1e3", "0x10", "١"})
+        EXPECT_THROW(parseDecimalBigInt(QString::fromUtf8(bad)), FormatException) << bad;
+    for (const char* bad : {"", "0x", "0x1\n", "0xg", " 0x1", "0x-1", "+0x1", "0x 1", "0XFF"})
+        EXPECT_THROW(parseHexBigInt(QString::fromUtf8(bad)), FormatException) << bad;
+    EXPECT_THROW(parseDecimalBigInt(QString(79, QLatin1Char('1'))), FormatException);
+    EXPECT_THROW(parseHexBigInt(QStringLiteral("0x") + QString(65, QLatin1Char('1'))), FormatException);
+    // A field documented longer passes its own bound.
+    EXPECT_EQ(parseHexBigInt(QString(80, QLatin1Char('f')), 80), (BigInt(1) << 320) - 1);
+    // A hostile reply of 400 000 digits is refused before any work.
+    EXPECT_THROW(parseHexBigInt(QString(400000, QLatin1Char('f'))), FormatException);
+    EXPECT_THROW(parseDecimalBigInt(QString(400000, QLatin1Char('9'))), FormatException);
+    // The lenient reader still answers 0 for what it cannot read.
+    EXPECT_EQ(hexToBigInt(QString(100, QLatin1Char('f'))), 0);
 }

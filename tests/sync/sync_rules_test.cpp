@@ -23,7 +23,10 @@ QString abiStringResult(const QByteArray& text)
     return QStringLiteral("0x") + ruv_web3::hexEncode(data);
 }
 
-QString word(const QString& hex) { return QStringLiteral("0x") + hex.rightJustified(64, QLatin1Char('0')); }
+QString word(const QString& hex)
+{
+    return QStringLiteral("0x") + hex.rightJustified(64, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -33,9 +36,11 @@ TEST(BalanceRules, ChainFollowsTheCurrencyIdPrefix)
         const char* id;
         Chain chain;
     } cases[] = {
-        {"000000000001", Chain::Ruvelant}, {"000000000123", Chain::Ruvelant}, {"0x000000000001", Chain::Ruvelant},
-        {"010000000002", Chain::Ethereum}, {"0x010000000009", Chain::Ethereum}, {"020000000003", Chain::Bitcoin},
-        {"030000000001", Chain::None},     {"", Chain::None},                   {"0X010000000002", Chain::None},
+        {"000000000001", Chain::Ruvelant},   {"000000000123", Chain::Ruvelant},
+        {"0x000000000001", Chain::Ruvelant}, {"010000000002", Chain::Ethereum},
+        {"0x010000000009", Chain::Ethereum}, {"020000000003", Chain::Bitcoin},
+        {"030000000001", Chain::None},       {"", Chain::None},
+        {"0X010000000002", Chain::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(chainOf(QString::fromLatin1(c.id)), c.chain) << c.id;
@@ -46,15 +51,18 @@ TEST(BalanceRules, PlatformTokenIsAskedAtItsReceiptContractWhateverTheLetterCase
     const QString token = QStringLiteral("0xAbCdef0000000000000000000000000000000001");
     const QString receipt = QStringLiteral("0x00000000000000000000000000000000000000ff");
 
-    const TokenAddresses exact = tokenAddresses(QStringLiteral("AbCdef0000000000000000000000000000000001"), token, receipt);
+    const TokenAddresses exact =
+        tokenAddresses(QStringLiteral("AbCdef0000000000000000000000000000000001"), token, receipt);
     EXPECT_EQ(exact.token, token);
     EXPECT_EQ(exact.receipt, receipt);
 
-    const TokenAddresses lower = tokenAddresses(QStringLiteral("abcdef0000000000000000000000000000000001"), token, receipt);
+    const TokenAddresses lower =
+        tokenAddresses(QStringLiteral("abcdef0000000000000000000000000000000001"), token, receipt);
     EXPECT_EQ(lower.token, token);
     EXPECT_EQ(lower.receipt, receipt);
 
-    const TokenAddresses other = tokenAddresses(QStringLiteral("1111110000000000000000000000000000000001"), token, receipt);
+    const TokenAddresses other =
+        tokenAddresses(QStringLiteral("1111110000000000000000000000000000000001"), token, receipt);
     EXPECT_EQ(other.token, QStringLiteral("0x1111110000000000000000000000000000000001"));
     EXPECT_EQ(other.receipt, other.token);
 }
@@ -80,6 +88,9 @@ TEST(BalanceRules, BalanceOfMustBeAHexNumber)
 {
     EXPECT_EQ(readErcUint(word(QStringLiteral("de0b6b3a7640000"))), BigInt("1000000000000000000"));
     EXPECT_THROW(readErcUint(QStringLiteral("0x")), ruv_web3::FormatException);
+    EXPECT_THROW(readErcUint(QStringLiteral("0x12\n")), ruv_web3::FormatException);
+    EXPECT_THROW(readErcUint(QStringLiteral("0x") + QString(100000, QLatin1Char('f'))),
+                 ruv_web3::FormatException);
     EXPECT_THROW(readErcUint(QStringLiteral("0xnothex")), ruv_web3::FormatException);
 }
 
@@ -92,7 +103,8 @@ TEST(BalanceRules, ReceiptAccountIsAnAbiStringOfJson)
     EXPECT_DOUBLE_EQ(amounts.chargeBalance, 2.0);
     EXPECT_DOUBLE_EQ(amounts.lockBalance, 1.5);
 
-    const ReceiptAmounts missing = receiptAmounts(readReceiptAccount(abiStringResult(R"({"availableBalance":"7"})")), 0);
+    const ReceiptAmounts missing =
+        receiptAmounts(readReceiptAccount(abiStringResult(R"({"availableBalance":"7"})")), 0);
     EXPECT_DOUBLE_EQ(missing.balance, 7.0);
     EXPECT_DOUBLE_EQ(missing.chargeBalance, 0.0);
     EXPECT_DOUBLE_EQ(missing.lockBalance, 0.0);
@@ -102,9 +114,9 @@ TEST(BalanceRules, UnreadableReceiptAccountsFail)
 {
     const QString bad[] = {
         QStringLiteral("0x"),
-        QStringLiteral("0x1234"),                          // shorter than one word
-        abiStringResult("not json"),                        //
-        abiStringResult("[1,2]"),                           // JSON but no object
+        QStringLiteral("0x1234"),                         // shorter than one word
+        abiStringResult("not json"),                      //
+        abiStringResult("[1,2]"),                         // JSON but no object
         abiStringResult(R"({"availableBalance":1})"),     // a number, not a text
         abiStringResult(R"({"availableBalance":"1.5"})"), // not an integer
         abiStringResult(R"({"chargeAmount":"-3"})"),
@@ -120,6 +132,10 @@ TEST(BalanceRules, DecimalAmountsIgnoreLeadingZeros)
     EXPECT_EQ(parseDecimalAmount(QStringLiteral("000")), BigInt(0));
     EXPECT_THROW(parseDecimalAmount(QString()), ruv_web3::FormatException);
     EXPECT_THROW(parseDecimalAmount(QStringLiteral("0x10")), ruv_web3::FormatException);
+    EXPECT_EQ(parseDecimalAmount(QStringLiteral("010")), BigInt(10));
+    for (const QString& bad :
+         {QStringLiteral("12\n"), QStringLiteral("+1"), QStringLiteral(" 1"), QString(79, '9')})
+        EXPECT_THROW(parseDecimalAmount(bad), ruv_web3::FormatException) << bad.toStdString();
 }
 
 TEST(CoinListRules, FixedCoinsGetTheirMarketIds)
@@ -157,9 +173,17 @@ TEST(CoinListRules, PrioritiesAreFixedKeptOrNew)
          {"010000000002", "00000000000a", "020000000003", "00000000000b"},
          {5, 1000, 2, 1001},
          {}},
-        {"unlisted coins are left over", {{"0000000000ff", 9}, {"010000000002", 4}}, {"010000000002"}, {4}, {"0000000000ff"}},
+        {"unlisted coins are left over",
+         {{"0000000000ff", 9}, {"010000000002", 4}},
+         {"010000000002"},
+         {4},
+         {"0000000000ff"}},
         {"listed twice", {{"00000000000a", 3}}, {"00000000000a", "00000000000a"}, {3, 1000}, {}},
-        {"a stored row without priority keeps none", {{"00000000000a", std::nullopt}}, {"00000000000a"}, {std::nullopt}, {}},
+        {"a stored row without priority keeps none",
+         {{"00000000000a", std::nullopt}},
+         {"00000000000a"},
+         {std::nullopt},
+         {}},
     };
     for (const auto& c : cases) {
         coin_list_rules::CoinPriorityPlanner planner(c.stored);
@@ -174,9 +198,10 @@ TEST(CoinListRules, PrioritiesAreFixedKeptOrNew)
 TEST(ExchangeRatio, MarketsUrlKeepsOrderAndDuplicatesAndDropsEmptyIds)
 {
     const QString base = QStringLiteral("http://127.0.0.1:1");
-    const QString prefix = base
-        + QStringLiteral("/api/v3/coins/markets?vs_currency=KRW&order=market_cap_desc&per_page=250&page=1"
-                         "&sparkline=false&ids=");
+    const QString prefix =
+        base +
+        QStringLiteral("/api/v3/coins/markets?vs_currency=KRW&order=market_cap_desc&per_page=250&page=1"
+                       "&sparkline=false&ids=");
     EXPECT_EQ(marketsUrl(base, QStringLiteral("KRW"), {"ruvelant", "", "ethereum", "ruvelant", "bitcoin"}),
               prefix + QStringLiteral("ruvelant,ethereum,ruvelant,bitcoin"));
     EXPECT_EQ(marketsUrl(base, QStringLiteral("KRW"), {}), prefix);

@@ -3,11 +3,13 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QFile>
 #include <QJsonObject>
 #include <QStringList>
 
 #include <QCoro/QCoroTimer>
 
+#include "database/database_errors.h"
 #include "screen/splash/splash_steps.h"
 
 // Start-up steps with canned answers; each call is recorded by name, and a step
@@ -23,6 +25,8 @@ public:
     QJsonArray stored{QJsonObject{{QStringLiteral("stored"), true}}};
     QJsonArray shownPopups;
     std::function<void()> onArmAppLock;
+    // A step named in `failing` fails as a damaged database while this file exists.
+    QString damagedFile;
 
     // Each answer comes on a later turn of the event loop, as a reply would.
     QCoro::Task<QJsonArray> pullNodes() override
@@ -77,6 +81,12 @@ private:
     void record(const QString& name)
     {
         calls << name;
+        if (failing.contains(name) && !damagedFile.isEmpty()) {
+            if (QFile::exists(damagedFile))
+                throw DamagedDatabaseException(
+                    26, damagedFile, QStringLiteral("The database file %1 is damaged").arg(damagedFile));
+            return;
+        }
         if (failing.contains(name))
             throw std::runtime_error(("Failed host lookup for " + name).toStdString());
     }

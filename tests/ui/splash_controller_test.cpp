@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "fake_splash_steps_fixture.h"
@@ -25,10 +26,7 @@ protected:
         options.today = [] { return kToday; };
     }
 
-    std::unique_ptr<SplashController> make()
-    {
-        return std::make_unique<SplashController>(steps, options);
-    }
+    std::unique_ptr<SplashController> make() { return std::make_unique<SplashController>(steps, options); }
 
     // Runs the splash until it has replaced itself, or has stopped on a failure.
     void runUntilSettled(SplashController& splash)
@@ -106,7 +104,8 @@ TEST_F(SplashTest, FailedStepIsShownAndRetried)
     splash->retry();
     runUntilSettled(*splash);
     EXPECT_FALSE(splash->failed());
-    EXPECT_EQ(steps->calls, (QStringList{"pullNodes", "pullNodes", "updateCoins", "updateNotifications", "hasKeystore"}));
+    EXPECT_EQ(steps->calls,
+              (QStringList{"pullNodes", "pullNodes", "updateCoins", "updateNotifications", "hasKeystore"}));
     EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
 }
 
@@ -135,7 +134,8 @@ TEST_F(SplashTest, FailureGoesOnByItselfAfterTheCountdown)
     steps->failing << QStringLiteral("updateNotifications");
     auto splash = make();
     splash->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AppNavigator::instance().currentRoute() == QStringLiteral("/intro"); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return AppNavigator::instance().currentRoute() == QStringLiteral("/intro"); }));
     EXPECT_FALSE(splash->failed());
 }
 
@@ -151,6 +151,50 @@ TEST_F(SplashTest, FailedLaunchCanOnlyBeRetried)
     splash->retry();
     runUntilSettled(*splash);
     EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
+}
+
+TEST_F(SplashTest, ADamagedFileIsNamedAndMovedAsideToStartFresh)
+{
+    QTemporaryDir home;
+    const struct {
+        const char* step;
+        const char* file;
+        bool keystores;
+    } cases[] = {
+        {"updateCoins", "Network.MAIN_NET_sdb.db", true},
+        {"hasKeystore", "Network.MAIN_NET_pdb.db", false},
+    };
+    for (const auto& c : cases) {
+        AppNavigator::instance().restart(QStringLiteral("/"));
+        const QString path = home.filePath(QLatin1String(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+        file.close();
+        steps = std::make_shared<FakeSplashSteps>();
+        steps->failing = {QLatin1String(c.step)};
+        steps->damagedFile = path;
+
+        auto splash = make();
+        splash->start();
+        runUntilSettled(*splash);
+        ASSERT_TRUE(splash->failed()) << c.step;
+        EXPECT_EQ(splash->damagedFile(), path);
+        EXPECT_EQ(splash->damagedFileHeldKeystores(), c.keystores) << c.step;
+        EXPECT_TRUE(splash->errorText().contains(path));
+
+        // Moved aside (kept under a new name), the step runs again and the splash
+        // goes on.
+        splash->moveDamagedFileAside();
+        runUntilSettled(*splash);
+        EXPECT_FALSE(splash->failed()) << c.step;
+        EXPECT_EQ(splash->damagedFile(), QString());
+        EXPECT_FALSE(QFile::exists(path));
+        ASSERT_EQ(splash->movedFiles().size(), 1);
+        EXPECT_TRUE(splash->movedFiles().first().startsWith(path + ".damaged-"));
+        EXPECT_TRUE(QFile::exists(splash->movedFiles().first()));
+        EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro")) << c.step;
+    }
 }
 
 struct PopupCase {
@@ -179,16 +223,15 @@ TEST_P(SplashPopups, ShownUnlessDismissedForToday)
 
 const QJsonArray kOnePopup{QJsonObject{{QStringLiteral("title"), QStringLiteral("<b>Maintenance</b>")}}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplashPopups,
-    ::testing::Values(PopupCase{"NoPreference", kOnePopup, QString(), true},
-                      PopupCase{"DismissedToday", kOnePopup, "20240517", false},
-                      PopupCase{"DismissedYesterday", kOnePopup, "20240516", true},
-                      PopupCase{"DismissedInTheFuture", kOnePopup, "20240601", false},
-                      PopupCase{"UnreadablePreference", kOnePopup, "tomorrow", true},
-                      PopupCase{"EmptyList", QJsonArray(), QString(), false},
-                      PopupCase{"StatusOtherThan200", std::nullopt, QString(), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SplashPopups,
+                         ::testing::Values(PopupCase{"NoPreference", kOnePopup, QString(), true},
+                                           PopupCase{"DismissedToday", kOnePopup, "20240517", false},
+                                           PopupCase{"DismissedYesterday", kOnePopup, "20240516", true},
+                                           PopupCase{"DismissedInTheFuture", kOnePopup, "20240601", false},
+                                           PopupCase{"UnreadablePreference", kOnePopup, "tomorrow", true},
+                                           PopupCase{"EmptyList", QJsonArray(), QString(), false},
+                                           PopupCase{"StatusOtherThan200", std::nullopt, QString(), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplashTest, ClosedSplashLetsItsStepsFinish)
 {
@@ -196,7 +239,8 @@ TEST_F(SplashTest, ClosedSplashLetsItsStepsFinish)
     splash->start();
     splash.reset();
     // The sequence still runs to its end but no longer launches anything.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps->calls.contains(QStringLiteral("updateNotifications")); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return steps->calls.contains(QStringLiteral("updateNotifications")); }));
     QTest::qWait(10);
     EXPECT_FALSE(steps->calls.contains(QStringLiteral("hasKeystore")));
     EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/"));

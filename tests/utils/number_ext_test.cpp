@@ -8,13 +8,23 @@
 using ruv_web3::FormatException;
 
 namespace {
-BigInt big(const char* decimal) { return BigInt(decimal); }
-BigRational dec(const char* text) { return *parseExactDecimal(QString::fromLatin1(text)); }
+BigInt big(const char* decimal)
+{
+    return BigInt(decimal);
+}
+BigRational dec(const char* text)
+{
+    return *parseExactDecimal(QString::fromLatin1(text));
+}
 } // namespace
 
 TEST(ValueConverter, DecimalToBigIntRoundsHalfAwayFromZero)
 {
-    struct Case { const char* value; int decimals; const char* expected; };
+    struct Case {
+        const char* value;
+        int decimals;
+        const char* expected;
+    };
     const Case cases[] = {
         {"1.5", 18, "1500000000000000000"},
         {"5e-19", 18, "1"},
@@ -31,7 +41,11 @@ TEST(ValueConverter, DecimalToBigIntRoundsHalfAwayFromZero)
 TEST(ValueConverter, DecimalStringIsExact)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    struct Case { const char* text; int decimals; const char* expected; };
+    struct Case {
+        const char* text;
+        int decimals;
+        const char* expected;
+    };
     const Case cases[] = {
         {"1,234.5", 8, "123450000000"},
         {"0.1", 18, "100000000000000000"},
@@ -46,11 +60,13 @@ TEST(ValueConverter, DecimalStringIsExact)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValueConverter::decimalStringToBigInt(QString::fromLatin1(c.text), c.decimals, english),
-                  big(c.expected)) << c.text;
+                  big(c.expected))
+            << c.text;
 
     for (const char* bad : {"abc", "", "1.2.3", "1,234.5,6", "--1", "0x10"})
         EXPECT_THROW(ValueConverter::decimalStringToBigInt(QString::fromLatin1(bad), 18, english),
-                     FormatException) << bad;
+                     FormatException)
+            << bad;
 }
 
 TEST(ValueConverter, DecimalStringFollowsTheLocale)
@@ -83,6 +99,7 @@ TEST(StringToBigInt, HexTexts)
     EXPECT_EQ(StringToBigInt::toBigInt("FF"), 255);
     EXPECT_EQ(StringToBigInt::toBigInt("0XFF"), 0);
     EXPECT_EQ(StringToBigInt::toBigInt("0xzz"), 0);
+    EXPECT_EQ(StringToBigInt::toBigInt("0xff\n"), 0); // not 255·16 + a garbage digit
     EXPECT_THROW(StringToBigInt::toBigInt("0x"), FormatException);
     EXPECT_THROW(StringToBigInt::toBigInt(""), FormatException);
 

@@ -20,7 +20,7 @@ namespace {
 QString hexDigits(const QString& result, const char* what)
 {
     const QString digits = StringToBigInt::removeHexHeading(result);
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]+")));
     if (!hex.match(digits).hasMatch())
         throw FormatException(QStringLiteral("%1 result is not a hex number: \"%2\"")
                                   .arg(QLatin1String(what), result.left(80)));
@@ -78,12 +78,14 @@ ruv_web3::eth::RuvReceiptAccountOf readReceiptAccount(const QString& result)
     using namespace ruv_web3::eth;
     const QByteArray data = ruv_web3::hexDecode(hexDigits(result, "receiptAccountOf"));
     // The owner argument only shapes the call data; decoding reads the outputs.
-    const std::vector<ErcValue> values = ErcFunctionCoder::decode(ErcFunction::receiptAccountOf(QString()), data);
+    const std::vector<ErcValue> values =
+        ErcFunctionCoder::decode(ErcFunction::receiptAccountOf(QString()), data);
     const QString text = QString::fromLatin1(values.at(0)->value());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw FormatException(QStringLiteral("receiptAccountOf result is not a JSON object: ") + text.left(80));
+        throw FormatException(QStringLiteral("receiptAccountOf result is not a JSON object: ") +
+                              text.left(80));
     RuvReceiptAccountOf account = RuvReceiptAccountOf::fromJson(document.object());
     // Amounts are read now, so a bad one sends the caller to its fallback.
     parseDecimalAmount(account.availableBalance);
@@ -94,14 +96,11 @@ ruv_web3::eth::RuvReceiptAccountOf readReceiptAccount(const QString& result)
 
 BigInt parseDecimalAmount(const QString& text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (!digits.match(text).hasMatch())
+    try {
+        return ruv_web3::parseDecimalBigInt(text);
+    } catch (const FormatException&) {
         throw FormatException(QStringLiteral("amount is not a decimal integer: ") + text.left(80));
-    // Leading zeros are dropped: the big-integer parser reads them as octal.
-    qsizetype start = 0;
-    while (start < text.size() - 1 && text.at(start) == QLatin1Char('0'))
-        ++start;
-    return BigInt(text.mid(start).toStdString());
+    }
 }
 
 ReceiptAmounts receiptAmounts(const ruv_web3::eth::RuvReceiptAccountOf& account, int decimals)

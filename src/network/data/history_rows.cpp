@@ -117,22 +117,15 @@ QString ownSide(const QString& ownAddress, const MoreListDescription& side)
 
 BigInt parseIntegerText(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    static const QRegularExpression hex(QStringLiteral("^[+-]?0[xX][0-9a-fA-F]+$"));
-    const QString trimmed = text.trimmed();
-    if (decimal.match(trimmed).hasMatch()) {
-        const bool negative = trimmed.startsWith(QLatin1Char('-'));
-        const QString digits = trimmed.mid(trimmed.startsWith(QLatin1Char('+')) || negative ? 1 : 0);
-        const BigInt value(digits.toStdString());
+    // An optional sign, then decimal digits (always base 10) or "0x" hex digits.
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QString digits = negative || text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    if (digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("0X"))) {
+        const BigInt value = ruv_web3::parseHexBigInt(digits.mid(2));
         return negative ? BigInt(-value) : value;
     }
-    if (hex.match(trimmed).hasMatch()) {
-        const bool negative = trimmed.startsWith(QLatin1Char('-'));
-        const QString digits = trimmed.mid(trimmed.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive) + 1);
-        const BigInt value = ruv_web3::parseHexBigInt(digits);
-        return negative ? BigInt(-value) : value;
-    }
-    throw FormatException(QStringLiteral("Not an integer: ") + text);
+    const BigInt value = ruv_web3::parseDecimalBigInt(digits);
+    return negative ? BigInt(-value) : value;
 }
 
 QDateTime parsePlatformTimestamp(const QString& text)
@@ -190,20 +183,28 @@ std::optional<RowValues> bitcoinRow(const btc::AddressTransaction& tx, const QSt
 {
     if (tx.blockHash().isEmpty())
         return std::nullopt;
-    const qint64 fees = tx.fees();
+    // Provider amounts are checked: a negative value or a sum past 64 bits fails
+    // the record (the caller logs and skips it) instead of storing nonsense.
+    const auto checkedAdd = [&tx](qint64 sum, qint64 value) {
+        qint64 result = 0;
+        if (value < 0 || __builtin_add_overflow(sum, value, &result))
+            throw FormatException(QStringLiteral("Bitcoin amounts out of range in ") + tx.hash().left(80));
+        return result;
+    };
+    const qint64 fees = checkedAdd(0, tx.fees());
     qint64 inSum = 0;
     qint64 outSum = 0;
     MoreListDescription inSet;
     MoreListDescription outSet;
     for (const btc::AddressInputs& input : tx.inputs()) {
         if (input.addresses().contains(ownAddress))
-            inSum += input.outputValue();
+            inSum = checkedAdd(inSum, input.outputValue());
         for (const QString& address : input.addresses())
             inSet.add(address);
     }
     for (const btc::AddressOutputs& output : tx.outputs()) {
         if (output.addresses().contains(ownAddress))
-            outSum += output.value();
+            outSum = checkedAdd(outSum, output.value());
         for (const QString& address : output.addresses())
             outSet.add(address);
     }
@@ -217,7 +218,7 @@ std::optional<RowValues> bitcoinRow(const btc::AddressTransaction& tx, const QSt
     } else {
         row.address = ownSide(ownAddress, inSet);
         row.recipient = outSet.toMoreString();
-        net = inSum - outSum - fees;
+        net = inSum - outSum - fees; // inSum ≥ outSum ≥ 0 and fees ≥ 0: no overflow
     }
     row.txId = tx.hash();
     row.status = 1;

@@ -14,6 +14,7 @@
 
 namespace ruv_web3 {
 namespace {
+std::atomic<qint64> g_maxReplyBytes{defaultMaxReplyBytes};
 std::mutex g_factoryMutex;
 std::shared_ptr<const HttpClientFactory> g_factory;
 
@@ -26,6 +27,16 @@ void setHttpClientFactory(std::shared_ptr<const HttpClientFactory> factory)
 {
     std::lock_guard lock(g_factoryMutex);
     g_factory = std::move(factory);
+}
+
+void setMaxReplyBytes(qint64 bytes)
+{
+    g_maxReplyBytes = bytes > 0 ? bytes : defaultMaxReplyBytes;
+}
+
+qint64 maxReplyBytes()
+{
+    return g_maxReplyBytes;
 }
 
 QNetworkAccessManager* createHttpClient(QObject* parent)
@@ -91,9 +102,24 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
     else
         reply = client->sendCustomRequest(request, verb, body);
 
+    // A reply that announces or brings more than the limit is stopped at once.
+    const qint64 limit = maxReplyBytes();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [reply, limit, tooLarge](qint64 received, qint64 total) {
+                         if (!*tooLarge && reply && (received > limit || total > limit)) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+
     co_await reply.get();
     if (!reply)
         throw HttpTransportException(QStringLiteral("The request was dropped"));
+    if (*tooLarge || reply->bytesAvailable() > limit) {
+        reply->deleteLater();
+        throw HttpTransportException(QStringLiteral("The reply is larger than %1 bytes").arg(limit));
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

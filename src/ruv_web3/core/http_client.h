@@ -33,6 +33,12 @@ void setHttpClientFactory(std::shared_ptr<const HttpClientFactory> factory);
 QNetworkAccessManager* createHttpClient(QObject* parent = nullptr);
 constexpr int defaultTransferTimeoutMs = 30000;
 
+// The largest reply body any request reads, process-wide (a setting; 8 MiB by
+// default). Values below 1 restore the default.
+constexpr qint64 defaultMaxReplyBytes = qint64(8) << 20;
+void setMaxReplyBytes(qint64 bytes);
+qint64 maxReplyBytes();
+
 // Closes a client: its requests in flight fail with "Operation canceled" at once,
 // and the client is deleted once control returns to the event loop.
 void closeHttpClient(QNetworkAccessManager* client);
@@ -57,7 +63,10 @@ struct HttpResponse {
 
 // Sends one request through `client`, or through a one-shot client made and closed
 // for it when `client` is null. Replies of every status are results; failures
-// without a reply throw HttpTransportException with the client's error text.
+// without a reply throw HttpTransportException with the client's error text. A
+// reply body larger than maxReplyBytes() is not read: the transfer is stopped as
+// soon as its announced or received size passes the limit, and the request fails
+// with HttpTransportException ("The reply is larger than … bytes").
 QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteArray verb,
                                           QNetworkRequest request, QByteArray body = {});
 

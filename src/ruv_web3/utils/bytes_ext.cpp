@@ -102,10 +102,10 @@ QByteArray intBytes(std::int64_t value)
 BigInt bytesToBigInt(const QByteArray& bytes)
 {
     BigInt v = 0;
-    for (char c : bytes) {
-        v <<= 8;
-        v |= static_cast<unsigned char>(c);
-    }
+    if (!bytes.isEmpty())
+        boost::multiprecision::import_bits(v, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                           reinterpret_cast<const unsigned char*>(bytes.constData()) +
+                                               bytes.size());
     return v;
 }
 
@@ -127,20 +127,47 @@ std::vector<int> toIntList(const QByteArray& bytes)
     return out;
 }
 
-BigInt parseHexBigInt(const QString& text)
+BigInt parseHexBigInt(const QString& text, int maxDigits)
 {
     const QString s = stripHexHeading(text);
-    if (s.isEmpty())
-        throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text);
-    BigInt v = 0;
-    for (QChar c : s) {
-        const int d = hexDigit(c);
-        if (d < 0)
-            throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text);
-        v <<= 4;
-        v += d;
+    if (s.isEmpty() || s.size() > maxDigits)
+        throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text.left(80));
+    // Two digits a byte, then the bytes as one number: linear in the text.
+    QByteArray bytes((s.size() + 1) / 2, '\0');
+    qsizetype at = s.size() % 2 == 1 ? -1 : 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i, at += 2) {
+        const int high = at < 0 ? 0 : hexDigit(s.at(at));
+        const int low = hexDigit(s.at(at + 1));
+        if (high < 0 || low < 0)
+            throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text.left(80));
+        bytes[i] = static_cast<char>(high << 4 | low);
     }
-    return v;
+    return bytesToBigInt(bytes);
+}
+
+BigInt parseDecimalBigInt(const QString& text, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits)
+        throw FormatException(QStringLiteral("Invalid decimal number: ") + text.left(80));
+    // Eighteen digits at a time fit a machine word.
+    BigInt value = 0;
+    std::uint64_t chunk = 0;
+    std::uint64_t scale = 1;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            throw FormatException(QStringLiteral("Invalid decimal number: ") + text.left(80));
+        chunk = chunk * 10 + static_cast<std::uint64_t>(u - u'0');
+        scale *= 10;
+        if (scale == 1000000000000000000ULL) {
+            value = value * scale + chunk;
+            chunk = 0;
+            scale = 1;
+        }
+    }
+    if (scale > 1)
+        value = value * scale + chunk;
+    return value;
 }
 
 BigInt hexToBigInt(const QString& text)

@@ -47,8 +47,20 @@ std::vector<int> toIntList(const QByteArray& bytes);
 BigInt hexToBigInt(const QString& text);
 QByteArray hexToBinary(const QString& text);
 
-// The same reads that report a bad text to the caller instead.
-BigInt parseHexBigInt(const QString& text);
+// Integers in text from outside (node, explorer and provider replies, links). A
+// uint256 takes at most 64 hex or 78 decimal digits; a field documented longer
+// passes its own bound. Digits are ASCII only; no blank, sign or other character
+// may stand before or after them. Both read in time linear in the text and throw
+// FormatException (and nothing else) for a text they refuse.
+inline constexpr int kUint256HexDigits = 64;
+inline constexpr int kUint256DecimalDigits = 78;
+
+// Hex digits of either letter case after an optional lower-case "0x"; "" and "0x"
+// are refused.
+BigInt parseHexBigInt(const QString& text, int maxDigits = kUint256HexDigits);
+
+// Decimal digits, always read in base 10 (a leading zero is just a zero).
+BigInt parseDecimalBigInt(const QString& text, int maxDigits = kUint256DecimalDigits);
 
 // Left-pads (or keeps) bytes to a fixed width; throws FormatException when longer.
 QByteArray padLeft(const QByteArray& bytes, int width);

@@ -4,11 +4,16 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "database/database.h"
+#include "database/local_store_db.h"
+#include "database/services_db.h"
 #include "screen/notification/notice_preferences.h"
 #include "screen/splash/startup_steps.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
 
 struct SplashController::State {
     bool caFlag = false;
@@ -20,6 +25,8 @@ struct SplashController::State {
     bool launching = false;
     std::optional<int> failedStep;
     QString error;
+    // The database file the failure came from, when it is damaged.
+    QString damagedFile;
 };
 
 namespace {
@@ -33,7 +40,17 @@ constexpr bool kIsPhone =
 thread_local SplashController::StepsFactory t_factory;
 thread_local std::optional<SplashController::Options> t_options;
 
-void printStep(int step) { printLine(AnsiColor::consoleWhite(SplashController::stepName(step))); }
+void printStep(int step)
+{
+    printLine(AnsiColor::consoleWhite(SplashController::stepName(step)));
+}
+
+// The damaged database file behind a failure, or "".
+QString damagedFileOf(const std::exception& e)
+{
+    const auto* damaged = dynamic_cast<const DamagedDatabaseException*>(&e);
+    return damaged ? damaged->path() : QString();
+}
 
 QString compactJson(const std::optional<QJsonArray>& list)
 {
@@ -41,8 +58,14 @@ QString compactJson(const std::optional<QJsonArray>& list)
 }
 } // namespace
 
-void SplashController::setStepsFactory(StepsFactory factory) { t_factory = std::move(factory); }
-void SplashController::setDefaultOptions(Options options) { t_options = std::move(options); }
+void SplashController::setStepsFactory(StepsFactory factory)
+{
+    t_factory = std::move(factory);
+}
+void SplashController::setDefaultOptions(Options options)
+{
+    t_options = std::move(options);
+}
 
 QString SplashController::stepName(int step)
 {
@@ -84,8 +107,14 @@ bool SplashController::initialized() const
 {
     return m_state->caFlag && m_state->nodeList && m_state->coinList;
 }
-bool SplashController::running() const { return m_state->running; }
-bool SplashController::failed() const { return m_state->failedStep.has_value(); }
+bool SplashController::running() const
+{
+    return m_state->running;
+}
+bool SplashController::failed() const
+{
+    return m_state->failedStep.has_value();
+}
 QString SplashController::failedStep() const
 {
     return m_state->failedStep ? stepName(*m_state->failedStep) : QString();
@@ -105,11 +134,26 @@ QString SplashController::failedStepKey() const
         return QStringLiteral("splash_step_launch");
     }
 }
-QString SplashController::errorText() const { return m_state->error; }
-bool SplashController::canContinue() const { return failed() && *m_state->failedStep != Launch; }
-bool SplashController::launching() const { return m_state->launching; }
-std::optional<QJsonArray> SplashController::nodeList() const { return m_state->nodeList; }
-std::optional<QJsonArray> SplashController::coinList() const { return m_state->coinList; }
+QString SplashController::errorText() const
+{
+    return m_state->error;
+}
+bool SplashController::canContinue() const
+{
+    return failed() && *m_state->failedStep != Launch;
+}
+bool SplashController::launching() const
+{
+    return m_state->launching;
+}
+std::optional<QJsonArray> SplashController::nodeList() const
+{
+    return m_state->nodeList;
+}
+std::optional<QJsonArray> SplashController::coinList() const
+{
+    return m_state->coinList;
+}
 
 // A free coroutine holding its own references: the sequence outlives a splash
 // that is closed before it ends.
@@ -119,6 +163,7 @@ QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
     state->running = true;
     state->failedStep.reset();
     state->error.clear();
+    state->damagedFile.clear();
     if (splash)
         emit splash->changed();
 
@@ -158,6 +203,7 @@ QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
         state->running = false;
         state->failedStep = step;
         state->error = QString::fromUtf8(e.what());
+        state->damagedFile = damagedFileOf(e);
         printLine(AnsiColor::consoleRed(SplashController::stepName(step) + QStringLiteral(" failed : ") +
                                         state->error));
         if (splash)
@@ -168,7 +214,8 @@ QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
     state->running = false;
     if (!splash)
         co_return;
-    logPrint(QStringLiteral("isCaLive : ") + (state->caFlag ? QStringLiteral("true") : QStringLiteral("false")));
+    logPrint(QStringLiteral("isCaLive : ") +
+             (state->caFlag ? QStringLiteral("true") : QStringLiteral("false")));
     logPrint(QStringLiteral("nodeList : ") + compactJson(state->nodeList));
     logPrint(QStringLiteral("coinServiceInfoList : ") + compactJson(state->coinList));
     emit splash->changed();
@@ -198,6 +245,35 @@ void SplashController::retry()
         return;
     }
     runSplashSteps(m_state, m_steps, this, step);
+}
+
+QString SplashController::damagedFile() const
+{
+    return m_state->damagedFile;
+}
+
+bool SplashController::damagedFileHeldKeystores() const
+{
+    return !m_state->damagedFile.isEmpty() && ServicesDb::isServicesFile(m_state->damagedFile);
+}
+
+void SplashController::moveDamagedFileAside()
+{
+    if (!failed() || m_state->damagedFile.isEmpty())
+        return;
+    try {
+        const QString kept = moveDatabaseAside(m_state->damagedFile);
+        printLine(QStringLiteral("damaged database moved aside : ") + kept);
+        m_movedFiles.append(kept);
+    } catch (const std::exception& e) {
+        m_state->error = QString::fromUtf8(e.what());
+        emit changed();
+        return;
+    }
+    m_state->damagedFile.clear();
+    // The next statement on that database starts a new file: the failed step (and
+    // everything after it) runs again with the other data as it is.
+    retry();
 }
 
 void SplashController::onFailed()
@@ -328,10 +404,16 @@ QCoro::Task<> SplashController::launchWallet()
         }
         AppNavigator::instance().pushReplacementNamed(route);
         emit launched(route);
+        // A damaged link store was made anew at start: say so once.
+        for (const QString& kept : LocalStoreDb::takeRecoveredFiles())
+            OverlayService::instance().showToast(
+                AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
+                    .replace(QStringLiteral("{file}"), kept));
     } catch (const std::exception& e) {
         state->launching = false;
         state->failedStep = Launch;
         state->error = QString::fromUtf8(e.what());
+        state->damagedFile = damagedFileOf(e);
         printLine(AnsiColor::consoleRed(QStringLiteral("LAUNCH failed : ") + state->error));
         if (self)
             onFailed();

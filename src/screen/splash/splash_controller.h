@@ -34,6 +34,10 @@ class SplashController : public QObject {
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY changed)
     Q_PROPERTY(int secondsUntilContinue READ secondsUntilContinue NOTIFY changed)
     Q_PROPERTY(bool launching READ launching NOTIFY changed)
+    // After a failure that came from a damaged database file: that file, and
+    // whether it held the keystores.
+    Q_PROPERTY(QString damagedFile READ damagedFile NOTIFY changed)
+    Q_PROPERTY(bool damagedFileHeldKeystores READ damagedFileHeldKeystores NOTIFY changed)
 
 public:
     enum Step { CheckCa = 0, PullNodes, UpdateCoins, CheckVersion, UpdateNotifications, Complete, Launch };
@@ -65,6 +69,9 @@ public:
     Q_INVOKABLE void retry();
     // Goes on with the stored nodes and coins, without notices.
     Q_INVOKABLE void continueWithStoredData();
+    // Renames the damaged file ("<file>.damaged-<time>", never deleted) and runs
+    // the failed step again on a new, empty file.
+    Q_INVOKABLE void moveDamagedFileAside();
 
     bool initialized() const;
     bool running() const;
@@ -75,6 +82,10 @@ public:
     bool canContinue() const;
     int secondsUntilContinue() const { return m_secondsLeft; }
     bool launching() const;
+    QString damagedFile() const;
+    bool damagedFileHeldKeystores() const;
+    // The names the damaged files were moved to, in order.
+    const QStringList& movedFiles() const { return m_movedFiles; }
     std::optional<QJsonArray> nodeList() const;
     std::optional<QJsonArray> coinList() const;
 
@@ -102,4 +113,5 @@ private:
     bool m_started = false;
     QTimer m_countdown;
     int m_secondsLeft = -1;
+    QStringList m_movedFiles;
 };

@@ -10,6 +10,7 @@
 #include "app/app_config.h"
 #include "data/coin_service_info.h"
 #include "data/node_info.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "database/local_store_db.h"
 #include "database/services_db.h"
 #include "network/data/coin_list_update.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-template<typename T>
-QJsonArray toJsonArray(const QList<T>& items)
+template <typename T> QJsonArray toJsonArray(const QList<T>& items)
 {
     QJsonArray out;
     for (const T& item : items)
@@ -75,7 +75,11 @@ public:
     }
 
     // The app lock is not part of this build yet: nothing to arm.
-    QCoro::Task<> armAppLock() override { co_return; }
+    QCoro::Task<> armAppLock() override
+    {
+        AppLockController::instance().setLaunchState(true);
+        co_return;
+    }
 
     QCoro::Task<> showNoticePopups(QJsonArray popups) override
     {
@@ -90,4 +94,7 @@ public:
 
 } // namespace
 
-std::shared_ptr<SplashSteps> makeStartupSteps() { return std::make_shared<StartupSteps>(); }
+std::shared_ptr<SplashSteps> makeStartupSteps()
+{
+    return std::make_shared<StartupSteps>();
+}

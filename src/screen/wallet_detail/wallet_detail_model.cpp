@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "data/coingecko_exchange_ratio_info.h"
+#include "flows/send/share_data.h"
 #include "network/data/record_json.h"
 #include "ruv_web3/utils/log_print.h"
 #include "screen/send/send_sheet_model.h"
@@ -16,7 +17,6 @@
 #include "screen/wallet_detail/history_row_presenter.h"
 #include "screen/wallet_detail/light_markup.h"
 #include "screen/wallet_detail/qr_image_provider.h"
-#include "flows/send/share_data.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "utils/web_page_launch.h"

@@ -5,30 +5,9 @@
 
 #include <QUrl>
 
-#include "app/app_config.h"
-#include "database/memory_db.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
-
-namespace {
-
-// Stores the app lock's pause flag; without a configuration (no memory database
-// yet) there is no app lock to pause.
-QCoro::Task<> storePause(bool paused)
-{
-    std::shared_ptr<MemoryDb> db;
-    try {
-        db = memoryDb();
-    } catch (const std::logic_error&) {
-        co_return;
-    }
-    InstantValueData row;
-    row.instKey = InstantKeys::screenLockPause;
-    row.instValue = paused ? QStringLiteral("true") : QStringLiteral("false");
-    co_await db->insertOnConflictUpdate(db->instantValue(), row);
-}
-
-} // namespace
 
 QString AppFilePickContext::noticeText(const OverlayNotice& notice)
 {
@@ -70,9 +49,18 @@ void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int dur
     }
 }
 
-QCoro::Task<> AppFilePickContext::pauseAppLock() { return storePause(true); }
+// The engine's app lock; pauses nest, and every caller unpauses after its dialog.
+QCoro::Task<> AppFilePickContext::pauseAppLock()
+{
+    AppLockController::instance().pause();
+    co_return;
+}
 
-QCoro::Task<> AppFilePickContext::resumeAppLock() { return storePause(false); }
+QCoro::Task<> AppFilePickContext::resumeAppLock()
+{
+    AppLockController::instance().unpause();
+    co_return;
+}
 
 QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList extensions)
 {

@@ -1,7 +1,249 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pexlo 1.0
 import "../../widget"
+import "../../widget/screen_lock"
+import "../../widget/pdf_viewer"
 
-PlaceholderScreen {
-    screenType: "Settings"
-    titleKey: "settings_title"
-    icon: "settings"
+// The settings: the app lock, keystore export and import, the window options,
+// the maker's service pages, the licences and the version, in grouped sections.
+StatusBarSupportWidget {
+    id: screen
+
+    decorationColor: AppTheme.backgroundColor
+
+    LifecycleState {
+        id: lifecycle
+        screenType: "Settings"
+        viewWidth: screen.width
+        viewHeight: screen.height
+    }
+
+    SettingsModel {
+        id: settings
+        onPasscodeRequested: mode => passcodeDialog.openFor(mode)
+        onPdfRequested: (url, titleKey) => screen.StackView.view.push(pdfPage, { uri: url, title: qsTrId(titleKey) })
+        onLicensesRequested: screen.StackView.view.push(licensesPage)
+    }
+
+    Component.onCompleted: settings.start()
+
+    Rectangle {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 64
+        color: AppTheme.backgroundColor
+
+        AppText {
+            anchors { left: parent.left; leftMargin: 20; right: close.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            textStyle: AppTheme.textTheme.headline6
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: qsTrId("settings_title")
+        }
+
+        ToolButton {
+            id: close
+            objectName: "settingsClose"
+            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            width: 32
+            height: 32
+            text: "\u2715"
+            onClicked: Navigator.pop("onClose")
+        }
+    }
+
+    Flickable {
+        id: list
+        objectName: "settingsList"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        contentHeight: sections.implicitHeight + 32
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: sections
+            width: list.width
+            spacing: 16
+            topPadding: 8
+
+            Repeater {
+                model: settings.sections
+                delegate: Column {
+                    width: sections.width
+                    spacing: 4
+                    readonly property var section: modelData
+
+                    AppText {
+                        x: 20
+                        textStyle: AppTheme.textTheme.caption
+                        color: AppTheme.primaryColor
+                        text: qsTrId(section.titleKey)
+                    }
+
+                    Rectangle {
+                        x: 12
+                        width: parent.width - 24
+                        height: rows.implicitHeight
+                        radius: 12
+                        color: AppTheme.surfaceColor
+                        border.width: 1
+                        border.color: AppTheme.dividerColor
+
+                        Column {
+                            id: rows
+                            width: parent.width
+                            Repeater {
+                                model: section.rows
+                                delegate: ItemDelegate {
+                                    id: rowItem
+                                    objectName: "settingsRow_" + modelData.id
+                                    width: rows.width
+                                    height: 56 + (subtitleText.length > 0 ? 8 : 0)
+                                    readonly property string rowId: modelData.id
+                                    readonly property string subtitleText: modelData.subtitleText !== undefined
+                                        ? modelData.subtitleText
+                                        : (modelData.subtitle.length > 0 ? qsTrId(modelData.subtitle) : "")
+                                    readonly property bool checkedState: rowId === "lock" ? settings.screenLockOn
+                                        : rowId === "always_on_top" ? settings.alwaysOnTop
+                                        : rowId === "service_pages_inside" ? settings.servicePagesInside : false
+                                    onClicked: settings.tapRow(rowId)
+
+                                    contentItem: RowLayout {
+                                        spacing: 12
+                                        Column {
+                                            Layout.fillWidth: true
+                                            AppText {
+                                                width: parent.width
+                                                elide: Text.ElideRight
+                                                text: qsTrId(modelData.titleKey)
+                                            }
+                                            AppText {
+                                                width: parent.width
+                                                visible: rowItem.subtitleText.length > 0
+                                                textStyle: AppTheme.textTheme.caption
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                maximumLineCount: 1
+                                                text: rowItem.subtitleText
+                                            }
+                                        }
+                                        Switch {
+                                            objectName: "settingsSwitch_" + rowItem.rowId
+                                            visible: modelData.control === "switch"
+                                            checked: rowItem.checkedState
+                                            // The switch shows the stored state; a toggle only asks.
+                                            onToggled: {
+                                                const wanted = checked
+                                                checked = Qt.binding(() => rowItem.checkedState)
+                                                settings.setSwitch(rowItem.rowId, wanted)
+                                            }
+                                        }
+                                        AppText {
+                                            visible: modelData.control === "arrow"
+                                            text: "\u203A"
+                                            textStyle: AppTheme.textTheme.headline6
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: passcodeDialog
+        objectName: "passcodeDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 380)
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        padding: 24
+        background: Rectangle { objectName: "passcodeDialogBackground"; radius: 16; color: AppTheme.surfaceColor }
+
+        property string mode: "set"
+
+        function openFor(mode) {
+            passcodeDialog.mode = mode
+            open()
+        }
+
+        contentItem: Loader {
+            id: dialogPad
+            active: passcodeDialog.visible
+            focus: true
+            sourceComponent: PasscodePad {
+                objectName: "settingsPasscodePad"
+                focus: true
+                entry: PasscodeEntry {
+                    mode: passcodeDialog.mode
+                    onFinished: done => {
+                        passcodeDialog.close()
+                        settings.readScreenLockHash()
+                    }
+                }
+            }
+        }
+        onOpened: dialogPad.forceActiveFocus()
+    }
+
+    Component {
+        id: pdfPage
+        PdfViewWidget {
+            onCloseRequested: StackView.view.pop()
+        }
+    }
+
+    Component {
+        id: licensesPage
+        StatusBarSupportWidget {
+            id: licences
+            objectName: "settingsLicenses"
+            decorationColor: AppTheme.backgroundColor
+
+            ToolButton {
+                id: licencesClose
+                anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: 16 }
+                text: "\u2715"
+                onClicked: licences.StackView.view.pop()
+            }
+
+            ListView {
+                anchors { fill: parent; topMargin: 64 }
+                clip: true
+                model: settings.licenses()
+                header: Column {
+                    width: ListView.view.width
+                    spacing: 6
+                    bottomPadding: 16
+                    Image {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 64
+                        height: 64
+                        sourceSize: Qt.size(128, 128)
+                        source: AppColors.switchThemeMode("qrc:/resources/images/vector/vector_splash_logo_light.svg",
+                                                          "qrc:/resources/images/vector/vector_splash_logo_dark.svg")
+                    }
+                    AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.headline6; text: qsTrId("wallet") }
+                    AppText { anchors.horizontalCenter: parent.horizontalCenter; text: settings.licenceVersion; textFormat: Text.PlainText }
+                    AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.caption; text: qsTrId("settings_licenses_legal") }
+                }
+                delegate: Column {
+                    width: ListView.view.width - 40
+                    x: 20
+                    spacing: 4
+                    bottomPadding: 16
+                    AppText { textStyle: AppTheme.textTheme.subtitle1; text: modelData.package; textFormat: Text.PlainText }
+                    AppText { width: parent.width; wrapMode: Text.Wrap; textStyle: AppTheme.textTheme.caption; text: modelData.text; textFormat: Text.PlainText }
+                }
+            }
+        }
+    }
 }

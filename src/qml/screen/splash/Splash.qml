@@ -109,12 +109,31 @@ StatusBarSupportWidget {
                     elide: Text.ElideRight
                 }
 
+                // A damaged database file: which one, what moving it aside means.
+                AppText {
+                    objectName: "splashDamagedFile"
+                    width: parent.width
+                    visible: splash.damagedFile !== ""
+                    textStyle: AppTheme.textTheme.body1
+                    text: (splash.damagedFileHeldKeystores ? qsTrId("splash_damaged_keystores")
+                                                          : qsTrId("splash_damaged_file"))
+                          .replace("{file}", splash.damagedFile)
+                }
+
                 Flow {
                     width: parent.width
                     spacing: 10
 
                     TextButton {
+                        objectName: "splashMoveAside"
+                        visible: splash.damagedFile !== ""
                         filled: true
+                        text: qsTrId("splash_move_aside")
+                        enabledTap: !splash.running
+                        onClicked: splash.moveDamagedFileAside()
+                    }
+                    TextButton {
+                        filled: splash.damagedFile === ""
                         text: qsTrId("retry")
                         enabledTap: !splash.running
                         onClicked: splash.retry()

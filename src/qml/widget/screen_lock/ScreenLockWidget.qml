@@ -1,14 +1,72 @@
 import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Pexlo 1.0
 
-// The app-lock layer. Every route lies inside it; the PIN lock shows over them
-// once the launch state allows it.
+// The app-lock layer. From the bottom: the routes, the loading and toast layer
+// (`overlayLayer`), and the lock, which covers everything (also open sheets) with
+// the passcode pad while the application's lock controller is locked.
 Item {
     id: layer
 
     default property alias content: routes.data
+    property alias overlayLayer: middle.data
 
     Item {
         id: routes
         anchors.fill: parent
+    }
+
+    Item {
+        id: middle
+        anchors.fill: parent
+    }
+
+    // While locked, the screen behind the pad is blurred.
+    FastBlur {
+        anchors.fill: routes
+        source: routes
+        radius: 48
+        visible: AppLock.locked
+    }
+
+    Popup {
+        id: lock
+        objectName: "screenLock"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        z: 1000
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        visible: AppLock.locked
+        padding: 0
+
+        Overlay.modal: Rectangle { color: "transparent" }
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
+
+        background: Rectangle { color: AppColors.colorNeroA85 }
+
+        contentItem: Item {
+            Loader {
+                id: padLoader
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 320)
+                // A new entry for every showing, so each one starts empty.
+                active: AppLock.locked
+                focus: true
+                sourceComponent: PasscodePad {
+                    objectName: "screenLockPad"
+                    focus: true
+                    textColor: AppColors.whiteColor
+                    entry: PasscodeEntry { mode: "unlock" }
+                }
+            }
+        }
+        onOpened: padLoader.forceActiveFocus()
     }
 }

@@ -47,9 +47,17 @@ Bitcoin Bitcoin::fromJson(const QJsonObject& json)
     const QString address = textField(json, QStringLiteral("address")).value_or(QString());
     if (address.isEmpty())
         return Bitcoin();
-    // Version byte, key hash, 4 checksum bytes; only the hash is kept.
-    const QByteArray raw = Base58Check::base58ToRawBytes(address);
-    if (raw.size() < 5)
+    // Version byte, 20-byte key hash, 4 checksum bytes; only the hash is kept. A
+    // text that is no Base58 is this record's fault like any other bad field.
+    QByteArray raw;
+    if (address.size() > 40) // 25 bytes take at most 35 Base58 characters
+        throw KeystoreException("invalid bitcoin address.");
+    try {
+        raw = Base58Check::base58ToRawBytes(address);
+    } catch (const Base58Exception&) {
+        throw KeystoreException("invalid bitcoin address.");
+    }
+    if (raw.size() != 25)
         throw KeystoreException("invalid bitcoin address.");
     const QByteArray keyHash = raw.mid(1, raw.size() - 5);
     return Bitcoin(addressOfHash(kMainNetVersion, keyHash), addressOfHash(kTestNetVersion, keyHash));

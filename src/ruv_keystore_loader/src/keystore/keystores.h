@@ -21,7 +21,9 @@ public:
 
     // A keystore file's text: a JSON array of record objects, or one record
     // object. Throws ruv_web3::FormatException for text that is not JSON or not an
-    // array/object of objects; the first bad record's error ends the parse.
+    // array/object of objects, and for a field of the wrong kind; KeystoreException
+    // for a record whose contents are refused (bad address, cipher or KDF
+    // parameters). Nothing else escapes; the first bad record ends the parse.
     static Keystores fromJsonString(const QString& text);
     // The records' objects in list order; toJsonText() is the compact array.
     QList<ruv_web3::OrderedJson> toJson() const;

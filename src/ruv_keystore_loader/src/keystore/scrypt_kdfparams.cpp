@@ -61,7 +61,7 @@ ScryptKdfParams ScryptKdfParams::fromJson(const QJsonObject& json)
         throw KeystoreException("invalid n.");
     if (r < 1 || p < 1 || r > MAX_R_TIMES_P || p > MAX_R_TIMES_P || r * p > MAX_R_TIMES_P)
         throw KeystoreException("invalid r or p.");
-    if (128 * r * n > MAX_MEMORY)
+    if (128 * r * n > MAX_MEMORY || n * r * p > MAX_WORK)
         throw KeystoreException("invalid kdfparams.");
     return ScryptKdfParams(dklen, n, p, r, std::move(salt));
 }

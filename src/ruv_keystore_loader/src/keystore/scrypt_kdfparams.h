@@ -23,6 +23,10 @@ public:
     static constexpr qint64 MAX_N = qint64(1) << 20;
     static constexpr qint64 MAX_R_TIMES_P = 64;
     static constexpr qint64 MAX_MEMORY = qint64(1) << 30;
+    // Work N·r·p a file may ask for: four times this wallet's own cost, enough for
+    // the strongest settings common tools write (N = 2^20 with r = 8, p = 1), so one
+    // crafted record cannot hold an import for minutes.
+    static constexpr qint64 MAX_WORK = qint64(1) << 23;
     static constexpr qsizetype MIN_SALT_LENGTH = 16;
 
     ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QByteArray salt);

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include "ruv_web3/core/json_read.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "ruv_web3/utils/errors.h"
 
 namespace ruv_web3 {
 
@@ -28,13 +30,15 @@ OrderedJson Materials::toJson() const
 
 BigInt Materials::getNonce() const
 {
-    static const QRegularExpression decimal(QStringLiteral("^[0-9]+$"));
-    static const QRegularExpression hex(QStringLiteral("^0x[0-9a-fA-F]+$"));
-    if (decimal.match(nonce).hasMatch())
-        return BigInt(nonce.toStdString());
-    if (hex.match(nonce).hasMatch())
-        return BigInt(nonce.toStdString()); // cpp_int reads the 0x prefix as hex
-    return 0;
+    // Decimal digits (base 10 even with a leading zero) or "0x" hex; anything
+    // else reads as 0.
+    try {
+        if (nonce.startsWith(QStringLiteral("0x")))
+            return parseHexBigInt(nonce);
+        return parseDecimalBigInt(nonce);
+    } catch (const FormatException&) {
+        return 0;
+    }
 }
 
 } // namespace ruv_web3

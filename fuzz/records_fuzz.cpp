@@ -1,0 +1,68 @@
+// The JSON records the wallet reads from its services: explorer, account API,
+// Bitcoin provider, service list and start-up report, node materials. The first
+// byte picks the reader, the rest is the reply body.
+#include <QJsonObject>
+
+#include "data/coin_service_info.h"
+#include "fuzz_common.h"
+#include "network/data/ercscan_response.h"
+#include "network/data/ethscan_response.h"
+#include "network/data/record_json.h"
+#include "network/ruvscan_v2/ruvscan_exception.h"
+#include "network/ruvscan_v2/ruvscan_response.h"
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/core/response/data_object/bgw_materials.h"
+#include "ruv_web3/utils/errors.h"
+#include "utils/bitcoin/adpater/btc_models.h"
+#include "utils/bitcoin/fees/fees_recommended.h"
+#include "utils/bitcoin/json_fields.h"
+
+namespace {
+
+template <typename Record> void readObject(const QJsonDocument& document)
+{
+    Record::fromJson(document.object());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QJsonDocument document = QJsonDocument::fromJson(fuzz::bytes(data + 1, size - 1));
+    if (!document.isObject())
+        return 0;
+    // Every record reader refuses a bad reply with its module's own errors, never
+    // with anything else (a number library's error, an out-of-range access...).
+    fuzz::expectOnly<ruv_web3::FormatException, ruv_web3::TypeError, record_json::JsonTypeError,
+                     btc::json::JsonTypeError, RuvScanException>([&] {
+        switch (data[0] % 8) {
+        case 0:
+            readObject<MainTxsResponse>(document);
+            break;
+        case 1:
+            readObject<Qtk2xTxsResponse>(document);
+            break;
+        case 2:
+            readObject<ethscan_response::Result>(document);
+            break;
+        case 3:
+            readObject<ercscan_response::Result>(document);
+            break;
+        case 4:
+            readObject<btc::AddressTransaction>(document);
+            break;
+        case 5:
+            readObject<CoinServiceInfo>(document);
+            break;
+        case 6:
+            readObject<btc::FeesRecommended>(document);
+            break;
+        default:
+            readObject<ruv_web3::Materials>(document);
+            break;
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,231 @@
+// Wires the settings screen, the app lock and the Drive copy of an export to
+// this engine's configuration.
+#include "app/wiring_settings.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSettings>
+
+#include "app/app_background_support.h"
+#include "app/app_config.h"
+#include "app/license_registry.h"
+#include "app/network_type.h"
+#include "database/services_db.h"
+#include "flows/app_lock/app_lock_controller.h"
+#include "flows/drive/drive_client.h"
+#include "flows/drive/drive_sign_in.h"
+#include "network/api_list.h"
+#include "network/locale_platform.h"
+#include "network/user_agent.h"
+#include "screen/settings/settings_model.h"
+#include "utils/display_metric_utils.h"
+#include "utils/keystore_export.h"
+#include "utils/keystore_export_app_context.h"
+#include "utils/keystore_import.h"
+#include "utils/log_print.h"
+#include "utils/web_page_launch.h"
+#include "widget/localization/app_localization.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+// Configuration values of the maker's sites and of the Drive sign-in.
+const QString kMakerWebHost = QStringLiteral("https://www.ruvelant.io");
+const QString kUserGuideUrl = QStringLiteral("https://files.ruvelant.io/pexlo/Pexlo_User_Guide.pdf");
+const QString kDriveApiBase = QStringLiteral("https://www.googleapis.com");
+// The Drive sign-in's OAuth client (a placeholder until one is registered); the
+// Drive copy of an export is offered only when a client id is set.
+const QString kDriveClientIdKey = QStringLiteral("drive_oauth_client_id");
+const QString kDriveClientSecretKey = QStringLiteral("drive_oauth_client_secret");
+const QString kDriveFolder = QStringLiteral("Pexlo Exports");
+
+PasswordPrompt*& passwordPrompt()
+{
+    static PasswordPrompt* prompt = nullptr;
+    return prompt;
+}
+
+class DismissedPrompt : public PasswordPrompt {
+public:
+    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest) override { co_return std::nullopt; }
+};
+
+PasswordPrompt& currentPrompt()
+{
+    static DismissedPrompt dismissed;
+    return passwordPrompt() ? *passwordPrompt() : dismissed;
+}
+
+QString walletWebHost(Network network)
+{
+    try {
+        const QString site = bundledRuvelantApi(network).sites.walletSite;
+        return site.contains(QLatin1String("://")) ? site : QStringLiteral("https://") + site;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString tr(const QString& key)
+{
+    return AppLocalization::tr(key);
+}
+
+void toast(bool success, const QString& text, int durationMs)
+{
+    OverlayService::ToastOptions options;
+    options.durationMs = durationMs;
+    options.mask = OverlayService::BlackMask;
+    options.dismissOnTap = false;
+    if (success)
+        OverlayService::instance().showSuccess(text, options);
+    else
+        OverlayService::instance().showError(text, options);
+}
+
+// The second destination of an export: the user's Google Drive.
+QCoro::Task<bool> copyExportToDrive(const KeystoreFileResult& result)
+{
+    const QString clientId = getSharedPreferences().value(kDriveClientIdKey).toString();
+    if (clientId.isEmpty())
+        co_return false;
+    const QString fileName = result.value(keystore_file_result::fileName);
+    OverlayService::instance().showLoading(tr(QStringLiteral("exporting_keystores_to_gdrive")),
+                                           OverlayService::BlackMask);
+    DriveSignIn::Config config;
+    config.clientId = clientId;
+    config.clientSecret = getSharedPreferences().value(kDriveClientSecretKey).toString();
+    auto signIn =
+        std::make_shared<DriveSignIn>(config, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    bool copied = false;
+    try {
+        co_await signIn->signIn();
+        Encoded drive(QUrl(kDriveApiBase), [signIn] { return signIn->accessToken(); });
+        const auto id = co_await copyFileToDriveFolder(drive, kDriveFolder, fileName,
+                                                       result.value(keystore_file_result::contents));
+        logPrint(QStringLiteral("fileID : ") + id.value_or(QString()));
+        QString text = tr(QStringLiteral("exporting_keystores_completed_to_gdrive"));
+        text.replace(QStringLiteral("{google_id}"), QStringLiteral("Unknown"));
+        text.replace(QStringLiteral("{folder}"), kDriveFolder);
+        text.replace(QStringLiteral("{file}"), fileName);
+        toast(true, text, 2000);
+        copied = true;
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("Drive copy failed : ") + QString::fromUtf8(error.what()));
+        OverlayService::instance().dismiss(); // not awaited inside the handler
+    }
+    co_return copied;
+}
+
+QCoro::Task<> exportKeystores()
+{
+    try {
+        QList<ruv_keystore::Keystore> keystores;
+        for (const KeystoreData& row : co_await serviceDb()->allKeystoreList().get())
+            keystores.append(
+                ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
+        AppKeystoreFileContext context(currentPrompt());
+        const KeystoreFileResult result = co_await exportKeystoreToPlatformFileSystem(context, keystores);
+        if (!result.value(keystore_file_result::path).isEmpty() &&
+            !getSharedPreferences().value(kDriveClientIdKey).toString().isEmpty()) {
+            if (!co_await copyExportToDrive(result))
+                sendKeystoreFileByEmail(context, result.value(keystore_file_result::path));
+        }
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("export failed : ") + QString::fromUtf8(error.what()));
+        OverlayService::instance().dismiss(); // not awaited inside the handler
+    }
+}
+
+QCoro::Task<> importKeystores()
+{
+    try {
+        AppKeystoreFileContext context(currentPrompt());
+        auto db = serviceDb();
+        const bool imported = co_await importKeystoreFromPlatformFile(context, *db);
+        OverlayService::ToastOptions options;
+        options.durationMs = 500;
+        if (imported)
+            OverlayService::instance().showSuccess(tr(QStringLiteral("importing_keystores_completed")),
+                                                   options);
+        else
+            OverlayService::instance().showError(tr(QStringLiteral("can_not_use")), options);
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("import failed : ") + QString::fromUtf8(error.what()));
+        OverlayService::instance().dismiss(); // not awaited inside the handler
+    }
+}
+
+SettingsServices makeSettingsServices()
+{
+    SettingsServices services;
+    services.platform = SettingsPlatform::Linux;
+    services.isDebugMode = [] {
+        try {
+            return isDebugMode();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    services.network = [] { return network(); };
+    services.walletWebHost = walletWebHost;
+    services.makerWebHost = kMakerWebHost;
+    services.userGuideUrl = kUserGuideUrl;
+    services.appVersion = appVersion();
+    services.appOS = appOS();
+    services.localeName = [] { return LocalePlatform::formedLocaleName(); };
+    services.webPageLaunch = [](const QString& url) { webPageLaunch(qApp, url); };
+    services.startDeliverWatch = [] { BackgroundSupport::startDeliverWatch(); };
+    services.getAlwaysOnTop = [] { return DisplayMetricUtils::getAlwaysOnTop(); };
+    services.setAlwaysOnTop = [](bool value) { return DisplayMetricUtils::setAlwaysOnTop(value); };
+    services.toggleAlwaysOnTop = [] { return DisplayMetricUtils::toggleAlwaysOnTop(); };
+    // Before the configuration is open there are no preferences to read or write.
+    services.readFlag = [](const QString& key) {
+        try {
+            return preferenceBool(getSharedPreferences(), key);
+        } catch (const std::logic_error&) {
+            return false;
+        }
+    };
+    services.writeFlag = [](const QString& key, bool value) {
+        try {
+            getSharedPreferences().setValue(key, value);
+            getSharedPreferences().sync();
+        } catch (const std::logic_error&) {
+        }
+    };
+    services.exportKeystores = exportKeystores;
+    services.importKeystores = importKeystores;
+    services.pins = AppLockController::instance().pinStore();
+    services.licenses = [] {
+        QVariantList list;
+        for (const LicenseRegistry::Entry& entry : LicenseRegistry::licenses())
+            list.append(QVariantMap{{QStringLiteral("package"), entry.package},
+                                    {QStringLiteral("text"), LicenseRegistry::licenseText(entry)}});
+        return list;
+    };
+    return services;
+}
+
+void installSettingsWiring()
+{
+    AppLockController& lock = AppLockController::instance();
+    lock.setPinStore(std::make_shared<PinStore>([]() -> QSettings& { return getSharedPreferences(); }));
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, &lock,
+                         &AppLockController::onApplicationStateChanged);
+    SettingsModel::setServicesFactory(makeSettingsServices);
+}
+
+} // namespace
+
+void setSettingsPasswordPrompt(PasswordPrompt* prompt)
+{
+    passwordPrompt() = prompt;
+}
+
+Q_COREAPP_STARTUP_FUNCTION(installSettingsWiring)

@@ -1,0 +1,120 @@
+#include "screen/intro/intro_model.h"
+
+#include <exception>
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+thread_local IntroServicesFactory t_factory;
+
+void registerIntroModel()
+{
+    qmlRegisterType<IntroModel>("Pexlo", 1, 0, "IntroModel");
+}
+
+constexpr int kToastMs = 500;
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerIntroModel)
+
+void setIntroServicesFactory(IntroServicesFactory factory)
+{
+    t_factory = std::move(factory);
+}
+
+IntroServices makeIntroServices()
+{
+    if (!t_factory)
+        throw std::logic_error("no intro services installed");
+    return t_factory();
+}
+
+namespace {
+
+IntroServices installedServices()
+{
+    try {
+        return makeIntroServices();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[Intro] no services : ") + QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+} // namespace
+
+IntroModel::IntroModel(QObject* parent) : IntroModel(installedServices(), parent) {}
+
+IntroModel::IntroModel(IntroServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+void IntroModel::setCurrentPage(int page)
+{
+    if (page < 0 || page >= pageCount() || page == m_currentPage)
+        return;
+    m_currentPage = page;
+    emit changed();
+}
+
+void IntroModel::newCreate()
+{
+    AppNavigator::instance().push(QStringLiteral("/join"));
+}
+
+void IntroModel::importKeystore()
+{
+    importKeystoreTask();
+}
+
+QCoro::Task<> IntroModel::importKeystoreTask()
+{
+    if (m_busy)
+        co_return;
+    QPointer<IntroModel> self(this);
+    const IntroServices services = m_services;
+    m_busy = true;
+    emit changed();
+    bool imported = false;
+    bool failed = false;
+    try {
+        imported = co_await services.importKeystore();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[Intro] import failed : ") + QString::fromUtf8(error.what()));
+        failed = true;
+    }
+    if (failed) {
+        // The routine's progress overlay may still show: the user stays on the intro.
+        if (OverlayService::instance().isLoadingShowing())
+            co_await OverlayService::instance().dismiss();
+        if (self) {
+            self->m_busy = false;
+            emit self->changed();
+        }
+        co_return;
+    }
+    if (self) {
+        self->m_busy = false;
+        emit self->changed();
+    }
+    OverlayService::ToastOptions options;
+    options.durationMs = kToastMs;
+    if (!imported) {
+        OverlayService::instance().showError(AppLocalization::tr(QStringLiteral("can_not_use")), options);
+        co_return;
+    }
+    co_await OverlayService::instance().showSuccess(
+        AppLocalization::tr(QStringLiteral("importing_keystores_completed")), options);
+    if (services.armAppLock)
+        co_await services.armAppLock();
+    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+}

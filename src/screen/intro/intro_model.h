@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+// What the intro works with. The application installs a factory for the window's
+// engine; tests build the services from fakes.
+struct IntroServices {
+    // The keystore import from a file (picker and password sheets included); true
+    // when keystores were stored. A failure it throws ends the import.
+    std::function<QCoro::Task<bool>()> importKeystore;
+    // The app lock's launch state and device screen filter, set after an import.
+    std::function<QCoro::Task<>()> armAppLock;
+};
+
+using IntroServicesFactory = std::function<IntroServices()>;
+void setIntroServicesFactory(IntroServicesFactory factory);
+IntroServices makeIntroServices();
+
+// The intro: a pager of introduction pages with dots and arrows, and the two ways
+// into the wallet, a new key ("/join") or a keystore file.
+class IntroModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int pageCount READ pageCount CONSTANT)
+    Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+public:
+    explicit IntroModel(QObject* parent = nullptr);
+    IntroModel(IntroServices services, QObject* parent = nullptr);
+
+    int pageCount() const { return 1; }
+    int currentPage() const { return m_currentPage; }
+    void setCurrentPage(int page);
+    bool busy() const { return m_busy; }
+
+    // The arrows: the next or previous page; nothing at the last or first one.
+    Q_INVOKABLE void nextPage() { setCurrentPage(m_currentPage + 1); }
+    Q_INVOKABLE void previousPage() { setCurrentPage(m_currentPage - 1); }
+
+    // "new_create": opens "/join" above the intro.
+    Q_INVOKABLE void newCreate();
+    // "import_keystore": imports and, when keystores were stored, opens the wallet
+    // in place of every route; otherwise shows "can_not_use" and stays.
+    Q_INVOKABLE void importKeystore();
+    QCoro::Task<> importKeystoreTask();
+
+signals:
+    void changed();
+
+private:
+    IntroServices m_services;
+    int m_currentPage = 0;
+    bool m_busy = false;
+};

@@ -1,0 +1,220 @@
+#include "screen/join/join_create_key_model.h"
+
+#include <exception>
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "flows/send/password_validator.h"
+#include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+thread_local JoinServicesFactory t_factory;
+
+void registerJoinCreateKeyModel()
+{
+    qmlRegisterType<JoinCreateKeyModel>("Pexlo", 1, 0, "JoinCreateKeyModel");
+}
+
+const QString kNamePattern = QStringLiteral(".{1,}");
+const QString kPasswordPattern = QStringLiteral(".{4,}");
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerJoinCreateKeyModel)
+
+void setJoinServicesFactory(JoinServicesFactory factory)
+{
+    t_factory = std::move(factory);
+}
+
+JoinServices makeJoinServices()
+{
+    if (!t_factory)
+        throw std::logic_error("no join services installed");
+    return t_factory();
+}
+
+namespace {
+
+// The services of a page made by QML; without them (no configuration yet) the
+// page shows the form but cannot create.
+JoinServices installedServices()
+{
+    try {
+        return makeJoinServices();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[Join] no services : ") + QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+} // namespace
+
+JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(installedServices(), parent) {}
+
+JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_flow(std::make_unique<KeyCreationFlow>(m_services.keyCreation))
+{
+    m_pending = m_flow->pending();
+    if (m_pending)
+        m_errorText = AppLocalization::tr(QStringLiteral("join_pending_message"));
+}
+
+JoinCreateKeyModel::~JoinCreateKeyModel() = default;
+
+void JoinCreateKeyModel::setName(const QString& value)
+{
+    if (m_name == value)
+        return;
+    m_name = value;
+    emit changed();
+}
+
+void JoinCreateKeyModel::setPassword(const QString& value)
+{
+    if (m_password == value)
+        return;
+    m_password = value;
+    emit changed();
+}
+
+void JoinCreateKeyModel::setConfirmation(const QString& value)
+{
+    if (m_confirmation == value)
+        return;
+    m_confirmation = value;
+    emit changed();
+}
+
+bool JoinCreateKeyModel::nameValid() const
+{
+    return PasswordValidator::validate(kNamePattern, m_name).valid;
+}
+
+bool JoinCreateKeyModel::passwordValid() const
+{
+    return PasswordValidator::validate(kPasswordPattern, m_password).valid;
+}
+
+bool JoinCreateKeyModel::confirmationValid() const
+{
+    return PasswordValidator::validate(PasswordValidator::literalPattern(m_password), m_confirmation).valid;
+}
+
+bool JoinCreateKeyModel::canCreate() const
+{
+    return !m_busy && !m_pending && m_name.size() >= 1 && m_password.size() >= 4 &&
+           m_confirmation == m_password;
+}
+
+void JoinCreateKeyModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit changed();
+}
+
+void JoinCreateKeyModel::refreshPending()
+{
+    m_pending = m_flow->pending();
+    emit changed();
+}
+
+void JoinCreateKeyModel::create()
+{
+    createTask();
+}
+
+void JoinCreateKeyModel::retry()
+{
+    retryTask();
+}
+
+QCoro::Task<> JoinCreateKeyModel::createTask()
+{
+    if (!canCreate())
+        co_return;
+    QPointer<JoinCreateKeyModel> self(this);
+    setBusy(true);
+    m_errorText.clear();
+    OverlayService::instance().showLoading(AppLocalization::tr(QStringLiteral("processing")));
+    const KeyCreationFlow::Result result = co_await m_flow->create(m_name, m_password);
+    co_await OverlayService::instance().dismiss();
+    if (!self)
+        co_return;
+    co_await finish(result);
+}
+
+QCoro::Task<> JoinCreateKeyModel::retryTask()
+{
+    if (m_busy || !m_pending)
+        co_return;
+    QPointer<JoinCreateKeyModel> self(this);
+    setBusy(true);
+    m_errorText.clear();
+    emit changed();
+    OverlayService::instance().showLoading(AppLocalization::tr(QStringLiteral("join_waiting_citizen")));
+    const KeyCreationFlow::Result result = co_await m_flow->resume();
+    co_await OverlayService::instance().dismiss();
+    if (!self)
+        co_return;
+    co_await finish(result);
+}
+
+QCoro::Task<> JoinCreateKeyModel::finish(KeyCreationFlow::Result result)
+{
+    using Outcome = KeyCreationFlow::Outcome;
+    QString message;
+    switch (result.outcome) {
+    case Outcome::Created:
+        break;
+    case Outcome::RegistrationRefused:
+        message = AppLocalization::tr(QStringLiteral("join_error_registration_refused"));
+        if (!result.detail.isEmpty())
+            message += QLatin1Char('\n') + result.detail;
+        break;
+    case Outcome::ServiceUnreachable:
+        message = AppLocalization::tr(QStringLiteral("join_error_service_unreachable"));
+        break;
+    case Outcome::CitizenMissing:
+        message = AppLocalization::tr(QStringLiteral("join_error_citizen_missing"));
+        break;
+    case Outcome::Failed:
+        message = AppLocalization::tr(QStringLiteral("unknown_error"));
+        break;
+    }
+    m_pending = m_flow->pending();
+    m_errorText = message;
+    if (result.outcome != Outcome::Created) {
+        setBusy(false);
+        emit changed();
+        OverlayService::instance().showError(message);
+        co_return;
+    }
+    emit changed();
+    co_await postCreate(*result.keystore);
+}
+
+QCoro::Task<> JoinCreateKeyModel::postCreate(ruv_keystore::Keystore keystore)
+{
+    QPointer<JoinCreateKeyModel> self(this);
+    const JoinServices services = m_services;
+    try {
+        co_await services.backup(keystore);
+        co_await services.resetMainConfigs();
+    } catch (const std::exception& error) {
+        // The keystore is stored: the next start opens the wallet with it.
+        logPrint(QStringLiteral("[Join] after storing : ") + QString::fromUtf8(error.what()));
+        if (self)
+            self->setBusy(false);
+        co_return;
+    }
+    AppNavigator::instance().restart(QStringLiteral("/"));
+}

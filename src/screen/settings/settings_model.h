@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/network_type.h"
+
+class PinStore;
+
+enum class SettingsPlatform { Linux, MacOS, Windows, Android, IOS };
+
+// What the settings screen works with; installed by the application's wiring,
+// given by tests as fakes.
+struct SettingsServices {
+    SettingsPlatform platform = SettingsPlatform::Linux;
+    std::function<bool()> isDebugMode;
+    std::function<Network()> network;
+    // The wallet web host (with scheme, no trailing "/") of a network.
+    std::function<QString(Network)> walletWebHost;
+    QString makerWebHost; // the white papers
+    QString userGuideUrl; // the user guide PDF
+    QString appVersion;
+    QString appOS;
+    std::function<QString()> localeName; // e.g. "ko_KR"
+    // Opens a web page (system browser or in-app browser).
+    std::function<void(const QString& url)> webPageLaunch;
+    // Asks the shell for a pending deep link; not awaited.
+    std::function<void()> startDeliverWatch;
+    // The window's always-on-top state (throwing on failure).
+    std::function<QCoro::Task<bool>()> getAlwaysOnTop;
+    std::function<QCoro::Task<bool>(bool)> setAlwaysOnTop;
+    std::function<QCoro::Task<bool>()> toggleAlwaysOnTop;
+    // Plain boolean preferences of the desktop section.
+    std::function<bool(const QString& key)> readFlag;
+    std::function<void(const QString& key, bool value)> writeFlag;
+    // The keystore file flows (they show their own messages).
+    std::function<QCoro::Task<>()> exportKeystores;
+    std::function<QCoro::Task<>()> importKeystores;
+    std::shared_ptr<PinStore> pins;
+    // Registered licences: {"package", "text"} maps.
+    std::function<QVariantList()> licenses;
+};
+
+// The settings screen: its sections and rows (in the order and visibility the
+// platform asks for), the app-lock switch, the desktop switches and the row
+// actions. Rows are maps {"id", "titleKey", "subtitle", "control"} where control
+// is "arrow", "switch" or "none".
+class SettingsModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(bool screenLockOn READ screenLockOn NOTIFY changed)
+    Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop NOTIFY changed)
+    Q_PROPERTY(bool servicePagesInside READ servicePagesInside NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    Q_PROPERTY(QString licenceVersion READ licenceVersion CONSTANT)
+
+public:
+    static inline const QString kServicePagesInsideKey = QStringLiteral("open_service_pages_inside");
+
+    static void setServicesFactory(std::function<SettingsServices()> factory);
+
+    explicit SettingsModel(QObject* parent = nullptr);
+    SettingsModel(SettingsServices services, QObject* parent = nullptr);
+
+    QVariantList sections() const;
+    bool screenLockOn() const { return !m_screenLockHash.isEmpty(); }
+    bool alwaysOnTop() const { return m_alwaysOnTop; }
+    bool servicePagesInside() const;
+    QString appVersion() const { return m_services.appVersion; }
+    QString licenceVersion() const;
+
+    // The desktop section is shown (see sections()).
+    bool showsDesktopSection() const;
+
+    // The screen was built: asks for a pending deep link, reads the app-lock value
+    // and queries the window's always-on-top state.
+    Q_INVOKABLE void start();
+    // A tap on a row (outside its switch).
+    Q_INVOKABLE void tapRow(const QString& id);
+    // A row's switch was turned to `value`.
+    Q_INVOKABLE void setSwitch(const QString& id, bool value);
+    // Re-reads the stored app-lock value (after the passcode dialog closed).
+    Q_INVOKABLE void readScreenLockHash();
+    Q_INVOKABLE QVariantList licenses() const;
+
+    // The white paper path for a locale name ("ko_KR" -> "/whitepaper/KOREAN").
+    static QString whitePaperPath(const QString& localeName);
+    QString noticesUrl() const;
+    QString faqUrl() const;
+
+    // The last always-on-top query or change, for tests.
+    QCoro::Task<> refreshAlwaysOnTop();
+
+signals:
+    void changed();
+    // The app-lock switch asks for the passcode dialog: "set" or "remove".
+    void passcodeRequested(const QString& mode);
+    void pdfRequested(const QString& url, const QString& titleKey);
+    void licensesRequested();
+
+private:
+    QCoro::Task<> runAlwaysOnTop(std::function<QCoro::Task<bool>()> operation);
+
+    SettingsServices m_services;
+    QString m_screenLockHash;
+    bool m_alwaysOnTop = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,174 @@
+#include "widget/screen_lock/passcode_entry.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+#include "flows/app_lock/app_lock_controller.h"
+#include "flows/app_lock/pin_store.h"
+
+namespace {
+
+void registerTypes()
+{
+    qmlRegisterType<PasscodeEntry>("Pexlo", 1, 0, "PasscodeEntry");
+    qmlRegisterSingletonType<AppLockController>(
+        "Pexlo", 1, 0, "AppLock", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QObject* controller = &AppLockController::instance();
+            QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+            return controller;
+        });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerTypes)
+
+PasscodeEntry::PasscodeEntry(QObject* parent)
+    : PasscodeEntry(&AppLockController::instance(), AppLockController::instance().pinStore(), parent)
+{
+}
+
+PasscodeEntry::PasscodeEntry(AppLockController* controller, std::shared_ptr<PinStore> pins, QObject* parent)
+    : QObject(parent), m_controller(controller), m_pins(std::move(pins))
+{
+    m_countdown.setInterval(1000);
+    connect(&m_countdown, &QTimer::timeout, this, [this] {
+        if (--m_waitSeconds <= 0) {
+            m_waitSeconds = 0;
+            m_countdown.stop();
+        }
+        emit changed();
+    });
+    try {
+        if (const qint64 wait = m_pins ? m_pins->remainingWaitMs() : 0; wait > 0)
+            startWait(wait);
+    } catch (const std::exception&) {
+        // No preferences yet: nothing to wait for.
+    }
+}
+
+PasscodeEntry::~PasscodeEntry()
+{
+    wipe(m_digits);
+    wipe(m_first);
+}
+
+void PasscodeEntry::wipe(QString& text)
+{
+    text.fill(QLatin1Char('0'));
+    text.clear();
+}
+
+void PasscodeEntry::setMode(const QString& mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    wipe(m_digits);
+    wipe(m_first);
+    emit changed();
+}
+
+QString PasscodeEntry::titleKey() const
+{
+    if (m_mode == QLatin1String("set"))
+        return confirming() ? QStringLiteral("settings_lock_confirm_title")
+                            : QStringLiteral("settings_lock_title");
+    return QStringLiteral("settings_unlock_title");
+}
+
+void PasscodeEntry::press(const QString& digit)
+{
+    if (m_waitSeconds > 0 || digit.size() != 1 || !digit.at(0).isDigit() || digit.at(0).unicode() > u'9' ||
+        m_digits.size() >= kDigits)
+        return;
+    m_digits.append(digit);
+    m_errorKey.clear();
+    emit changed();
+    if (m_digits.size() == kDigits) {
+        try {
+            complete();
+        } catch (const std::exception&) {
+            // The preferences cannot be read or written.
+            reject(QStringLiteral("settings_lock_store_failed"), 0);
+        }
+    }
+}
+
+void PasscodeEntry::erase()
+{
+    if (m_digits.isEmpty())
+        return;
+    m_digits.chop(1);
+    emit changed();
+}
+
+void PasscodeEntry::cancel()
+{
+    if (m_mode == QLatin1String("unlock"))
+        return;
+    wipe(m_digits);
+    wipe(m_first);
+    emit changed();
+    emit finished(false);
+}
+
+void PasscodeEntry::reject(const QString& errorKey, qint64 waitMs)
+{
+    wipe(m_digits);
+    m_errorKey = errorKey;
+    if (waitMs > 0)
+        startWait(waitMs);
+    emit changed();
+    emit rejected();
+}
+
+void PasscodeEntry::startWait(qint64 waitMs)
+{
+    m_waitSeconds = int((waitMs + 999) / 1000);
+    m_countdown.start();
+    emit changed();
+}
+
+void PasscodeEntry::complete()
+{
+    if (m_mode == QLatin1String("set")) {
+        if (m_first.isEmpty()) {
+            m_first = m_digits;
+            wipe(m_digits);
+            emit changed();
+            return;
+        }
+        if (m_first != m_digits)
+            return reject(QStringLiteral("settings_lock_mismatch"), 0);
+        const bool stored = m_pins && m_pins->setPin(m_digits);
+        if (!stored)
+            return reject(QStringLiteral("settings_lock_store_failed"), 0);
+        wipe(m_digits);
+        wipe(m_first);
+        emit changed();
+        emit finished(true);
+        return;
+    }
+
+    PinStore::Check result;
+    if (m_mode == QLatin1String("remove")) {
+        result = m_pins ? m_pins->check(m_digits) : PinStore::Check{};
+        if (result.outcome == PinStore::Outcome::Match && !m_pins->removePin())
+            return reject(QStringLiteral("settings_lock_store_failed"), 0);
+    } else {
+        result = m_controller ? m_controller->unlock(m_digits) : PinStore::Check{};
+    }
+    switch (result.outcome) {
+    case PinStore::Outcome::Match:
+    case PinStore::Outcome::NoPin:
+        wipe(m_digits);
+        emit changed();
+        emit finished(true);
+        return;
+    case PinStore::Outcome::Mismatch:
+        return reject(QStringLiteral("settings_lock_wrong_pin"), result.waitMs);
+    case PinStore::Outcome::Waiting:
+        return reject(QStringLiteral("settings_lock_wait"), result.waitMs);
+    }
+}

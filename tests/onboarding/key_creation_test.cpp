@@ -1,0 +1,246 @@
+// The key creation against a fake certificate authority and a fake platform
+// node: the registration body, the citizen wait, the stored keystore, and the
+// new key kept (and completed later) when the citizen is late.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "common/task_helpers.h"
+#include "network/web3_provider.h"
+#include "onboarding_fixture.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/utils/bytes_ext.h"
+
+namespace {
+
+using namespace onboarding_test;
+using Outcome = KeyCreationFlow::Outcome;
+using ruv_keystore::Keystore;
+
+Keystore keystoreOf(const KeystoreData& row)
+{
+    return Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object());
+}
+
+// Opens the keystore with the password and checks that everything it claims
+// comes from the key it holds.
+void expectSealedKey(const Keystore& keystore, const QString& password)
+{
+    const QByteArray key = runTask(keystore.crypto().asyncRestoreKey(password));
+    ASSERT_EQ(key.size(), 32);
+    const ruv_web3::ECKeyPair pair(key);
+    EXPECT_EQ(keystore.pubHash(), ruv_web3::hexEncode(pair.pubKeyHash()));
+    const QString ethereum = ruv_keystore::Ethereum::fromPrivateKey(key).address();
+    EXPECT_EQ(keystore.address(), ethereum);
+    ASSERT_TRUE(keystore.ethereum());
+    EXPECT_EQ(keystore.ethereum()->address(), ethereum);
+    ASSERT_TRUE(keystore.bitcoin());
+    EXPECT_EQ(keystore.bitcoin()->getMainNet(), ruv_keystore::Bitcoin::fromPrivateKey(key).getMainNet());
+    EXPECT_FALSE(runTask(keystore.crypto().asyncVerify(password + QStringLiteral("x"))));
+}
+
+class KeyCreationTest : public ::testing::Test, public KeyCreationFixture {};
+
+TEST_F(KeyCreationTest, RegistersWaitsForTheCitizenAndStoresTheKeystore)
+{
+    node.foundFromCall = 3;
+    KeyCreationFlow flow(services());
+    const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("My key"), kPassword));
+    ASSERT_EQ(result.outcome, Outcome::Created);
+    ASSERT_TRUE(result.keystore);
+    EXPECT_GE(result.rowId, 1);
+
+    // The registration: members in order, the placeholders, the key's hash.
+    const Keystore& keystore = *result.keystore;
+    ASSERT_EQ(ca.registrations().size(), 1);
+    EXPECT_EQ(
+        ca.registrations().first(),
+        QByteArray(R"({"id":"0000","email":"anonymous@pexlo.invalid","userNm":"My key","mobileNum":"0000",)"
+                   R"("publicKeyHash":"0x)") +
+            keystore.pubHash().toUtf8() + R"(","verificationType":"CELL_PHONE","country":"ko_KR"})");
+    EXPECT_EQ(ca.requests().first().header("Content-Type"), QByteArray("application/json"));
+
+    // Three lookups of "0x" + the RuvID as received, each after 500 ms.
+    EXPECT_EQ(clock->sleeps, (QList<int>{500, 500, 500}));
+    ASSERT_EQ(node.lookups(), 3);
+    EXPECT_EQ(node.lookupParams().last(),
+              (QJsonArray{QStringLiteral("0x00000000000a1b2c0003"), QStringLiteral("latest")}));
+
+    // The stored row: first keystore, priority 0, the keystore as yielded.
+    const QList<KeystoreData> rows = storedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().pubHash, keystore.pubHash());
+    EXPECT_EQ(rows.first().priority, 0);
+    const Keystore stored = keystoreOf(rows.first());
+    EXPECT_EQ(stored, keystore);
+    expectSealedKey(stored, kPassword);
+    ASSERT_TRUE(stored.ruvId());
+    EXPECT_EQ(stored.ruvId()->citizenId(), QStringLiteral("00000000000a1b2c"));
+    EXPECT_EQ(stored.ruvId()->accountNum(), 3);
+    EXPECT_EQ(stored.getRuvId(), QStringLiteral("0x00000000000a1b2c0003"));
+    EXPECT_EQ(stored.name(), QStringLiteral("My key"));
+    EXPECT_EQ(stored.role(), QStringLiteral("0x01"));
+    EXPECT_EQ(stored.state(), QStringLiteral("0x02"));
+    EXPECT_EQ(stored.createdAt(), clock->now);
+    EXPECT_EQ(stored.version(), 4);
+    EXPECT_EQ(QUuid(stored.id()).version(), QUuid::Random);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(stored.pubHash()).hasMatch());
+
+    // Nothing is left pending.
+    EXPECT_FALSE(flow.pending());
+    EXPECT_FALSE(QFile::exists(pending->path()));
+}
+
+TEST_F(KeyCreationTest, CitizenFoundOnlyAtTheLastLookupStillGivesTheKeystore)
+{
+    node.foundFromCall = kCitizenTries;
+    node.status.reset(); // a record without a status: "0x"
+    KeyCreationFlow flow(services());
+    const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("k"), kPassword));
+    ASSERT_EQ(result.outcome, Outcome::Created);
+    EXPECT_EQ(node.lookups(), kCitizenTries);
+    EXPECT_EQ(clock->sleeps, QList<int>(kCitizenTries, kCitizenWaitMs));
+    EXPECT_EQ(result.keystore->state(), QStringLiteral("0x"));
+}
+
+TEST_F(KeyCreationTest, ACitizenThatNeverAppearsKeepsTheKeyUntilALaterWaitFindsIt)
+{
+    node.mode = fakes::FakeCitizenNode::Mode::Never;
+    {
+        KeyCreationFlow flow(services());
+        const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("late"), kPassword));
+        EXPECT_EQ(result.outcome, Outcome::CitizenMissing);
+        EXPECT_FALSE(result.keystore);
+        EXPECT_EQ(node.lookups(), kCitizenTries);
+    }
+    // Not usable: the wallet has no keystore, but the key is kept, sealed.
+    EXPECT_TRUE(storedRows().isEmpty());
+    const std::optional<PendingRegistration> kept = pending->load();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->ruvId, QStringLiteral("00000000000a1b2c0003"));
+    EXPECT_EQ(kept->keystore.name(), QStringLiteral("late"));
+    expectSealedKey(kept->keystore, kPassword);
+    QFile file(pending->path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(kPassword.toUtf8()));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    // A later start: a new flow finds the kept key and completes it.
+    node.mode = fakes::FakeCitizenNode::Mode::FoundFromCall;
+    node.foundFromCall = node.lookups() + 2;
+    KeyCreationFlow later(services());
+    ASSERT_TRUE(later.pending());
+    const KeyCreationFlow::Result resumed = runTask(later.resume());
+    ASSERT_EQ(resumed.outcome, Outcome::Created);
+    EXPECT_EQ(resumed.keystore->pubHash(), kept->keystore.pubHash());
+    EXPECT_EQ(resumed.keystore->role(), QStringLiteral("0x01"));
+    EXPECT_EQ(resumed.keystore->crypto(), kept->keystore.crypto());
+    const QList<KeystoreData> rows = storedRows();
+    ASSERT_EQ(rows.size(), 1);
+    expectSealedKey(keystoreOf(rows.first()), kPassword);
+    EXPECT_FALSE(later.pending());
+    EXPECT_EQ(ca.registrations().size(), 1); // registered once
+}
+
+TEST_F(KeyCreationTest, FailingLookupsCountAsAttempts)
+{
+    for (const auto mode : {fakes::FakeCitizenNode::Mode::RpcError, fakes::FakeCitizenNode::Mode::Http500}) {
+        pending->clear();
+        clock->sleeps.clear();
+        node.mode = mode;
+        const int before = node.lookups();
+        KeyCreationFlow flow(services());
+        EXPECT_EQ(runTask(flow.create(QStringLiteral("k"), kPassword)).outcome, Outcome::CitizenMissing);
+        EXPECT_EQ(node.lookups() - before, kCitizenTries);
+        EXPECT_EQ(clock->sleeps.size(), kCitizenTries);
+    }
+    // No node known at all: the same, without any request.
+    Web3Provider::initialize(QStringLiteral("http://127.0.0.1:1"), {});
+    pending->clear();
+    clock->sleeps.clear();
+    KeyCreationFlow flow(services());
+    EXPECT_EQ(runTask(flow.create(QStringLiteral("k"), kPassword)).outcome, Outcome::CitizenMissing);
+    EXPECT_EQ(clock->sleeps.size(), kCitizenTries);
+    EXPECT_TRUE(storedRows().isEmpty());
+}
+
+TEST_F(KeyCreationTest, RefusedRegistrationsStoreAndKeepNothing)
+{
+    struct Case {
+        int status;
+        std::optional<QString> message;
+        QString detail;
+    };
+    for (const Case& c :
+         {Case{201, std::nullopt, {}}, Case{500, std::nullopt, {}},
+          Case{200, QStringLiteral("<b>quota</b> exceeded"), QStringLiteral("<b>quota</b> exceeded")}}) {
+        SCOPED_TRACE(c.status);
+        ca.status = c.status;
+        ca.refuseWithMessage = c.message;
+        KeyCreationFlow flow(services());
+        const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("k"), kPassword));
+        EXPECT_EQ(result.outcome, Outcome::RegistrationRefused);
+        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_FALSE(flow.pending());
+    }
+    EXPECT_EQ(node.lookups(), 0);
+    EXPECT_TRUE(storedRows().isEmpty());
+}
+
+TEST_F(KeyCreationTest, AnUnreachableServiceIsReportedAsSuch)
+{
+    KeyCreationServices s = services();
+    s.registerCitizen =
+        [](join::JoinRegisterRequest) -> QCoro::Task<std::optional<join::JoinRegisterResponse>> {
+        throw std::runtime_error("Connection refused");
+        co_return std::nullopt;
+    };
+    KeyCreationFlow flow(s);
+    EXPECT_EQ(runTask(flow.create(QStringLiteral("k"), kPassword)).outcome, Outcome::ServiceUnreachable);
+    EXPECT_FALSE(flow.pending());
+    EXPECT_EQ(node.lookups(), 0);
+}
+
+TEST_F(KeyCreationTest, TheNewKeystoreComesAfterTheStoredOnes)
+{
+    runTask(db->insertOnConflictUpdate(
+        db->keystore(), KeystoreData{.pubHash = QStringLiteral("aa"), .priority = 3, .body = "{}"}));
+    KeyCreationFlow flow(services());
+    const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("second"), kPassword));
+    ASSERT_EQ(result.outcome, Outcome::Created);
+    const std::optional<KeystoreData> row =
+        runTask(db->findKeystore(result.keystore->pubHash()).getSingleOrNull());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->priority, 4);
+}
+
+TEST(RuvIdOf, SplitsCitizenIdAndAccountNumber)
+{
+    struct Case {
+        QString text;
+        std::optional<std::pair<QString, qint64>> expected;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("00000000000a1b2c00ff"), std::pair{QStringLiteral("00000000000a1b2c"), qint64(255)}},
+        {QStringLiteral("00000000000a1b2c"), std::pair{QStringLiteral("00000000000a1b2c"), qint64(2)}},
+        {QStringLiteral("00000000000a1b2czz"), std::pair{QStringLiteral("00000000000a1b2c"), qint64(2)}},
+        {QStringLiteral("00000000000a1b2"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const std::optional<ruv_keystore::RuvId> id = KeyCreationFlow::ruvIdOf(c.text);
+        ASSERT_EQ(id.has_value(), c.expected.has_value());
+        if (id) {
+            EXPECT_EQ(id->citizenId(), c.expected->first);
+            EXPECT_EQ(id->accountNum(), c.expected->second);
+        }
+    }
+}
+
+} // namespace

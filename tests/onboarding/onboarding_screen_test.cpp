@@ -1,0 +1,323 @@
+// The onboarding through the real window: intro -> join -> agree -> create ->
+// wallet; and, when PEXLO_SCREENSHOT_DIR names a folder, the screenshots of docs/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
+#include "app/main_material_app.h"
+#include "common/task_helpers.h"
+#include "onboarding_fixture.h"
+#include "screen/intro/intro_model.h"
+#include "screen/intro/password_sheet_prompt.h"
+#include "screen/join/join_services.h"
+#include "screen/splash/splash_controller.h"
+#include "screen/splash/splash_steps.h"
+#include "widget/lifecycle_state.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+using namespace onboarding_test;
+
+// A splash that goes on at once and finds the keystores of the test's table.
+class TableSteps : public SplashSteps {
+public:
+    explicit TableSteps(std::shared_ptr<ServicesDb> db) : m_db(std::move(db)) {}
+    // Long enough for the window's first push to complete.
+    QCoro::Task<QJsonArray> pullNodes() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        co_return QJsonArray();
+    }
+    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
+    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
+    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
+    QCoro::Task<bool> hasKeystore() override
+    {
+        co_return !(co_await m_db->allKeystoreList().get()).isEmpty();
+    }
+    QCoro::Task<> armAppLock() override { co_return; }
+    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
+
+private:
+    std::shared_ptr<ServicesDb> m_db;
+};
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+class OnboardingScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool software = [] {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(software);
+        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        QGuiApplication::setPalette(QPalette(Qt::white));
+        SplashController::setStepsFactory([this] { return std::make_shared<TableSteps>(db); });
+        SplashController::Options options;
+        options.autoContinueSeconds = -1;
+        options.popupDelay = std::chrono::milliseconds(0);
+        options.afterPopupDelay = std::chrono::milliseconds(0);
+        SplashController::setDefaultOptions(options);
+        setJoinServicesFactory([this] { return joinServices(); });
+        setIntroServicesFactory([] {
+            IntroServices s;
+            s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
+            s.armAppLock = []() -> QCoro::Task<> { co_return; };
+            return s;
+        });
+        MainMaterialApp::instance();
+        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        ASSERT_TRUE(MainMaterialApp::start(engine));
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_TRUE(window);
+        window->resize(440, 780);
+    }
+
+    void TearDown() override
+    {
+        for (int id : OverlayService::instance().openRequests())
+            OverlayService::instance().close(id);
+        AppNavigator::instance().restart();
+        setJoinServicesFactory({});
+        setIntroServicesFactory({});
+        SplashController::setStepsFactory({});
+    }
+
+    // The certificate authority and the node answer at once, in process.
+    JoinServices joinServices()
+    {
+        JoinServices s;
+        s.keyCreation.servicesDb = db;
+        s.keyCreation.registerCitizen =
+            [this](
+                join::JoinRegisterRequest request) -> QCoro::Task<std::optional<join::JoinRegisterResponse>> {
+            registered.append(request.userNm);
+            join::JoinRegisterResponse response;
+            response.message = QStringLiteral("success");
+            response.result.emplace();
+            response.result->ruvId = QStringLiteral("00000000000a1b2c0001");
+            co_return response;
+        };
+        s.keyCreation.lookupCitizen = [this](QString) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
+            if (!citizenAppears)
+                co_return std::nullopt;
+            co_return ruv_web3::Citizen{};
+        };
+        s.keyCreation.clock = std::make_shared<RecordingClock>();
+        s.keyCreation.pending = pending;
+        s.keyCreation.newCrypto = cheapCrypto;
+        s.keyCreation.country = [] { return QStringLiteral("en_US"); };
+        s.backup = [this](ruv_keystore::Keystore) -> QCoro::Task<> {
+            ++backups;
+            co_return;
+        };
+        s.resetMainConfigs = []() -> QCoro::Task<> { co_return; };
+        return s;
+    }
+
+    QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
+    {
+        QQuickItem* item = nullptr;
+        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; },
+                              timeoutMs);
+        return item;
+    }
+
+    // Taps the item once a page transition has brought it inside the window.
+    void tap(const QString& name)
+    {
+        QQuickItem* item = waitFor(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QPointF p = centre();
+                return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
+            },
+            3000))
+            << name.toStdString();
+        QTest::qWait(350); // the end of the transition
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
+    }
+
+    void type(const QString& field, const QString& text)
+    {
+        QQuickItem* item = waitFor(field);
+        ASSERT_TRUE(item) << field.toStdString();
+        item->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    bool routeIs(const QString& route, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return AppNavigator::instance().currentRoute() == route; }, timeoutMs);
+    }
+
+    void shoot(const QString& name)
+    {
+        QTest::qWait(500);
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(screenshotFolder).filePath(name + QStringLiteral(".png"))));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<ServicesDb> db = std::make_shared<ServicesDb>(Network::TEST_NET, dir.path());
+    std::shared_ptr<FilePendingRegistrationStore> pending =
+        std::make_shared<FilePendingRegistrationStore>(dir.filePath(QStringLiteral("pending.json")));
+    QStringList registered;
+    bool citizenAppears = true;
+    int backups = 0;
+    QString screenshotFolder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
+{
+    // A fresh profile: the splash leads to the intro.
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    tap(QStringLiteral("introNewCreate"));
+    ASSERT_TRUE(routeIs(QStringLiteral("/join")));
+
+    // "next" stays disabled until all three agreements are given.
+    QQuickItem* pager = waitFor(QStringLiteral("joinPager"));
+    ASSERT_TRUE(pager);
+    tap(QStringLiteral("joinNext"));
+    QTest::qWait(300);
+    EXPECT_EQ(pager->property("currentIndex").toInt(), 0);
+    tap(QStringLiteral("joinAgreeAllBox"));
+    tap(QStringLiteral("joinNext"));
+    EXPECT_EQ(pager->property("currentIndex").toInt(), 1);
+
+    // The key creation: "create" does nothing until the form is complete.
+    type(QStringLiteral("joinNameInput"), QStringLiteral("My key"));
+    type(QStringLiteral("joinPasswordInput"), QStringLiteral("a.*(b"));
+    tap(QStringLiteral("joinCreate"));
+    QTest::qWait(300);
+    EXPECT_TRUE(registered.isEmpty());
+    type(QStringLiteral("joinConfirmationInput"), QStringLiteral("a.*(b"));
+    EXPECT_FALSE(findItem(window->contentItem(), QStringLiteral("joinConfirmationError")));
+    tap(QStringLiteral("joinCreate"));
+
+    // Stored, backed up, restarted at "/", and the splash opens the wallet.
+    ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 10000));
+    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/wallet_main")});
+    EXPECT_EQ(registered, QStringList{QStringLiteral("My key")});
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(runTask(db->allKeystoreList().get()).size(), 1);
+}
+
+TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
+{
+    citizenAppears = false;
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    AppNavigator::instance().push(QStringLiteral("/join"));
+    tap(QStringLiteral("joinAgreeAllBox"));
+    tap(QStringLiteral("joinNext"));
+    type(QStringLiteral("joinNameInput"), QStringLiteral("Late"));
+    type(QStringLiteral("joinPasswordInput"), QStringLiteral("abcd"));
+    type(QStringLiteral("joinConfirmationInput"), QStringLiteral("abcd"));
+    tap(QStringLiteral("joinCreate"));
+
+    QQuickItem* error = waitFor(QStringLiteral("joinError"), 5000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->property("text").toString(),
+              AppLocalization::tr(QStringLiteral("join_error_citizen_missing")));
+    EXPECT_TRUE(runTask(db->allKeystoreList().get()).isEmpty());
+    if (!screenshotFolder.isEmpty())
+        shoot(QStringLiteral("join_pending_light"));
+
+    citizenAppears = true;
+    tap(QStringLiteral("joinRetry"));
+    ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 10000));
+    EXPECT_EQ(runTask(db->allKeystoreList().get()).size(), 1);
+}
+
+TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
+{
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    PasswordSheetPrompt prompt;
+    auto asked = prompt.askPassword(
+        {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
+    type(QStringLiteral("keystorePasswordInput"), QStringLiteral("abcd"));
+    type(QStringLiteral("keystorePasswordConfirmInput"), QStringLiteral("abce"));
+    tap(QStringLiteral("keystorePasswordOk")); // the two fields differ: nothing happens
+    QTest::qWait(200);
+    ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    type(QStringLiteral("keystorePasswordConfirmInput"), QStringLiteral("d"));
+    tap(QStringLiteral("keystorePasswordOk"));
+    EXPECT_EQ(runTask(std::move(asked)), std::optional<QString>(QStringLiteral("abcd")));
+}
+
+// Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder (run
+// under a display, for example xvfb-run); otherwise it does nothing.
+TEST_F(OnboardingScreenTest, Screenshots)
+{
+    if (screenshotFolder.isEmpty())
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    QDir().mkpath(screenshotFolder);
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        shoot(QStringLiteral("intro_") + theme);
+        AppNavigator::instance().push(QStringLiteral("/join"));
+        tap(QStringLiteral("joinAgreeTermsBox"));
+        shoot(QStringLiteral("join_terms_") + theme);
+        tap(QStringLiteral("joinAgreeTermsView"));
+        ASSERT_TRUE(waitFor(QStringLiteral("termsSheet")));
+        shoot(QStringLiteral("join_terms_sheet_") + theme);
+        tap(QStringLiteral("termsSheetAccept"));
+        tap(QStringLiteral("joinAgreeAllBox"));
+        tap(QStringLiteral("joinNext"));
+        type(QStringLiteral("joinNameInput"), QStringLiteral("My key"));
+        type(QStringLiteral("joinPasswordInput"), QStringLiteral("abcd"));
+        type(QStringLiteral("joinConfirmationInput"), QStringLiteral("abcx"));
+        shoot(QStringLiteral("join_create_key_") + theme);
+    }
+    // The kept key waiting for its citizen, as a later start shows it.
+    const ruv_keystore::Keystore kept =
+        makeKeystore(QByteArray::fromHex("4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318"),
+                     QStringLiteral("abcd"), QStringLiteral("My key"));
+    pending->save({QStringLiteral("00000000000a1b2c0001"), kept});
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        AppNavigator::instance().push(QStringLiteral("/join"));
+        ASSERT_TRUE(waitFor(QStringLiteral("joinRetry")));
+        shoot(QStringLiteral("join_pending_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "utils/keystore_export_context.h"
+
+namespace onboarding_test {
+
+// A screen for the keystore file flows that answers from a script: the picked
+// file and the password sheets in order (dismissed once used up).
+class ScriptedFileContext : public KeystoreFileContext {
+public:
+    std::optional<QString> pickedFile;
+    QList<std::optional<QString>> passwords;
+    QStringList toasts; // the notice keys, in order
+
+    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest) override
+    {
+        co_return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+    }
+    void showLoading(const QString&) override {}
+    QCoro::Task<> dismissLoading() override { co_return; }
+    void showToast(ToastKind, OverlayNotice notice, int, bool) override { toasts.append(notice.key); }
+    QCoro::Task<> pauseAppLock() override { co_return; }
+    QCoro::Task<> resumeAppLock() override { co_return; }
+    QCoro::Task<std::optional<QString>> pickFile(QStringList) override { co_return pickedFile; }
+    void startProgram(const QString&, const QStringList&) override {}
+    QCoro::Task<> delay(int) override { co_return; }
+};
+
+} // namespace onboarding_test

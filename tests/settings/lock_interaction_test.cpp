@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/main_material_app.h"
+#include "flows/app_lock/app_lock_controller.h"
+#include "screen/settings/settings_model.h"
+#include "screen/splash/splash_controller.h"
+#include "widget/lifecycle_state.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+
+namespace {
+
+// The splash stops on its first step, so only the routes the test opens show.
+class StuckSteps : public SplashSteps {
+public:
+    QCoro::Task<QJsonArray> pullNodes() override { throw std::runtime_error("offline"); }
+    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
+    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
+    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
+    QCoro::Task<bool> hasKeystore() override { co_return false; }
+    QCoro::Task<> armAppLock() override { co_return; }
+    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
+};
+
+QList<QQuickItem*> allItems(QQuickItem* root)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : root->childItems())
+        found << child << allItems(child);
+    return found;
+}
+
+// The visible item with this objectName, inside the visible item named `scope`
+// when one is given.
+QQuickItem* find(QQuickWindow* window, const QString& name, const QString& scope = {})
+{
+    QQuickItem* root = window->contentItem();
+    if (!scope.isEmpty()) {
+        root = find(window, scope);
+        if (!root)
+            return nullptr;
+    }
+    for (QQuickItem* item : allItems(root))
+        if (item->objectName() == name && item->isVisible())
+            return item;
+    return nullptr;
+}
+
+bool click(QQuickWindow* window, const QString& name, const QString& scope = {})
+{
+    QQuickItem* item = find(window, name, scope);
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+bool type(QQuickWindow* window, const QString& digits, const QString& pad)
+{
+    for (QChar digit : digits)
+        if (!click(window, QStringLiteral("passcodeKey_") + digit, pad))
+            return false;
+    return true;
+}
+
+class LockInteraction : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
+    std::shared_ptr<PinStore> pins = std::make_shared<PinStore>(
+        [this]() -> QSettings& { return settings; }, [] { return qint64(0); }, PinStore::Options{4, 8, 1});
+    std::shared_ptr<PinStore> previous;
+
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        SplashController::setStepsFactory([] { return std::make_shared<StuckSteps>(); });
+        SplashController::Options options;
+        options.autoContinueSeconds = -1;
+        SplashController::setDefaultOptions(options);
+        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        previous = AppLockController::instance().pinStore();
+        AppLockController::instance().setPinStore(pins);
+        SettingsModel::setServicesFactory([this] {
+            SettingsServices services;
+            services.pins = pins;
+            services.appVersion = QStringLiteral("1.0.0");
+            services.getAlwaysOnTop = []() -> QCoro::Task<bool> { co_return false; };
+            return services;
+        });
+    }
+    void TearDown() override
+    {
+        SplashController::setStepsFactory({});
+        LifecycleState::setCoinListReloader({});
+        SettingsModel::setServicesFactory({});
+        AppLockController::instance().setPinStore(previous);
+        QGuiApplication::setPalette(QPalette());
+    }
+};
+
+TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
+{
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    window->resize(440, 780);
+    AppLockController& lock = AppLockController::instance();
+    lock.setLaunchState(true); // as the splash does once it finds keystores
+
+    AppNavigator::instance().restart(QStringLiteral("/settings"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
+    QTest::qWait(400);
+
+    // The switch opens the set dialog: the PIN twice, a mismatch first.
+    ASSERT_TRUE(click(window, QStringLiteral("settingsSwitch_lock")));
+    const QString dialog = QStringLiteral("settingsPasscodePad");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, dialog) != nullptr; }));
+    QTest::qWait(300);
+    ASSERT_TRUE(type(window, QStringLiteral("135790"), dialog));
+    ASSERT_TRUE(type(window, QStringLiteral("135791"), dialog));
+    EXPECT_FALSE(pins->hasPin()) << "a second entry that differs is refused";
+    ASSERT_TRUE(type(window, QStringLiteral("135790"), dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pins->hasPin() && !find(window, dialog); }));
+    QQuickItem* lockSwitch = find(window, QStringLiteral("settingsSwitch_lock"));
+    ASSERT_TRUE(lockSwitch);
+    EXPECT_TRUE(lockSwitch->property("checked").toBool());
+    EXPECT_FALSE(lock.locked()) << "setting a PIN does not lock by itself";
+
+    if (const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        for (bool dark : {false, true}) {
+            QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            QTest::qWait(300);
+            window->grabWindow().save(
+                QDir(folder).filePath(QStringLiteral("settings_") + theme + QStringLiteral(".png")));
+            click(window, QStringLiteral("settingsSwitch_lock"));
+            (void)QTest::qWaitFor([&] { return find(window, dialog) != nullptr; });
+            QTest::qWait(400);
+            type(window, QStringLiteral("13"), dialog);
+            window->grabWindow().save(
+                QDir(folder).filePath(QStringLiteral("settings_pin_") + theme + QStringLiteral(".png")));
+            click(window, QStringLiteral("passcodeDelete"), dialog);
+            click(window, QStringLiteral("passcodeDelete"), dialog);
+            click(window, QStringLiteral("passcodeCancel"), dialog);
+            (void)QTest::qWaitFor([&] { return !find(window, dialog); });
+        }
+        QGuiApplication::setPalette(QPalette(Qt::white));
+    }
+    ASSERT_TRUE(pins->hasPin());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(window, QStringLiteral("passcodeDialogBackground")); }))
+        << "the dialog closes";
+
+    // The application is left and comes back: the pad covers everything.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(lock.locked());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    const QString pad = QStringLiteral("screenLockPad");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, pad) != nullptr; }));
+    EXPECT_TRUE(lock.locked());
+    QTest::qWait(400);
+
+    if (const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        for (bool dark : {false, true}) {
+            QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+            QTest::qWait(300);
+            window->grabWindow().save(QDir(folder).filePath(
+                QStringLiteral("screen_lock_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                QStringLiteral(".png")));
+        }
+        QGuiApplication::setPalette(QPalette(Qt::white));
+    }
+
+    ASSERT_TRUE(type(window, QStringLiteral("000000"), pad));
+    EXPECT_TRUE(lock.locked()) << "a wrong PIN keeps the lock";
+    ASSERT_TRUE(type(window, QStringLiteral("135790"), pad));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lock.locked() && !find(window, pad); }));
+    lock.setLaunchState(false);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "common/event_wait.h"
+#include "common/task_helpers.h"
+#include "screen/settings/settings_model.h"
+
+namespace {
+
+QStringList sectionTitles(const SettingsModel& model)
+{
+    QStringList titles;
+    for (const QVariant& section : model.sections())
+        titles.append(section.toMap().value(QStringLiteral("titleKey")).toString());
+    return titles;
+}
+
+QStringList rowIds(const SettingsModel& model, int section)
+{
+    QStringList ids;
+    for (const QVariant& row : model.sections().value(section).toMap().value(QStringLiteral("rows")).toList())
+        ids.append(row.toMap().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+TEST(SettingsModel, SectionsByPlatformAndDebugMode)
+{
+    const QString manage = QStringLiteral("settings_manage_section_title");
+    const QString desktop = QStringLiteral("settings_desktop_section_title");
+    const QString service = QStringLiteral("settings_service_section_title");
+    const QString dev = QStringLiteral("settings_dev_title");
+    struct Case {
+        SettingsPlatform platform;
+        bool debug;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {SettingsPlatform::Linux, false, {manage, desktop, service}},
+        {SettingsPlatform::Linux, true, {manage, desktop, service, dev}},
+        {SettingsPlatform::MacOS, false, {manage, desktop, service}},
+        {SettingsPlatform::Windows, true, {manage, desktop, service, dev}},
+        {SettingsPlatform::Android, false, {manage, service}},
+        {SettingsPlatform::IOS, true, {manage, service, dev}},
+    };
+    for (const Case& c : cases) {
+        SettingsServices services;
+        services.platform = c.platform;
+        services.isDebugMode = [&c] { return c.debug; };
+        SettingsModel model(services);
+        EXPECT_EQ(sectionTitles(model), c.titles) << int(c.platform) << c.debug;
+    }
+    SettingsModel linux(SettingsServices{});
+    EXPECT_EQ(rowIds(linux, 0), (QStringList{"lock", "export", "import"}));
+    EXPECT_EQ(rowIds(linux, 1), (QStringList{"always_on_top", "service_pages_inside"}));
+    EXPECT_EQ(rowIds(linux, 2),
+              (QStringList{"notices", "white_paper", "user_guide", "qna", "licenses", "version"}));
+}
+
+TEST(SettingsModel, ServicePagesFollowTheNetworkAndTheLocale)
+{
+    Network current = Network::MAIN_NET;
+    QString locale;
+    QStringList launched;
+    SettingsServices services;
+    services.network = [&] { return current; };
+    services.walletWebHost = [](Network n) {
+        return n == Network::MAIN_NET   ? QStringLiteral("https://main")
+               : n == Network::TEST_NET ? QStringLiteral("https://test")
+                                        : QStringLiteral("https://dev");
+    };
+    services.webPageLaunch = [&](const QString& url) { launched.append(url); };
+    services.makerWebHost = QStringLiteral("https://maker");
+    services.localeName = [&] { return locale; };
+    SettingsModel model(services);
+
+    for (Network n : {Network::MAIN_NET, Network::TEST_NET, Network::DEV_NET}) {
+        current = n;
+        model.tapRow(QStringLiteral("notices"));
+        model.tapRow(QStringLiteral("qna"));
+    }
+    EXPECT_EQ(launched,
+              (QStringList{"https://main/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
+                           "https://test/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
+                           "https://dev/mypage/noticeslist.php", "https://test/mypage/faqlist.php"}));
+
+    const std::pair<const char*, const char*> papers[] = {
+        {"ko_KR", "/whitepaper/KOREAN"},  {"ja_JP", "/whitepaper/JAPANESE"}, {"zh_TW", "/whitepaper/CHINESE"},
+        {"VI_vn", "/whitepaper/VIETNAM"}, {"pt_BR", "/whitepaper/ENGLISH"},  {"", "/whitepaper/ENGLISH"},
+        {"_KR", "/whitepaper/ENGLISH"}};
+    QSignalSpy pdf(&model, &SettingsModel::pdfRequested);
+    for (const auto& [name, path] : papers) {
+        locale = QString::fromLatin1(name);
+        model.tapRow(QStringLiteral("white_paper"));
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(pdf.takeLast().at(0).toString(), QStringLiteral("https://maker") + QLatin1String(path))
+            << name;
+    }
+}
+
+TEST(SettingsModel, AlwaysOnTopGoesThroughTheWindowControl)
+{
+    bool window = true;
+    bool failing = false;
+    QList<QString> calls;
+    SettingsServices services;
+    services.getAlwaysOnTop = [&]() -> QCoro::Task<bool> {
+        calls << QStringLiteral("get");
+        co_return window;
+    };
+    services.setAlwaysOnTop = [&](bool value) -> QCoro::Task<bool> {
+        calls << QStringLiteral("set");
+        if (failing)
+            throw std::runtime_error("window manager gone");
+        window = value;
+        co_return window;
+    };
+    services.toggleAlwaysOnTop = [&]() -> QCoro::Task<bool> {
+        calls << QStringLiteral("toggle");
+        window = !window;
+        co_return window;
+    };
+    SettingsModel model(services);
+    EXPECT_FALSE(model.alwaysOnTop()) << "off until the window answers";
+    model.start();
+    waitUntil([&] { return model.alwaysOnTop(); });
+    EXPECT_TRUE(model.alwaysOnTop());
+
+    model.setSwitch(QStringLiteral("always_on_top"), false);
+    waitUntil([&] { return !model.alwaysOnTop(); });
+    EXPECT_FALSE(window);
+    model.tapRow(QStringLiteral("always_on_top"));
+    waitUntil([&] { return model.alwaysOnTop(); });
+    EXPECT_TRUE(window);
+
+    failing = true;
+    model.setSwitch(QStringLiteral("always_on_top"), false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.alwaysOnTop()) << "a failed change leaves the switch as it was";
+    EXPECT_EQ(calls, (QList<QString>{"get", "set", "toggle", "set"}));
+}
+
+TEST(SettingsModel, LockSwitchAsksForThePasscodeOnlyOnAChange)
+{
+    SettingsModel model(SettingsServices{});
+    QSignalSpy asked(&model, &SettingsModel::passcodeRequested);
+    model.setSwitch(QStringLiteral("lock"), false);
+    EXPECT_TRUE(asked.isEmpty()) << "already off";
+    model.setSwitch(QStringLiteral("lock"), true);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), QStringLiteral("set"));
+}
+
+} // namespace
