@@ -16,6 +16,7 @@
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/network_type.h"
+#include "app/wiring_settings.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
@@ -167,8 +168,16 @@ SendSheetServices sendSheetServices()
     return services;
 }
 
+// The settings' keystore export and import ask through the window's password sheet.
+OverlayPasswordPrompt& windowPasswordPrompt()
+{
+    static OverlayPasswordPrompt prompt;
+    return prompt;
+}
+
 void wireSheets()
 {
+    setSettingsPasswordPrompt(&windowPasswordPrompt());
     SendSheetModel::setServicesFactory(sendSheetServices);
     PasswordSheetModel::setServicesFactory(passwordSheetServices);
     setWalletSheetServicesFactory(walletServices);
