@@ -27,6 +27,8 @@ packages=(
   # desktop integration: D-Bus session for the link intake, desktop entry checks,
   # the scheme registration, the DEB package
   dbus-daemon libglib2.0-bin desktop-file-utils xdg-utils dpkg-dev
+  # secure storage: QtKeychain, and a Secret Service for its tests
+  qtkeychain-qt6-dev gnome-keyring
   # fonts and a virtual display for screenshots and manual runs
   fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth libgl1-mesa-dri
 )

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -186,5 +187,13 @@ QString KeyDerivationMethod::openPassword(const std::optional<QString>& crypto, 
     std::optional<QByteArray> plain =
         decrypt(key, deviceUnlockIv(block.getCipherParams().getIv()), block.getCiphertext());
     WipeOnExit wipePlain(*plain);
-    return QString::fromUtf8(*plain);
+    // Strict UTF-8: a key that does not fit the record can leave valid padding over
+    // bytes that are no text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString password = utf8(*plain);
+    if (utf8.hasError()) {
+        password.fill(QChar(0));
+        throw KeystoreException("the unlock record is not UTF-8 text.");
+    }
+    return password;
 }

@@ -137,4 +137,25 @@ TEST(FixedLengthInputFormatter, CaretBeyondTheTextMovesToItsEnd)
     EXPECT_EQ(inside.selectionBase, 3);
 }
 
+// Typing an address key by key into the empty field: the prefix comes in front and
+// the caret stays behind the last character typed, so the address reads as typed.
+TEST(FixedLengthInputFormatter, TypingKeyByKeyKeepsTheOrder)
+{
+    for (const QString& typed : {QStringLiteral("00000000000012ab0099"), QStringLiteral("x0y1")}) {
+        SCOPED_TRACE(typed.toStdString());
+        FixedLengthInputFormatter formatter =
+            FixedLengthInputFormatter::forCurrency(QStringLiteral("000000000001"), {});
+        TextEditingValue value = TextEditingValue::withCaret(QString(), 0);
+        for (const QChar key : typed) {
+            const int at = value.selectionExtent;
+            const QString next = value.text.left(at) + key + value.text.mid(at);
+            value = formatter.formatEditUpdate(value, TextEditingValue::withCaret(next, at + 1));
+        }
+        QString expected = typed;
+        expected.remove(QRegularExpression(QStringLiteral("[^0-9a-fA-F]")));
+        EXPECT_EQ(value.text, QStringLiteral("0x") + expected);
+        EXPECT_EQ(value.selectionExtent, value.text.size());
+    }
+}
+
 } // namespace

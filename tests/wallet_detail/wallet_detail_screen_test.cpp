@@ -297,8 +297,21 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     QGuiApplication::clipboard()->clear();
     tap(window, waitFor(QStringLiteral("receiveCopy")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model->shareText());
-    EXPECT_FALSE(
-        findItem(window->contentItem(), QStringLiteral("walletDetailSend"))->property("enabledTap").toBool());
+
+    // The send button opens the send sheet of this keystore and coin.
+    for (int id : OverlayService::instance().openRequests())
+        OverlayService::instance().close(id);
+    QTest::qWait(400);
+    QQuickItem* send = findItem(window->contentItem(), QStringLiteral("walletDetailSend"));
+    ASSERT_TRUE(send);
+    EXPECT_TRUE(send->property("enabledTap").toBool());
+    tap(window, send);
+    QQuickItem* sendSheet = waitFor(QStringLiteral("sendSheet"));
+    ASSERT_TRUE(sendSheet);
+    EXPECT_FALSE(sendSheet->property("keystoreJson").toString().isEmpty());
+    EXPECT_TRUE(sendSheet->property("coinJson").toString().contains(QStringLiteral("000000000001")));
+    for (int id : OverlayService::instance().openRequests())
+        OverlayService::instance().close(id);
 }
 
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder.

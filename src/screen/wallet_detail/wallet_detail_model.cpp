@@ -11,6 +11,7 @@
 #include "flows/send/share_data.h"
 #include "network/data/record_json.h"
 #include "ruv_web3/utils/log_print.h"
+#include "screen/send/send_sheet_model.h"
 #include "screen/wallet_detail/detail_formats.h"
 #include "screen/wallet_detail/history_detail_presenter.h"
 #include "screen/wallet_detail/history_row_presenter.h"
@@ -547,8 +548,44 @@ QCoro::Task<> WalletDetailModel::openReceiveSheet()
 
 void WalletDetailModel::openSend()
 {
-    // The send sheet arrives with the send flow; until then the button is disabled.
     logPrint(QStringLiteral("onClick : ") + textOf("send"));
+    if (ready() && m_coin)
+        openSendSheet();
+}
+
+// The send sheet for this keystore and coin, with the network coin of the coin's
+// chain from the coin table; the balance and history refresh whatever it returns.
+QCoro::Task<> WalletDetailModel::openSendSheet()
+{
+    QPointer<WalletDetailModel> self = this;
+    const CoinServiceInfo coin = *m_coin;
+    const ruv_keystore::Keystore keystore = *m_keystore;
+    const std::shared_ptr<ServicesDb> db = m_services.servicesDb;
+    QString networkId = QStringLiteral("000000000001");
+    if (coin.currencyId.startsWith(QStringLiteral("01")))
+        networkId = QStringLiteral("010000000002");
+    else if (coin.currencyId.startsWith(QStringLiteral("02")))
+        networkId = QStringLiteral("020000000003");
+    CoinServiceInfo networkCoin = coin;
+    if (networkId != coin.currencyId) {
+        networkCoin = CoinServiceInfo();
+        networkCoin.currencyId = networkId;
+        try {
+            if (db) {
+                const std::optional<CoinInfoData> row =
+                    co_await db->findCoinInfo(networkId).getSingleOrNull();
+                if (row)
+                    networkCoin =
+                        CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object());
+            }
+        } catch (const std::exception& e) {
+            logPrint(QStringLiteral("[WalletDetail] network coin unreadable : ") +
+                     QString::fromUtf8(e.what()));
+        }
+    }
+    co_await SendSheetModel::open(networkCoin, coin, keystore, QString(), 0);
+    if (self)
+        self->refresh();
 }
 
 QVariantMap WalletDetailModel::receiveContent() const

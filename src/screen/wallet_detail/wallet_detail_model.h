@@ -87,8 +87,8 @@ public:
     bool showRefresh() const { return !links().isEmpty(); }
     QVariantList history() const { return m_history; }
     QString updateTime() const { return m_updateTime; }
-    // The send sheet is not part of this build yet.
-    bool sendEnabled() const { return false; }
+    // The send sheet opens once the keystore and coin are read (openSend waits for it).
+    bool sendEnabled() const { return true; }
     bool ownerOrCreator() const { return m_ownerOrCreator; }
     bool emailAvailable() const { return m_services.hasMailProgram && m_services.hasMailProgram(); }
 
@@ -138,6 +138,7 @@ private:
     QCoro::Task<> loadAndSubscribe();
     QCoro::Task<> checkGrant();
     QCoro::Task<> openReceiveSheet();
+    QCoro::Task<> openSendSheet();
     QCoro::Task<> openHistorySheet(int index);
     void rebuildHistory();
     // Another keystore or coin: forget everything and start again.

@@ -30,31 +30,42 @@ TextEditingValue FixedLengthInputFormatter::formatEditUpdate(const TextEditingVa
     // The prefix is removed once from the start, matched literally: a translated
     // prefix may hold characters that a pattern would read as operators.
     QString text = newValue.text;
-    if (text.startsWith(m_prefix))
+    const bool hadPrefix = text.startsWith(m_prefix);
+    if (hadPrefix)
         text.remove(0, m_prefix.size());
+    const int removed = hadPrefix ? int(m_prefix.size()) : 0;
 
+    bool filtered = false;
     if (m_allowedPattern) {
         QString kept;
         auto it = m_allowedPattern->globalMatch(text);
-        bool any = false;
         while (it.hasNext()) {
             kept += it.next().captured(0);
-            any = true;
+            filtered = true;
         }
-        if (any)
+        if (filtered)
             text = kept;
     }
     if (text.size() > m_maxLength)
         text.truncate(m_maxLength);
 
+    // A caret keeps its place among the characters that stay, behind the prefix:
+    // typing into an empty field leaves it after the character just typed.
+    const auto caret = [&](int position) {
+        const QString before = newValue.text.mid(removed, qMax(0, position - removed));
+        int kept = int(before.size());
+        if (filtered) {
+            kept = 0;
+            auto it = m_allowedPattern->globalMatch(before);
+            while (it.hasNext())
+                kept += int(it.next().captured(0).size());
+        }
+        return int(m_prefix.size()) + qMin(kept, int(text.size()));
+    };
+
     TextEditingValue result = newValue;
     result.text = m_prefix + text;
-    const int length = int(result.text.size());
-    if (newValue.selectionBase > length) {
-        result.selectionBase = length;
-        result.selectionExtent = length;
-    } else {
-        result.selectionExtent = qMin(result.selectionExtent, length);
-    }
+    result.selectionBase = caret(newValue.selectionBase);
+    result.selectionExtent = caret(newValue.selectionExtent);
     return result;
 }

@@ -21,12 +21,15 @@ Item {
             OverlayService.close(id, undefined)
             return
         }
-        const popup = (kind === "sheet" ? sheetComponent : dialogComponent).createObject(host, {
+        const settings = {
             overlayId: id,
             transparent: options.transparent === true,
             inset: options.inset !== undefined ? options.inset : 24,
             dismissible: options.dismissible !== false
-        })
+        }
+        if (kind !== "sheet")
+            settings.fullScreen = options.fullScreen === true
+        const popup = (kind === "sheet" ? sheetComponent : dialogComponent).createObject(host, settings)
         const props = Object.assign({ overlayId: id }, properties)
         const item = component.createObject(popup.contentItem, props)
         if (item === null) {
@@ -100,14 +103,17 @@ Item {
             property bool transparent: false
             property real inset: 24
             property bool dismissible: true
+            // A page over the whole window (the recipient picker).
+            property bool fullScreen: false
             property bool finished: false
             property Item body: null
 
             parent: Overlay.overlay
             anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * inset, 520)
-            height: Math.min(parent.height - 2 * inset, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
-            padding: transparent ? 0 : 20
+            width: fullScreen ? parent.width : Math.min(parent.width - 2 * inset, 520)
+            height: fullScreen ? parent.height
+                               : Math.min(parent.height - 2 * inset, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
+            padding: transparent || fullScreen ? 0 : 20
             modal: true
             closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
             clip: true
@@ -116,7 +122,11 @@ Item {
                 radius: 12
                 antialiasing: true
             }
-            onBodyChanged: if (body) { body.width = Qt.binding(() => dialog.availableWidth) }
+            onBodyChanged: if (body) {
+                body.width = Qt.binding(() => dialog.availableWidth)
+                if (fullScreen)
+                    body.height = Qt.binding(() => dialog.availableHeight)
+            }
             onClosed: {
                 if (!finished)
                     OverlayService.close(overlayId, undefined)

@@ -1,0 +1,200 @@
+// Wires the shared sheets to this engine's configuration: the password sheet's
+// device-unlock store (secure storage, preferences, keystore table) and the
+// keystore file flows that QML starts through the "KeystoreFiles" singleton.
+#include "app/wiring_sheets.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QCameraDevice>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QMediaDevices>
+#include <QObject>
+#include <QQmlEngine>
+
+#include "app/app_config.h"
+#include "app/app_settings.h"
+#include "app/network_type.h"
+#include "app/wiring_settings.h"
+#include "database/memory_db.h"
+#include "database/personalize_db.h"
+#include "database/services_db.h"
+#include "flows/device_unlock/device_unlock_store.h"
+#include "flows/device_unlock/secure_storage.h"
+#include "screen/send/send_sheet_model.h"
+#include "utils/keystore_export.h"
+#include "utils/keystore_export_app_context.h"
+#include "utils/keystore_import.h"
+#include "utils/log_print.h"
+#include "widget/password_sheet/overlay_password_prompt.h"
+#include "widget/password_sheet/password_sheet_model.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
+
+namespace {
+
+// The store with what it works on, kept alive together.
+struct OwnedDeviceUnlockStore {
+    explicit OwnedDeviceUnlockStore(std::shared_ptr<ServicesDb> db)
+        : servicesDb(std::move(db)), store(storage, getSharedPreferences(), *servicesDb)
+    {
+    }
+    KeychainSecureStorage storage;
+    std::shared_ptr<ServicesDb> servicesDb;
+    DeviceUnlockStore store;
+};
+
+PasswordSheetServices passwordSheetServices()
+{
+    PasswordSheetServices services;
+    try {
+        auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
+        services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheet becomes ready by its timer.
+    }
+    // No device authentication on this desktop.
+    return services;
+}
+
+// QML's door to the keystore file flows (settings, intro).
+class KeystoreFileActions : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+public:
+    bool running() const { return m_running; }
+
+    // Imports a keystore file picked by the user; `importFinished` tells whether
+    // keystores were written (or were all present).
+    Q_INVOKABLE void importKeystore() { runImport(); }
+    // Exports every keystore under a new password; `exportFinished` gives the
+    // written file's path ("" when nothing was written).
+    Q_INVOKABLE void exportKeystores() { runExport(); }
+
+signals:
+    void runningChanged();
+    void importFinished(bool imported);
+    void exportFinished(const QString& path);
+
+private:
+    QCoro::Task<> runImport()
+    {
+        if (!begin())
+            co_return;
+        bool imported = false;
+        try {
+            std::shared_ptr<ServicesDb> db = serviceDb();
+            imported = co_await importKeystoreFromPlatformFile(windowKeystoreFileContext(), *db);
+        } catch (const std::exception& e) {
+            logPrint(QStringLiteral("[KeystoreFiles] import failed : ") + QString::fromUtf8(e.what()));
+        }
+        end();
+        emit importFinished(imported);
+    }
+
+    QCoro::Task<> runExport()
+    {
+        if (!begin())
+            co_return;
+        QString path;
+        try {
+            std::shared_ptr<ServicesDb> db = serviceDb();
+            const QList<ruv_keystore::Keystore> keystores = co_await readKeystoreList(*db);
+            const KeystoreFileResult result =
+                co_await exportKeystoreToPlatformFileSystem(windowKeystoreFileContext(), keystores);
+            path = result.value(keystore_file_result::path);
+        } catch (const std::exception& e) {
+            logPrint(QStringLiteral("[KeystoreFiles] export failed : ") + QString::fromUtf8(e.what()));
+        }
+        end();
+        emit exportFinished(path);
+    }
+
+    bool begin()
+    {
+        if (m_running)
+            return false;
+        m_running = true;
+        emit runningChanged();
+        return true;
+    }
+    void end()
+    {
+        m_running = false;
+        emit runningChanged();
+    }
+
+    bool m_running = false;
+};
+
+WalletSheetServices walletServices()
+{
+    WalletSheetServices services;
+    try {
+        services.servicesDb = serviceDb();
+        services.personalizeDb = personalizeDb();
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheets show empty lists.
+    }
+    services.mainnet = network() == Network::MAIN_NET;
+    services.cameraAvailable = [] { return !QMediaDevices::videoInputs().isEmpty(); };
+    return services;
+}
+
+SendSheetServices sendSheetServices()
+{
+    SendSheetServices services;
+    const Network current = network();
+    try {
+        services.servicesDb = serviceDb();
+        services.personalizeDb = personalizeDb();
+        const std::shared_ptr<PersonalizeDb> personalize = services.personalizeDb;
+        const std::shared_ptr<MemoryDb> memory = memoryDb();
+        services.chainServices = [personalize, memory, current] {
+            return send_flow::SendChainServices::fromRegistry(*personalize, *memory, current);
+        };
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheet loads nothing and cannot send.
+    }
+    services.network = current;
+    services.walletSite = AppSettings::walletHost();
+    services.debugMode = [] {
+        try {
+            return isDebugMode();
+        } catch (const std::logic_error&) {
+            return false;
+        }
+    };
+    return services;
+}
+
+// The settings' keystore export and import ask through the window's password sheet.
+OverlayPasswordPrompt& windowPasswordPrompt()
+{
+    static OverlayPasswordPrompt prompt;
+    return prompt;
+}
+
+void wireSheets()
+{
+    setSettingsPasswordPrompt(&windowPasswordPrompt());
+    SendSheetModel::setServicesFactory(sendSheetServices);
+    PasswordSheetModel::setServicesFactory(passwordSheetServices);
+    setWalletSheetServicesFactory(walletServices);
+    qmlRegisterSingletonType<KeystoreFileActions>(
+        "Pexlo", 1, 0, "KeystoreFiles",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new KeystoreFileActions(); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(wireSheets)
+
+KeystoreFileContext& windowKeystoreFileContext()
+{
+    thread_local OverlayPasswordPrompt prompt;
+    thread_local AppKeystoreFileContext context(prompt);
+    return context;
+}
+
+#include "wiring_sheets.moc"

@@ -1,0 +1,39 @@
+import QtQuick
+import Pexlo 1.0
+import "../../widget"
+
+// One fee option: its name, then the total fee, (unit price × gas) and the
+// expected time. `option` is one map of SendSheetModel.feeOptions; none shows "-".
+Column {
+    property var option: null
+
+    spacing: 2
+
+    AppText {
+        width: parent.width
+        text: option ? option.label : ""
+        textStyle: AppTheme.textTheme.subtitle2
+        wrapMode: Text.NoWrap
+    }
+    Row {
+        spacing: 6
+        AppText {
+            objectName: "feeTotal"
+            text: option ? option.fee : "-"
+            textStyle: AppTheme.textTheme.caption
+            wrapMode: Text.NoWrap
+        }
+        Rectangle { width: 1; height: 10; anchors.verticalCenter: parent.verticalCenter; color: AppTheme.dividerColor }
+        AppText {
+            text: option ? option.gas : "-"
+            textStyle: AppTheme.textTheme.caption
+            wrapMode: Text.NoWrap
+        }
+        Rectangle { width: 2; height: 10; anchors.verticalCenter: parent.verticalCenter; color: AppTheme.dividerColor }
+        AppText {
+            text: option ? option.time : "-"
+            textStyle: AppTheme.textTheme.caption
+            wrapMode: Text.NoWrap
+        }
+    }
+}

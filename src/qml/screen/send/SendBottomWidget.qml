@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls
+import Pexlo 1.0
+import "../../widget"
+import "../../widget/sheet"
+
+// The send sheet: from which keystore, to whom, how much, at which fee. Closes
+// with the transaction hash after a send, "onClose" from its close button, or
+// nothing when it is dismissed.
+SheetCard {
+    id: sheet
+
+    property int overlayId: 0
+    property string networkCoinJson
+    property string coinJson
+    property string keystoreJson
+    property string recipient: ""
+    property real value: 0
+    property bool _closed: false
+
+    objectName: "sendSheet"
+    icon: "send"
+    title: qsTrId("wallet_send_title")
+    onCloseRequested: _finish("onClose")
+
+    function _finish(result) {
+        if (_closed)
+            return
+        _closed = true
+        OverlayService.close(overlayId, result)
+    }
+    // A text set by the program is not formatted.
+    function _setProgrammatic(field, text) {
+        field._applying = true
+        field.text = text
+        field._applying = false
+        field._previous = field._value()
+    }
+
+    SendSheetModel {
+        id: send
+        networkCoinJson: sheet.networkCoinJson
+        coinJson: sheet.coinJson
+        keystoreJson: sheet.keystoreJson
+        recipient: sheet.recipient
+        value: sheet.value
+        onRecipientFieldSet: text => sheet._setProgrammatic(recipientField, text)
+        onAmountFieldSet: text => sheet._setProgrammatic(amountField, text)
+        onCloseRequested: result => sheet._finish(result)
+        Component.onCompleted: start()
+    }
+
+    component RowLabel: AppText {
+        width: 96
+        textStyle: AppTheme.textTheme.caption
+        wrapMode: Text.Wrap
+    }
+
+    // 1. The sending keystore.
+    Row {
+        width: parent.width
+        spacing: 8
+        RowLabel { text: qsTrId("wallet_send_account_address"); anchors.verticalCenter: parent.verticalCenter }
+        ComboBox {
+            id: keystoreBox
+            objectName: "keystoreBox"
+            width: parent.width - 104
+            height: 52
+            visible: send.selectedKeystoreIndex >= 0
+            model: send.keystores
+            currentIndex: send.selectedKeystoreIndex
+            onActivated: index => send.selectKeystore(index)
+            contentItem: AddressDisplayBox {
+                leftPadding: 8
+                rightPadding: keystoreBox.indicator.width
+                entry: keystoreBox.currentIndex >= 0 ? send.keystores[keystoreBox.currentIndex] : null
+            }
+            delegate: ItemDelegate {
+                required property var modelData
+                width: keystoreBox.width
+                contentItem: AddressDisplayBox { entry: modelData }
+            }
+        }
+    }
+
+    // 2. Balances, and the debug send-all button.
+    Row {
+        width: parent.width
+        spacing: 8
+        RowLabel { text: qsTrId("wallet_send_account_balance"); anchors.verticalCenter: parent.verticalCenter }
+        Column {
+            width: parent.width - 104
+            spacing: 2
+            Row {
+                spacing: 8
+                AppText {
+                    objectName: "balanceText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: send.balanceText
+                    textStyle: AppTheme.textTheme.subtitle1
+                    wrapMode: Text.NoWrap
+                }
+                TextButton {
+                    objectName: "sendAllButton"
+                    visible: send.showSendAll
+                    height: 32
+                    text: qsTrId("wallet_send_send_all")
+                    onClicked: send.sendAll()
+                }
+            }
+            AppText {
+                visible: !send.isNetworkCoin
+                text: send.networkBalanceText
+                textStyle: AppTheme.textTheme.caption
+                wrapMode: Text.NoWrap
+            }
+        }
+    }
+
+    // 3. The recipient, with the picker of the address book.
+    Row {
+        width: parent.width
+        spacing: 8
+        RowLabel { text: qsTrId("wallet_send_recipient_address"); anchors.verticalCenter: parent.verticalCenter }
+        FormattedTextField {
+            id: recipientField
+            objectName: "input_address"
+            width: parent.width - 104 - pickButton.width - 8
+            formatter: FixedLengthInputFormatter { currencyId: send.currencyId }
+            inputMethodHints: Qt.ImhNoPredictiveText
+            onTextChanged: send.setRecipientText(text)
+            onAccepted: {
+                send.setRecipientText(text)
+                amountField.forceActiveFocus()
+            }
+        }
+        ToolButton {
+            id: pickButton
+            objectName: "pickRecipientButton"
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: "Material Icons"
+            font.pixelSize: 22
+            text: "person_search"
+            ToolTip.visible: hovered
+            ToolTip.text: qsTrId("wallet_send_pick_recipient")
+            onClicked: send.pickRecipient()
+        }
+    }
+
+    // 4. The amount.
+    Row {
+        width: parent.width
+        spacing: 8
+        RowLabel { text: qsTrId("wallet_send_amount"); anchors.verticalCenter: parent.verticalCenter }
+        FormattedTextField {
+            id: amountField
+            objectName: "input_amount"
+            width: parent.width - 104 - symbolText.width - 8
+            formatter: AmountInputFormatter {}
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            onTextChanged: send.setAmountText(text)
+            onAccepted: {
+                send.setAmountText(text)
+                sheet.forceActiveFocus()
+            }
+        }
+        AppText {
+            id: symbolText
+            anchors.verticalCenter: parent.verticalCenter
+            text: send.symbol
+            wrapMode: Text.NoWrap
+        }
+    }
+
+    // 5. The fee options, with their refresh button.
+    Column {
+        width: parent.width
+        spacing: 4
+        Row {
+            spacing: 4
+            RowLabel { width: implicitWidth; text: qsTrId("wallet_send_estimate_fee"); anchors.verticalCenter: parent.verticalCenter }
+            ToolButton {
+                objectName: "feeRefreshButton"
+                font.family: "Material Icons"
+                font.pixelSize: 18
+                text: "refresh"
+                onClicked: send.refreshFees()
+            }
+        }
+        ComboBox {
+            id: feeBox
+            objectName: "feeBox"
+            width: parent.width
+            height: 52
+            model: send.feeOptions
+            currentIndex: send.selectedFeeIndex
+            onActivated: index => send.selectFee(index)
+            contentItem: FeeDisplayBox {
+                leftPadding: 8
+                option: feeBox.currentIndex >= 0 ? send.feeOptions[feeBox.currentIndex] : null
+            }
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "feeOption" + index
+                width: feeBox.width
+                contentItem: FeeDisplayBox { option: modelData }
+            }
+        }
+    }
+
+    TextButton {
+        objectName: "sendButton"
+        width: parent.width
+        filled: true
+        text: qsTrId("send")
+        enabledTap: send.canSend
+        onClicked: {
+            sheet.forceActiveFocus()
+            if (send.canSend)
+                send.send()
+        }
+    }
+}

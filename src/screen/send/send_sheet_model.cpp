@@ -1,0 +1,520 @@
+#include "screen/send/send_sheet_model.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "database/services_db.h"
+#include "flows/send/recipient_rules.h"
+#include "flows/send/send_controller.h"
+#include "flows/send/share_data.h"
+#include "screen/send/recipient_picker_model.h"
+#include "screen/send/send_sheet_prompts.h"
+#include "screen/send/send_sheet_rules.h"
+#include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
+#include "widget/number_text/number_text.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
+
+namespace {
+const QString kRuvCoin = QStringLiteral("000000000001");
+
+SendSheetModel::ServicesFactory& servicesFactory()
+{
+    thread_local SendSheetModel::ServicesFactory factory;
+    return factory;
+}
+
+void registerTypes()
+{
+    qmlRegisterType<SendSheetModel>("Pexlo", 1, 0, "SendSheetModel");
+}
+
+CoinServiceInfo coinFromJson(const QString& json)
+{
+    return CoinServiceInfo::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
+}
+
+BalanceData zeroBalance(const QString& pubHash, const QString& currencyId)
+{
+    BalanceData row;
+    row.pubHash = pubHash;
+    row.currencyId = currencyId;
+    row.balance = 0;
+    row.unconfirmedBalance = 0;
+    row.lockBalance = 0;
+    row.chargeBalance = 0;
+    row.body = QString(QLatin1String(""));
+    return row;
+}
+
+QLocale currentLocale()
+{
+    return AppLocalization::instance().currentLocale();
+}
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerTypes)
+
+void SendSheetModel::setServicesFactory(ServicesFactory factory)
+{
+    servicesFactory() = std::move(factory);
+}
+
+SendSheetModel::SendSheetModel(QObject* parent)
+    : SendSheetModel(servicesFactory() ? servicesFactory()() : SendSheetServices{}, parent)
+{
+}
+
+SendSheetModel::SendSheetModel(SendSheetServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_prompts(std::make_shared<OverlaySendPrompts>())
+{
+}
+
+SendSheetModel::~SendSheetModel()
+{
+    if (m_feeService)
+        m_feeService->cancel();
+}
+
+QCoro::Task<QVariant> SendSheetModel::open(const CoinServiceInfo& networkCoin, const CoinServiceInfo& coin,
+                                           const ruv_keystore::Keystore& keystore, const QString& recipient,
+                                           double value)
+{
+    co_return co_await OverlayService::instance().showBottomSheet(
+        QUrl(kSheet), {{QStringLiteral("networkCoinJson"), networkCoin.toJson().toJsonText()},
+                       {QStringLiteral("coinJson"), coin.toJson().toJsonText()},
+                       {QStringLiteral("keystoreJson"), keystore.toJson().toJsonText()},
+                       {QStringLiteral("recipient"), recipient},
+                       {QStringLiteral("value"), value}});
+}
+
+QString SendSheetModel::networkCoinJson() const
+{
+    return m_networkCoin.toJson().toJsonText();
+}
+void SendSheetModel::setNetworkCoinJson(const QString& json)
+{
+    m_networkCoin = coinFromJson(json);
+}
+QString SendSheetModel::coinJson() const
+{
+    return m_coin.toJson().toJsonText();
+}
+void SendSheetModel::setCoinJson(const QString& json)
+{
+    m_coin = coinFromJson(json);
+}
+QString SendSheetModel::keystoreJson() const
+{
+    return m_keystore ? m_keystore->toJson().toJsonText() : QString();
+}
+
+void SendSheetModel::setKeystoreJson(const QString& json)
+{
+    try {
+        m_keystore = keystoreFromBody(json);
+    } catch (const std::exception& e) {
+        logPrint(QStringLiteral("[SendSheet] keystore unreadable : ") + errorText(e));
+        m_keystore.reset();
+    }
+}
+
+void SendSheetModel::setArguments(CoinServiceInfo networkCoin, CoinServiceInfo coin,
+                                  ruv_keystore::Keystore keystore, QString recipient, double value)
+{
+    m_networkCoin = std::move(networkCoin);
+    m_coin = std::move(coin);
+    m_keystore = std::move(keystore);
+    m_initialRecipient = std::move(recipient);
+    m_initialValue = value;
+}
+
+bool SendSheetModel::isNetworkCoin() const
+{
+    static const QStringList networkCoins = {kRuvCoin, QStringLiteral("010000000002"),
+                                             QStringLiteral("020000000003")};
+    return m_networkCoin.currencyId == m_coin.currencyId && networkCoins.contains(m_coin.currencyId);
+}
+
+int SendSheetModel::decimals() const
+{
+    return send_flow::chainOf(m_coin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18;
+}
+
+QVariantList SendSheetModel::keystores() const
+{
+    QVariantList rows;
+    for (const ruv_keystore::Keystore& keystore : m_keystoreList.value_or(QList<ruv_keystore::Keystore>()))
+        rows.append(QVariantMap{
+            {QStringLiteral("name"), keystore.name()},
+            {QStringLiteral("address"), send_flow::senderAddress(m_coin, keystore, m_services.network)}});
+    return rows;
+}
+
+int SendSheetModel::selectedKeystoreIndex() const
+{
+    if (!m_selectedKeystore || !m_keystoreList)
+        return -1;
+    for (int i = 0; i < m_keystoreList->size(); ++i)
+        if (m_keystoreList->at(i).pubHash() == m_selectedKeystore->pubHash())
+            return i;
+    return -1;
+}
+
+QString SendSheetModel::balanceText() const
+{
+    const double balance = m_coinBalance ? m_coinBalance->balance.value_or(0) : 0;
+    return send_sheet::balanceText(m_coin.currencyId, balance, currentLocale()) + QLatin1Char(' ') + symbol();
+}
+
+QString SendSheetModel::networkBalanceText() const
+{
+    if (isNetworkCoin())
+        return {};
+    const double balance = m_networkCoinBalance ? m_networkCoinBalance->balance.value_or(0) : 0;
+    return number_text::decimalPattern(balance, currentLocale()) + QLatin1Char(' ') +
+           m_networkCoin.dappSymbol.value_or(QString());
+}
+
+bool SendSheetModel::showSendAll() const
+{
+    return m_debugMode && m_coin.currencyId == kRuvCoin;
+}
+
+QVariantList SendSheetModel::feeOptions() const
+{
+    const QLocale locale = currentLocale();
+    const double gas = m_transferGas ? m_transferGas->convert_to<double>() : 0;
+    QVariantList rows;
+    for (const FeeEstimateInfo& option : m_feeEstimateInfoList) {
+        const send_sheet::FeeRowTexts texts = send_sheet::feeRowTexts(
+            m_coin.currencyId, option.feeValue(), option.feeUnitValue(), option.estTime(), gas, locale);
+        rows.append(QVariantMap{{QStringLiteral("label"), AppLocalization::tr(option.feeLabel())},
+                                {QStringLiteral("fee"), texts.fee},
+                                {QStringLiteral("gas"), texts.gas},
+                                {QStringLiteral("time"), texts.time}});
+    }
+    return rows;
+}
+
+bool SendSheetModel::canSend() const
+{
+    const bool result = !m_busy && send_sheet::checkSend(m_coin.currencyId, m_selectedKeystore.has_value(),
+                                                         m_selectedFee >= 0, m_recipientText);
+    logPrint(QStringLiteral("canSend ") + (result ? QStringLiteral("true") : QStringLiteral("false")));
+    return result;
+}
+
+void SendSheetModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit changed();
+}
+
+void SendSheetModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_services.chainServices)
+        m_feeService = std::make_shared<send_flow::FeeService>(m_services.chainServices());
+    m_debugMode = m_services.debugMode && m_services.debugMode();
+    m_recipientText = m_initialRecipient;
+    m_amountText = number_text::amountPattern(m_initialValue, currentLocale());
+    emit recipientFieldSet(m_recipientText);
+    emit amountFieldSet(m_amountText);
+    emit changed();
+    if (m_keystore)
+        runUpdateSelectedKeystore(QPointer<SendSheetModel>(this), *m_keystore);
+}
+
+void SendSheetModel::setRecipientText(const QString& text)
+{
+    if (m_recipientText == text)
+        return;
+    m_recipientText = text;
+    emit changed();
+}
+
+void SendSheetModel::setAmountText(const QString& text)
+{
+    if (m_amountText == text)
+        return;
+    m_amountText = text;
+    emit changed();
+}
+
+void SendSheetModel::selectKeystore(int index)
+{
+    if (!m_keystoreList || index < 0 || index >= m_keystoreList->size() || m_busy)
+        return;
+    runSetSelectedKeystore(QPointer<SendSheetModel>(this), m_keystoreList->at(index));
+}
+
+void SendSheetModel::selectFee(int index)
+{
+    if (index < 0 || index >= m_feeEstimateInfoList.size())
+        return;
+    m_selectedFee = index;
+    emit changed();
+}
+
+void SendSheetModel::refreshFees()
+{
+    if (m_selectedKeystore && !m_busy)
+        runUpdateSelectedKeystore(QPointer<SendSheetModel>(this), *m_selectedKeystore);
+}
+
+QCoro::Task<> runUpdateSelectedKeystore(QPointer<SendSheetModel> self, ruv_keystore::Keystore keystore)
+{
+    OverlayService& overlay = OverlayService::instance();
+    self->setBusy(true);
+    overlay.showLoading(AppLocalization::tr(QStringLiteral("now_loading")), OverlayService::ClearMask);
+    self->m_selectedKeystore = keystore;
+    const bool open = co_await runPrepare(self) && co_await runTakeRecommendFee(self);
+    if (!open) {
+        // The sheet went away: its overlay goes with it.
+        if (!self && overlay.isLoadingShowing())
+            co_await overlay.dismiss();
+        co_return;
+    }
+    self->setBusy(false);
+    if (self->m_feeEstimateInfoList.isEmpty()) {
+        if (overlay.isLoadingShowing())
+            overlay.showError(AppLocalization::tr(QStringLiteral("wallet_send_service_unavailable")));
+    } else {
+        if (overlay.isLoadingShowing())
+            overlay.showSuccess(AppLocalization::tr(QStringLiteral("load_complete")));
+        emit self->changed();
+        logPrint(QStringLiteral("update selected keystore"));
+    }
+}
+
+QCoro::Task<> runSetSelectedKeystore(QPointer<SendSheetModel> self, ruv_keystore::Keystore keystore)
+{
+    self->m_selectedKeystore = keystore;
+    if (!co_await runPrepare(self))
+        co_return;
+    emit self->changed();
+    logPrint(QStringLiteral("set selected keystore"));
+}
+
+// Keystores and both balance rows; false when the sheet closed meanwhile.
+QCoro::Task<bool> runPrepare(QPointer<SendSheetModel> self)
+{
+    const SendSheetServices services = self->m_services;
+    const QString wanted = self->m_selectedKeystore
+                               ? self->m_selectedKeystore->pubHash()
+                               : (self->m_keystore ? self->m_keystore->pubHash() : QString());
+    const QString networkCoinId = self->m_networkCoin.currencyId;
+    const QString coinId = self->m_coin.currencyId;
+    try {
+        if (services.servicesDb) {
+            const QList<ruv_keystore::Keystore> list = co_await readKeystoreList(*services.servicesDb);
+            if (!self)
+                co_return false;
+            self->m_keystoreList = list;
+            for (const ruv_keystore::Keystore& keystore : list)
+                if (keystore.pubHash() == wanted)
+                    self->m_selectedKeystore = keystore;
+            emit self->changed();
+            logPrint(QStringLiteral("update keystore list : ") + QString::number(list.size()));
+        }
+        const QString pubHash = self->m_selectedKeystore ? self->m_selectedKeystore->pubHash() : QString();
+        if (services.personalizeDb) {
+            const std::optional<BalanceData> network =
+                co_await services.personalizeDb->findBalanceByPubHashWithCurrencyId(pubHash, networkCoinId)
+                    .getSingleOrNull();
+            const std::optional<BalanceData> coin =
+                co_await services.personalizeDb->findBalanceByPubHashWithCurrencyId(pubHash, coinId)
+                    .getSingleOrNull();
+            if (!self)
+                co_return false;
+            self->m_networkCoinBalance = network.value_or(zeroBalance(pubHash, networkCoinId));
+            self->m_coinBalance = coin.value_or(zeroBalance(pubHash, coinId));
+        }
+    } catch (const std::exception& e) {
+        logPrint(QStringLiteral("[SendSheet] keystores or balances unreadable : ") + errorText(e));
+    }
+    if (!self)
+        co_return false;
+    emit self->changed();
+    logPrint(QStringLiteral("update balances"));
+    logPrint(QStringLiteral("prepared"));
+    co_return true;
+}
+
+// `_takeRecommendFee`; false when the sheet closed (or closes) meanwhile.
+QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
+{
+    OverlayService& overlay = OverlayService::instance();
+    overlay.showLoading(AppLocalization::tr(QStringLiteral("wallet_send_calc_estimated_fee")),
+                        OverlayService::BlackMask);
+    self->m_feeEstimateInfoList.clear();
+    self->m_selectedFee = -1;
+    emit self->changed();
+    if (!self->m_feeService || !self->m_selectedKeystore || !self->m_keystore)
+        co_return true;
+    // The service lives as long as the sheet; a load that the sheet's end
+    // cancelled comes back Stale and is not applied.
+    const std::shared_ptr<send_flow::FeeService> service = self->m_feeService;
+    send_flow::FeeRequest request{self->m_coin, *self->m_keystore, *self->m_selectedKeystore,
+                                  self->m_amountText, self->m_recipientText};
+    const send_flow::FeeLoadResult result = co_await service->takeRecommendFee(std::move(request));
+    if (!self)
+        co_return false;
+    switch (result.status) {
+    case send_flow::FeeLoadResult::Status::Loaded:
+    case send_flow::FeeLoadResult::Status::Failed:
+        self->m_feeEstimateInfoList = result.options;
+        self->m_selectedFee = result.selectedIndex;
+        if (result.transferGas)
+            self->m_transferGas = result.transferGas;
+        if (!result.error.isEmpty())
+            logPrint(QStringLiteral("[SendSheet] fee options failed : ") + result.error);
+        break;
+    case send_flow::FeeLoadResult::Status::Busy:
+    case send_flow::FeeLoadResult::Status::Stale:
+        break;
+    case send_flow::FeeLoadResult::Status::OutputsUnreadable:
+        co_await overlay.showError(AppLocalization::tr(QStringLiteral("wallet_send_api_not_responding")));
+        if (self) {
+            self->setBusy(false);
+            emit self->closeRequested(QVariant());
+        }
+        co_return false;
+    }
+    logPrint(QStringLiteral("_feeEstimateInfoList : ") + QString::number(self->m_feeEstimateInfoList.size()));
+    emit self->changed();
+    co_return true;
+}
+
+void SendSheetModel::sendAll()
+{
+    if (!m_selectedKeystore || m_busy || !showSendAll())
+        return;
+    runSendAll(QPointer<SendSheetModel>(this));
+}
+
+QCoro::Task<> runSendAll(QPointer<SendSheetModel> self)
+{
+    OverlayService& overlay = OverlayService::instance();
+    overlay.showLoading(AppLocalization::tr(QStringLiteral("now_loading")), OverlayService::BlackMask);
+    const QString ruvId = self->m_selectedKeystore->getRuvId();
+    const auto chainServices = self->m_services.chainServices;
+    std::optional<ruv_web3::BigInt> balance;
+    try {
+        const std::shared_ptr<ruv_web3::Web3Service> service = chainServices().anyRuvService();
+        const ruv_web3::GetBalanceResponse reply = co_await service->ruv().getBalance(ruvId);
+        balance = reply.getBalance();
+    } catch (const std::exception& e) {
+        logPrint(QStringLiteral("[SendSheet] balance unreadable : ") + errorText(e));
+    }
+    co_await overlay.dismiss();
+    if (!self || !balance)
+        co_return;
+    if (const std::optional<QString> amount = send_sheet::sendAllAmount(*balance)) {
+        self->m_amountText = *amount;
+        emit self->amountFieldSet(*amount);
+        emit self->changed();
+    }
+}
+
+void SendSheetModel::pickRecipient()
+{
+    if (!m_networkCoinBalance)
+        return;
+    runPick(QPointer<SendSheetModel>(this));
+}
+
+QCoro::Task<> runPick(QPointer<SendSheetModel> self)
+{
+    const std::optional<QString> text =
+        co_await RecipientPickerModel::open(addressBookTypeOf(self->m_networkCoin.currencyId));
+    if (!self || !text)
+        co_return;
+    self->applyPickedText(*text);
+}
+
+bool SendSheetModel::applyPickedText(const QString& text)
+{
+    if (const std::optional<send_flow::ShareLinkFill> fill =
+            send_flow::readShareLink(text, m_services.walletSite, m_coin.currencyId, decimals())) {
+        m_recipientText = fill->recipient;
+        m_amountText = fill->amountText;
+        emit recipientFieldSet(m_recipientText);
+        emit amountFieldSet(m_amountText);
+        emit changed();
+        return true;
+    }
+    if (const std::optional<QString> recipient = send_sheet::recipientFromText(m_coin.currencyId, text)) {
+        m_recipientText = *recipient;
+        emit recipientFieldSet(m_recipientText);
+        emit changed();
+        return true;
+    }
+    OverlayService::ToastOptions options;
+    options.durationMs = 500;
+    options.dismissOnTap = false;
+    OverlayService::instance().showError(AppLocalization::tr(QStringLiteral("can_not_use")), options);
+    return false;
+}
+
+void SendSheetModel::send()
+{
+    if (!canSend() || !m_services.chainServices)
+        return;
+    runSend(QPointer<SendSheetModel>(this));
+}
+
+QCoro::Task<> runSend(QPointer<SendSheetModel> self)
+{
+    self->setBusy(true);
+    const int decimals = self->decimals();
+    send_flow::SendRequest request;
+    request.networkCoin = self->m_networkCoin;
+    request.coin = self->m_coin;
+    request.keystore = self->m_selectedKeystore;
+    request.recipientText = self->m_recipientText;
+    request.amountText = self->m_amountText;
+    request.selectedFee = self->m_feeEstimateInfoList.at(self->m_selectedFee);
+    request.coinBalance = send_flow::balanceInSmallestUnit(
+        self->m_coinBalance ? self->m_coinBalance->balance : std::nullopt, decimals);
+    request.networkCoinBalance = send_flow::balanceInSmallestUnit(
+        self->m_networkCoinBalance ? self->m_networkCoinBalance->balance : std::nullopt,
+        send_flow::chainOf(self->m_networkCoin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18);
+    request.locale = currentLocale();
+
+    // What the send runs on stays alive until it ends, whatever the sheet does.
+    const std::shared_ptr<OverlaySendPrompts> prompts = self->m_prompts;
+    const auto clock = std::make_shared<send_flow::TimerClock>();
+    const auto controller = std::make_shared<send_flow::SendController>(
+        self->m_services.chainServices(), send_flow::SendPrompts{*prompts, *prompts, *prompts, *clock});
+    const send_flow::SendOutcome outcome = co_await controller->sendProcess(std::move(request));
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    switch (outcome.status) {
+    case send_flow::SendOutcome::Status::Sent:
+        emit self->closeRequested(outcome.hash);
+        break;
+    case send_flow::SendOutcome::Status::CloseSheet:
+        emit self->closeRequested(QVariant());
+        break;
+    default:
+        break;
+    }
+}

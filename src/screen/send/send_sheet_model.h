@@ -1,0 +1,169 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include "data/coin_service_info.h"
+#include "database/personalize_db.h"
+#include "flows/send/fee_options.h"
+#include "flows/send/raw_transaction_util.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+
+class ServicesDb;
+class OverlaySendPrompts;
+
+// What the send sheet works with.
+struct SendSheetServices {
+    std::shared_ptr<ServicesDb> servicesDb;
+    std::shared_ptr<PersonalizeDb> personalizeDb;
+    // The chain clients and stores of the send engine (fee options, the send).
+    std::function<send_flow::SendChainServices()> chainServices;
+    Network network = Network::MAIN_NET;
+    // The maker's wallet site, for share links.
+    QString walletSite;
+    // The preference "debug_mode", read when the sheet opens.
+    std::function<bool()> debugMode;
+};
+
+// View model of the send sheet (SendBottomWidget.qml): the sending keystore and
+// its balances, the recipient and amount as the send reads them, the fee options
+// of the coin's chain, and the send itself through the send engine. The fields'
+// texts live in QML; every edit reaches here through setRecipientText and
+// setAmountText, and texts set by the program (picker, share link, send-all) come
+// back through `recipientFieldSet` and `amountFieldSet`.
+class SendSheetModel : public QObject {
+    Q_OBJECT
+    // Set by the sheet's opener before start(): the records as JSON texts.
+    Q_PROPERTY(QString networkCoinJson READ networkCoinJson WRITE setNetworkCoinJson)
+    Q_PROPERTY(QString coinJson READ coinJson WRITE setCoinJson)
+    Q_PROPERTY(QString keystoreJson READ keystoreJson WRITE setKeystoreJson)
+    Q_PROPERTY(QString recipient MEMBER m_initialRecipient)
+    Q_PROPERTY(double value MEMBER m_initialValue)
+
+    Q_PROPERTY(QString currencyId READ currencyId NOTIFY changed)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+    Q_PROPERTY(bool isNetworkCoin READ isNetworkCoin NOTIFY changed)
+    // One map per keystore: "name", "address" (for the coin's chain).
+    Q_PROPERTY(QVariantList keystores READ keystores NOTIFY changed)
+    Q_PROPERTY(int selectedKeystoreIndex READ selectedKeystoreIndex NOTIFY changed)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+    Q_PROPERTY(QString networkBalanceText READ networkBalanceText NOTIFY changed)
+    Q_PROPERTY(bool showSendAll READ showSendAll NOTIFY changed)
+    // One map per fee option: "label" (translated), "fee", "gas", "time".
+    Q_PROPERTY(QVariantList feeOptions READ feeOptions NOTIFY changed)
+    Q_PROPERTY(int selectedFeeIndex READ selectedFeeIndex NOTIFY changed)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+public:
+    static inline const QString kSheet = QStringLiteral("qrc:/qml/screen/send/SendBottomWidget.qml");
+    static inline const QString kOnClose = QStringLiteral("onClose");
+
+    using ServicesFactory = std::function<SendSheetServices()>;
+    static void setServicesFactory(ServicesFactory factory);
+
+    explicit SendSheetModel(QObject* parent = nullptr);
+    SendSheetModel(SendSheetServices services, QObject* parent = nullptr);
+    ~SendSheetModel() override;
+
+    // Opens the sheet on the window's overlays. Yields the transaction hash after a
+    // send, "onClose" from the close button, nothing when it was dismissed.
+    static QCoro::Task<QVariant> open(const CoinServiceInfo& networkCoin, const CoinServiceInfo& coin,
+                                      const ruv_keystore::Keystore& keystore, const QString& recipient,
+                                      double value);
+
+    QString networkCoinJson() const;
+    void setNetworkCoinJson(const QString& json);
+    QString coinJson() const;
+    void setCoinJson(const QString& json);
+    QString keystoreJson() const;
+    void setKeystoreJson(const QString& json);
+    void setArguments(CoinServiceInfo networkCoin, CoinServiceInfo coin, ruv_keystore::Keystore keystore,
+                      QString recipient, double value);
+
+    QString currencyId() const { return m_coin.currencyId; }
+    QString symbol() const { return m_coin.dappSymbol.value_or(QString()); }
+    bool isNetworkCoin() const;
+    QVariantList keystores() const;
+    int selectedKeystoreIndex() const;
+    QString balanceText() const;
+    QString networkBalanceText() const;
+    bool showSendAll() const;
+    QVariantList feeOptions() const;
+    int selectedFeeIndex() const { return m_selectedFee; }
+    bool canSend() const;
+    bool busy() const { return m_busy; }
+
+    const QString& recipientText() const { return m_recipientText; }
+    const QString& amountText() const { return m_amountText; }
+    const std::optional<ruv_keystore::Keystore>& selectedKeystore() const { return m_selectedKeystore; }
+
+    // The sheet's start: the first texts, then keystores, balances and fee options.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void setRecipientText(const QString& text);
+    Q_INVOKABLE void setAmountText(const QString& text);
+    // The keystore drop-down: keystores and balances only.
+    Q_INVOKABLE void selectKeystore(int index);
+    Q_INVOKABLE void selectFee(int index);
+    // The fee refresh button: the whole load again.
+    Q_INVOKABLE void refreshFees();
+    // The debug send-all button (RUV only).
+    Q_INVOKABLE void sendAll();
+    // The recipient picker with the address book; its text fills the fields.
+    Q_INVOKABLE void pickRecipient();
+    // Applies a picked or scanned text: a share link, or an address of the chain.
+    // False ("can_not_use" shown) when it is neither.
+    Q_INVOKABLE bool applyPickedText(const QString& text);
+    // The send button.
+    Q_INVOKABLE void send();
+
+signals:
+    void changed();
+    void recipientFieldSet(const QString& text);
+    void amountFieldSet(const QString& text);
+    // The sheet closes with this result (null: nothing).
+    void closeRequested(const QVariant& result);
+
+private:
+    friend QCoro::Task<> runUpdateSelectedKeystore(QPointer<SendSheetModel> self,
+                                                   ruv_keystore::Keystore keystore);
+    friend QCoro::Task<> runSetSelectedKeystore(QPointer<SendSheetModel> self,
+                                                ruv_keystore::Keystore keystore);
+    friend QCoro::Task<bool> runPrepare(QPointer<SendSheetModel> self);
+    friend QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self);
+    friend QCoro::Task<> runSendAll(QPointer<SendSheetModel> self);
+    friend QCoro::Task<> runPick(QPointer<SendSheetModel> self);
+    friend QCoro::Task<> runSend(QPointer<SendSheetModel> self);
+    int decimals() const;
+    void setBusy(bool busy);
+
+    SendSheetServices m_services;
+    std::shared_ptr<send_flow::FeeService> m_feeService;
+    std::shared_ptr<OverlaySendPrompts> m_prompts;
+    CoinServiceInfo m_networkCoin;
+    CoinServiceInfo m_coin;
+    std::optional<ruv_keystore::Keystore> m_keystore;
+    QString m_initialRecipient;
+    double m_initialValue = 0;
+    bool m_started = false;
+    bool m_busy = false;
+    bool m_debugMode = false;
+
+    std::optional<QList<ruv_keystore::Keystore>> m_keystoreList;
+    std::optional<ruv_keystore::Keystore> m_selectedKeystore;
+    std::optional<BalanceData> m_networkCoinBalance;
+    std::optional<BalanceData> m_coinBalance;
+    std::optional<ruv_web3::BigInt> m_transferGas;
+    QList<FeeEstimateInfo> m_feeEstimateInfoList;
+    int m_selectedFee = -1;
+    QString m_recipientText;
+    QString m_amountText = QStringLiteral("0");
+};

@@ -1,0 +1,130 @@
+#include "screen/send/send_sheet_rules.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include "utils/ansi_color.h"
+#include "utils/log_print.h"
+#include "widget/number_text/number_text.h"
+
+namespace send_sheet {
+
+namespace {
+enum class Chain { Ruvelant, Ethereum, Bitcoin, Other };
+
+Chain chainOf(const QString& currencyId)
+{
+    if (currencyId.startsWith(QStringLiteral("00")))
+        return Chain::Ruvelant;
+    if (currencyId.startsWith(QStringLiteral("01")))
+        return Chain::Ethereum;
+    if (currencyId.startsWith(QStringLiteral("02")))
+        return Chain::Bitcoin;
+    return Chain::Other;
+}
+} // namespace
+
+bool checkSend(const QString& currencyId, bool keystoreSelected, bool feeSelected,
+               const QString& recipientText)
+{
+    if (!keystoreSelected || !feeSelected)
+        return false;
+    const qsizetype length = recipientText.size();
+    switch (chainOf(currencyId)) {
+    case Chain::Ruvelant:
+        return length == 22;
+    case Chain::Ethereum:
+        return length == 42;
+    case Chain::Bitcoin:
+        return length >= 25 && length <= 50;
+    case Chain::Other:
+        break;
+    }
+    return false;
+}
+
+QString balanceText(const QString& currencyId, double balance, const QLocale& locale)
+{
+    if (chainOf(currencyId) == Chain::Bitcoin)
+        return number_text::shortestDouble(balance);
+    return number_text::decimalPattern(balance, locale);
+}
+
+std::optional<QString> recipientFromText(const QString& currencyId, const QString& text)
+{
+    static const QRegularExpression ruvelant(QStringLiteral("^(0x)?([0-9A-Fa-f]{20})$"));
+    static const QRegularExpression ethereum(QStringLiteral("^(ethereum:)?((0x)?([0-9A-Fa-f]{40}))$"));
+    static const QRegularExpression bitcoin(QStringLiteral("^(bitcoin:)?((1|m|n|3|2|bc1|tb1).{25,50})$"));
+    switch (chainOf(currencyId)) {
+    case Chain::Ruvelant:
+        if (const auto m = ruvelant.match(text); m.hasMatch())
+            return QStringLiteral("0x") + m.captured(2);
+        break;
+    case Chain::Ethereum:
+        if (const auto m = ethereum.match(text); m.hasMatch())
+            return QStringLiteral("0x") + m.captured(4);
+        break;
+    case Chain::Bitcoin:
+        if (const auto m = bitcoin.match(text); m.hasMatch())
+            return m.captured(2);
+        break;
+    case Chain::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> sendAllAmount(const ruv_web3::BigInt& balance)
+{
+    // In units of 10^-18: the fee is 49000 × 100 × 10^9.
+    const ruv_web3::BigInt fee = ruv_web3::BigInt(49000) * 100 * ruv_web3::BigInt(1000000000);
+    const ruv_web3::BigInt rest = balance - fee;
+    if (rest <= 0)
+        return std::nullopt;
+    const ruv_web3::BigInt nano = rest / ruv_web3::BigInt(1000000000); // cut to 9 fraction digits
+    const ruv_web3::BigInt whole = nano / ruv_web3::BigInt(1000000000);
+    const ruv_web3::BigInt fraction = nano % ruv_web3::BigInt(1000000000);
+    return QString::fromStdString(whole.str()) + QLatin1Char('.') +
+           QString::fromStdString(fraction.str()).rightJustified(9, QLatin1Char('0'));
+}
+
+FeeRowTexts feeRowTexts(const QString& currencyId, double feeValue, double feeUnitValue, qint64 estTime,
+                        double gas, const QLocale& locale)
+{
+    const auto number = [&locale](double value) { return number_text::decimalPattern(value, locale); };
+    FeeRowTexts texts;
+    switch (chainOf(currencyId)) {
+    case Chain::Ruvelant:
+        texts.fee = number(feeValue * gas) + QStringLiteral(" RUV");
+        texts.gas = number(feeUnitValue * gas) + QStringLiteral(" GHUG");
+        break;
+    case Chain::Ethereum:
+        texts.fee = number(feeValue * gas) + QStringLiteral(" ETH");
+        texts.gas = number(feeUnitValue * gas) + QStringLiteral(" GWEI");
+        break;
+    case Chain::Bitcoin:
+        texts.fee = number(gas * feeUnitValue / 1e5) + QStringLiteral(" mBTC");
+        texts.gas = number(gas * feeUnitValue) + QStringLiteral(" Shatoshi");
+        logPrint(AnsiColor::consoleRed(QStringLiteral("transferGas : ") + number_text::shortestDouble(gas) +
+                                       QStringLiteral(", estimateInfo.feeUnitValue : ") +
+                                       number_text::shortestDouble(feeUnitValue)));
+        break;
+    case Chain::Other:
+        texts.fee = QStringLiteral("0 ");
+        texts.gas = QStringLiteral("0 ");
+        break;
+    }
+    texts.gas = QStringLiteral("(") + texts.gas + QStringLiteral(")");
+    // A time of day in UTC ("Hms": 24-hour hours, minutes, seconds).
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(estTime * 1000, QTimeZone::utc());
+    texts.time = locale.toString(at.time(), QStringLiteral("HH:mm:ss"));
+    return texts;
+}
+
+FeeRowTexts emptyFeeRowTexts()
+{
+    return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
+}
+
+} // namespace send_sheet

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Number texts of the wallet sheets.
+namespace number_text {
+
+// The shortest text that reads back as the same floating-point value, always
+// with a fraction or an exponent: 1 gives "1.0", 0.001 "0.001", 1e-7 "1e-7",
+// 1.5e21 "1.5e+21" (fixed form from 10^-6 up to below 10^21).
+QString shortestDouble(double value);
+
+// The locale's decimal pattern: grouped integer part and at most
+// `maxFractionDigits` fraction digits, trailing zeros dropped ("1,234.5",
+// "0.005" for 0.0049 with three digits).
+QString decimalPattern(double value, const QLocale& locale, int maxFractionDigits = 3);
+
+// The amount fields' pattern "#,##0.#########": up to 9 fraction digits.
+inline QString amountPattern(double value, const QLocale& locale)
+{
+    return decimalPattern(value, locale, 9);
+}
+
+// A number typed in the locale (grouping separators allowed, one trailing
+// decimal separator ignored); 0 when it does not read.
+double readLocaleNumber(const QString& text, const QLocale& locale);
+
+} // namespace number_text

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "common/fakes/qt_printers.h"
+#include "screen/send/send_sheet_rules.h"
+
+namespace {
+
+const QString kRuv = QStringLiteral("000000000001");
+const QString kQtk = QStringLiteral("000000000123");
+const QString kEth = QStringLiteral("010000000002");
+const QString kBtc = QStringLiteral("020000000003");
+const QString kOther = QStringLiteral("990000000001");
+
+TEST(SendSheetRules, CheckSendFollowsTheRecipientWindowOfTheChain)
+{
+    struct Case {
+        QString currencyId;
+        int recipientLength;
+        bool keystore;
+        bool fee;
+        bool enabled;
+    };
+    const QList<Case> cases = {
+        {kRuv, 22, true, true, true},
+        {kRuv, 21, true, true, false},
+        {kRuv, 23, true, true, false},
+        {kQtk, 22, true, true, true},
+        {kEth, 42, true, true, true},
+        {kEth, 41, true, true, false},
+        {kEth, 43, true, true, false},
+        {kBtc, 24, true, true, false},
+        {kBtc, 25, true, true, true},
+        {kBtc, 50, true, true, true},
+        {kBtc, 51, true, true, false},
+        {kOther, 22, true, true, false},
+        {kRuv, 22, false, true, false},
+        {kRuv, 22, true, false, false},
+        // "0x" in front of a currency id is no chain for the send sheet.
+        {QStringLiteral("0x000000000001"), 22, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currencyId.toStdString() + " " + std::to_string(c.recipientLength));
+        EXPECT_EQ(send_sheet::checkSend(c.currencyId, c.keystore, c.fee,
+                                        QString(c.recipientLength, QLatin1Char('a'))),
+                  c.enabled);
+    }
+}
+
+TEST(SendSheetRules, BalanceTexts)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(send_sheet::balanceText(kBtc, 1, en), "1.0");
+    EXPECT_EQ(send_sheet::balanceText(kBtc, 1e-7, en), "1e-7");
+    EXPECT_EQ(send_sheet::balanceText(kBtc, 0.00123456, en), "0.00123456");
+    EXPECT_EQ(send_sheet::balanceText(kRuv, 1234.56789, en), "1,234.568");
+    EXPECT_EQ(send_sheet::balanceText(kEth, 1, en), "1");
+}
+
+TEST(SendSheetRules, ScannedOrPickedTexts)
+{
+    const QString hex40 = QStringLiteral("00112233445566778899aabbccddeeff00112233");
+    const QString hex20 = QStringLiteral("0123456789abcdefABCD");
+    const QString btc = QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT");
+    struct Case {
+        QString currencyId;
+        QString text;
+        std::optional<QString> recipient;
+    };
+    const QList<Case> cases = {
+        {kEth, "ethereum:0x" + hex40, "0x" + hex40},
+        {kEth, hex40, "0x" + hex40},
+        {kEth, "0x" + hex40 + "0", std::nullopt},
+        {kRuv, "ethereum:0x" + hex40, std::nullopt},
+        {kRuv, hex20, "0x" + hex20},
+        {kRuv, "0x" + hex20, "0x" + hex20},
+        {kBtc, "bitcoin:" + btc, btc},
+        {kBtc, btc, btc},
+        {kBtc, "bc1" + QString(50, 'q'), "bc1" + QString(50, 'q')}, // accepted, too long to send
+        {kBtc, "x" + btc, std::nullopt},
+        {kOther, hex20, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(send_sheet::recipientFromText(c.currencyId, c.text), c.recipient);
+    }
+    EXPECT_FALSE(send_sheet::checkSend(kBtc, true, true, "bc1" + QString(50, 'q')));
+}
+
+TEST(SendSheetRules, SendAllLeavesThePlainTransferFeeCutToNineDigits)
+{
+    using ruv_web3::BigInt;
+    const BigInt oneRuv("1000000000000000000");
+    EXPECT_EQ(send_sheet::sendAllAmount(oneRuv), std::optional<QString>("0.995100000"));
+    EXPECT_EQ(send_sheet::sendAllAmount(BigInt("4900000000000000")), std::nullopt); // exactly 0.0049
+    EXPECT_EQ(send_sheet::sendAllAmount(BigInt("4900000000000001")), std::optional<QString>("0.000000000"));
+    EXPECT_EQ(send_sheet::sendAllAmount(BigInt(0)), std::nullopt);
+    // Digits past the ninth are cut, not rounded.
+    EXPECT_EQ(send_sheet::sendAllAmount(BigInt("12345678901234567890123")),
+              std::optional<QString>("12345.674001234"));
+    EXPECT_EQ(send_sheet::sendAllAmount(oneRuv + BigInt("999999999")), std::optional<QString>("0.995100000"));
+}
+
+TEST(SendSheetRules, FeeRowTexts)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        QString currencyId;
+        double feeValue;
+        double feeUnitValue;
+        qint64 estTime;
+        double gas;
+        QString fee;
+        QString gasText;
+        QString time;
+    };
+    const QList<Case> cases = {
+        {kRuv, 100 / 1e9, 100, 2, 49000, "0.005 RUV", "(4,900,000 GHUG)", "00:00:02"},
+        {kEth, 20 / 1e9, 20, 90, 29000, "0.001 ETH", "(580,000 GWEI)", "00:01:30"},
+        {kBtc, 20 / 1e8, 20, 3600, 226, "0.045 mBTC", "(4,520 Shatoshi)", "01:00:00"},
+        {kBtc, 5 / 1e8, 5, 43200, 226, "0.011 mBTC", "(1,130 Shatoshi)", "12:00:00"},
+        {kOther, 1, 1, 0, 1, "0 ", "(0 )", "00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currencyId.toStdString());
+        const send_sheet::FeeRowTexts texts =
+            send_sheet::feeRowTexts(c.currencyId, c.feeValue, c.feeUnitValue, c.estTime, c.gas, en);
+        EXPECT_EQ(texts.fee, c.fee);
+        EXPECT_EQ(texts.gas, c.gasText);
+        EXPECT_EQ(texts.time, c.time);
+    }
+    EXPECT_EQ(send_sheet::emptyFeeRowTexts().fee, "-");
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The send sheet through its QML, with the send engine behind it and a fake
+// platform node that receives the pushed transaction.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "common/event_wait.h"
+#include "common/fakes/fake_http_server.h"
+#include "common/fakes/qt_printers.h"
+#include "common/task_helpers.h"
+#include "database/memory_db.h"
+#include "keystore_files/keystore_files_fixture.h"
+#include "ruv_web3/rlp/rlp.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "screen/send/send_sheet_model.h"
+#include "sheet_window_fixture.h"
+#include "widget/localization/app_localization.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/password_sheet/password_sheet_model.h"
+
+using namespace sheets_test;
+using ruv_web3::BigInt;
+
+namespace {
+
+const QString kRuv = QStringLiteral("000000000001");
+const QString kPassword = QStringLiteral("send-pass");
+const QString kHash = "0x" + QString(64, 'b');
+const QString kNodeRuvId = QStringLiteral("0x00000000000000990001");
+
+CoinServiceInfo ruvCoin()
+{
+    CoinServiceInfo coin;
+    coin.currencyId = kRuv;
+    coin.dappSymbol = QStringLiteral("RUV");
+    coin.dappType = QStringLiteral("RUV");
+    return coin;
+}
+
+// A RUV sheet over a keystore holding 10 RUV, a fake node and the window's sheets.
+struct SendWorld {
+    SendWorld()
+    {
+        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        databases.addKeystore(41, kPassword, QStringLiteral("Daily"), 0);
+        keystore = runTask(readKeystoreList(*databases.servicesDb)).first();
+        BalanceData balance;
+        balance.pubHash = keystore.pubHash();
+        balance.currencyId = kRuv;
+        balance.balance = 10;
+        balance.body = QStringLiteral("{}");
+        runTask(databases.personalizeDb->insertOnConflictUpdate(databases.personalizeDb->balance(), balance));
+
+        node.setResult("bgw_getMaterials",
+                       QJsonObject{{"chainId", 2}, {"forkId", 7}, {"nodeId", kNodeRuvId}, {"nonce", "5"}});
+        node.setResult("ruv_sendRawTransaction", kHash);
+
+        PasswordSheetModel::setServicesFactory([this] { return PasswordSheetServices{.store = store}; });
+        SendSheetModel::setServicesFactory([this] {
+            SendSheetServices services;
+            services.servicesDb = databases.servicesDb;
+            services.personalizeDb = databases.personalizeDb;
+            services.network = Network::TEST_NET;
+            services.walletSite = QStringLiteral("wallet.example");
+            services.debugMode = [] { return debug; };
+            services.chainServices = [this] {
+                send_flow::SendChainServices chain;
+                chain.anyRuvService = [this] {
+                    return std::make_shared<ruv_web3::Web3Service>(node.baseUrl(), kNodeRuvId);
+                };
+                chain.personalizeDb = databases.personalizeDb.get();
+                chain.memoryDb = &memoryDb;
+                chain.network = Network::TEST_NET;
+                return chain;
+            };
+            return services;
+        });
+    }
+    ~SendWorld()
+    {
+        PasswordSheetModel::setServicesFactory({});
+        SendSheetModel::setServicesFactory({});
+    }
+
+    QList<QJsonObject> pushes() const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject& call : node.calls())
+            if (call.value("method").toString() == "ruv_sendRawTransaction")
+                found.append(call);
+        return found;
+    }
+
+    static inline bool debug = false;
+    SheetDatabases databases;
+    MemoryDb memoryDb;
+    QTemporaryDir prefs;
+    QSettings preferences{prefs.filePath(QStringLiteral("p.ini")), QSettings::IniFormat};
+    MemorySecureStorage storage;
+    std::shared_ptr<DeviceUnlockStore> store =
+        std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
+    ruv_keystore::Keystore keystore =
+        keystore_files_test::makeKeystore(keystore_files_test::privateKey(41), kPassword, "x");
+    fakes::FakeJsonRpcNode node;
+};
+
+TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
+{
+    SendWorld world;
+    SheetWindow window;
+    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, QString(), 0);
+
+    QQuickItem* balance = window.find(QStringLiteral("balanceText"));
+    ASSERT_TRUE(balance);
+    ASSERT_TRUE(waitUntil([&] { return balance->property("text").toString() == "10 RUV"; }));
+    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
+    ASSERT_TRUE(sendButton);
+    EXPECT_FALSE(sendButton->property("enabledTap").toBool());
+    // The load's toasts end before anything is typed.
+    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+
+    window.type(window.find(QStringLiteral("input_address")), QStringLiteral("00000000000012ab0099"));
+    QQuickItem* amount = window.find(QStringLiteral("input_amount"));
+    QMetaObject::invokeMethod(amount, "selectAll");
+    window.type(amount, QStringLiteral("1.5"));
+    EXPECT_EQ(amount->property("text").toString(), "1.5");
+
+    // The fee: open the drop-down and take the normal option.
+    window.click(window.find(QStringLiteral("feeBox")));
+    QQuickItem* option = window.find(QStringLiteral("feeOption0"));
+    ASSERT_TRUE(option);
+    window.click(option);
+    QTest::qWait(300);
+    EXPECT_TRUE(sendButton->property("enabledTap").toBool());
+    window.click(sendButton);
+
+    // The summary shows what is signed; "ok" goes on.
+    QQuickItem* summaryAmount = window.find(QStringLiteral("summaryAmount"));
+    ASSERT_TRUE(summaryAmount);
+    EXPECT_EQ(summaryAmount->property("text").toString(), "1.5 RUV");
+    EXPECT_EQ(window.find(QStringLiteral("summaryTo"))->property("text").toString(),
+              QStringLiteral("0x00000000000012ab0099"));
+    window.click(window.find(QStringLiteral("summaryOk")));
+    window.waitClosed();
+
+    QQuickItem* password = window.find(QStringLiteral("passwordField"));
+    ASSERT_TRUE(password);
+    window.type(password, kPassword);
+    window.click(window.find(QStringLiteral("enterButton")));
+
+    EXPECT_EQ(runTask(std::move(sheet)), QVariant(kHash));
+    const QList<QJsonObject> pushed = world.pushes();
+    ASSERT_EQ(pushed.size(), 1);
+    const QByteArray raw =
+        ruv_web3::hexDecode(pushed.first().value("params").toArray().at(0).toString().mid(2));
+    const ruv_web3::RlpItem item = ruv_web3::decodeRlp(raw);
+    ASSERT_EQ(item.list().size(), 13u);
+    EXPECT_EQ(ruv_web3::hexEncode(item.list().at(0).bytes()), world.keystore.getRuvId().mid(2));
+    EXPECT_EQ(ruv_web3::hexEncode(item.list().at(4).bytes()), QStringLiteral("00000000000012ab0099"));
+    EXPECT_EQ(ruv_web3::bytesToBigInt(item.list().at(5).bytes()), BigInt("1500000000000000000"));
+    EXPECT_EQ(ruv_web3::bytesToBigInt(item.list().at(2).bytes()), BigInt(100) * 1000000000);
+    // The recipient is in the address book.
+    EXPECT_TRUE(
+        runTask(world.databases.personalizeDb->findAddress(kRuv, "00000000000012ab0099").getSingleOrNull())
+            .has_value());
+}
+
+TEST(SendSheetQml, InvalidAmountIsRefusedWithItsReasonAndNothingIsSigned)
+{
+    SendWorld world;
+    SheetWindow window;
+    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099", 0);
+    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
+    ASSERT_TRUE(sendButton);
+    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
+    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    QQuickItem* amount = window.find(QStringLiteral("input_amount"));
+    QMetaObject::invokeMethod(amount, "selectAll");
+    window.type(amount, QStringLiteral("11")); // more than the balance
+    window.click(sendButton);
+    ASSERT_TRUE(waitUntil([] { return OverlayService::instance().kind() == OverlayService::Error; }));
+    EXPECT_EQ(OverlayService::instance().text(), AppLocalization::tr("wallet_send_insufficient_balance"));
+    EXPECT_FALSE(window.find(QStringLiteral("summarySheet"), 300));
+    EXPECT_TRUE(world.pushes().isEmpty());
+    window.click(window.find(QStringLiteral("sheetClose")));
+    EXPECT_EQ(runTask(std::move(sheet)), QVariant(QStringLiteral("onClose")));
+}
+
+TEST(SendSheetModel, PickedTextsAndSendAll)
+{
+    SendWorld world;
+    SendWorld::debug = true;
+    SendSheetModel model;
+    model.setArguments(ruvCoin(), ruvCoin(), world.keystore, QString(), 0);
+    QSignalSpy recipient(&model, &SendSheetModel::recipientFieldSet);
+    QSignalSpy amount(&model, &SendSheetModel::amountFieldSet);
+    model.start();
+    ASSERT_TRUE(waitUntil([&] { return model.selectedFeeIndex() == 0; }));
+    EXPECT_TRUE(model.showSendAll());
+    EXPECT_EQ(model.amountText(), "0");
+
+    EXPECT_TRUE(model.applyPickedText(QStringLiteral("0123456789abcdef0123")));
+    EXPECT_EQ(model.recipientText(), "0x0123456789abcdef0123");
+    EXPECT_FALSE(model.applyPickedText(QStringLiteral("ethereum:0x") + QString(40, 'a')));
+    EXPECT_EQ(model.recipientText(), "0x0123456789abcdef0123");
+
+    world.node.setResult("ruv_getBalance", "0xde0b6b3a7640000"); // 1 RUV
+    model.sendAll();
+    ASSERT_TRUE(waitUntil([&] { return model.amountText() == "0.995100000"; }));
+    EXPECT_EQ(amount.last().at(0).toString(), "0.995100000");
+    SendWorld::debug = false;
+}
+
+} // namespace

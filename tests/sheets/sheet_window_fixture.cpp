@@ -1,0 +1,190 @@
+#include "sheet_window_fixture.h"
+
+#include <stdexcept>
+
+#include <QDir>
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
+#include "common/event_wait.h"
+#include "common/task_helpers.h"
+#include "keystore_files/keystore_files_fixture.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace sheets_test {
+
+namespace {
+const QByteArray kHostQml = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pexlo 1.0
+import "qrc:/qml/widget/overlay"
+ApplicationWindow {
+    width: 440
+    height: 780
+    visible: true
+    color: AppTheme.backgroundColor
+    font.family: AppTheme.fontFamily
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.primaryColor
+    Material.accent: AppTheme.dark ? AppColors.themeColorDark(400) : AppColors.primaryColor
+    Material.background: AppTheme.backgroundColor
+    Material.foreground: AppTheme.textTheme.body1.color
+    OverlayHost { anchors.fill: parent }
+}
+)";
+
+QQuickItem* findVisible(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findVisible(child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+SheetWindow::SheetWindow()
+{
+    m_engine.loadData(kHostQml, QUrl(QStringLiteral("qrc:/tests/SheetHost.qml")));
+    if (m_engine.rootObjects().isEmpty())
+        throw std::runtime_error("sheet host did not load");
+    m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().first());
+    if (!QTest::qWaitForWindowExposed(m_window))
+        throw std::runtime_error("sheet host window not exposed");
+}
+
+SheetWindow::~SheetWindow()
+{
+    OverlayService& overlay = OverlayService::instance();
+    for (int id : overlay.openRequests())
+        overlay.close(id);
+    QTest::qWait(50);
+}
+
+QQuickItem* SheetWindow::find(const QString& objectName, int ms) const
+{
+    QQuickItem* found = nullptr;
+    waitUntil(
+        [&] {
+            found = findVisible(m_window->contentItem(), objectName);
+            if (!found)
+                found = findVisible(m_window->contentItem()->parentItem(), objectName);
+            return found != nullptr;
+        },
+        ms);
+    if (found)
+        QTest::qWait(300); // the sheet's or page's opening transition
+    return found;
+}
+
+void SheetWindow::waitClosed() const
+{
+    QTest::qWait(400); // the closing transition
+}
+
+void SheetWindow::click(QQuickItem* item) const
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::qWait(20);
+}
+
+void SheetWindow::type(QQuickItem* field, const QString& text) const
+{
+    field->forceActiveFocus();
+    for (const QChar ch : text) {
+        const Qt::Key key = ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue())
+                            : ch.isLetter() && ch.unicode() < 128
+                                ? Qt::Key(Qt::Key_A + (ch.toUpper().unicode() - 'A'))
+                                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, m_window, key, QString(ch), Qt::NoModifier);
+    }
+    QTest::qWait(20);
+}
+
+void SheetWindow::shoot(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(400); // the sheet's slide-in
+    m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+SheetDatabases::SheetDatabases()
+    : servicesDb(std::make_shared<ServicesDb>(Network::MAIN_NET, folder.path())),
+      personalizeDb(std::make_shared<PersonalizeDb>(Network::MAIN_NET, folder.path()))
+{
+    setWalletSheetServicesFactory([this] { return services(); });
+}
+
+SheetDatabases::~SheetDatabases()
+{
+    setWalletSheetServicesFactory({});
+}
+
+WalletSheetServices SheetDatabases::services() const
+{
+    WalletSheetServices services;
+    services.servicesDb = servicesDb;
+    services.personalizeDb = personalizeDb;
+    services.mainnet = true;
+    return services;
+}
+
+void SheetDatabases::addKeystore(int n, const QString& password, const QString& name, qint64 priority)
+{
+    const ruv_keystore::Keystore keystore =
+        keystore_files_test::makeKeystore(keystore_files_test::privateKey(n), password, name);
+    KeystoreData row;
+    row.pubHash = keystore.pubHash();
+    row.priority = priority;
+    row.body = keystore.toJson().toJsonText();
+    runTask(servicesDb->insertOnConflictUpdate(servicesDb->keystore(), row));
+}
+
+void SheetDatabases::addAddress(const QString& netCcyId, const QString& recipient, const QString& name,
+                                qint64 ageSeconds, std::optional<qint64> favorite,
+                                std::optional<qint64> useCount)
+{
+    AddressBookData row{.netCcyId = netCcyId,
+                        .recipient = recipient,
+                        .name = name,
+                        .useCount = useCount,
+                        .updateDt = QDateTime::fromSecsSinceEpoch(1760000000 - ageSeconds),
+                        .favorite = favorite,
+                        .body = QStringLiteral("{}")};
+    runTask(personalizeDb->insertOnConflictUpdate(personalizeDb->addressBook(), row));
+}
+
+QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
+{
+    while (holdReads)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (failing)
+        throw std::runtime_error("secure storage read failed");
+    co_return entries.contains(key) ? std::optional<QString>(entries.value(key)) : std::nullopt;
+}
+
+QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
+{
+    if (failing)
+        throw std::runtime_error("secure storage write failed");
+    entries.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> MemorySecureStorage::remove(QString key)
+{
+    entries.remove(key);
+    co_return;
+}
+
+} // namespace sheets_test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QPointF>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "database/personalize_db.h"
+#include "database/services_db.h"
+#include "flows/device_unlock/secure_storage.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
+
+namespace sheets_test {
+
+// A window with the overlay host, as the application shows sheets: QML sheets
+// opened through OverlayService appear in it.
+class SheetWindow {
+public:
+    SheetWindow();
+    ~SheetWindow();
+
+    QQuickWindow* window() const { return m_window; }
+    // The visible item with this objectName, waiting up to `ms` for it.
+    QQuickItem* find(const QString& objectName, int ms = 5000) const;
+    // Clicks the middle of the item.
+    void click(QQuickItem* item) const;
+    // Gives the text field the focus and types the text.
+    void type(QQuickItem* field, const QString& text) const;
+    // Waits until the closed sheets and pages have gone from the window.
+    void waitClosed() const;
+    // Renders the window into `name`.png when PEXLO_SCREENSHOT_DIR is set.
+    void shoot(const QString& name) const;
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+// Databases in a folder of their own, installed as the sheets' services.
+struct SheetDatabases {
+    SheetDatabases();
+    ~SheetDatabases();
+    void addKeystore(int n, const QString& password, const QString& name, qint64 priority);
+    void addAddress(const QString& netCcyId, const QString& recipient, const QString& name, qint64 ageSeconds,
+                    std::optional<qint64> favorite = std::nullopt, std::optional<qint64> useCount = 1);
+
+    QTemporaryDir folder;
+    std::shared_ptr<ServicesDb> servicesDb;
+    std::shared_ptr<PersonalizeDb> personalizeDb;
+    WalletSheetServices services() const;
+};
+
+// Secure storage in memory; reads can be held back to play a slow key chain.
+class MemorySecureStorage : public SecureStorage {
+public:
+    QMap<QString, QString> entries;
+    bool holdReads = false;
+    bool failing = false;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+};
+
+} // namespace sheets_test
