@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  clang cmake ninja-build pkg-config
+  clang clang-format cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6
