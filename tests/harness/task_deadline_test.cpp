@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -43,6 +44,12 @@ TEST(TaskDeadline, AStuckTaskFailsTheTestAtItsDeadline)
     EXPECT_NONFATAL_FAILURE(EXPECT_THROW(runTask(neverFinishes(idle), 200ms), TaskDeadlineExceeded),
                             "did not finish within 200 ms");
     EXPECT_LT(clock.elapsed(), 5000);
+
+    // Let the given-up task end, so that it does not outlive the test.
+    idle.setSingleShot(true);
+    idle.start(0);
+    EXPECT_TRUE(waitUntil([&] { return !idle.isActive(); }, 5000));
+    QCoreApplication::processEvents();
 }
 
 TEST(TaskDeadline, ATaskThatFinishesAfterItWasGivenUpTouchesNothingOfTheTest)
