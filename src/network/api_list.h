@@ -76,11 +76,14 @@ struct ExplorerWeb {
     }
 };
 
-// Hosts of the maker's wallet site (share links, "walletSite") and deep-link
-// site ("deepLinkSite").
+// Hosts of the maker's wallet site (share links and the notices page,
+// "walletSite"), deep-link site ("deepLinkSite") and shop ("shopSite"), and of
+// the outside exchange page of the main screen's tab ("exchangeSite").
 struct Sites {
     QString walletSite;
     QString deepLinkSite;
+    QString shopSite;
+    QString exchangeSite;
 };
 
 struct RuvelantApi {
@@ -120,6 +123,15 @@ struct EthereumApi {
     EthPrice ethPrice;
     Infura infura;
     ExplorerWeb explorerWeb;
+    // The chain id that the node of `infuraJsonRpc` serves ("chainId"); the test
+    // asset also names the one of the development network ("devChainId"). None
+    // when the asset names none: nothing is signed for Ethereum then.
+    std::optional<qint64> chainId;
+    std::optional<qint64> devChainId;
+    std::optional<qint64> chainIdFor(Network network) const
+    {
+        return network == Network::DEV_NET ? devChainId : chainId;
+    }
 
     static EthereumApi fromJson(const QJsonObject& json);
     // {"scan", "contractScan", "ethPrice", "infuraApi", "infuraJsonRpc"}
