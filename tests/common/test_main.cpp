@@ -59,5 +59,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects given to deleteLater outside an event loop (tests spin only nested
+    // loops) go now, not with the process.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
