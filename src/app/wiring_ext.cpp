@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <QCoro/QCoroTimer>
+
 #include "app/app_config.h"
 #include "app/wiring_links.h"
 #include "database/personalize_db.h"
@@ -50,14 +52,26 @@ struct Shared {
     OverlayExtPrompts prompts;
     // Opened once: two flows must not each make a new key.
     std::shared_ptr<extinterface::AesSessionTokenSealer> sealer;
+    bool openingSealer = false;
 };
 
 QCoro::Task<std::shared_ptr<OwnedEngine>> makeEngine(std::shared_ptr<Shared> shared)
 {
     if (!shared->parts.secrets)
         throw std::logic_error("no secure storage for the session tokens");
-    if (!shared->sealer)
-        shared->sealer = co_await extinterface::openSessionTokenSealer(*shared->parts.secrets);
+    // A second flow waits for the first one's opening: a missing key is made once.
+    while (shared->openingSealer)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    if (!shared->sealer) {
+        shared->openingSealer = true;
+        try {
+            shared->sealer = co_await extinterface::openSessionTokenSealer(*shared->parts.secrets);
+        } catch (...) {
+            shared->openingSealer = false;
+            throw;
+        }
+        shared->openingSealer = false;
+    }
     auto owned = std::make_shared<OwnedEngine>();
     owned->servicesDb = shared->parts.servicesDb();
     owned->personalizeDb = shared->parts.personalizeDb();
