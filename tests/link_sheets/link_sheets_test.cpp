@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/wiring_ext.h"
+#include "app/wiring_links.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "database/services_db.h"
@@ -143,6 +144,33 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
     }
     EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join(" | ").toStdString();
     SendSheetModel::setServicesFactory({});
+}
+
+// The application's start-up connected the pages' keystore choice to the selector.
+TEST(LinkSendSheet, APagesKeystoreChoiceOpensTheKeystoreSelector)
+{
+    SheetDatabases databases;
+    databases.addKeystore(41, QStringLiteral("pw"), QStringLiteral("Daily"), 0);
+    databases.addKeystore(42, QStringLiteral("pw"), QStringLiteral("Savings"), 1);
+    const QList<ruv_keystore::Keystore> stored = runTask(readKeystoreList(*databases.servicesDb));
+    SheetWindow window;
+    auto picked = link_wiring::pickKeystore();
+    QQuickItem* row = window.find(QStringLiteral("keystoreRow1"));
+    ASSERT_TRUE(row);
+    window.click(row);
+    const std::optional<ruv_keystore::Keystore> chosen = runTask(std::move(picked));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->pubHash(), stored.at(1).pubHash());
+
+    window.waitClosed();
+
+    // Closed without a choice: nothing.
+    picked = link_wiring::pickKeystore();
+    ASSERT_TRUE(window.find(QStringLiteral("keystoreRow1")));
+    QQuickItem* close = window.find(QStringLiteral("sheetClose"));
+    ASSERT_TRUE(close);
+    window.click(close);
+    EXPECT_FALSE(runTask(std::move(picked)));
 }
 
 // ---- service requests -----------------------------------------------------------------
