@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "app/configured_jobs.h"
 
 #include <memory>
 #include <stdexcept>

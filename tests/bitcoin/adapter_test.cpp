@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
 #include "network/api_list.h"

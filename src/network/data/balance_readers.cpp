@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 
 #include "network/data/balance_rules.h"
 #include "network/data/sync_settings.h"

@@ -9,8 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "app/app_config.h"
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
@@ -363,10 +362,4 @@ QCoro::Task<> updateHistories(PersonalizeDb& db, QList<KeystoreData> keystores, 
 {
     HistorySyncRun run(db);
     co_await run.run(keystores, coins);
-}
-
-QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
-{
-    const std::shared_ptr<PersonalizeDb> db = personalizeDb();
-    co_await updateHistories(*db, std::move(keystores), std::move(coins));
 }

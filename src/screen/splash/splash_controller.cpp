@@ -1,11 +1,12 @@
 #include "screen/splash/splash_controller.h"
 
+#include <stdexcept>
+
 #include <QJsonDocument>
 
 #include <QCoro/QCoroTimer>
 
 #include "screen/notification/notice_preferences.h"
-#include "screen/splash/startup_steps.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 #include "widget/navigator/app_navigator.h"
@@ -31,6 +32,7 @@ constexpr bool kIsPhone =
 #endif
 
 thread_local SplashController::StepsFactory t_factory;
+SplashController::StepsFactory g_defaultFactory;
 thread_local std::optional<SplashController::Options> t_options;
 
 void printStep(int step) { printLine(AnsiColor::consoleWhite(SplashController::stepName(step))); }
@@ -42,6 +44,18 @@ QString compactJson(const std::optional<QJsonArray>& list)
 } // namespace
 
 void SplashController::setStepsFactory(StepsFactory factory) { t_factory = std::move(factory); }
+void SplashController::setDefaultStepsFactory(StepsFactory factory) { g_defaultFactory = std::move(factory); }
+
+namespace {
+std::shared_ptr<SplashSteps> makeSteps()
+{
+    if (t_factory)
+        return t_factory();
+    if (g_defaultFactory)
+        return g_defaultFactory();
+    throw std::logic_error("No start-up steps are installed.");
+}
+} // namespace
 void SplashController::setDefaultOptions(Options options) { t_options = std::move(options); }
 
 QString SplashController::stepName(int step)
@@ -65,7 +79,7 @@ QString SplashController::stepName(int step)
 }
 
 SplashController::SplashController(QObject* parent)
-    : SplashController(t_factory ? t_factory() : makeStartupSteps(), t_options.value_or(Options{}), parent)
+    : SplashController(makeSteps(), t_options.value_or(Options{}), parent)
 {
 }
 

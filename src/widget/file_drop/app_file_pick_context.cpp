@@ -5,23 +5,18 @@
 
 #include <QUrl>
 
-#include "app/app_config.h"
 #include "database/memory_db.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
 
-// Stores the app lock's pause flag; without a configuration (no memory database
-// yet) there is no app lock to pause.
-QCoro::Task<> storePause(bool paused)
+// Stores the app lock's pause flag; without a memory database there is no app
+// lock to pause.
+QCoro::Task<> storePause(std::shared_ptr<MemoryDb> db, bool paused)
 {
-    std::shared_ptr<MemoryDb> db;
-    try {
-        db = memoryDb();
-    } catch (const std::logic_error&) {
+    if (!db)
         co_return;
-    }
     InstantValueData row;
     row.instKey = InstantKeys::screenLockPause;
     row.instValue = paused ? QStringLiteral("true") : QStringLiteral("false");
@@ -70,9 +65,9 @@ void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int dur
     }
 }
 
-QCoro::Task<> AppFilePickContext::pauseAppLock() { return storePause(true); }
+QCoro::Task<> AppFilePickContext::pauseAppLock() { return storePause(m_memoryDb, true); }
 
-QCoro::Task<> AppFilePickContext::resumeAppLock() { return storePause(false); }
+QCoro::Task<> AppFilePickContext::resumeAppLock() { return storePause(m_memoryDb, false); }
 
 QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList extensions)
 {

@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/ansi_color.h"

@@ -1,14 +1,18 @@
 #pragma once
 
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 #include "widget/file_drop/app_file_pick_context.h"
 
 // KeystoreFileContext on the window: the loading overlay, toasts, picker and app
 // lock of the window's overlays, and the password sheet given to it.
 class AppKeystoreFileContext : public KeystoreFileContext {
 public:
-    // `passwordSheet` must outlive this context.
-    explicit AppKeystoreFileContext(PasswordPrompt& passwordSheet) : m_passwordSheet(passwordSheet) {}
+    // `passwordSheet` must outlive this context; `memoryDb` holds the app lock's
+    // pause flag (see AppFilePickContext).
+    explicit AppKeystoreFileContext(PasswordPrompt& passwordSheet, std::shared_ptr<MemoryDb> memoryDb = {})
+        : m_passwordSheet(passwordSheet), m_window(std::move(memoryDb))
+    {
+    }
 
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
     void showLoading(const QString& message) override;

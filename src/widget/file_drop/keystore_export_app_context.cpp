@@ -1,4 +1,4 @@
-#include "utils/keystore_export_app_context.h"
+#include "widget/file_drop/keystore_export_app_context.h"
 
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
