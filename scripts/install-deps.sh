@@ -18,6 +18,11 @@ packages=(
   qcoro-qt6-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
+  # QR codes of the receive sheet, and an independent reader for their tests
+  libqrencode-dev libzxing-dev
+  # desktop integration: D-Bus session for the link intake, desktop entry checks,
+  # the scheme registration, the DEB package
+  dbus-daemon libglib2.0-bin desktop-file-utils xdg-utils dpkg-dev
   # fonts and a virtual display for screenshots and manual runs
   fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth libgl1-mesa-dri
 )

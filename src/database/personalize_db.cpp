@@ -23,9 +23,9 @@ const TableSchema& HistoryData::schema()
 
 const TableSchema& SessionData::schema()
 {
-    static const TableSchema table =
-        makeTableSchema<SessionData>(QStringLiteral("session"), {QStringLiteral("session_id")},
-                                     {QStringLiteral("PRIMARY KEY(session_id)")});
+    static const TableSchema table = makeTableSchema<SessionData>(
+        QStringLiteral("session"), {QStringLiteral("service_ruv_id"), QStringLiteral("session_id")},
+        {QStringLiteral("PRIMARY KEY(service_ruv_id, session_id)")});
     return table;
 }
 
@@ -54,7 +54,7 @@ AddressBookData AddressBookData::copyWith(const QDateTime& newUpdateDt,
 }
 
 namespace {
-constexpr int personalizeVersion = 2;
+constexpr int personalizeVersion = 3;
 
 // Version 1 files lack the address book. A file of a later version than this
 // program knows may hold a schema it would damage: refuse it.
@@ -67,6 +67,16 @@ void upgradePersonalize(SqliteConnection& connection, int from, int to)
                 .arg(to));
     if (from == 1)
         connection.execute(AddressBookData::schema().createStatement());
+    if (from <= 2) {
+        // The session table was keyed by session id alone; rows keep their values.
+        connection.execute(QStringLiteral("ALTER TABLE session RENAME TO session_old"));
+        connection.execute(SessionData::schema().createStatement());
+        connection.execute(QStringLiteral(
+            "INSERT OR REPLACE INTO session (session_id, pub_hash, ruv_id, token, service_ruv_id, scope_url, "
+            "timestamp) SELECT session_id, pub_hash, ruv_id, token, COALESCE(service_ruv_id, ''), scope_url, "
+            "timestamp FROM session_old"));
+        connection.execute(QStringLiteral("DROP TABLE session_old"));
+    }
 }
 
 const QString addressOrder = QStringLiteral(" ORDER BY update_dt DESC LIMIT 100");
@@ -121,6 +131,19 @@ Query<SessionData> PersonalizeDb::findSession(const QString& sessionId) const
 {
     return selectRows<SessionData>(QStringLiteral("SELECT * FROM session WHERE session_id = ? LIMIT 1"),
                                    {sessionId});
+}
+
+Query<SessionData> PersonalizeDb::findSessions(const QString& sessionId) const
+{
+    return selectRows<SessionData>(QStringLiteral("SELECT * FROM session WHERE session_id = ?"), {sessionId});
+}
+
+Query<SessionData> PersonalizeDb::findServiceSession(const QString& serviceRuvId,
+                                                     const QString& sessionId) const
+{
+    return selectRows<SessionData>(
+        QStringLiteral("SELECT * FROM session WHERE service_ruv_id = ? AND session_id = ? LIMIT 1"),
+        {serviceRuvId, sessionId});
 }
 
 Query<AddressBookData> PersonalizeDb::findAddress(const QString& netCcyId, const QString& recipient) const

@@ -70,7 +70,8 @@ struct HistoryData : RowRecord<HistoryData> {
 };
 
 // A login session that an outside service opened through mutual authentication;
-// `timestamp` is the session's end.
+// `timestamp` is the session's end. A session is one service's: the key is the
+// service's RuvID with the session id the service chose.
 struct SessionData : RowRecord<SessionData> {
     QString sessionId;
     std::optional<QString> pubHash;
@@ -83,13 +84,13 @@ struct SessionData : RowRecord<SessionData> {
     static constexpr const char* recordName = "SessionData";
     static constexpr auto fields()
     {
-        return std::make_tuple(field("session_id", "sessionId", &SessionData::sessionId, "NOT NULL"),
-                               field("pub_hash", "pubHash", &SessionData::pubHash),
-                               field("ruv_id", "ruvId", &SessionData::ruvId),
-                               field("token", "token", &SessionData::token),
-                               field("service_ruv_id", "serviceRuvId", &SessionData::serviceRuvId),
-                               field("scope_url", "scopeUrl", &SessionData::scopeUrl),
-                               field("timestamp", "timestamp", &SessionData::timestamp));
+        return std::make_tuple(
+            field("session_id", "sessionId", &SessionData::sessionId, "NOT NULL"),
+            field("pub_hash", "pubHash", &SessionData::pubHash),
+            field("ruv_id", "ruvId", &SessionData::ruvId), field("token", "token", &SessionData::token),
+            field("service_ruv_id", "serviceRuvId", &SessionData::serviceRuvId, "NOT NULL DEFAULT ''"),
+            field("scope_url", "scopeUrl", &SessionData::scopeUrl),
+            field("timestamp", "timestamp", &SessionData::timestamp));
     }
     static const TableSchema& schema();
     bool operator==(const SessionData&) const = default;
@@ -135,9 +136,10 @@ struct AddressBookData : RowRecord<AddressBookData> {
 
 // What the wallet learns about the user's own accounts and contacts, for one
 // network: balances, histories, login sessions and the address book, in the file
-// "<network text>_pdb.db". Schema version 2; a version-1 file gains the address
-// book when opened, and a file of a newer version than this program knows is
-// refused (SchemaVersionException) and left unchanged.
+// "<network text>_pdb.db". Schema version 3; a version-1 file gains the address
+// book when opened, a file of version 1 or 2 gets the session table keyed by
+// service and session id (its rows kept), and a file of a newer version than this
+// program knows is refused (SchemaVersionException) and left unchanged.
 class PersonalizeDb : public Database {
 public:
     // Opens lazily. Without a network, the network current at the first statement
@@ -158,7 +160,12 @@ public:
                                    const QString& txId) const;
     Query<BalanceData> allBalance() const;
 
+    // The first row with this session id, whichever service made it.
     Query<SessionData> findSession(const QString& sessionId) const;
+    // Every service's row with this session id.
+    Query<SessionData> findSessions(const QString& sessionId) const;
+    // The one row of this service and session id.
+    Query<SessionData> findServiceSession(const QString& serviceRuvId, const QString& sessionId) const;
     Query<AddressBookData> findAddress(const QString& netCcyId, const QString& recipient) const;
     // Address-book lists: newest update first, at most 100 rows. The find* forms
     // hold the favourites only; RUV, ETH and BTC hold one chain's entries.

@@ -138,6 +138,18 @@ OrderedJson Infura::toJson() const
         {{QStringLiteral("infuraApi"), infuraApi}, {QStringLiteral("infuraJsonRpc"), infuraJsonRpc}});
 }
 
+// A positive whole number under `key`, or none.
+static std::optional<qint64> chainIdOf(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue value = json.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number < 1 || number > 9007199254740991.0 || number != static_cast<double>(static_cast<qint64>(number)))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
 EthereumApi EthereumApi::fromJson(const QJsonObject& json)
 {
     EthereumApi api;
@@ -147,6 +159,8 @@ EthereumApi EthereumApi::fromJson(const QJsonObject& json)
     api.infura.infuraApi = text(json, "infuraApi");
     api.infura.infuraJsonRpc = text(json, "infuraJsonRpc");
     api.explorerWeb = explorerWebOf(json);
+    api.chainId = chainIdOf(json, QStringLiteral("chainId"));
+    api.devChainId = chainIdOf(json, QStringLiteral("devChainId"));
     return api;
 }
 

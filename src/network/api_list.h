@@ -120,6 +120,15 @@ struct EthereumApi {
     EthPrice ethPrice;
     Infura infura;
     ExplorerWeb explorerWeb;
+    // The chain id that the node of `infuraJsonRpc` serves ("chainId"); the test
+    // asset also names the one of the development network ("devChainId"). None
+    // when the asset names none: nothing is signed for Ethereum then.
+    std::optional<qint64> chainId;
+    std::optional<qint64> devChainId;
+    std::optional<qint64> chainIdFor(Network network) const
+    {
+        return network == Network::DEV_NET ? devChainId : chainId;
+    }
 
     static EthereumApi fromJson(const QJsonObject& json);
     // {"scan", "contractScan", "ethPrice", "infuraApi", "infuraJsonRpc"}

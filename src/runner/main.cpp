@@ -7,7 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/app_settings.h"
 #include "app/entry_points.h"
+#include "runner/desktop_application_bus.h"
 #include "runner/pexlo_shell.h"
 #include "ruv_web3/utils/console.h"
 
@@ -26,11 +28,19 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
     QGuiApplication app(qtArgc, qtArgv);
+    QGuiApplication::setDesktopFileName(AppSettings::applicationId());
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
 
     int exitCode = 0;
     {
         PexloShell shell;
+        // The desktop's way in, claimed before the window loads so that a link the
+        // desktop sends while Pexlo starts is not lost. A second start finds the
+        // name taken and hands its link over through the single-instance guard.
+        DesktopApplicationBus bus({[] { PexloShell::raiseMainWindow(); },
+                                   [&shell](const QStringList& links) { shell.openUrls(links); }});
+        bus.claim(AppSettings::applicationId());
         // The entry point's task must outlive the continuation that awaits it.
         auto mainTask = pexlo::main(args);
         auto started = mainTask.then([&shell] { shell.startBackgroundEngine(); },

@@ -1,14 +1,20 @@
 #include "runner/pexlo_shell.h"
 
 #include <QCborArray>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include "app/app_settings.h"
+#include "app/entry_points.h"
+#include "runner/platform_services.h"
 
 PexloShell::PexloShell(QObject* parent)
     : QObject(parent), m_mainEngine(std::make_unique<EngineContext>(QStringLiteral("main")))
 {
     EngineContext::setCurrent(m_mainEngine.get());
+    registerPlugins(*m_mainEngine);
     m_foregroundChannel.emplace(AppSettings::foregroundChannelName(), m_mainEngine->messenger(),
                                 ChannelSide::Platform);
     m_foregroundChannel->setMethodCallHandler(
@@ -20,7 +26,10 @@ PexloShell::~PexloShell()
     // The headless engine ends first; then this thread's engine state goes, while
     // the application object still exists.
     m_backgroundChannel.reset();
+    if (m_backgroundEngine)
+        forgetPlugins(m_backgroundEngine->context());
     m_backgroundEngine.reset();
+    forgetPlugins(*m_mainEngine);
     m_foregroundChannel->setMethodCallHandler(nullptr);
     EngineContext::releaseThreadState();
     if (EngineContext::current() == m_mainEngine.get())
@@ -38,7 +47,8 @@ void PexloShell::startBackgroundEngine()
         return;
     if (!m_backgroundEngine)
         m_backgroundEngine = std::make_unique<HeadlessEngine>();
-    m_backgroundEngine->start();
+    if (!m_backgroundEngine->isRunning())
+        m_backgroundEngine->start();
     m_isBackgroundStarted = m_backgroundEngine->isRunning();
 
     m_backgroundChannel.emplace(AppSettings::backgroundChannelName(),
@@ -47,6 +57,35 @@ void PexloShell::startBackgroundEngine()
         [this](const MethodCall& call, MethodResult result) { handleBackgroundCall(call, result); });
     m_backgroundChannel->invokeMethod(QStringLiteral("initialize"),
                                       QStringLiteral("MainApplication initialize."), nullptr);
+    registerPlugins(m_backgroundEngine->context());
+}
+
+int PexloShell::openUrls(const QStringList& links)
+{
+    startBackgroundEngine();
+    int taken = 0;
+    for (const QString& link : links) {
+        // The same test as a link on the command line, then the shell's own.
+        if (!pexlo::findScheme({link}))
+            continue;
+        if (acceptUrl(QUrl(link, QUrl::StrictMode)))
+            ++taken;
+    }
+    return taken;
+}
+
+void PexloShell::raiseMainWindow()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->transientParent() || window->flags().testFlag(Qt::Popup))
+            continue;
+        if (window->windowStates().testFlag(Qt::WindowMinimized))
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+        return;
+    }
 }
 
 bool PexloShell::isAcceptedUrl(const QUrl& url)
@@ -63,47 +102,69 @@ bool PexloShell::acceptUrl(const QUrl& url)
     if (!isAcceptedUrl(url))
         return false;
     m_pendingUrl = url.toString(QUrl::FullyEncoded);
-    if (m_backgroundChannel) {
-        QPointer<PexloShell> self(this);
-        m_backgroundChannel->invokeMethod(QStringLiteral("deliverScheme"), *m_pendingUrl,
-                                          [self](const MethodResponse& reply) {
-                                              if (self)
-                                                  self->onDeliverSchemeReply(reply);
-                                          });
-    }
+    deliverPending();
     return true;
 }
 
-void PexloShell::onDeliverSchemeReply(const MethodResponse& reply)
+void PexloShell::deliverPending()
 {
-    // Only an explicit true acknowledges; anything else keeps the link for the
-    // next "pendingDeliverScheme".
-    if (reply.isSuccess() && reply.value.isTrue())
+    if (!m_backgroundChannel || !m_pendingUrl)
+        return;
+    QPointer<PexloShell> self(this);
+    const QString delivered = *m_pendingUrl;
+    m_backgroundChannel->invokeMethod(QStringLiteral("deliverScheme"), delivered,
+                                      [self, delivered](const MethodResponse& reply) {
+                                          if (self)
+                                              self->onDeliverReply(delivered, reply);
+                                      });
+}
+
+void PexloShell::onDeliverReply(const QString& delivered, const MethodResponse& reply)
+{
+    // Only an explicit true for the very text that is still pending acknowledges
+    // it: a late answer about an older link never clears a newer one, and a
+    // refusal, an error or a missing handler keeps the link for the next
+    // "pendingDeliverScheme".
+    if (reply.isSuccess() && reply.value.isTrue() && m_pendingUrl == delivered)
         m_pendingUrl.reset();
 }
 
-void PexloShell::onPendingDeliverReply(const MethodResponse& reply)
+namespace {
+
+// The desktop has no sandbox: access to a file is whether it can be read, and the
+// resolved location is the file's own URL (none when the file is not there).
+QCborValue startSandBox(const QCborValue& argument)
 {
-    if (!reply.isError())
-        m_pendingUrl.reset();
+    if (!argument.isString() || argument.toString().isEmpty())
+        return QCborArray{false, QString()};
+    const QFileInfo file(argument.toString());
+    if (!file.isAbsolute() || !file.exists())
+        return QCborArray{false, QString()};
+    return QCborArray{file.isReadable(), QUrl::fromLocalFile(file.absoluteFilePath()).toString()};
 }
+
+QCborValue stopSandBox(const QCborValue& argument)
+{
+    if (!argument.isString())
+        return QCborArray{QString()};
+    return QCborArray{QUrl::fromLocalFile(argument.toString()).toString()};
+}
+
+} // namespace
 
 void PexloShell::handleForegroundCall(const MethodCall& call, const MethodResult& result)
 {
     if (call.method == QStringLiteral("pendingDeliverScheme")) {
-        if (!m_pendingUrl) {
-            result.success(false);
-            return;
-        }
-        result.success(true);
-        if (m_backgroundChannel) {
-            QPointer<PexloShell> self(this);
-            m_backgroundChannel->invokeMethod(QStringLiteral("deliverScheme"), *m_pendingUrl,
-                                              [self](const MethodResponse& reply) {
-                                                  if (self)
-                                                      self->onPendingDeliverReply(reply);
-                                              });
-        }
+        result.success(m_pendingUrl.has_value());
+        deliverPending();
+        return;
+    }
+    if (call.method == QStringLiteral("startSandBox")) {
+        result.success(startSandBox(call.arguments));
+        return;
+    }
+    if (call.method == QStringLiteral("stopSandBox")) {
+        result.success(stopSandBox(call.arguments));
         return;
     }
     // "getStatusBarHeight" (phones only), "storeFile" (iCloud) and anything else.

@@ -25,8 +25,19 @@ public:
     EngineContext& mainEngine() { return *m_mainEngine; }
     HeadlessEngine* backgroundEngine() { return m_backgroundEngine.get(); }
 
-    // Starts the headless engine once; later calls do nothing.
+    // Starts the headless engine; later calls do nothing once its entry point is
+    // running. A start whose run failed is tried again by the next call (the next
+    // URL that arrives); the channel and the platform services are set up anew
+    // either way.
     void startBackgroundEngine();
+
+    // The desktop's URL route (D-Bus "Open"): starts the headless engine, then takes
+    // each link in order through the command line's checks. Yields how many were
+    // taken.
+    int openUrls(const QStringList& links);
+
+    // Shows, raises and focuses the main window (D-Bus "Activate", a second start).
+    static void raiseMainWindow();
 
     // URL intake: a URL whose scheme is "ruvelant" or whose host is the wallet site
     // or the deep-link site becomes the pending link (replacing an older one) and
@@ -42,8 +53,8 @@ public:
 private:
     void handleForegroundCall(const MethodCall& call, const MethodResult& result);
     void handleBackgroundCall(const MethodCall& call, const MethodResult& result);
-    void onDeliverSchemeReply(const MethodResponse& reply);
-    void onPendingDeliverReply(const MethodResponse& reply);
+    void deliverPending();
+    void onDeliverReply(const QString& delivered, const MethodResponse& reply);
 
     std::unique_ptr<EngineContext> m_mainEngine;
     std::unique_ptr<HeadlessEngine> m_backgroundEngine;

@@ -96,9 +96,9 @@ TEST(PersonalizeDbFile, VersionOneGainsTheAddressBook)
         EXPECT_EQ(balances[0].balance, 1.5) << c.what;
         EXPECT_EQ(runTask(db.findSession("s").getSingle()).token, "t") << c.what;
         EXPECT_EQ(runTask(db.allAddresses().get()).size(), c.withAddressBook ? 1 : 0) << c.what;
-        EXPECT_EQ(SqliteConnection(file, 0).userVersion(), 2) << c.what;
+        EXPECT_EQ(SqliteConnection(file, 0).userVersion(), 3) << c.what;
 
-        // A second opening finds version 2 and works as before.
+        // A second opening finds version 3 and works as before.
         PersonalizeDb again(Network::TEST_NET, dir.path());
         runTask(again.insertOnConflictUpdate(again.addressBook(), entry("010000000002", "x", 5)));
         EXPECT_EQ(runTask(again.allAddresses().get()).size(), c.withAddressBook ? 2 : 1) << c.what;
@@ -109,13 +109,13 @@ TEST(PersonalizeDbFile, NewerVersionIsRefusedAndLeftAlone)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("Network.MAIN_NET_pdb.db");
-    SqliteConnection(file, 0).setUserVersion(3);
+    SqliteConnection(file, 0).setUserVersion(4);
     PersonalizeDb db(Network::MAIN_NET, dir.path());
     EXPECT_THROW(runTask(db.allBalance().get()), SchemaVersionException);
     EXPECT_THROW(runTask(db.insertOnConflictUpdate(db.history(), history("c", "t", 1))),
                  SchemaVersionException);
     SqliteConnection raw(file, 0);
-    EXPECT_EQ(raw.userVersion(), 3);
+    EXPECT_EQ(raw.userVersion(), 4);
     EXPECT_TRUE(raw.select("SELECT name FROM sqlite_master").isEmpty());
 }
 
@@ -241,6 +241,39 @@ TEST_F(PersonalizeDbTest, AddressListsFilterByChainAndFavourite)
     runTask(db.replace(db.addressBook(), oldest.copyWith(at(1000), {.favorite = 1})));
     EXPECT_EQ(runTask(db.allETHAddresses().get()).first().recipient, "1");
     EXPECT_EQ(runTask(db.findETHAddresses().get()).first().recipient, "1");
+}
+
+TEST(PersonalizeDbFile, VersionTwoSessionsAreKeyedByServiceAndKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Network.MAIN_NET_pdb.db");
+    {
+        SqliteConnection raw(file, 0);
+        for (const char* sql : versionOneSchema)
+            raw.execute(sql);
+        raw.execute(AddressBookData::schema().createStatement());
+        raw.execute("INSERT INTO session (session_id, token, service_ruv_id) VALUES ('x', 'tx', 'svc')");
+        raw.setUserVersion(2);
+    }
+    PersonalizeDb db(Network::MAIN_NET, dir.path());
+    EXPECT_EQ(runTask(db.findServiceSession("", "s").getSingle()).token, "t");
+    EXPECT_EQ(runTask(db.findServiceSession("svc", "x").getSingle()).token, "tx");
+    EXPECT_EQ(SqliteConnection(file, 0).userVersion(), 3);
+}
+
+TEST_F(PersonalizeDbTest, SessionsOfTwoServicesWithOneIdAreTwoRows)
+{
+    for (const char* service : {"a", "b"})
+        runTask(
+            db.insertOnConflictUpdate(db.session(), SessionData{.sessionId = "same",
+                                                                .token = QString::fromUtf8(service),
+                                                                .serviceRuvId = QString::fromUtf8(service)}));
+    runTask(db.insertOnConflictUpdate(db.session(),
+                                      SessionData{.sessionId = "same", .token = "a2", .serviceRuvId = "a"}));
+    EXPECT_EQ(runTask(db.findSessions("same").get()).size(), 2);
+    EXPECT_EQ(runTask(db.findServiceSession("a", "same").getSingle()).token, "a2");
+    EXPECT_EQ(runTask(db.findServiceSession("b", "same").getSingle()).token, "b");
+    EXPECT_FALSE(runTask(db.findServiceSession("c", "same").getSingleOrNull()).has_value());
 }
 
 TEST_F(PersonalizeDbTest, SessionsReplaceByIdIncludingTheEmptyId)

@@ -4,7 +4,8 @@
 // and stops when its standard input closes (that is, when the test ends).
 const ganache = require("ganache");
 
-const chainId = 1337;
+// The chain id: the first argument, 1337 when none is given.
+const chainId = Number(process.argv[2] || 1337);
 const server = ganache.server({
   wallet: { deterministic: true, totalAccounts: 2 },
   chain: { chainId },

@@ -13,6 +13,10 @@
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "runner/pexlo_shell.h"
+#include "runner/platform_services.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -85,7 +89,7 @@ TEST_F(ShellTest, AnswersTheHeadlessEnginesCalls)
 TEST_F(ShellTest, ForegroundChannelAnswersOnlyWhatTheDesktopHas)
 {
     EXPECT_FALSE(pendingDeliverScheme());
-    for (const char* method : {"getStatusBarHeight", "storeFile", "startSandBox", "unknown"})
+    for (const char* method : {"getStatusBarHeight", "storeFile", "unknown"})
         EXPECT_THROW(runTask(foreground.invokeMethod(method)), MissingPluginException) << method;
 }
 
@@ -148,6 +152,171 @@ TEST_F(ShellTest, KeepsTheLinkUntilTheEngineTakesIt)
     EXPECT_TRUE(pendingDeliverScheme());
     EXPECT_TRUE(waitUntil([&] { return !shell.pendingUrl().has_value(); }));
     EXPECT_FALSE(pendingDeliverScheme());
+}
+
+// The engine answers "deliverScheme" as the link's "reply=" value says: true,
+// false, error, none (no handler for it), or hold (answered true only later).
+class ScriptedEngine {
+public:
+    explicit ScriptedEngine(PexloShell& shell) : m_shell(shell)
+    {
+        m_shell.startBackgroundEngine();
+        auto held = m_held;
+        auto installed = std::make_shared<std::promise<void>>();
+        auto installedFuture = installed->get_future();
+        runOnEngine(m_shell.backgroundEngine(), [installed, held] {
+            MethodChannel(AppSettings::backgroundChannelName())
+                .setMethodCallHandler([held](const MethodCall& call, MethodResult result) {
+                    const QString text = call.arguments.toString();
+                    if (call.method != "deliverScheme" || text.contains("reply=true"))
+                        result.success(true);
+                    else if (text.contains("reply=false"))
+                        result.success(false);
+                    else if (text.contains("reply=error"))
+                        result.error("store_failed", "disk full");
+                    else if (text.contains("reply=hold"))
+                        held->push_back(result);
+                    else
+                        result.notImplemented();
+                });
+            installed->set_value();
+        });
+        EXPECT_TRUE(waitUntil(
+            [&] { return installedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    }
+    // Answers the held deliveries with true, on the engine's thread.
+    void release()
+    {
+        auto held = m_held;
+        runOnEngine(m_shell.backgroundEngine(), [held] {
+            for (const MethodResult& result : *held)
+                result.success(true);
+            held->clear();
+        });
+    }
+    // A round trip behind everything sent so far: earlier replies have been handled.
+    void settle()
+    {
+        const MethodChannel toEngine(AppSettings::backgroundChannelName(),
+                                     m_shell.backgroundEngine()->context().messenger(),
+                                     ChannelSide::Platform);
+        runTask(toEngine.invokeMethod("barrier"));
+    }
+
+private:
+    PexloShell& m_shell;
+    std::shared_ptr<std::vector<MethodResult>> m_held = std::make_shared<std::vector<MethodResult>>();
+};
+
+TEST_F(ShellTest, ThePendingLinkGoesOnlyWithATrueReplyForItsOwnText)
+{
+    struct Step {
+        enum Kind { Accept, Pending, Release } kind;
+        QString link; // Accept only
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<QString> left;
+    } cases[] = {
+        {"true clears", {{Step::Accept, "ruvelant://a?reply=true"}}, std::nullopt},
+        {"false keeps", {{Step::Accept, "ruvelant://a?reply=false"}}, "ruvelant://a?reply=false"},
+        {"error keeps", {{Step::Accept, "ruvelant://a?reply=error"}}, "ruvelant://a?reply=error"},
+        {"not implemented keeps", {{Step::Accept, "ruvelant://a?reply=none"}}, "ruvelant://a?reply=none"},
+        {"false to a re-delivery keeps",
+         {{Step::Accept, "ruvelant://a?reply=false"}, {Step::Pending, {}}},
+         "ruvelant://a?reply=false"},
+        {"late true for an older link keeps the newer",
+         {{Step::Accept, "ruvelant://a?reply=hold"},
+          {Step::Accept, "ruvelant://b?reply=false"},
+          {Step::Release, {}}},
+         "ruvelant://b?reply=false"},
+        {"true for the newest clears",
+         {{Step::Accept, "ruvelant://a?reply=false"}, {Step::Accept, "ruvelant://b?reply=true"}},
+         std::nullopt},
+        {"late true for the same link clears",
+         {{Step::Accept, "ruvelant://a?reply=hold"}, {Step::Pending, {}}, {Step::Release, {}}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        PexloShell shell;
+        MethodChannel foreground{AppSettings::foregroundChannelName(), shell.mainEngine().messenger(),
+                                 ChannelSide::Engine};
+        ScriptedEngine engine(shell);
+        for (const Step& step : c.steps) {
+            if (step.kind == Step::Accept)
+                EXPECT_TRUE(shell.acceptUrl(QUrl(step.link))) << c.name;
+            else if (step.kind == Step::Pending)
+                EXPECT_TRUE(runTask(foreground.invokeMethod("pendingDeliverScheme")).toBool()) << c.name;
+            else
+                engine.release();
+            engine.settle();
+        }
+        engine.settle();
+        EXPECT_EQ(shell.pendingUrl(), c.left) << c.name;
+    }
+}
+
+TEST_F(ShellTest, OpenUrlsStartsTheEngineAndTakesOnlyWhatTheCommandLineWould)
+{
+    EXPECT_EQ(shell.backgroundEngine(), nullptr);
+    const int taken = shell.openUrls({"https://evil.example/x", "ruvelant://transaction?to=0x1", "not a url",
+                                      "ruvelant://transaction?to=0x2"});
+    EXPECT_EQ(taken, 2);
+    ASSERT_NE(shell.backgroundEngine(), nullptr);
+    EXPECT_EQ(shell.pendingUrl().value_or(""), "ruvelant://transaction?to=0x2");
+}
+
+TEST_F(ShellTest, SandBoxCallsAnswerWithTheFilesOwnUrl)
+{
+    QTemporaryDir dir;
+    const QString readable = dir.filePath("key file.ruvkey");
+    QFile file(readable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString url = QUrl::fromLocalFile(readable).toString();
+
+    const struct {
+        QCborValue argument;
+        const char* start;
+        const char* stop;
+    } cases[] = {
+        {readable, nullptr, nullptr}, // checked below with the temporary path
+        {dir.filePath("missing.ruvkey"), "[false, \"\"]", nullptr},
+        {"relative/path", "[false, \"\"]", "[\"file:relative/path\"]"},
+        {QCborValue(nullptr), "[false, \"\"]", "[\"\"]"},
+        {42, "[false, \"\"]", "[\"\"]"},
+        {"", "[false, \"\"]", "[\"\"]"},
+    };
+    for (const auto& c : cases) {
+        const QCborValue started = runTask(foreground.invokeMethod("startSandBox", c.argument));
+        const QCborValue stopped = runTask(foreground.invokeMethod("stopSandBox", c.argument));
+        if (!c.start) {
+            EXPECT_EQ(started.toArray(), (QCborArray{true, url}));
+            EXPECT_EQ(stopped.toArray(), (QCborArray{url}));
+            continue;
+        }
+        EXPECT_EQ(started.toDiagnosticNotation().toStdString(), c.start)
+            << c.argument.toDiagnosticNotation().toStdString();
+        if (c.stop)
+            EXPECT_EQ(stopped.toDiagnosticNotation().toStdString(), c.stop)
+                << c.argument.toDiagnosticNotation().toStdString();
+        else
+            EXPECT_EQ(stopped.toArray(), (QCborArray{QUrl::fromLocalFile(c.argument.toString()).toString()}));
+    }
+}
+
+TEST_F(ShellTest, BothEnginesGetTheSameServicesInTheSameOrder)
+{
+    shell.startBackgroundEngine();
+    const QStringList main = registeredPlugins(shell.mainEngine());
+    ASSERT_EQ(main.size(), platformServices().size());
+    EXPECT_EQ(main.first(), "window_control");
+    EXPECT_EQ(main.last(), "window_manager");
+    EXPECT_EQ(registeredPlugins(shell.backgroundEngine()->context()), main);
+    // A second start (after a failed run) sets them up again without doubling.
+    shell.startBackgroundEngine();
+    EXPECT_EQ(registeredPlugins(shell.backgroundEngine()->context()), main);
 }
 
 } // namespace

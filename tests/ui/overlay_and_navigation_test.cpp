@@ -67,7 +67,7 @@ TEST(AppNavigator, RouteTable)
         return list;
     }();
     EXPECT_EQ(names, (QStringList{"/", "/intro", "/join", "/wallet_main", "/coin_list_edit", "/settings",
-                                  "/easteregg", "/easteregg/tps"}));
+                                  "/easteregg", "/easteregg/tps", "/wallet_detail"}));
     AppNavigator& navigator = AppNavigator::instance();
     EXPECT_EQ(navigator.screenOf(QStringLiteral("/easteregg")), navigator.screenOf(QStringLiteral("/easteregg/tps")));
     EXPECT_EQ(navigator.propertiesOf(QStringLiteral("/easteregg/tps")).value(QStringLiteral("measuringPeriod")), 10000);

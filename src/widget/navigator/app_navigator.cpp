@@ -6,7 +6,10 @@
 #include "widget/overlay/pending_result.h"
 
 namespace {
-QUrl screen(const char* path) { return QUrl(QStringLiteral("qrc:/qml/screen/") + QLatin1String(path)); }
+QUrl screen(const char* path)
+{
+    return QUrl(QStringLiteral("qrc:/qml/screen/") + QLatin1String(path));
+}
 } // namespace
 
 AppNavigator& AppNavigator::instance()
@@ -36,6 +39,7 @@ const QList<AppNavigator::Route>& AppNavigator::routes()
         {QStringLiteral("/settings"), screen("settings/Settings.qml"), {}},
         {QStringLiteral("/easteregg"), screen("debug/easteregg/TouchSpeedTest.qml"), touchSpeed},
         {QStringLiteral("/easteregg/tps"), screen("debug/easteregg/TouchSpeedTest.qml"), touchSpeed},
+        {QStringLiteral("/wallet_detail"), screen("wallet_detail/WalletDetail.qml"), {}},
     };
     return table;
 }
@@ -66,7 +70,12 @@ QUrl AppNavigator::screenOf(const QString& route) const
 QVariantMap AppNavigator::propertiesOf(const QString& route) const
 {
     const Route* found = findRoute(route);
-    return found ? found->properties : QVariantMap();
+    if (!found)
+        return QVariantMap();
+    QVariantMap properties = found->properties;
+    if (!m_stack.isEmpty() && m_stack.last() == route && m_arguments.size() == m_stack.size())
+        properties.insert(m_arguments.last());
+    return properties;
 }
 
 void AppNavigator::completeTop(const QVariant& result)
@@ -77,12 +86,13 @@ void AppNavigator::completeTop(const QVariant& result)
         pending->finish(result);
 }
 
-QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& route)
+QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& route, const QVariantMap& arguments)
 {
     if (!known(route))
         co_return QVariant();
     QPointer<PendingResult> pending = new PendingResult(this);
     m_stack.append(route);
+    m_arguments.append(arguments);
     m_pending.append(pending.data());
     emit pushRequested(route);
     emit stackChanged();
@@ -95,9 +105,11 @@ bool AppNavigator::pushReplacementNamed(const QString& route)
         return false;
     if (!m_stack.isEmpty()) {
         m_stack.removeLast();
+        m_arguments.removeLast();
         completeTop({});
     }
     m_stack.append(route);
+    m_arguments.append(QVariantMap());
     m_pending.append(nullptr);
     emit replaceRequested(route);
     emit stackChanged();
@@ -110,9 +122,11 @@ bool AppNavigator::restart(const QString& route)
         return false;
     while (!m_stack.isEmpty()) {
         m_stack.removeLast();
+        m_arguments.removeLast();
         completeTop({});
     }
     m_stack.append(route);
+    m_arguments.append(QVariantMap());
     m_pending.append(nullptr);
     emit resetRequested(route);
     emit stackChanged();
@@ -124,6 +138,7 @@ bool AppNavigator::pop(const QVariant& result)
     if (m_stack.size() <= 1)
         return false;
     m_stack.removeLast();
+    m_arguments.removeLast();
     completeTop(result);
     emit popRequested();
     emit stackChanged();

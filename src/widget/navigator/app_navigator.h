@@ -22,7 +22,7 @@ class AppNavigator : public QObject {
 public:
     struct Route {
         QString name;
-        QUrl screen; // the QML file of its screen
+        QUrl screen;            // the QML file of its screen
         QVariantMap properties; // construction arguments, the same on every push
     };
 
@@ -32,7 +32,8 @@ public:
     static AppNavigator& appGlobalKey();
 
     // "/", "/intro", "/join", "/wallet_main", "/coin_list_edit", "/settings",
-    // "/easteregg", "/easteregg/tps".
+    // "/easteregg", "/easteregg/tps", "/wallet_detail" (arguments "pubHash" and
+    // "currencyId").
     static const QList<Route>& routes();
     static const Route* findRoute(const QString& name);
 
@@ -41,17 +42,22 @@ public:
     QStringList stack() const { return m_stack; }
 
     // Opens a route on top; the result is what the route is closed with (null
-    // when it is closed without one, or replaced).
-    QCoro::Task<QVariant> pushNamed(const QString& route);
+    // when it is closed without one, or replaced). `arguments` are added to the
+    // route's construction arguments for this entry only.
+    QCoro::Task<QVariant> pushNamed(const QString& route, const QVariantMap& arguments = {});
     // Replaces the top route.
     Q_INVOKABLE bool pushReplacementNamed(const QString& route);
     // Closes every route and opens this one: restarting at "/".
     Q_INVOKABLE bool restart(const QString& route = QStringLiteral("/"));
     // Closes the top route with a result; the first route is never closed.
     Q_INVOKABLE bool pop(const QVariant& result = {});
-    Q_INVOKABLE void push(const QString& route) { pushNamed(route); }
+    Q_INVOKABLE void push(const QString& route, const QVariantMap& arguments = {})
+    {
+        pushNamed(route, arguments);
+    }
 
-    // Screen URL and construction arguments of a route, for the StackView.
+    // Screen URL and construction arguments of a route, for the StackView; for the
+    // route on top, with the arguments it was opened with.
     Q_INVOKABLE QUrl screenOf(const QString& route) const;
     Q_INVOKABLE QVariantMap propertiesOf(const QString& route) const;
 
@@ -70,4 +76,5 @@ private:
 
     QStringList m_stack;
     QList<PendingResult*> m_pending; // one per stack entry, null for unawaited entries
+    QList<QVariantMap> m_arguments;  // one per stack entry
 };

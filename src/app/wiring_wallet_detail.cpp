@@ -1,0 +1,90 @@
+// Gives the wallet detail of the window's engine its databases, jobs and
+// desktop hand-offs.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "app/app_background_support.h"
+#include "app/app_config.h"
+#include "app/app_settings.h"
+#include "app/configured_jobs.h"
+#include "config/network_type.h"
+#include "network/data/balance_update.h"
+#include "network/data/history_sync.h"
+#include "network/web3_provider.h"
+#include "screen/wallet_detail/wallet_detail_services.h"
+#include "utils/log_print.h"
+#include "utils/web_page_launch.h"
+
+namespace {
+
+QCoro::Task<> balanceJob(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
+{
+    co_await updateBalance(std::move(keystores), std::move(coins));
+}
+
+QCoro::Task<std::optional<ContractParties>> readContract(QString contract)
+{
+    const auto service = Web3Provider::anyRuvWeb3Service();
+    const auto response = co_await service->qtk().getContract(contract);
+    if (response.error || !response.result)
+        co_return std::nullopt;
+    co_return ContractParties{response.result->creator, response.result->owner};
+}
+
+QCoro::Task<> deliverWatch()
+{
+    try {
+        co_await BackgroundSupport::startDeliverWatch();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[WalletDetail] deliver watch : ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<bool> openUrl(QString url)
+{
+    co_return co_await webPageLaunch(nullptr, url);
+}
+
+QString mailProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+}
+
+// The mail hand-off that the keystore export uses, here with a subject and text.
+bool composeEmail(QString subject, QString body)
+{
+    const QString mailer = mailProgram();
+    if (mailer.isEmpty())
+        return false;
+    return QProcess::startDetached(mailer,
+                                   {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body});
+}
+
+WalletDetailServices makeServices()
+{
+    WalletDetailServices services;
+    services.servicesDb = serviceDb();
+    services.personalizeDb = personalizeDb();
+    services.isMainNet = [] { return network() == Network::MAIN_NET; };
+    services.walletHost = [] { return AppSettings::walletHost(); };
+    services.updateBalance = balanceJob;
+    services.updateHistories = [](QList<KeystoreData> keystores, QList<CoinInfoData> coins) {
+        return updateHistories(std::move(keystores), std::move(coins));
+    };
+    services.readContract = readContract;
+    services.openUrl = openUrl;
+    services.startDeliverWatch = [] { deliverWatch(); };
+    services.hasMailProgram = [] { return !mailProgram().isEmpty(); };
+    services.composeEmail = composeEmail;
+    return services;
+}
+
+void installWalletDetailWiring()
+{
+    setWalletDetailServicesFactory(makeServices);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installWalletDetailWiring)

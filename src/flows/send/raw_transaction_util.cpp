@@ -1,0 +1,464 @@
+#include "flows/send/raw_transaction_util.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include "database/memory_db.h"
+#include "database/personalize_db.h"
+#include "network/web3_provider.h"
+#include "ruv_keystore_loader/src/keystore/bitcoin.h"
+#include "ruv_web3/eth/erc_function_coder.h"
+#include "ruv_web3/eth/eth_transaction.h"
+#include "ruv_web3/protocol/ruv_transaction.h"
+#include "ruv_web3/qtk/qtk20_struct.h"
+#include "ruv_web3/qtk/qtk21_struct.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "utils/ansi_color.h"
+#include "utils/bitcoin/address_type_util.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
+#include "utils/bitcoin/btc_errors.h"
+#include "utils/bitcoin/btc_raw_transaction.h"
+#include "utils/bitcoin/log_print.h"
+#include "utils/log_print.h"
+
+using ruv_web3::BigInt;
+using namespace AnsiColor;
+using ruv_web3::ECKeyPair;
+
+ruv_web3::OrderedJson CalcResult::toJson() const
+{
+    return ruv_web3::OrderedJson::object({
+        {QStringLiteral("txType"), txType},
+        {QStringLiteral("gasLimit"), QString::fromStdString(gasLimit.str())},
+        {QStringLiteral("value"), QString::fromStdString(value.str())},
+        {QStringLiteral("data"), data ? ruv_web3::hexEncode(*data) : QString()},
+    });
+}
+
+namespace send_flow {
+
+namespace {
+
+const QString kRuvNetCcyId = QStringLiteral("000000000001");
+const QString kEthNetCcyId = QStringLiteral("010000000002");
+const QString kBtcNetCcyId = QStringLiteral("020000000003");
+
+QString withoutHexHeading(const QString& text)
+{
+    return text.startsWith(QLatin1String("0x")) ? text.mid(2) : text;
+}
+
+QString errorJsonText(const std::optional<ruv_web3::JsonRpcError>& error)
+{
+    return (error ? *error : ruv_web3::emptyResultError()).toJson().toJsonText();
+}
+
+// The push answer as a hash, or a refusal carrying the answer.
+QString requireHash(const QString& answer)
+{
+    if (!isTransactionHash(answer))
+        throw PushRejected(answer);
+    return answer;
+}
+
+qint64 toSatoshi(const BigInt& value)
+{
+    if (value < 0 || value > BigInt(std::numeric_limits<qint64>::max()))
+        throw btc::TransactionBuildException(QStringLiteral("amount out of range"));
+    return value.convert_to<qint64>();
+}
+
+btc::Input inputOf(const btc::BTCTxUnspent& unspent)
+{
+    return btc::Input(unspent.txOutputN(), unspent.script(), unspent.txHash(), unspent.value());
+}
+
+QString unspentListJson(const QList<btc::BTCTxUnspent>& list)
+{
+    ruv_web3::OrderedJson array = ruv_web3::OrderedJson::array();
+    for (const auto& unspent : list)
+        array.append(unspent.toJson());
+    return array.toJsonText();
+}
+
+// The reply of eth_chainId: the chain id as a hex text.
+class ChainIdResponse : public ruv_web3::ResponseOf<ChainIdResponse, QString> {};
+
+} // namespace
+
+bool isTransactionHash(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(0x)?[0-9a-fA-F]{64}$"));
+    return form.match(text).hasMatch();
+}
+
+SendChainServices SendChainServices::fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb,
+                                                  Network network)
+{
+    SendChainServices services;
+    services.anyRuvService = [] { return Web3Provider::anyRuvWeb3Service(); };
+    services.ethService = [] { return Web3Provider::ethWeb3Service(); };
+    services.readUnspents = [](QString address) {
+        return btc::BTCAdapterUnspent::getUnspents(std::move(address));
+    };
+    services.pushBitcoin = [](QByteArray raw) {
+        return btc::BTCAdapterPush::pushRawTransaction(std::move(raw));
+    };
+    services.personalizeDb = &personalizeDb;
+    services.memoryDb = &memoryDb;
+    services.network = network;
+    services.ethChainId = ethereumApi().chainIdFor(network);
+    return services;
+}
+
+QCoro::Task<CalcResult> RawTransactionUtil::calcRuvGas(CoinServiceInfo coin, QString recipient,
+                                                       std::optional<BigInt> value) const
+{
+    CalcResult result;
+    if (coin.contract.isEmpty()) {
+        result.gasLimit = RUV_TRANSFER_GAS;
+        result.value = value.value_or(0);
+        co_return result;
+    }
+    const auto service = m_services.anyRuvService();
+    const auto reply = co_await service->qtk().getContract(QStringLiteral("0x") + coin.contract);
+    const QString type = reply.getContract().type;
+    std::unique_ptr<ruv_web3::QtkStruct> payload;
+    if (type == QLatin1String("qtk20"))
+        payload = ruv_web3::Qtk20Struct::init(
+            20, std::make_unique<ruv_web3::Qtk20Transfer>(recipient, value.value_or(0)));
+    else if (type == QLatin1String("qtk21"))
+        payload = ruv_web3::Qtk21Struct::init(
+            21, std::make_unique<ruv_web3::Qtk21Transfer>(recipient, value.value_or(0)));
+    else
+        throw std::runtime_error("not support operation.");
+    result.txType = 1;
+    result.data = payload->encodeParameters();
+    result.gasLimit = ruv_web3::calcQtkNeedGas(*payload);
+    result.value = 0;
+    co_return result;
+}
+
+QCoro::Task<CalcResult> RawTransactionUtil::calcEthGas(CoinServiceInfo coin, ruv_keystore::Keystore keystore,
+                                                       QString recipient, std::optional<BigInt> value) const
+{
+    CalcResult result;
+    if (coin.contract.isEmpty()) {
+        result.gasLimit = ETH_TRANSFER_GAS;
+        result.value = value.value_or(0);
+        co_return result;
+    }
+    const QByteArray data = ruv_web3::eth::ErcFunctionCoder::encode(
+        ruv_web3::eth::ErcFunction::transfer(recipient, value.value_or(0)));
+    const auto service = m_services.ethService();
+    const auto reply = co_await service->eth().estimateGas(QStringLiteral("0x") + coin.contract, data,
+                                                           keystore.getEthereum());
+    // A refused estimate stops the send: a transaction with gas 0 would only fail.
+    const BigInt gas = reply.getGas();
+    if (gas <= 0)
+        throw std::runtime_error("gas estimate failed.");
+    result.data = data;
+    result.gasLimit = gas;
+    result.value = 0;
+    co_return result;
+}
+
+QList<btc::BTCTxUnspent> RawTransactionUtil::chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
+                                                            qint64 feeRate)
+{
+    // Sorted by reference: the records themselves are copied only when chosen.
+    std::vector<const btc::BTCTxUnspent*> order;
+    order.reserve(outputs.size());
+    for (const auto& output : std::as_const(outputs))
+        order.push_back(&output);
+    std::stable_sort(order.begin(), order.end(), [](const btc::BTCTxUnspent* a, const btc::BTCTxUnspent* b) {
+        return a->value() > b->value();
+    });
+    qint64 target = amount + feeRate * BTC_TX_BYTES;
+    qint64 sum = 0;
+    QList<btc::BTCTxUnspent> chosen;
+    const bool log = logPrintEnabled();
+    for (const btc::BTCTxUnspent* output : order) {
+        if (sum >= target)
+            break;
+        chosen.append(*output);
+        target += feeRate * BTC_INPUT_BYTES;
+        sum += output->value();
+        if (log)
+            logPrint(consoleRed(QStringLiteral("targetAmount : %1 sumBalance : %2}").arg(target).arg(sum)));
+    }
+    return chosen;
+}
+
+QCoro::Task<QList<btc::BTCTxUnspent>> RawTransactionUtil::getUnspents(qint64 amount, qint64 feeRate,
+                                                                      bool isMainNet,
+                                                                      ruv_keystore::Keystore keystore) const
+{
+    std::optional<QList<btc::BTCTxUnspent>> outputs;
+    try {
+        outputs = co_await m_services.readUnspents(keystore.getBitcoin(isMainNet));
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("getUnspents : ") + QString::fromUtf8(error.what()));
+    }
+    if (!outputs)
+        throw btc::APINotResponding();
+    co_return chooseUnspents(*outputs, amount, feeRate);
+}
+
+qint64 RawTransactionUtil::calcBytes(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
+                                     const QList<btc::BTCTxUnspent>& unspents)
+{
+    const ECKeyPair change = ECKeyPair::generatePair();
+    const QString changeAddress =
+        ruv_keystore::Bitcoin::makeAddress(change.compressedPublicKeyBytes(), isMainNet);
+    const QString to = recipient.isEmpty()
+                           ? ruv_keystore::Bitcoin::makeAddress(
+                                 ECKeyPair::generatePair().compressedPublicKeyBytes(), isMainNet)
+                           : recipient;
+    btc::BTCRawTransaction transaction(change);
+    for (const auto& unspent : unspents)
+        transaction.inputs.append(inputOf(unspent));
+    transaction.outputs.append(
+        btc::Output(to, btc::AddressTypeUtil::findAddressType(to)->addressType, amount));
+    transaction.outputs.append(btc::Output(
+        changeAddress, btc::AddressTypeUtil::findAddressType(changeAddress)->addressType, amount));
+    const qint64 bytes = transaction.signedRawTransaction().size();
+    btc::logPrint(consoleRed(QStringLiteral("calc transaction : inputs %1, outputs %2")
+                                 .arg(transaction.inputs.size())
+                                 .arg(transaction.outputs.size())));
+    btc::logPrint(consoleRed(QStringLiteral("calc fees : %1 (%2 bytes, %3 bytePerSatoshi)")
+                                 .arg(bytes * feeRate)
+                                 .arg(bytes)
+                                 .arg(feeRate)));
+    return bytes;
+}
+
+QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin, QByteArray data,
+                                                            BigInt gasLimit, BigInt gasPrice,
+                                                            const ECKeyPair& keyPair,
+                                                            ruv_keystore::Keystore keystore,
+                                                            QString recipient, QString to, qint64 txType,
+                                                            std::optional<BigInt> value) const
+{
+    // A coin with a gateway of its own is sent there, through a client of this send.
+    const QString bgwUrl = coin.bgwUrl.value_or(QString());
+    const std::shared_ptr<ruv_web3::Web3Service> service =
+        bgwUrl.isEmpty() ? m_services.anyRuvService()
+                         : std::make_shared<ruv_web3::Web3Service>(bgwUrl, QStringLiteral("0x"));
+    const QString ruvId = keystore.getRuvId();
+
+    qint64 chainId = 1;
+    qint64 forkId = 0;
+    QString nodeId = QStringLiteral("0x");
+    BigInt nonce = 0;
+    const auto materials = co_await service->bgw().getMaterials(ruvId);
+    if (materials.hasUsableResult()) {
+        const ruv_web3::Materials m = materials.getMaterials();
+        chainId = m.chainId;
+        forkId = m.forkId;
+        nodeId = m.nodeId;
+        nonce = m.getNonce();
+    } else {
+        if (m_services.memoryDb) {
+            const auto node = co_await m_services.memoryDb->findNode(service->nodeRuvId).getSingleOrNull();
+            if (node && node->ruvId)
+                nodeId = *node->ruvId;
+        }
+        switch (m_services.network) {
+        case Network::MAIN_NET:
+            chainId = 1;
+            break;
+        case Network::TEST_NET:
+            chainId = 2;
+            break;
+        case Network::DEV_NET:
+            chainId = 3;
+            break;
+        }
+        forkId = 0;
+        const auto count = co_await service->ruv().getTransactionCount(ruvId);
+        if (!count.hasUsableResult())
+            throw std::runtime_error(
+                (QStringLiteral("can not get to tx count from ") + ruvId + QStringLiteral("."))
+                    .toStdString());
+        nonce = count.getCount();
+    }
+
+    ruv_web3::RuvTransaction transaction;
+    transaction.from = ruvId;
+    transaction.nonce = nonce;
+    transaction.gasPrice = gasPrice;
+    transaction.gasLimit = gasLimit;
+    transaction.to =
+        txType == 1 ? (coin.contract.isEmpty() ? QStringLiteral("0x") : QStringLiteral("0x") + coin.contract)
+                    : to;
+    transaction.value = value.value_or(0);
+    if (!data.isEmpty())
+        transaction.data = data;
+    transaction.type = txType;
+    transaction.warrantNodes = {nodeId};
+    const QByteArray signedTx =
+        keyPair.signMessage(transaction.parameters(), chainId, forkId, ruv_web3::HashAlgorithm::SHA3_256);
+
+    const auto pushed = co_await service->ruv().sendRawTransaction(signedTx);
+    if (!pushed.hasUsableResult())
+        throw PushRejected(errorJsonText(pushed.error));
+    const QString hash = requireHash(*pushed.result);
+    try {
+        co_await updateAddressBook(
+            kRuvNetCcyId, withoutHexHeading(recipient),
+            {{QStringLiteral("raw"), ruv_web3::hexEncode(signedTx)}, {QStringLiteral("hash"), hash}});
+    } catch (const std::exception& error) {
+        logPrint(consoleMagenta(QString::fromUtf8(error.what())));
+    }
+    co_return hash;
+}
+
+QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QByteArray data, BigInt gasLimit,
+                                                            BigInt gasPrice, const ECKeyPair& keyPair,
+                                                            ruv_keystore::Keystore keystore,
+                                                            QString recipient, QString to,
+                                                            std::optional<BigInt> value) const
+{
+    const auto service = m_services.ethService();
+    if (!m_services.ethChainId)
+        throw SigningRefused(QStringLiteral("no chain id for this network."));
+    const qint64 chainId = *m_services.ethChainId;
+    logPrint(consoleYellow(QStringLiteral("chainId : %1 / forkId : 0").arg(chainId)));
+
+    // A node of another chain would replay the signature there: ask it first.
+    const auto nodeChain = co_await service->send<ChainIdResponse>(
+        QStringLiteral("eth_chainId"), ruv_web3::OrderedJson::array(), &ruv_web3::eth::logPrint);
+    if (!nodeChain.hasUsableResult() ||
+        ruv_web3::requireHexResult(nodeChain.result, nodeChain.error) != chainId)
+        throw SigningRefused(QStringLiteral("the node is not on chain %1.").arg(chainId));
+
+    const QString address = keystore.getEthereum();
+    const auto count = co_await service->eth().getTransactionCount(address);
+    if (!count.hasUsableResult())
+        throw std::runtime_error(
+            (QStringLiteral("can not get to tx count from ") + address + QStringLiteral(".")).toStdString());
+
+    ruv_web3::eth::EthTransaction transaction;
+    transaction.nonce = count.getCount();
+    transaction.gasPrice = gasPrice;
+    transaction.gasLimit = gasLimit;
+    transaction.to = to;
+    transaction.value = value.value_or(0);
+    if (!data.isEmpty())
+        transaction.data = data;
+    const QByteArray signedTx =
+        keyPair.signMessage(transaction.parameters(), chainId, 0, ruv_web3::HashAlgorithm::Keccak256);
+
+    const auto pushed = co_await service->eth().sendRawTransaction(signedTx);
+    if (!pushed.hasUsableResult())
+        throw PushRejected(errorJsonText(pushed.error));
+    const QString hash = requireHash(*pushed.result);
+    try {
+        co_await updateAddressBook(
+            kEthNetCcyId, withoutHexHeading(recipient),
+            {{QStringLiteral("raw"), ruv_web3::hexEncode(signedTx)}, {QStringLiteral("hash"), hash}});
+    } catch (const std::exception&) {
+    }
+    co_return hash;
+}
+
+QCoro::Task<QString>
+RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRate, const ECKeyPair& keyPair,
+                                       ruv_keystore::Keystore keystore, QString recipient,
+                                       std::optional<BigInt> amountValue,
+                                       std::optional<QList<btc::BTCTxUnspent>> unspents) const
+{
+    const bool isMainNet = m_services.network == Network::MAIN_NET;
+    const QString myAddress = keystore.getBitcoin(isMainNet);
+    const auto myType = btc::AddressTypeUtil::findAddressType(myAddress);
+    const auto recipientType = btc::AddressTypeUtil::findAddressType(recipient);
+    btc::logPrint(
+        consoleMagenta(QStringLiteral("my %1(%2) / recipient %3(%4)")
+                           .arg(myAddress, myType->toString(), recipient, recipientType->toString())));
+    const bool sameNetwork = (myType->isMainnet() && recipientType->isMainnet()) ||
+                             (myType->isTestnet() && recipientType->isTestnet());
+    const bool ownNetwork = isMainNet ? myType->isMainnet() : myType->isTestnet();
+    if (!sameNetwork || !ownNetwork || myType->addressType == btc::AddressType::UNKNOWN ||
+        recipientType->addressType == btc::AddressType::UNKNOWN)
+        throw std::runtime_error(
+            (QStringLiteral("invalid address : my ") + btc::addressTypeText(myType->addressType) +
+             QStringLiteral(" / recipient ") + btc::addressTypeText(recipientType->addressType))
+                .toStdString());
+
+    const qint64 amount = toSatoshi(amountValue.value_or(0));
+    if (fee < 0)
+        throw btc::TransactionBuildException(QStringLiteral("negative fee"));
+    btc::logPrint(consoleMagenta(QStringLiteral("amount : %1").arg(amount)));
+
+    QList<btc::BTCTxUnspent> chosen;
+    if (unspents) {
+        chosen = *unspents;
+    } else {
+        try {
+            chosen = co_await getUnspents(amount, feeRate, isMainNet, keystore);
+        } catch (const btc::APINotResponding&) {
+            throw;
+        } catch (const std::exception& error) {
+            btc::logPrint(consoleMagenta(QString::fromUtf8(error.what())));
+            throw btc::APINotResponding();
+        }
+    }
+    btc::logPrint(consoleMagenta(QStringLiteral("unspentList : ") + unspentListJson(chosen)));
+
+    qint64 sum = 0;
+    for (const auto& unspent : chosen)
+        sum += unspent.value();
+    // The outputs must pay the amount and the fee the user saw; the fee is never
+    // made up from what is left over.
+    if (sum < amount + fee)
+        throw InsufficientFunds();
+
+    btc::BTCRawTransaction transaction(keyPair);
+    for (const auto& unspent : chosen)
+        transaction.inputs.append(inputOf(unspent));
+    transaction.outputs.append(btc::Output(recipient, recipientType->addressType, amount));
+    const qint64 change = sum - amount - fee;
+    if (change > 0)
+        transaction.outputs.append(btc::Output(myAddress, myType->addressType, change));
+    btc::logPrint(consoleMagenta(QStringLiteral("fees : %1 satoshi").arg(fee)));
+    btc::logPrint(consoleMagenta(QStringLiteral("input total : %1 , output total : %2")
+                                     .arg(QString::fromStdString(transaction.inputTotal().str()),
+                                          QString::fromStdString(transaction.outputTotal().str()))));
+    btc::logPrint(consoleMagenta(QStringLiteral("inputCount : %1").arg(transaction.inputs.size())));
+    btc::logPrint(consoleMagenta(QStringLiteral("outputsCount : %1").arg(transaction.outputs.size())));
+
+    const QByteArray signedTx = transaction.signedRawTransaction();
+    btc::logPrint(consoleMagenta(QStringLiteral("signedMessage : ") + ruv_web3::hexEncode(signedTx)));
+    QString answer;
+    try {
+        answer = co_await m_services.pushBitcoin(signedTx);
+    } catch (const btc::APINotResponding& error) {
+        btc::logPrint(consoleMagenta(QStringLiteral("error : ") + error.toString()));
+        throw PushRejected(error.toString());
+    }
+    // Only a hash is a hash: an error text of the same length is still an error.
+    const QString hash = requireHash(answer);
+    try {
+        co_await updateAddressBook(
+            kBtcNetCcyId, recipient,
+            {{QStringLiteral("raw"), ruv_web3::hexEncode(signedTx)}, {QStringLiteral("hash"), hash}});
+    } catch (const std::exception&) {
+    }
+    co_return hash;
+}
+
+QCoro::Task<bool> RawTransactionUtil::updateAddressBook(QString netCcyId, QString recipient,
+                                                        QMap<QString, QString> body) const
+{
+    if (!m_services.personalizeDb)
+        co_return false;
+    co_return co_await m_services.personalizeDb->recordRecipient(
+        netCcyId, recipient, body.value(QStringLiteral("raw")), body.value(QStringLiteral("hash")));
+}
+
+} // namespace send_flow

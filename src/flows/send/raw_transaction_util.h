@@ -1,0 +1,149 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "data/coin_service_info.h"
+#include "network/api_list.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "ruv_web3/core/ordered_json.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/eth/eth_web3_service.h"
+#include "ruv_web3/protocol/web3.h"
+#include "ruv_web3/utils/big_int.h"
+#include "utils/bitcoin/adpater/btc_models.h"
+
+class MemoryDb;
+class PersonalizeDb;
+
+// The numbers of a prepared transfer.
+struct CalcResult {
+    qint64 txType = 0;              // 0 plain transfer, 1 QTK token call
+    ruv_web3::BigInt gasLimit = 0;  // gas limit (for Bitcoin the size in bytes)
+    ruv_web3::BigInt value = 0;     // what the transaction itself carries (0 for tokens)
+    std::optional<QByteArray> data; // QTK payload or ERC-20 call data
+
+    // {"txType", "gasLimit", "value", "data"}: numbers as decimal text, data as
+    // lowercase hex without "0x" ("" when absent).
+    ruv_web3::OrderedJson toJson() const;
+};
+
+namespace send_flow {
+
+// A push that the chain did not take: the node's error (as JSON text), the provider's
+// reply, or an answer that is not a transaction hash. Never carries a secret.
+class PushRejected : public std::runtime_error {
+public:
+    explicit PushRejected(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// The chain does not fit what is about to be signed (chain id of the node, key of
+// the keystore); nothing was signed.
+class SigningRefused : public std::runtime_error {
+public:
+    explicit SigningRefused(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// The Bitcoin outputs do not cover amount + fee; nothing was pushed.
+class InsufficientFunds : public std::runtime_error {
+public:
+    InsufficientFunds() : std::runtime_error("unspent balances is low.") {}
+};
+
+// Whether a push answer is a transaction hash: 64 hex digits, after one optional "0x".
+bool isTransactionHash(const QString& text);
+
+// The chain clients and stores a send uses. The application fills it from its
+// registry and configuration (fromRegistry); tests hand in their fakes.
+struct SendChainServices {
+    // Any platform client, the Ethereum client ("not initialized." when missing).
+    std::function<std::shared_ptr<ruv_web3::Web3Service>()> anyRuvService;
+    std::function<std::shared_ptr<ruv_web3::eth::Web3Service>()> ethService;
+    // The unspent outputs of a Bitcoin address and the Bitcoin push (yields the hash).
+    std::function<QCoro::Task<QList<btc::BTCTxUnspent>>(QString address)> readUnspents;
+    std::function<QCoro::Task<QString>(QByteArray rawTransaction)> pushBitcoin;
+    PersonalizeDb* personalizeDb = nullptr; // the address book
+    MemoryDb* memoryDb = nullptr;           // the node table (warrant-node fallback)
+    Network network = Network::MAIN_NET;
+    // The Ethereum chain id of the network, from the endpoint asset; none refuses
+    // every Ethereum signature.
+    std::optional<qint64> ethChainId;
+
+    // The registry's clients (Web3Provider), the Bitcoin adapters and the chain id
+    // of the loaded endpoint asset.
+    static SendChainServices fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb, Network network);
+};
+
+// Builds, signs and pushes one transfer per chain. Holds no state between calls:
+// the caller owns the key pair it hands in. Amounts are big integers in the chain's
+// smallest unit; Bitcoin amounts and fees are satoshi.
+class RawTransactionUtil {
+public:
+    explicit RawTransactionUtil(SendChainServices services) : m_services(std::move(services)) {}
+
+    static constexpr qint64 RUV_TRANSFER_GAS = 49000;
+    static constexpr qint64 ETH_TRANSFER_GAS = 29000;
+    static constexpr qint64 BTC_TX_BYTES = 118;
+    static constexpr qint64 BTC_INPUT_BYTES = 108;
+
+    // Platform coin: gas 49000, value carried. QTK token: the family-20 or -21
+    // TRANSFER payload of (recipient, value), its gas rule, value 0, txType 1;
+    // "not support operation." for another contract type.
+    QCoro::Task<CalcResult> calcRuvGas(CoinServiceInfo coin, QString recipient,
+                                       std::optional<ruv_web3::BigInt> value) const;
+    // Ether: gas 29000, value carried. ERC-20: transfer(recipient, value) call data,
+    // the node's eth_estimateGas; a refused estimate throws (never gas 0).
+    QCoro::Task<CalcResult> calcEthGas(CoinServiceInfo coin, ruv_keystore::Keystore keystore,
+                                       QString recipient, std::optional<ruv_web3::BigInt> value) const;
+
+    // The outputs of the keystore's Bitcoin address that pay amount + fee at feeRate,
+    // largest first ("API not responding." when they cannot be read).
+    QCoro::Task<QList<btc::BTCTxUnspent>> getUnspents(qint64 amount, qint64 feeRate, bool isMainNet,
+                                                      ruv_keystore::Keystore keystore) const;
+    // The choice itself, on a list already read.
+    static QList<btc::BTCTxUnspent> chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
+                                                   qint64 feeRate);
+    // Byte length of the signed transaction spending `unspents` to the recipient
+    // (a throw-away address when empty) with change, signed by a throw-away key.
+    static qint64 calcBytes(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
+                            const QList<btc::BTCTxUnspent>& unspents);
+
+    // Each yields the transaction hash, or throws (PushRejected, SigningRefused,
+    // InsufficientFunds, JSON-RPC and transport failures). The recipient is filed in
+    // the address book after a successful push only.
+    QCoro::Task<QString> sendRuvTransaction(CoinServiceInfo coin, QByteArray data, ruv_web3::BigInt gasLimit,
+                                            ruv_web3::BigInt gasPrice, const ruv_web3::ECKeyPair& keyPair,
+                                            ruv_keystore::Keystore keystore, QString recipient, QString to,
+                                            qint64 txType, std::optional<ruv_web3::BigInt> value) const;
+    // Refuses (SigningRefused) unless the node's eth_chainId equals the asset's.
+    QCoro::Task<QString> sendEthTransaction(CoinServiceInfo coin, QByteArray data, ruv_web3::BigInt gasLimit,
+                                            ruv_web3::BigInt gasPrice, const ruv_web3::ECKeyPair& keyPair,
+                                            ruv_keystore::Keystore keystore, QString recipient, QString to,
+                                            std::optional<ruv_web3::BigInt> value) const;
+    // Spends `unspents` (the outputs the fee was sized on; read again at feeRate when
+    // none are given) and pays exactly `fee`: Σinputs − Σoutputs == fee. Change only
+    // when above zero; InsufficientFunds when the outputs do not cover amount + fee.
+    QCoro::Task<QString>
+    sendBtcTransaction(CoinServiceInfo coin, qint64 fee, qint64 feeRate, const ruv_web3::ECKeyPair& keyPair,
+                       ruv_keystore::Keystore keystore, QString recipient,
+                       std::optional<ruv_web3::BigInt> amount,
+                       std::optional<QList<btc::BTCTxUnspent>> unspents = std::nullopt) const;
+
+    const SendChainServices& services() const { return m_services; }
+
+private:
+    QCoro::Task<bool> updateAddressBook(QString netCcyId, QString recipient,
+                                        QMap<QString, QString> body) const;
+    SendChainServices m_services;
+};
+
+} // namespace send_flow

@@ -1,0 +1,345 @@
+#include "flows/send/send_controller.h"
+
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include "flows/send/recipient_rules.h"
+#include "network/data/balance_rules.h"
+#include "ruv_keystore_loader/src/keystore/secret_bytes.h"
+#include "ruv_web3/eth/erc_function_coder.h"
+#include "ruv_web3/utils/errors.h"
+#include "utils/ansi_color.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
+#include "flows/keystore/keystore_import.h"
+#include "utils/log_print.h"
+#include "utils/number_ext.h"
+
+using ruv_web3::BigInt;
+using namespace AnsiColor;
+
+namespace send_flow {
+
+QCoro::Task<> TimerClock::delay(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+namespace {
+
+BigInt pow10(int exponent)
+{
+    BigInt result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
+QString wholeCoins(const BigInt& value, int decimals)
+{
+    return formatExactDecimal(BigRational(value, pow10(decimals)));
+}
+
+bool isNetworkCoinId(const QString& currencyId)
+{
+    return currencyId == QLatin1String("000000000001") || currencyId == QLatin1String("010000000002") ||
+           currencyId == QLatin1String("020000000003");
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* api = dynamic_cast<const btc::APINotResponding*>(&error))
+        return api->toString();
+    return QString::fromUtf8(error.what());
+}
+
+// Wipes a password held as text (its buffer is ours once detached).
+void wipeText(QString& text)
+{
+    text.detach();
+    text.fill(QChar(0));
+    text.clear();
+}
+
+struct Prepared {
+    BigInt value;
+    BigInt gasPrice;
+    BigInt totalFee;
+    CalcResult calculation;
+    qint64 rate = 0;                                  // Bitcoin
+    std::optional<QList<btc::BTCTxUnspent>> unspents; // Bitcoin
+};
+
+// Ends a run early with its outcome.
+struct Stop {
+    SendOutcome outcome;
+};
+
+} // namespace
+
+BigInt balanceInSmallestUnit(std::optional<double> stored, int decimals)
+{
+    return ValueConverter::decimalToBigInt(DecimalExt::decimal(stored), decimals);
+}
+
+SendController::SendController(SendChainServices services, SendPrompts prompts)
+    : m_util(std::move(services)), m_prompts(prompts)
+{
+}
+
+QCoro::Task<SendOutcome> SendController::sendProcess(SendRequest request)
+{
+    if (m_running)
+        co_return SendOutcome{};
+    m_running = true;
+    SendOutcome outcome;
+    std::optional<QString> unexpected;
+    try {
+        outcome = co_await run(std::move(request));
+    } catch (const std::exception& error) {
+        unexpected = errorText(error);
+    }
+    // Nothing should get here; if it does, the user still hears of it.
+    if (unexpected)
+        outcome = co_await fail(SendOutcome::Status::Failed, SendToastKeys::transactionError, *unexpected);
+    // Every overlay this run raised is gone when it ends.
+    if (m_prompts.overlay.isShowing())
+        co_await m_prompts.overlay.dismiss();
+    m_running = false;
+    co_return outcome;
+}
+
+QCoro::Task<SendOutcome> SendController::fail(SendOutcome::Status status, QString key, QString detail, int ms)
+{
+    // A wrong password is said by its key alone; other failures add their text.
+    const QString shown = key == SendToastKeys::passwordCheckError ? QString() : detail;
+    co_await m_prompts.overlay.showToast(SendToast{SendToast::Kind::Error, key, shown, ms, false, false});
+    co_return SendOutcome{status, {}, detail, key};
+}
+
+QCoro::Task<int> SendController::decimalsOf(const SendRequest& request) const
+{
+    if (request.decimals)
+        co_return *request.decimals;
+    const Chain chain = chainOf(request.coin.currencyId);
+    if (chain == Chain::Bitcoin)
+        co_return 8;
+    if (chain == Chain::Ethereum && !request.coin.contract.isEmpty()) {
+        // The token's own decimals, never an assumed 18.
+        const auto service = m_util.services().ethService();
+        const QString token = QStringLiteral("0x") + request.coin.contract;
+        const auto reply = co_await service->eth().call(
+            request.keystore->getEthereum(), token,
+            ruv_web3::eth::ErcFunctionCoder::encode(ruv_web3::eth::ErcFunction::decimals()));
+        co_return balance_rules::readErcDecimals(reply.requireResult());
+    }
+    co_return 18;
+}
+
+QCoro::Task<SendOutcome> SendController::run(SendRequest request)
+{
+    if (!request.keystore || !request.selectedFee)
+        co_return SendOutcome{};
+    const Chain chain = chainOf(request.coin.currencyId);
+    if (chain == Chain::Unsupported)
+        co_return SendOutcome{};
+    const SendChainServices& services = m_util.services();
+    const ruv_keystore::Keystore keystore = *request.keystore;
+    const bool isMainNet = services.network == Network::MAIN_NET;
+    const int feeDecimals = chain == Chain::Bitcoin ? 8 : 18;
+
+    // Checks before anything is signed: recipient, amount, balances.
+    const QString recipient = normalizeRecipient(chain, request.recipientText);
+    if (!isValidRecipient(chain, recipient, services.network))
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidRecipient, {});
+
+    int decimals = 18;
+    std::optional<QString> failure;
+    try {
+        decimals = co_await decimalsOf(request);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (failure)
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
+
+    Prepared prepared;
+    bool readable = true;
+    try {
+        prepared.value = ValueConverter::decimalStringToBigInt(request.amountText, decimals, request.locale);
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    const BigInt coinBalance = request.coinBalance.value_or(0);
+    if (!readable || prepared.value <= 0)
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount, {});
+    if (prepared.value > coinBalance)
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance, {});
+
+    // Prepare: the numbers the summary shows are the numbers that are signed.
+    try {
+        switch (chain) {
+        case Chain::Ruvelant:
+            prepared.gasPrice = request.selectedFee->price();
+            prepared.calculation = co_await m_util.calcRuvGas(request.coin, recipient, prepared.value);
+            prepared.totalFee = prepared.calculation.gasLimit * prepared.gasPrice;
+            break;
+        case Chain::Ethereum:
+            prepared.gasPrice = request.selectedFee->price();
+            prepared.calculation =
+                co_await m_util.calcEthGas(request.coin, keystore, recipient, prepared.value);
+            prepared.totalFee = prepared.calculation.gasLimit * prepared.gasPrice;
+            break;
+        case Chain::Bitcoin: {
+            prepared.gasPrice = request.selectedFee->price();
+            prepared.rate = request.selectedFee->price().convert_to<qint64>();
+            if (prepared.value > BigInt(std::numeric_limits<qint64>::max() / 2))
+                co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount, {});
+            const qint64 amount = prepared.value.convert_to<qint64>();
+            std::optional<QList<btc::BTCTxUnspent>> read;
+            try {
+                read = co_await m_util.getUnspents(amount, prepared.rate, isMainNet, keystore);
+            } catch (const std::exception& error) {
+                logPrint(consoleMagenta(errorText(error)));
+            }
+            if (!read)
+                co_return co_await fail(SendOutcome::Status::CloseSheet, SendToastKeys::apiNotResponding, {});
+            const QList<btc::BTCTxUnspent> unspents = *read;
+            // The fee is sized on this very transaction: these outputs, this
+            // recipient and amount; exactly this fee is paid.
+            const qint64 size =
+                RawTransactionUtil::calcBytes(amount, prepared.rate, isMainNet, recipient, unspents);
+            prepared.calculation = CalcResult{0, size, prepared.rate, std::nullopt};
+            prepared.totalFee = BigInt(size) * prepared.rate;
+            BigInt sum = 0;
+            for (const auto& unspent : unspents)
+                sum += unspent.value();
+            if (sum < prepared.value + prepared.totalFee)
+                co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance,
+                                        QStringLiteral("unspent balances is low."));
+            prepared.unspents = unspents;
+            logPrint(consoleYellow(QStringLiteral("valueString : %1 , totalFee : %2 , totalFeeString : %3")
+                                       .arg(wholeCoins(prepared.value, 8),
+                                            QString::fromStdString(prepared.totalFee.str()),
+                                            wholeCoins(prepared.totalFee, 8))));
+            break;
+        }
+        case Chain::Unsupported:
+            co_return SendOutcome{};
+        }
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (failure)
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
+
+    // The fee is paid in the network coin: with the amount when that is what is sent.
+    const bool sendsNetworkCoin =
+        request.coin.currencyId == request.networkCoin.currencyId && isNetworkCoinId(request.coin.currencyId);
+    if (sendsNetworkCoin ? prepared.value + prepared.totalFee > coinBalance
+                         : prepared.totalFee > request.networkCoinBalance.value_or(0))
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::insufficientFee, {});
+
+    const bool confirmed = co_await m_prompts.summary.confirmSummary(SendSummary{
+        senderAddress(request.coin, keystore, services.network),
+        recipient,
+        wholeCoins(prepared.value, decimals),
+        request.coin.dappSymbol.value_or(QString()),
+        wholeCoins(prepared.totalFee, feeDecimals),
+        request.coin.dappType.value_or(QString()),
+    });
+    if (!confirmed)
+        co_return SendOutcome{SendOutcome::Status::Cancelled, {}, {}, {}};
+
+    logPrint(QStringLiteral("gasPrice : ") + QString::fromStdString(prepared.gasPrice.str()));
+    logPrint(QStringLiteral("calculation : ") + prepared.calculation.toJson().toJsonText());
+
+    std::optional<QString> password = co_await m_prompts.password.askPassword();
+    if (!password || password->isEmpty()) {
+        if (password)
+            wipeText(*password);
+        co_await m_prompts.overlay.showToast(
+            SendToast{SendToast::Kind::Error, SendToastKeys::passwordEmpty, {}, 1000, false, false});
+        co_return SendOutcome{SendOutcome::Status::Cancelled, {}, {}, SendToastKeys::passwordEmpty};
+    }
+
+    // Unlock: derive, check the MAC, decrypt, and check that the key is the
+    // keystore's own (the MAC does not cover the IV).
+    m_prompts.overlay.showProgress(SendToastKeys::passwordCheck);
+    QByteArray derived;
+    QByteArray privateKey;
+    std::optional<ruv_web3::ECKeyPair> keyPair;
+    try {
+        derived = co_await keystore.crypto().asyncDeriveKey(*password);
+        wipeText(*password);
+        if (!keystore.crypto().verifyWithKdf(derived)) {
+            ruv_keystore::wipeBytes(derived);
+            co_return co_await fail(SendOutcome::Status::Failed, SendToastKeys::passwordCheckError,
+                                    QStringLiteral("invalid mac."));
+        }
+        privateKey = co_await keystore.crypto().asyncDecrypt(derived);
+        ruv_keystore::wipeBytes(derived);
+        if (const auto mismatch = keystoreRecordMismatch(keystore, privateKey)) {
+            ruv_keystore::wipeBytes(privateKey);
+            co_return co_await fail(SendOutcome::Status::Failed, SendToastKeys::keystoreMismatch, *mismatch);
+        }
+        keyPair.emplace(privateKey);
+        ruv_keystore::wipeBytes(privateKey);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    wipeText(*password);
+    ruv_keystore::wipeBytes(derived);
+    ruv_keystore::wipeBytes(privateKey);
+    if (failure)
+        co_return co_await fail(SendOutcome::Status::Failed,
+                                *failure == QLatin1String("invalid mac.") ? SendToastKeys::passwordCheckError
+                                                                          : SendToastKeys::transactionError,
+                                *failure);
+
+    m_prompts.overlay.showProgress(SendToastKeys::transaction);
+    QString hash;
+    try {
+        const QByteArray data = prepared.calculation.data.value_or(QByteArray());
+        const QString to = data.isEmpty() ? recipient : QStringLiteral("0x") + request.coin.contract;
+        switch (chain) {
+        case Chain::Ruvelant:
+            hash = co_await m_util.sendRuvTransaction(
+                request.coin, data, prepared.calculation.gasLimit, prepared.gasPrice, *keyPair, keystore,
+                recipient, to, prepared.calculation.txType, prepared.calculation.value);
+            break;
+        case Chain::Ethereum:
+            hash = co_await m_util.sendEthTransaction(request.coin, data, prepared.calculation.gasLimit,
+                                                      prepared.gasPrice, *keyPair, keystore, recipient, to,
+                                                      prepared.calculation.value);
+            break;
+        case Chain::Bitcoin:
+            hash = co_await m_util.sendBtcTransaction(request.coin, prepared.totalFee.convert_to<qint64>(),
+                                                      prepared.rate, *keyPair, keystore, recipient,
+                                                      prepared.value, prepared.unspents);
+            break;
+        case Chain::Unsupported:
+            break;
+        }
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    keyPair.reset();
+    if (failure) {
+        logPrint(consoleRed(QStringLiteral("send failed : ") + *failure));
+        co_return co_await fail(SendOutcome::Status::Failed, SendToastKeys::transactionError, *failure);
+    }
+
+    // Success: the hash for 2 s, then the sheet closes with it.
+    QCoro::Task<> toast =
+        m_prompts.overlay.showToast(SendToast{SendToast::Kind::Success, {}, hash, 2000, true, false});
+    co_await m_prompts.clock.delay(2000);
+    co_await m_prompts.overlay.dismiss();
+    co_await toast;
+    co_return SendOutcome{SendOutcome::Status::Sent, hash, {}, {}};
+}
+
+} // namespace send_flow

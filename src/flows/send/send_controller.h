@@ -1,0 +1,102 @@
+#pragma once
+
+#include <optional>
+
+#include <QLocale>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "data/coin_service_info.h"
+#include "flows/send/fee_options.h"
+#include "flows/send/raw_transaction_util.h"
+#include "flows/send/send_prompts.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "ruv_web3/utils/big_int.h"
+
+// The send process: prepare → validate → summary → password → unlock → sign → push
+// → address book → close with the hash. UI-free; the sheets come in as prompts.
+namespace send_flow {
+
+// What the send sheet holds when its send button is pressed.
+struct SendRequest {
+    CoinServiceInfo networkCoin;                    // RUV, Ether or Bitcoin: pays the fee
+    CoinServiceInfo coin;                           // what is sent
+    std::optional<ruv_keystore::Keystore> keystore; // the selected keystore
+    QString recipientText;
+    QString amountText; // as typed, in the locale below (grouping allowed)
+    std::optional<FeeEstimateInfo> selectedFee;
+    // Balances of the selected keystore in the smallest unit (see balanceInSmallestUnit);
+    // absent reads as 0.
+    std::optional<ruv_web3::BigInt> coinBalance;
+    std::optional<ruv_web3::BigInt> networkCoinBalance;
+    // The coin's decimals when the sheet knows them; otherwise 8 for Bitcoin, the
+    // token's decimals() for an ERC-20 token and 18 for the rest.
+    std::optional<int> decimals;
+    QLocale locale = QLocale();
+};
+
+struct SendOutcome {
+    enum class Status {
+        NotStarted, // no keystore, no fee option, or a chain that cannot send
+        Invalid,    // a check before signing failed (a toast said why); nothing signed
+        Cancelled,  // the summary or the password sheet was closed
+        Failed,     // unlocking, signing or the push failed (a toast said why)
+        CloseSheet, // Bitcoin outputs unreadable: the sheet closes with nothing
+        Sent,       // `hash` holds the transaction hash; the sheet closes with it
+    };
+    Status status = Status::NotStarted;
+    QString hash;
+    QString error; // the failure's text (no secret ever)
+    // The toast key shown for the failure ("" when none).
+    QString toastKey;
+};
+
+struct SendPrompts {
+    SummaryPrompt& summary;
+    PasswordPrompt& password;
+    SendOverlay& overlay;
+    SendClock& clock;
+};
+
+class SendController {
+public:
+    SendController(SendChainServices services, SendPrompts prompts);
+
+    // `_sendProcess`. Every overlay it raises is gone when it completes, on every
+    // path. A second call while one runs yields NotStarted at once.
+    QCoro::Task<SendOutcome> sendProcess(SendRequest request);
+    bool isRunning() const { return m_running; }
+
+    const RawTransactionUtil& util() const { return m_util; }
+
+private:
+    QCoro::Task<SendOutcome> run(SendRequest request);
+    QCoro::Task<int> decimalsOf(const SendRequest& request) const;
+    QCoro::Task<SendOutcome> fail(SendOutcome::Status status, QString key, QString detail, int ms = 1000);
+    RawTransactionUtil m_util;
+    SendPrompts m_prompts;
+    bool m_running = false;
+};
+
+// A stored balance (whole coins as a floating-point number) in the smallest unit,
+// through its shortest round-trip decimal; absent gives 0.
+ruv_web3::BigInt balanceInSmallestUnit(std::optional<double> stored, int decimals);
+
+// Catalog keys of the send flow's own toasts (besides the keys the sheets use).
+namespace SendToastKeys {
+inline const QString apiNotResponding = QStringLiteral("wallet_send_api_not_responding");
+inline const QString passwordEmpty = QStringLiteral("wallet_send_input_password_is_empty");
+inline const QString passwordCheck = QStringLiteral("wallet_send_input_password_check");
+inline const QString passwordCheckError = QStringLiteral("wallet_send_input_password_check_error");
+inline const QString transaction = QStringLiteral("wallet_send_transaction");
+inline const QString transactionError = QStringLiteral("wallet_send_transaction_error");
+inline const QString invalidAmount = QStringLiteral("wallet_send_invalid_amount");
+inline const QString insufficientBalance = QStringLiteral("wallet_send_insufficient_balance");
+inline const QString insufficientFee = QStringLiteral("wallet_send_insufficient_fee");
+inline const QString invalidRecipient = QStringLiteral("wallet_send_invalid_recipient");
+inline const QString prepareError = QStringLiteral("wallet_send_prepare_error");
+inline const QString keystoreMismatch = QStringLiteral("wallet_send_keystore_mismatch");
+} // namespace SendToastKeys
+
+} // namespace send_flow

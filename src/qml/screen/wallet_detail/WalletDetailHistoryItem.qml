@@ -1,0 +1,80 @@
+import QtQuick
+import Pexlo 1.0
+import "../../widget"
+
+// One transaction of the wallet detail: icon, title (amount, unit and kind) and
+// time. The row's texts come from the view model's history list.
+Item {
+    id: row
+
+    required property int index
+    required property var modelData
+
+    signal tapped()
+
+    objectName: "historyRow_" + index
+    height: 70
+
+    Rectangle {
+        id: circle
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        radius: 16
+        visible: row.modelData.icon !== ""
+        color: row.modelData.circleColor !== "" ? AppColors[row.modelData.circleColor] : "transparent"
+
+        Text {
+            anchors.centerIn: parent
+            text: row.modelData.icon
+            textFormat: Text.PlainText
+            font.family: "Material Icons"
+            font.pixelSize: 24
+            color: AppColors.whiteColor
+        }
+    }
+
+    Column {
+        anchors.left: circle.visible ? circle.right : parent.left
+        anchors.leftMargin: circle.visible ? 12 : 20
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        AppText {
+            objectName: "historyRowTitle"
+            width: parent.width
+            textStyle: AppTheme.textTheme.subtitle1
+            color: AppTheme.textTheme.headline2.color
+            text: row.modelData.title
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+        }
+        AppText {
+            objectName: "historyRowTime"
+            width: parent.width
+            textStyle: AppTheme.textTheme.caption
+            text: row.modelData.time
+            wrapMode: Text.NoWrap
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        height: 1
+        color: AppTheme.dividerColor
+        opacity: 0.5
+    }
+
+    InkWell {
+        anchors.fill: parent
+        onTapped: row.tapped()
+    }
+}

@@ -1,0 +1,131 @@
+#include "screen/wallet_detail/detail_formats.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+
+#include "ruv_web3/utils/bytes_ext.h"
+#include "utils/number_ext.h"
+
+namespace detail_formats {
+
+QString standardDateTimeText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return QStringLiteral("-");
+    QString text = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (when.timeSpec() == Qt::UTC)
+        text += QLatin1Char('Z');
+    return text;
+}
+
+QString localDateTimeText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return QStringLiteral("-");
+    return standardDateTimeText(when.toLocalTime());
+}
+
+QString grouped(const BigRational& value, int maxFraction)
+{
+    BigInt scale = 1;
+    for (int i = 0; i < maxFraction; ++i)
+        scale *= 10;
+    const bool negative = value < 0;
+    const BigRational magnitude = negative ? BigRational(-value) : value;
+    const BigRational scaled = magnitude * scale;
+    BigInt units = numerator(scaled) / denominator(scaled);
+    if ((scaled - BigRational(units)) * 2 >= 1)
+        units += 1;
+
+    const BigInt whole = units / scale;
+    BigInt fraction = units % scale;
+    QString wholeText = QString::fromStdString(whole.str());
+    for (int i = static_cast<int>(wholeText.size()) - 3; i > 0; i -= 3)
+        wholeText.insert(i, QLatin1Char(','));
+
+    QString fractionText;
+    if (maxFraction > 0 && fraction != 0) {
+        fractionText = QString::fromStdString(fraction.str()).rightJustified(maxFraction, QLatin1Char('0'));
+        while (fractionText.endsWith(QLatin1Char('0')))
+            fractionText.chop(1);
+    }
+    QString text = wholeText;
+    if (!fractionText.isEmpty())
+        text += QLatin1Char('.') + fractionText;
+    if (negative && units != 0)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString grouped(std::optional<double> value, int maxFraction)
+{
+    return grouped(DecimalExt::decimal(value), maxFraction);
+}
+
+QString realNumberText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0)
+        return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+
+    // Shortest round-trip digits and the decimal exponent of the first one.
+    const QString scientific = QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    QString digits = scientific.left(e);
+    digits.remove(QLatin1Char('.'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e-6 || magnitude >= 1e21) {
+        QString mantissa = digits.left(1);
+        if (digits.size() > 1)
+            mantissa += QLatin1Char('.') + digits.mid(1);
+        return sign + mantissa + QLatin1Char('e') + (exponent >= 0 ? QStringLiteral("+") : QString()) +
+               QString::number(exponent);
+    }
+    QString text;
+    if (exponent < 0) {
+        text = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= exponent + 1) {
+        text = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0')) + QStringLiteral(".0");
+    } else {
+        text = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+    }
+    return sign + text;
+}
+
+QString exactDecimalText(const BigRational& value)
+{
+    return formatExactDecimal(value);
+}
+
+QString hexText(const BigInt& value)
+{
+    if (value < 0)
+        return QLatin1Char('-') + ruv_web3::toHexString(-value);
+    return ruv_web3::toHexString(value);
+}
+
+std::optional<BigInt> readInteger(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression hex(QStringLiteral("^0x[0-9a-fA-F]+$"));
+    const QString trimmed = text.trimmed();
+    if (decimal.match(trimmed).hasMatch())
+        return BigInt(trimmed.toStdString());
+    if (hex.match(trimmed).hasMatch())
+        return ruv_web3::parseHexBigInt(trimmed.mid(2));
+    return std::nullopt;
+}
+
+QString bare(const QString& text)
+{
+    return text.startsWith(QStringLiteral("0x")) ? text.mid(2) : text;
+}
+
+} // namespace detail_formats

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun run(const QString& program, const QStringList& args,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int ms = 240000)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(ms))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
+{
+    QTemporaryDir prefix;
+    QTemporaryDir config; // xdg-mime writes the scheme's default here, not in the user's folder
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.remove("DESTDIR");
+    env.remove("PEXLO_SKIP_DESKTOP_REGISTRATION");
+    const ToolRun install = run("cmake", {"--install", PEXLO_BUILD_DIR, "--prefix", prefix.path()}, env);
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+
+    QDir root(prefix.path());
+    const QStringList expected{
+        "bin/Pexlo",
+        "share/applications/com.pexlo.wallet.desktop",
+        "share/dbus-1/services/com.pexlo.wallet.service",
+        "share/metainfo/com.pexlo.wallet.metainfo.xml",
+        "share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
+        "share/icons/hicolor/48x48/apps/com.pexlo.wallet.png",
+        "share/icons/hicolor/256x256/apps/com.pexlo.wallet.png",
+    };
+    for (const QString& path : expected)
+        EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << path.toStdString();
+    const QStringList libs =
+        QDir(root.filePath("lib")).entryList({"libApp.so"}, QDir::Files) +
+        QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({"libApp.so"}, QDir::Files);
+    EXPECT_FALSE(libs.isEmpty());
+
+    // The desktop entry is valid, claims the wallet's scheme and never https.
+    const QString desktop = root.filePath("share/applications/com.pexlo.wallet.desktop");
+    const ToolRun validate = run("desktop-file-validate", {desktop});
+    EXPECT_EQ(validate.exitCode, 0) << validate.output.toStdString();
+    QFile file(desktop);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/ruvelant;\n"));
+    EXPECT_FALSE(entry.contains("x-scheme-handler/https"));
+    EXPECT_TRUE(entry.contains(" %u\n"));
+
+    // The D-Bus activation file starts the installed program.
+    QFile service(root.filePath("share/dbus-1/services/com.pexlo.wallet.service"));
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(service.readAll()).contains("Exec=" + root.filePath("bin/Pexlo")));
+
+    // Registering the scheme: the desktop database of the prefix, and the default
+    // handler of ruvelant: links.
+    EXPECT_TRUE(QFileInfo::exists(root.filePath("share/applications/mimeinfo.cache")));
+    QFile defaults(config.filePath("mimeapps.list"));
+    if (defaults.open(QIODevice::ReadOnly))
+        EXPECT_TRUE(defaults.readAll().contains("x-scheme-handler/ruvelant=com.pexlo.wallet.desktop"));
+
+    // The installed program starts from its own folder and finds libApp.so.
+    QProcessEnvironment start = QProcessEnvironment::systemEnvironment();
+    start.insert("QT_QPA_PLATFORM", "offscreen");
+    const ToolRun ldd = run("ldd", {root.filePath("bin/Pexlo")}, start);
+    EXPECT_TRUE(ldd.output.contains(prefix.path())) << ldd.output.toStdString();
+    EXPECT_FALSE(ldd.output.contains("not found")) << ldd.output.toStdString();
+
+    const ToolRun metainfo =
+        run("appstreamcli", {"validate", "--no-net", "--pedantic",
+                             root.filePath("share/metainfo/com.pexlo.wallet.metainfo.xml")});
+    if (metainfo.exitCode != -1 && !metainfo.output.contains("No such file"))
+        EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString();
+}
+
+TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
+{
+    QTemporaryDir out;
+    const ToolRun build = run(
+        "bash", {QStringLiteral(PEXLO_SOURCE_DIR) + "/scripts/build-deb.sh", PEXLO_BUILD_DIR, out.path()});
+    ASSERT_EQ(build.exitCode, 0) << build.output.toStdString();
+    const QStringList debs = QDir(out.path()).entryList({"pexlo_*.deb"}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1) << build.output.toStdString();
+    const QString deb = QDir(out.path()).filePath(debs.first());
+
+    const ToolRun contents = run("dpkg-deb", {"-c", deb});
+    ASSERT_EQ(contents.exitCode, 0);
+    for (const char* path :
+         {"./usr/bin/Pexlo", "libApp.so", "./usr/share/applications/com.pexlo.wallet.desktop",
+          "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
+          "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
+        EXPECT_TRUE(contents.output.contains(path)) << path << "\n" << contents.output.toStdString();
+
+    const ToolRun info = run("dpkg-deb", {"-I", deb});
+    ASSERT_EQ(info.exitCode, 0);
+    for (const char* dependency :
+         {"libqt6quick6", "libsecp256k1", "libscrypt0", "qml6-module-qtquick-controls", "qt6-qpa-plugins"})
+        EXPECT_TRUE(info.output.contains(dependency)) << dependency << "\n" << info.output.toStdString();
+    EXPECT_TRUE(info.output.contains("postinst"));
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+// Bitcoin sends end to end through the send process against a fake data provider:
+// the outputs chosen, every signature, the outputs paid and the fee the user saw.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtEndian>
+
+#include <secp256k1.h>
+
+#include "config/network_type.h"
+#include "common/fakes/fake_http_server.h"
+#include "common/fakes/qt_printers.h"
+#include "common/task_helpers.h"
+#include "network/api_list.h"
+#include "ruv_keystore_loader/src/utils/base58.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "send/send_fixture.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
+#include "utils/bitcoin/bech32.h"
+#include "utils/bitcoin/log_print.h"
+#include "utils/number_ext.h"
+
+using namespace send_flow;
+using namespace send_test;
+using fakes::Reply;
+using fakes::Request;
+using ruv_web3::BigInt;
+
+namespace {
+
+const QString kPushedHash = QString(64, 'b');
+const QString kRecipient = "1BvBMSEYstWetqTFn5Au4m4GFg7xJaNVN2";
+
+QByteArray sha256(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+// A legacy transaction read back from its bytes.
+struct ParsedTx {
+    struct In {
+        QByteArray txid; // wire order
+        quint32 vout = 0;
+        QByteArray scriptSig;
+        quint32 sequence = 0;
+    };
+    struct Out {
+        qint64 value = 0;
+        QByteArray script;
+    };
+    quint32 version = 0;
+    QList<In> inputs;
+    QList<Out> outputs;
+    quint32 lockTime = 0;
+
+    static ParsedTx parse(const QByteArray& raw)
+    {
+        ParsedTx tx;
+        int at = 0;
+        auto take = [&](int n) {
+            EXPECT_LE(at + n, raw.size());
+            const QByteArray part = raw.mid(at, n);
+            at += n;
+            return part;
+        };
+        auto u32 = [&] { return qFromLittleEndian<quint32>(take(4).constData()); };
+        auto varint = [&]() -> qint64 {
+            const quint8 first = static_cast<quint8>(take(1).at(0));
+            EXPECT_LT(first, 0xfd) << "small transactions only";
+            return first;
+        };
+        tx.version = u32();
+        for (qint64 i = 0, n = varint(); i < n; ++i) {
+            In in;
+            in.txid = take(32);
+            in.vout = u32();
+            in.scriptSig = take(static_cast<int>(varint()));
+            in.sequence = u32();
+            tx.inputs.append(in);
+        }
+        for (qint64 i = 0, n = varint(); i < n; ++i) {
+            Out out;
+            out.value = qFromLittleEndian<qint64>(take(8).constData());
+            out.script = take(static_cast<int>(varint()));
+            tx.outputs.append(out);
+        }
+        tx.lockTime = u32();
+        EXPECT_EQ(at, raw.size());
+        return tx;
+    }
+
+    // What input `index` signs (SIGHASH_ALL): the spent script in its place, the
+    // other scripts empty, the hash type appended.
+    QByteArray preimage(int index, const QByteArray& spentScript) const
+    {
+        QByteArray bytes;
+        auto u32 = [&](quint32 v) {
+            char b[4];
+            qToLittleEndian(v, b);
+            bytes.append(b, 4);
+        };
+        u32(version);
+        bytes.append(char(inputs.size()));
+        for (int i = 0; i < inputs.size(); ++i) {
+            bytes.append(inputs[i].txid);
+            u32(inputs[i].vout);
+            const QByteArray script = i == index ? spentScript : QByteArray();
+            bytes.append(char(script.size()));
+            bytes.append(script);
+            u32(inputs[i].sequence);
+        }
+        bytes.append(char(outputs.size()));
+        for (const Out& out : outputs) {
+            char v[8];
+            qToLittleEndian(out.value, v);
+            bytes.append(v, 8);
+            bytes.append(char(out.script.size()));
+            bytes.append(out.script);
+        }
+        u32(lockTime);
+        u32(1);
+        return bytes;
+    }
+};
+
+// The scriptSig <DER + 01> <compressed key> verifies over the preimage with
+// libsecp256k1, for the key the spent script locks to.
+void expectSignatureVerifies(const QByteArray& scriptSig, const QByteArray& preimage)
+{
+    static secp256k1_context* context = secp256k1_context_create(SECP256K1_CONTEXT_VERIFY);
+    const int sigPush = static_cast<quint8>(scriptSig.at(0));
+    const QByteArray der = scriptSig.mid(1, sigPush - 1);
+    EXPECT_EQ(scriptSig.at(sigPush), '\x01');
+    const QByteArray key = scriptSig.mid(2 + sigPush);
+    ASSERT_EQ(key.size(), 33);
+    secp256k1_ecdsa_signature signature;
+    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &signature,
+                                                  reinterpret_cast<const unsigned char*>(der.constData()),
+                                                  static_cast<size_t>(der.size())),
+              1);
+    secp256k1_pubkey pubkey;
+    ASSERT_EQ(secp256k1_ec_pubkey_parse(context, &pubkey,
+                                        reinterpret_cast<const unsigned char*>(key.constData()),
+                                        static_cast<size_t>(key.size())),
+              1);
+    const QByteArray hash = sha256(sha256(preimage));
+    EXPECT_EQ(secp256k1_ecdsa_verify(context, &signature,
+                                     reinterpret_cast<const unsigned char*>(hash.constData()), &pubkey),
+              1);
+}
+
+QByteArray p2pkhScript(const QByteArray& keyHash)
+{
+    return QByteArray::fromHex("76a914") + keyHash + QByteArray::fromHex("88ac");
+}
+
+QByteArray keyHashOf(const QString& base58Address)
+{
+    return ruv_keystore::Base58Check::base58ToBytes(base58Address).mid(1);
+}
+
+struct Output {
+    QString txid;
+    qint64 value;
+};
+
+struct BtcWorld {
+    BtcWorld()
+    {
+        setNetwork(Network::MAIN_NET);
+        btc::BTCAdapter::resetThrottleForTesting();
+        btc::setNeedPrint(false);
+        const QJsonObject asset{
+            {"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}, {"feeApi", provider.baseUrl()}}}};
+        loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
+        myAddress = keystore.getBitcoin(true);
+        provider.on("/v1/btc/main/txs/push", [this](const Request& request) {
+            pushes.append(ruv_web3::hexDecode(request.json().value("tx").toString()));
+            return pushReply;
+        });
+        pushReply = Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kPushedHash}}}}, 201);
+        serveOutputs({{QString(63, '0') + "1", 5000},
+                      {QString(63, '0') + "2", 30000},
+                      {QString(63, '0') + "3", 1000},
+                      {QString(63, '0') + "4", 200000},
+                      {QString(63, '0') + "5", 7000}});
+
+        bench.password.answer = kPassword;
+        services.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
+        services.pushBitcoin = [](QByteArray raw) { return btc::BTCAdapterPush::pushRawTransaction(raw); };
+        services.personalizeDb = &bench.personalizeDb;
+        services.memoryDb = &bench.memoryDb;
+        services.network = Network::MAIN_NET;
+        request.networkCoin = coin("020000000003", "BTC");
+        request.coin = request.networkCoin;
+        request.keystore = keystore;
+        request.recipientText = kRecipient;
+        request.amountText = "0.0015";
+        request.selectedFee = FeeEstimateInfo(3600, "wallet_send_fee_normal", 20, 0, 8);
+        request.coinBalance = BigInt(243000);
+        request.networkCoinBalance = BigInt(243000);
+        request.locale = QLocale::c();
+    }
+
+    void serveOutputs(const QList<Output>& outputs, int status = 200)
+    {
+        QJsonArray refs;
+        for (const Output& output : outputs)
+            refs.append(QJsonObject{{"tx_hash", output.txid},
+                                    {"tx_output_n", 1},
+                                    {"value", output.value},
+                                    {"script", ruv_web3::hexEncode(p2pkhScript(keyHashOf(myAddress)))}});
+        const Reply reply = Reply::json(QJsonObject{{"address", myAddress}, {"txrefs", refs}}, status);
+        provider.on("/v1/btc/main/addrs/" + myAddress, [reply](const Request&) { return reply; });
+    }
+
+    SendOutcome send()
+    {
+        SendController controller(services, bench.prompts());
+        return runTask(controller.sendProcess(request));
+    }
+
+    fakes::FakeHttpServer provider;
+    Reply pushReply;
+    QList<QByteArray> pushes;
+    SendBench bench;
+    QByteArray key = privateKey(9);
+    ruv_keystore::Keystore keystore = makeKeystore(key);
+    QString myAddress;
+    SendChainServices services;
+    SendRequest request;
+};
+
+class BtcSendTest : public ::testing::Test, public BtcWorld {};
+
+} // namespace
+
+TEST_F(BtcSendTest, PaysAmountChangeAndExactlyTheFeeShown)
+{
+    struct Case {
+        QString amount;
+        QStringList spent; // txids in spending order
+    };
+    const Case cases[] = {
+        {"0.0015", {QString(63, '0') + "4"}},
+        {"0.0021", {QString(63, '0') + "4", QString(63, '0') + "2"}}, // largest first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        BtcWorld world;
+        world.request.amountText = c.amount;
+        const SendOutcome outcome = world.send();
+        ASSERT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.hash, kPushedHash);
+        ASSERT_EQ(world.pushes.size(), 1);
+
+        const ParsedTx tx = ParsedTx::parse(world.pushes.first());
+        const QByteArray myHash = keyHashOf(world.myAddress);
+        ASSERT_EQ(tx.inputs.size(), c.spent.size());
+        qint64 inputTotal = 0;
+        for (int i = 0; i < tx.inputs.size(); ++i) {
+            QByteArray shown = tx.inputs[i].txid;
+            std::reverse(shown.begin(), shown.end());
+            EXPECT_EQ(ruv_web3::hexEncode(shown), c.spent[i]);
+            expectSignatureVerifies(tx.inputs[i].scriptSig, tx.preimage(i, p2pkhScript(myHash)));
+            EXPECT_EQ(tx.inputs[i].scriptSig.right(33),
+                      ruv_web3::ECKeyPair(world.key).compressedPublicKeyBytes());
+            inputTotal += c.spent[i].endsWith('4') ? 200000 : 30000;
+        }
+
+        const BigInt amount = ValueConverter::decimalStringToBigInt(c.amount, 8, QLocale::c());
+        ASSERT_EQ(tx.outputs.size(), 2);
+        EXPECT_EQ(tx.outputs[0].value, amount);
+        EXPECT_EQ(tx.outputs[0].script, p2pkhScript(keyHashOf(kRecipient)));
+        EXPECT_EQ(tx.outputs[1].script, p2pkhScript(myHash)); // change back home
+
+        // The fee paid is the fee the summary showed, to the satoshi.
+        const BigInt shownFee =
+            ValueConverter::decimalStringToBigInt(world.bench.summary.shown.first().fee, 8, QLocale::c());
+        EXPECT_EQ(BigInt(inputTotal - tx.outputs[0].value - tx.outputs[1].value), shownFee);
+        EXPECT_GT(shownFee, 0);
+        EXPECT_EQ(world.bench.summary.shown.first().amount, c.amount);
+
+        const auto row = world.bench.addressRow("020000000003", kRecipient);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->useCount, 1);
+        EXPECT_EQ(QJsonDocument::fromJson(row->body.toUtf8()).object().value("hash").toString(), kPushedHash);
+        EXPECT_FALSE(world.bench.overlay.showing);
+    }
+}
+
+TEST_F(BtcSendTest, CapitalBech32RecipientIsPaidAsItsLowerCaseForm)
+{
+    request.recipientText = "BC1QW508D6QEJXTDG4Y5R3ZARVARY0C5XW7KV8F3T4";
+    const SendOutcome outcome = send();
+    ASSERT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+    EXPECT_EQ(bench.summary.shown.first().to, "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4");
+    const ParsedTx tx = ParsedTx::parse(pushes.first());
+    EXPECT_EQ(tx.outputs[0].script, QByteArray::fromHex("0014751e76e8199196d454941c45d1b3a323f1433bd6"));
+    EXPECT_TRUE(bench.addressRow("020000000003", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4"));
+}
+
+TEST_F(BtcSendTest, FailuresPushNothingAndFileNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BtcWorld&)> arrange;
+        SendOutcome::Status status;
+        QString toastKey;
+        QString detail;
+        bool pushed;
+    };
+    using S = SendOutcome::Status;
+    const Case cases[] = {
+        {"outputs unreadable", [](BtcWorld& w) { w.serveOutputs({}, 500); }, S::CloseSheet,
+         SendToastKeys::apiNotResponding, "", false},
+        {"recipient of the test network",
+         [](BtcWorld& w) { w.request.recipientText = "mipcBbFg9gMiCh81Kj8tqqdgoZub1ZJRfn"; }, S::Invalid,
+         SendToastKeys::invalidRecipient, "", false},
+        {"outputs below amount + fee", [](BtcWorld& w) { w.request.amountText = "0.0024"; }, S::Invalid,
+         SendToastKeys::insufficientBalance, "unspent balances is low.", false},
+        {"push rejected",
+         [](BtcWorld& w) {
+             w.pushReply.status = 400;
+             w.pushReply.body = R"({"error": "bad tx"})";
+         },
+         S::Failed, SendToastKeys::transactionError, R"(API not responding. reason : {"error": "bad tx"})",
+         true},
+        {"an error text of 64 characters",
+         [](BtcWorld& w) {
+             w.services.pushBitcoin = [](QByteArray) -> QCoro::Task<QString> {
+                 co_return QStringLiteral("API not responding. reason : ")
+                     .leftJustified(64, QLatin1Char('.'));
+             };
+         },
+         S::Failed, SendToastKeys::transactionError,
+         QStringLiteral("API not responding. reason : ").leftJustified(64, '.'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BtcWorld world;
+        c.arrange(world);
+        const SendOutcome outcome = world.send();
+        EXPECT_EQ(outcome.status, c.status) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.toastKey, c.toastKey);
+        EXPECT_EQ(outcome.error, c.detail);
+        EXPECT_EQ(world.pushes.size(), c.pushed ? 1 : 0);
+        EXPECT_FALSE(world.bench.addressRow("020000000003", world.request.recipientText));
+        EXPECT_FALSE(world.bench.overlay.showing);
+    }
+}
+
+TEST_F(BtcSendTest, ChangeOnlyWhenAboveZero)
+{
+    const RawTransactionUtil util(services);
+    const ruv_web3::ECKeyPair pair(key);
+    btc::BTCTxUnspent output;
+    output.txHash = QString(63, '0') + "7";
+    output.txOutputN = 0;
+    output.value = 5000;
+    output.script = ruv_web3::hexEncode(p2pkhScript(keyHashOf(myAddress)));
+    struct Case {
+        qint64 amount, fee;
+        int outputs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {4000, 1000, 1, false}, // change exactly 0
+        {3000, 1000, 2, false},
+        {4001, 1000, 0, true}, // the fee would not be paid in full
+    };
+    for (const Case& c : cases) {
+        pushes.clear();
+        if (c.refused) {
+            EXPECT_THROW(runTask(util.sendBtcTransaction(request.coin, c.fee, 20, pair, keystore, kRecipient,
+                                                         BigInt(c.amount), QList<btc::BTCTxUnspent>{output})),
+                         InsufficientFunds);
+            EXPECT_TRUE(pushes.isEmpty());
+            continue;
+        }
+        runTask(util.sendBtcTransaction(request.coin, c.fee, 20, pair, keystore, kRecipient, BigInt(c.amount),
+                                        QList<btc::BTCTxUnspent>{output}));
+        ASSERT_EQ(pushes.size(), 1);
+        const ParsedTx tx = ParsedTx::parse(pushes.first());
+        ASSERT_EQ(tx.outputs.size(), c.outputs);
+        qint64 paid = 0;
+        for (const auto& out : tx.outputs)
+            paid += out.value;
+        EXPECT_EQ(5000 - paid, c.fee);
+    }
+}
+
+TEST(BtcChoice, LargestFirstUntilAmountAndFeeAreCovered)
+{
+    auto outputs = [](std::initializer_list<qint64> values) {
+        QList<btc::BTCTxUnspent> list;
+        for (qint64 v : values) {
+            btc::BTCTxUnspent u;
+            u.value = v;
+            list.append(u);
+        }
+        return list;
+    };
+    auto valuesOf = [](const QList<btc::BTCTxUnspent>& list) {
+        QList<qint64> values;
+        for (const auto& u : list)
+            values.append(u.value());
+        return values;
+    };
+    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 2000, 10)),
+              QList<qint64>{5000});
+    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 0, 0)),
+              QList<qint64>{});
+    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 7000, 10)),
+              (QList<qint64>{5000, 3000, 1000}));
+    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 9000, 10)),
+              (QList<qint64>{5000, 3000, 1000})); // all, and the send then refuses
+}

@@ -1,0 +1,100 @@
+#include "send/send_fixture.h"
+
+#include "common/task_helpers.h"
+#include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
+#include "ruv_keystore_loader/src/keystore/bitcoin.h"
+#include "ruv_keystore_loader/src/keystore/ethereum.h"
+#include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
+#include "ruv_web3/crypto/ec_key_pair.h"
+#include "ruv_web3/utils/bytes_ext.h"
+
+namespace send_test {
+
+using namespace ruv_keystore;
+
+QCoro::Task<bool> FakeSummary::confirmSummary(send_flow::SendSummary summary)
+{
+    shown.append(summary);
+    co_return confirm;
+}
+
+QCoro::Task<std::optional<QString>> FakePassword::askPassword()
+{
+    ++asked;
+    // A copy: QCoro moves from a non-const lvalue handed to co_return.
+    co_return std::optional<QString>(answer);
+}
+
+void RecordingOverlay::showProgress(const QString& key)
+{
+    events.append(QStringLiteral("progress ") + key);
+    showing = true;
+}
+
+QCoro::Task<> RecordingOverlay::showToast(send_flow::SendToast toast)
+{
+    toasts.append(toast);
+    if (toast.kind == send_flow::SendToast::Kind::Success)
+        events.append(QStringLiteral("success ") + toast.detail);
+    else
+        events.append(QStringLiteral("error ") + toast.key + QStringLiteral(" | ") + toast.detail);
+    showing = true;
+    co_return;
+}
+
+QCoro::Task<> RecordingOverlay::dismiss()
+{
+    events.append(QStringLiteral("dismiss"));
+    showing = false;
+    co_return;
+}
+
+QCoro::Task<> InstantClock::delay(int ms)
+{
+    delays.append(ms);
+    co_return;
+}
+
+SendBench::SendBench() : personalizeDb(Network::TEST_NET, dir.path()) {}
+
+std::optional<AddressBookData> SendBench::addressRow(const QString& netCcyId, const QString& recipient)
+{
+    return runTask(personalizeDb.findAddress(netCcyId, recipient).getSingleOrNull());
+}
+
+QByteArray privateKey(int n)
+{
+    QByteArray key(32, '\x11');
+    key[30] = char((n >> 8) & 0xff);
+    key[31] = char(n & 0xff);
+    return key;
+}
+
+Keystore makeKeystore(const QByteArray& key, const QString& password)
+{
+    const QByteArray iv = QByteArray::fromHex("0102030405060708");
+    const QByteArray salt = QByteArray(31, '\x5a') + char(key.at(31));
+    const ScryptKdfParams kdf(32, 1024, 1, 8, salt);
+    const QByteArray derived = kdf.deriveKey(password, true);
+    const AES128_CTR_CipherParams cipher = AES128_CTR_CipherParams::fromIv(iv);
+    const QByteArray ciphertext = cipher.encrypt(derived, key);
+    Crypto crypto(cipher, ciphertext, kdf, Crypto::makeMac(derived, ciphertext));
+    const ruv_web3::ECKeyPair pair(key);
+    const Ethereum ethereum = Ethereum::fromPrivateKey(key);
+    return Keystore(std::move(crypto), ruv_web3::hexEncode(pair.pubKeyHash()), ethereum.address(),
+                    RuvId(QStringLiteral("00000000000012ab"), static_cast<quint8>(key.at(31))), ethereum,
+                    Bitcoin::fromPrivateKey(key), QStringLiteral("id-") + QString::number(key.at(31)),
+                    QStringLiteral("wallet"), QStringLiteral("0x"), QStringLiteral("0x"), 1700000000000, 4);
+}
+
+CoinServiceInfo coin(const QString& currencyId, const QString& symbol, const QString& contract)
+{
+    CoinServiceInfo info;
+    info.currencyId = currencyId;
+    info.dappSymbol = symbol;
+    info.dappType = symbol;
+    info.contract = contract;
+    return info;
+}
+
+} // namespace send_test

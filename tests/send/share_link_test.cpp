@@ -1,0 +1,100 @@
+// Share links: what the receive sheet writes must read back as the same coin,
+// address and exact amount, and a link may only fill the sheet of its own coin.
+#include <gtest/gtest.h>
+
+#include "common/fakes/qt_printers.h"
+#include "flows/send/share_data.h"
+#include "utils/number_ext.h"
+
+using ruv_web3::BigInt;
+
+TEST(ShareData, NormalisesItsThreeValues)
+{
+    struct Case {
+        QString currencyId, address;
+        std::optional<BigInt> value;
+        QString wid, t, v;
+    };
+    const QString eth40 = "ab" + QString(38, '1');
+    const Case cases[] = {
+        {"0x1", "0xab", std::nullopt, "000000000001", QString(18, '0') + "ab", "0"},
+        {"010000000002", eth40, 255, "010000000002", eth40, "ff"},
+        {"010000000002", "0x" + QString(38, 'c'), 0, "010000000002", "00" + QString(38, 'c'), "0"},
+        {"0000000000001", "ab", std::nullopt, "0000000000001", QString(18, '0') + "ab", "0"},
+        // Bitcoin addresses stay as they are: "0" is no Base58 character.
+        {"020000000003", "1BvBMSEYstWetqTFn5Au4m4GFg7xJaNVN2", BigInt(150000), "020000000003",
+         "1BvBMSEYstWetqTFn5Au4m4GFg7xJaNVN2", "249f0"},
+    };
+    for (const Case& c : cases) {
+        const ShareData data = ShareData::instance(c.currencyId, c.address, c.value);
+        EXPECT_EQ(data.wid(), c.wid);
+        EXPECT_EQ(data.t(), c.t);
+        EXPECT_EQ(data.v(), c.v);
+    }
+}
+
+TEST(ShareData, ReadsQueryValues)
+{
+    struct Case {
+        QVariantMap map;
+        QString v;
+    };
+    const Case cases[] = {
+        {{{"wid", "1"}, {"t", "ab"}, {"v", "FF"}}, "ff"},
+        {{{"wid", "1"}, {"t", "ab"}, {"v", " -a "}}, "-a"},
+        {{{"wid", "1"}, {"t", "ab"}, {"v", "0x10"}}, "0"},
+        {{{"wid", "1"}, {"t", "ab"}, {"v", "xyz"}}, "0"},
+        {{{"wid", "1"}, {"t", "ab"}}, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShareData::fromJson(c.map).v(), c.v) << c.map.value("v").toString().toStdString();
+    EXPECT_THROW(ShareData::fromJson({{"t", "ab"}}), std::invalid_argument);
+    EXPECT_THROW(ShareData::fromJson({{"wid", "1"}}), std::invalid_argument);
+}
+
+TEST(ShareData, LinkRoundTripKeepsTheExactAmount)
+{
+    struct Case {
+        QString currencyId, address;
+        int decimals;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"000000000001", "0x00000000000000010002", 18, "1234567.000000000000000001"},
+        {"010000000002", "0x" + QString(40, 'a'), 18, "0.000000000000000001"},
+        {"020000000003", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", 8, "20999999.99999999"},
+        {"010000000007", "0x" + QString(40, 'b'), 6, "0.000001"},
+        {"010000000007", "0x" + QString(40, 'b'), 6, "42"},
+    };
+    for (const Case& c : cases) {
+        const BigInt amount = ValueConverter::decimalStringToBigInt(c.typed, c.decimals, QLocale::c());
+        const QUrl url = ShareData::instance(c.currencyId, c.address, amount).toUrl("wallet.example.org");
+        EXPECT_EQ(url.scheme(), "https");
+        EXPECT_EQ(url.path(), "/share");
+
+        const auto fill =
+            send_flow::readShareLink(url.toString(), "wallet.example.org", c.currencyId, c.decimals);
+        ASSERT_TRUE(fill) << url.toString().toStdString();
+        EXPECT_EQ(fill->amountText, c.typed) << "plain decimal at full precision, never rounded";
+        EXPECT_EQ(ValueConverter::decimalStringToBigInt(fill->amountText, c.decimals, QLocale::c()), amount);
+        EXPECT_EQ(fill->recipient, c.address) << "Bitcoin unpadded; others with their 0x again";
+    }
+}
+
+TEST(ShareData, LinkOfAnotherCoinOrSiteIsRefused)
+{
+    const QString token = "010000000007";
+    const QUrl link = ShareData::instance(token, "0x" + QString(40, 'a'), 5).toUrl("wallet.example.org");
+    // The token's link must never fill the Ether sheet, and the reverse.
+    EXPECT_FALSE(send_flow::readShareLink(link.toString(), "wallet.example.org", "010000000002", 18));
+    EXPECT_TRUE(send_flow::readShareLink(link.toString(), "wallet.example.org", token, 6));
+    EXPECT_FALSE(send_flow::readShareLink(link.toString(), "other.example.org", token, 6));
+    EXPECT_FALSE(send_flow::readShareLink("https://wallet.example.org/other?wid=010000000007&t=aa",
+                                          "wallet.example.org", token, 6));
+    EXPECT_FALSE(send_flow::readShareLink("ftp://wallet.example.org/share?wid=010000000007&t=aa",
+                                          "wallet.example.org", token, 6));
+    EXPECT_FALSE(send_flow::readShareLink("https://wallet.example.org/share?wid=010000000007&t=aa&v=-5",
+                                          "wallet.example.org", token, 6));
+    EXPECT_FALSE(
+        send_flow::readShareLink("https://wallet.example.org/share?t=aa", "wallet.example.org", token, 6));
+}

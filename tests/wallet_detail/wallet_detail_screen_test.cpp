@@ -1,0 +1,351 @@
+// The wallet detail through the real QML: the route opens with stored history, a
+// row opens its detail sheet, the receive sheet shows its QR code; and, when
+// PEXLO_SCREENSHOT_DIR names a folder, the screenshots of docs/.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
+#include "app/main_material_app.h"
+#include "common/task_helpers.h"
+#include "ruv_web3/qtk/qtk20_struct.h"
+#include "ruv_web3/utils/bytes_ext.h"
+#include "screen/splash/splash_controller.h"
+#include "screen/splash/splash_steps.h"
+#include "screen/wallet_detail/wallet_detail_model.h"
+#include "wallet_detail_fixture.h"
+#include "widget/lifecycle_state.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+using namespace wallet_detail_test;
+
+// A splash whose node list never arrives: the tests move on by themselves.
+class IdleSteps : public SplashSteps {
+public:
+    QCoro::Task<QJsonArray> pullNodes() override
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return QJsonArray();
+    }
+    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
+    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
+    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
+    QCoro::Task<bool> hasKeystore() override { co_return false; }
+    QCoro::Task<> armAppLock() override { co_return; }
+    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
+};
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Taps the item once a page transition has brought it inside the window.
+void tap(QQuickWindow* window, QQuickItem* item)
+{
+    ASSERT_TRUE(item);
+    const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QPointF p = centre();
+            return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
+        },
+        3000));
+    QTest::qWait(350); // the end of the transition
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
+}
+
+class WalletDetailScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool software = [] {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(software);
+        ASSERT_TRUE(folder.isValid());
+        useEnglish();
+        SplashController::setStepsFactory([] { return std::make_shared<IdleSteps>(); });
+        SplashController::Options options;
+        options.autoContinueSeconds = -1;
+        SplashController::setDefaultOptions(options);
+        QGuiApplication::setPalette(QPalette(Qt::white));
+        populate();
+        setWalletDetailServicesFactory([this] {
+            WalletDetailServices s;
+            s.servicesDb = services;
+            s.personalizeDb = personal;
+            s.isMainNet = [] { return true; };
+            s.walletHost = [] { return QStringLiteral("wallet.ruvelant.io"); };
+            s.updateBalance = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> { co_return; };
+            s.updateHistories = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> { co_return; };
+            s.hasMailProgram = [] { return true; };
+            s.composeEmail = [](QString, QString) { return true; };
+            s.startDeliverWatch = [this] { ++deliverWatches; };
+            return s;
+        });
+        MainMaterialApp::instance();
+        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        ASSERT_TRUE(MainMaterialApp::start(engine));
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_TRUE(window);
+        window->resize(440, 780);
+    }
+
+    void TearDown() override
+    {
+        for (int id : OverlayService::instance().openRequests())
+            OverlayService::instance().close(id);
+        AppNavigator::instance().restart();
+        setWalletDetailServicesFactory({});
+        SplashController::setStepsFactory({});
+    }
+
+    void populate()
+    {
+        runTask(services->insertOnConflictUpdate(
+            services->keystore(),
+            KeystoreData{.pubHash = kPubHash, .priority = 0, .body = json(keystoreJson())}));
+        for (const CoinServiceInfo& coin : {ruvCoin(), tokenCoin(), etherCoin(), ercCoin(), bitcoinCoin()})
+            runTask(services->insertOnConflictUpdate(services->coinInfo(),
+                                                     CoinInfoData::fromCoinServiceInfo(coin, 0)));
+        runTask(services->insertOnConflictUpdate(
+            services->exchangeRatio(),
+            ExchangeRatioData{
+                .marketCapId = "ruv",
+                .currencyCode = "usd",
+                .fromCurrencySymbol = "RUV",
+                .toCurrencySymbol = "USD",
+                .body = R"({"current_price": 0.125, "last_updated": "2026-12-17T06:30:00.000Z"})"}));
+        for (const auto& [currency, amount] :
+             {std::pair{"000000000001", 1234.5678}, std::pair{"010000000002", 0.75},
+              std::pair{"020000000003", 0.0125}})
+            runTask(personal->insertOnConflictUpdate(personal->balance(), BalanceData{.pubHash = kPubHash,
+                                                                                      .currencyId = currency,
+                                                                                      .balance = amount,
+                                                                                      .unconfirmedBalance = 0,
+                                                                                      .lockBalance = 0,
+                                                                                      .chargeBalance = 20,
+                                                                                      .body = "{}"}));
+
+        const QString me = kRuvId.mid(2);
+        const QString other = kOtherRuvId.mid(2);
+        ruv_web3::Qtk20Struct payload(std::make_unique<ruv_web3::Qtk20Transfer>(
+            kOtherRuvId, ruv_web3::BigInt(QStringLiteral("2500000000000000000").toStdString())));
+        const QString input = ruv_web3::hexEncode(payload.encodeParameters());
+        const QJsonObject sent{{"blockNumber", "1024"}, {"hash", "0x5e1d"},
+                               {"from", kRuvId},        {"to", kOtherRuvId},
+                               {"value", "12.5"},       {"gas", "21000"},
+                               {"gasUsed", "21000"},    {"gasPrice", "1000000000"},
+                               {"input", "0x"},         {"nonce", "7"},
+                               {"status", 1},           {"workNodes", QJsonArray{"0x00000000000000010001"}}};
+        QJsonObject call = sent;
+        call["hash"] = "0xca11";
+        call["type"] = "QTK";
+        call["to"] = QStringLiteral("0x") + kTokenContract;
+        call["value"] = "0";
+        call["input"] = QStringLiteral("0x") + input;
+        QList<HistoryData> rows{
+            historyRow("000000000001", "0xca11", me, kTokenContract, 0, 0.0001, 1, input, json(call),
+                       utc("2026-12-16T09:30:00Z")),
+            historyRow("000000000001", "0x5e1d", me, other, 12.5, 0.000021, 1, QString(), json(sent),
+                       utc("2026-12-15T18:02:11Z")),
+            historyRow("000000000001", "0xrew", "00010000000000030002", me, 3, 0, 1, QString(), json(sent),
+                       utc("2026-12-14T00:00:00Z")),
+            historyRow("000000000001", "0xfa11", me, other, 1, 0.000021, 0, QString(), json(sent),
+                       utc("2026-12-13T12:00:00Z")),
+            historyRow("000000000001", "0xrec", other, me, 250, 0, 1, QString(), json(sent),
+                       utc("2026-12-12T08:15:00Z")),
+        };
+        const QJsonObject ether{{"blockNumber", "18000000"},
+                                {"hash", "0xe1"},
+                                {"nonce", "5"},
+                                {"from", kEth},
+                                {"to", kOtherEth},
+                                {"value", "750000000000000000"},
+                                {"gas", "21000"},
+                                {"gasPrice", "20000000000"},
+                                {"txreceipt_status", "1"},
+                                {"input", "0x"},
+                                {"gasUsed", "21000"}};
+        rows << historyRow("010000000002", "0xe1", kOtherEth.mid(2), kEth.mid(2), 0.75, 0.00042, 1, QString(),
+                           json(ether), utc("2026-12-16T10:00:00Z"));
+        const QJsonObject input0{{"prev_hash", "9f2c"},
+                                 {"output_index", 1},
+                                 {"script_type", "pay-to-pubkey-hash"},
+                                 {"script", "76a914"},
+                                 {"addresses", QJsonArray{kBtcOther}},
+                                 {"output_value", 1300000},
+                                 {"sequence", 4294967295LL},
+                                 {"age", 820000}};
+        const QJsonObject out0{{"value", 1250000},
+                               {"script", "76a914"},
+                               {"addresses", QJsonArray{kBtcMain}},
+                               {"script_type", "pay-to-pubkey-hash"}};
+        const QJsonObject bitcoin{{"block_hash", "0000000000000000000213c9"},
+                                  {"block_height", 820001},
+                                  {"block_index", 12},
+                                  {"hash", "b7c4"},
+                                  {"total", 1250000},
+                                  {"fees", 50000},
+                                  {"size", 191},
+                                  {"confirmed", "2026-12-16T11:00:00Z"},
+                                  {"confirmations", 3},
+                                  {"inputs", QJsonArray{input0}},
+                                  {"outputs", QJsonArray{out0}}};
+        rows << historyRow("020000000003", "b7c4", kBtcOther, kBtcMain, 0.0125, 0.0005, 1, std::nullopt,
+                           json(bitcoin), utc("2026-12-16T11:00:00Z"));
+        runTask(personal->batch(
+            [&](auto& batch) { batch.insertAllOnConflictUpdate(personal->history(), rows); }));
+    }
+
+    QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
+    {
+        QQuickItem* item = nullptr;
+        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; },
+                              timeoutMs);
+        return item;
+    }
+
+    WalletDetailModel* openDetail(const QString& currencyId)
+    {
+        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        AppNavigator::instance().push(QStringLiteral("/wallet_detail"),
+                                      {{"pubHash", kPubHash}, {"currencyId", currencyId}});
+        QQuickItem* view = waitFor(QStringLiteral("walletDetailView"));
+        if (!view)
+            return nullptr;
+        auto* model = qobject_cast<WalletDetailModel*>(view->property("model").value<QObject*>());
+        (void)QTest::qWaitFor([&] { return model && model->ready() && !model->history().isEmpty(); }, 3000);
+        return model;
+    }
+
+    QTemporaryDir folder{ramFolderTemplate()};
+    std::shared_ptr<ServicesDb> services = std::make_shared<ServicesDb>(Network::MAIN_NET, folder.path());
+    std::shared_ptr<PersonalizeDb> personal =
+        std::make_shared<PersonalizeDb>(Network::MAIN_NET, folder.path());
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    int deliverWatches = 0;
+};
+
+TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
+{
+    WalletDetailModel* model = openDetail(QStringLiteral("000000000001"));
+    ASSERT_TRUE(model);
+    QQuickItem* balance = waitFor(QStringLiteral("walletDetailBalance"));
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->property("text").toString(), QStringLiteral("1,234.568"));
+    // The page turns the deep-link deliver watch on when it is built.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deliverWatches > 0; }, 1000));
+
+    QQuickItem* row = waitFor(QStringLiteral("historyRow_1"));
+    ASSERT_TRUE(row);
+    tap(window, row);
+    QQuickItem* sheet = waitFor(QStringLiteral("historyDetailSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->property("type").toString(), QStringLiteral("RUV"));
+    EXPECT_EQ(sheet->property("lines").toList().size(), 15);
+    QQuickItem* amount = waitFor(QStringLiteral("historyDetailLine_7"));
+    ASSERT_TRUE(amount);
+    QQuickItem* value = findItem(amount, QStringLiteral("historyDetailValue"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->property("text").toString(), QStringLiteral("12.5 RUV"));
+
+    // The close icon closes the sheet.
+    QQuickItem* close = waitFor(QStringLiteral("historyDetailCloseIcon"));
+    ASSERT_TRUE(close);
+    tap(window, close);
+    EXPECT_TRUE(QTest::qWaitFor([] { return OverlayService::instance().openRequests().isEmpty(); }, 2000));
+}
+
+TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
+{
+    WalletDetailModel* model = openDetail(QStringLiteral("000000000001"));
+    ASSERT_TRUE(model);
+    QQuickItem* receive = waitFor(QStringLiteral("walletDetailReceive"));
+    ASSERT_TRUE(receive);
+    tap(window, receive);
+    QQuickItem* qr = waitFor(QStringLiteral("receiveQr"));
+    ASSERT_TRUE(qr);
+    // Image.Ready is 1.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qr->property("status").toInt() == 1; }, 3000));
+    EXPECT_EQ(waitFor(QStringLiteral("receiveAddress"))->property("text").toString(), kRuvId);
+
+    QGuiApplication::clipboard()->clear();
+    tap(window, waitFor(QStringLiteral("receiveCopy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), model->shareText());
+    EXPECT_FALSE(
+        findItem(window->contentItem(), QStringLiteral("walletDetailSend"))->property("enabledTap").toBool());
+}
+
+// Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder.
+TEST_F(WalletDetailScreenTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    QDir().mkpath(dir);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(600);
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
+    const auto closeSheets = [] {
+        for (int id : OverlayService::instance().openRequests())
+            OverlayService::instance().close(id);
+        QTest::qWait(300);
+    };
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        WalletDetailModel* model = openDetail(QStringLiteral("000000000001"));
+        ASSERT_TRUE(model);
+        shoot(QStringLiteral("wallet_detail") + theme);
+        model->openReceive();
+        shoot(QStringLiteral("receive_sheet") + theme);
+        closeSheets();
+        model->openHistory(0);
+        shoot(QStringLiteral("history_detail_platform") + theme);
+        // The decoded listing at the end of the same sheet.
+        if (QQuickItem* body = waitFor(QStringLiteral("historyDetailBody")))
+            body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
+        shoot(QStringLiteral("history_detail_platform_listing") + theme);
+        closeSheets();
+        model = openDetail(QStringLiteral("010000000002"));
+        ASSERT_TRUE(model);
+        model->openHistory(0);
+        shoot(QStringLiteral("history_detail_ethereum") + theme);
+        closeSheets();
+        model = openDetail(QStringLiteral("020000000003"));
+        ASSERT_TRUE(model);
+        model->openHistory(0);
+        shoot(QStringLiteral("history_detail_bitcoin") + theme);
+        closeSheets();
+    }
+}
+
+} // namespace
