@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev
+  # QR codes: decoding (pictures, camera frames) and rendering; the camera
+  qt6-multimedia-dev qml6-module-qtmultimedia libzxing-dev libqrencode-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
   # QR codes of the receive sheet, and an independent reader for their tests

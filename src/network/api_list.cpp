@@ -110,6 +110,8 @@ RuvelantApi RuvelantApi::fromJson(const QJsonObject& json)
     api.explorerWeb = explorerWebOf(json);
     api.sites.walletSite = text(json, "walletSite");
     api.sites.deepLinkSite = text(json, "deepLinkSite");
+    api.sites.shopSite = text(json, "shopSite");
+    api.sites.exchangeSite = text(json, "exchangeSite");
     return api;
 }
 

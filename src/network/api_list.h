@@ -76,11 +76,14 @@ struct ExplorerWeb {
     }
 };
 
-// Hosts of the maker's wallet site (share links, "walletSite") and deep-link
-// site ("deepLinkSite").
+// Hosts of the maker's wallet site (share links and the notices page,
+// "walletSite"), deep-link site ("deepLinkSite") and shop ("shopSite"), and of
+// the outside exchange page of the main screen's tab ("exchangeSite").
 struct Sites {
     QString walletSite;
     QString deepLinkSite;
+    QString shopSite;
+    QString exchangeSite;
 };
 
 struct RuvelantApi {

@@ -1,0 +1,148 @@
+// Wires the wallet home screens (main screen, wallet list, coin order editor)
+// to this engine's configuration, jobs, overlays and deep-link hand-over.
+#include <stdexcept>
+
+#include <QCameraDevice>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QMediaDevices>
+#include <QUrl>
+
+#include "app/app_background_support.h"
+#include "app/app_config.h"
+#include "app/entry_points.h"
+#include "config/network_type.h"
+#include "database/memory_db.h"
+#include "database/personalize_db.h"
+#include "database/services_db.h"
+#include "network/api_list.h"
+#include "network/initialize/init_request.h"
+#include "screen/wallet/wallet_home_services.h"
+#include "utils/web_page_launch.h"
+#include "widget/file_drop/app_file_pick_context.h"
+#include "widget/file_drop/file_drop_widget_window.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+// A host of the endpoint list as an https page address.
+QString page(const QString& host, const QString& path)
+{
+    if (host.isEmpty())
+        return {};
+    const QString base = host.contains(QStringLiteral("://")) ? host : QStringLiteral("https://") + host;
+    return base + path;
+}
+
+QCoro::Task<std::optional<QJsonArray>> fetchNotices()
+{
+    std::optional<QString> pushToken = QString();
+    const std::optional<initialize::InitResponse> reply =
+        co_await initialize::postInitRequest(initialize::InitRequest(pushToken));
+    if (!reply)
+        co_return std::nullopt;
+    QJsonArray popups;
+    for (const initialize::Popup& popup : reply->popup)
+        popups.append(popup.toJson().toJsonValue());
+    co_return popups;
+}
+
+QCoro::Task<> showNoticePopups(QJsonArray popups)
+{
+    const QVariantMap properties{{QStringLiteral("popups"), popups.toVariantList()},
+                                 {QStringLiteral("showDismissButton"), false}};
+    const QVariantMap options{{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 16}};
+    co_await OverlayService::instance().showDialog(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")), properties,
+        options);
+}
+
+QCoro::Task<bool> openUrl(QString url)
+{
+    co_return co_await webPageLaunch(nullptr, url);
+}
+
+QCoro::Task<QVariant> openRoute(QString route)
+{
+    co_return co_await AppNavigator::instance().pushNamed(route);
+}
+
+QCoro::Task<std::optional<QString>> pickImageFile(QString message, QStringList extensions)
+{
+    // The app lock's pause goes to the configuration's memory database; before the
+    // configuration is open there is no app lock to pause.
+    std::shared_ptr<MemoryDb> db;
+    try {
+        db = memoryDb();
+    } catch (const std::logic_error&) {
+    }
+    AppFilePickContext context(std::move(db));
+    co_return co_await FileDropWidgetWindow::show(context, message, extensions);
+}
+
+QCoro::Task<qint64> storePendingLink(QString link)
+{
+    co_return co_await BackgroundSupport::pendingScheme(link);
+}
+
+QCoro::Task<> startDeliverWatch()
+{
+    co_await BackgroundSupport::startDeliverWatch();
+}
+
+QCoro::Task<> refresh()
+{
+    co_await refreshData();
+}
+
+template <typename T> std::shared_ptr<T> configured(std::shared_ptr<T> (*get)())
+{
+    try {
+        return get();
+    } catch (const std::exception&) {
+        return nullptr; // before the configuration has opened it
+    }
+}
+
+WalletHomeServices makeServices()
+{
+    WalletHomeServices services;
+    services.servicesDb = configured(&serviceDb);
+    services.personalizeDb = configured(&personalizeDb);
+    services.memoryDb = configured(&memoryDb);
+    services.network = [] { return network(); };
+    services.debugMode = [] {
+        try {
+            return isDebugMode();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    services.refresh = &refresh;
+    services.fetchNotices = &fetchNotices;
+    services.showNoticePopups = &showNoticePopups;
+    services.openUrl = &openUrl;
+    services.webPages = [] {
+        const Sites& sites = ruvelantApi().sites;
+        return WalletWebPages{page(sites.exchangeSite, QStringLiteral("/")),
+                              page(sites.shopSite, QStringLiteral("/ruvelant/index")),
+                              page(sites.walletSite, QStringLiteral("/mypage/noticeslist.php"))};
+    };
+    services.openRoute = &openRoute;
+    services.pickImageFile = &pickImageFile;
+    services.findScheme = [](QStringList texts) { return pexlo::findScheme(texts); };
+    services.storePendingLink = &storePendingLink;
+    services.startDeliverWatch = &startDeliverWatch;
+    services.hasCamera = [] { return !QMediaDevices::videoInputs().isEmpty(); };
+    return services;
+}
+
+void install()
+{
+    setWalletHomeServicesFactory(&makeServices);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(install)

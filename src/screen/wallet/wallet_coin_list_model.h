@@ -1,0 +1,124 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include "data/coin_service_info.h"
+#include "database/services_db.h"
+
+struct BalanceData;
+
+// Figures and texts of the wallet list's coin rows. Every figure comes from the
+// rows handed in; nothing is read from a database here.
+namespace WalletFigures {
+// Balances and fiat values: the locale's grouping, at most three fraction digits.
+QString formatDecimal(double value, const QLocale& locale = QLocale());
+// The fiat text of `value` ("1,234.5 USD"), or "-" when `testValue` is exactly -1.
+QString fiatText(double value, double testValue, const QString& currencyCode,
+                 const QLocale& locale = QLocale());
+// dappSymbol, with " (QTK20/21)" for a platform token and " (ERC)" for an
+// Ethereum token (a coin with a contract).
+QString symbolLabel(const CoinServiceInfo& coin);
+// The current price of a market-data row's body; 0 for none or a body without one.
+double priceOf(const ExchangeRatioData* ratio);
+// The map key of a balance: currency id, "-", pubHash.
+inline QString balanceKey(const QString& currencyId, const QString& pubHash)
+{
+    return currencyId + QLatin1Char('-') + pubHash;
+}
+// A coin icon is loaded only from an https address; anything else gives "".
+QString iconUrl(const std::optional<QString>& symbolImg);
+} // namespace WalletFigures
+
+// The coins of the wallet list, one row each, with their keystore lines. The
+// main screen hands in the watched rows (rebuild); the list's expanded row is
+// set apart (setExpandedIndex), so expanding a row does not rebuild the rows.
+class WalletCoinListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int expandedIndex READ expandedIndex WRITE setExpandedIndex NOTIFY expandedIndexChanged)
+
+public:
+    enum Role {
+        CurrencyIdRole = Qt::UserRole + 1,
+        NameRole,
+        SymbolLabelRole,
+        DappSymbolRole,
+        IconUrlRole,
+        TotalBalanceTextRole,
+        TotalFiatTextRole,    // collapsed header: "-" when the total fiat is -1
+        ExpandedFiatTextRole, // expanded header: "-" when the price is -1
+        ExpandedRole,
+        KeystoresRole, // list of {pubHash, name, balanceText, address, fiatText}
+    };
+
+    struct KeystoreLine {
+        QString pubHash;
+        QString name;
+        double balance = 0;
+        QString balanceText;
+        QString address;
+        QString fiatText;
+    };
+    struct Row {
+        CoinServiceInfo coin;
+        QString symbolLabel;
+        QString iconUrl;
+        double totalBalance = 0;
+        double price = 0;
+        double totalFiat = 0;
+        QString totalBalanceText;
+        QString totalFiatText;
+        QString expandedFiatText;
+        QList<KeystoreLine> lines;
+    };
+    struct Input {
+        QList<KeystoreData> keystores;
+        QList<CoinServiceInfo> coins;
+        const QHash<QString, BalanceData>* balances = nullptr;
+        const QHash<QString, ExchangeRatioData>* ratios = nullptr; // none: no rates yet
+        bool mainNet = true;
+        QString currencyCode;
+    };
+
+    explicit WalletCoinListModel(QObject* parent = nullptr);
+    ~WalletCoinListModel() override;
+
+    // Recomputes every row. The same coins in the same order update in place
+    // (dataChanged); otherwise the model is reset.
+    void rebuild(const Input& input);
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    int expandedIndex() const { return m_expanded; }
+    void setExpandedIndex(int index);
+    const Row* rowAt(int index) const;
+    const QList<KeystoreData>& keystores() const { return m_keystores; }
+
+    // The address of a keystore on a coin's chain, by the currency id's start:
+    // RuvID, Ethereum address, Bitcoin address of the network, else "unknown".
+    static QString addressFor(const QString& keystoreBody, const QString& currencyId, bool mainNet);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+    void expandedIndexChanged();
+    // After every rebuild (reset or in place).
+    void rebuilt();
+
+private:
+    struct Decoded;
+    const Decoded& decode(const KeystoreData& row);
+
+    QList<Row> m_rows;
+    QList<KeystoreData> m_keystores;
+    QHash<QString, std::shared_ptr<Decoded>> m_decoded; // by keystore body
+    int m_expanded = -1;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include "config/network_type.h"
+
+class MemoryDb;
+class PersonalizeDb;
+class ServicesDb;
+
+// The web pages of the main screen's tabs, for the network in force.
+struct WalletWebPages {
+    QString exchange; // the outside party's page (root of its host)
+    QString shopping; // the maker's shop, "/ruvelant/index"
+    QString notices;  // the maker's wallet site, "/mypage/noticeslist.php"
+};
+
+// What the wallet home screens (main screen, wallet list, coin order editor)
+// need from the rest of the application. Everything is handed in: the screens
+// never read the configuration themselves. The application installs a factory
+// (setWalletHomeServicesFactory) that QML-made view models call; tests build
+// the struct with their own databases and fakes.
+struct WalletHomeServices {
+    std::shared_ptr<ServicesDb> servicesDb;
+    std::shared_ptr<PersonalizeDb> personalizeDb;
+    std::shared_ptr<MemoryDb> memoryDb;
+
+    // The configured network, read at each use.
+    std::function<Network()> network = [] { return Network::MAIN_NET; };
+    // The preference "debug_mode", read at each use.
+    std::function<bool()> debugMode = [] { return false; };
+    // The full data refresh: node list, coin list (with rates), balances.
+    std::function<QCoro::Task<>()> refresh;
+    // The notices call ("/init"): the popups (JSON of each) of a 200 reply,
+    // none for another status; transport failures throw.
+    std::function<QCoro::Task<std::optional<QJsonArray>>()> fetchNotices;
+    // Shows the notice popup pager (without "not today"); ends when it closed.
+    std::function<QCoro::Task<>(QJsonArray popups)> showNoticePopups;
+    // Opens a web page in the system browser; the answer may be ignored.
+    std::function<QCoro::Task<bool>(QString url)> openUrl;
+    std::function<WalletWebPages()> webPages;
+    // Opens a route and yields what it is closed with.
+    std::function<QCoro::Task<QVariant>(QString route)> openRoute;
+    // The file drop dialog for pictures; nothing when it was closed without one.
+    std::function<QCoro::Task<std::optional<QString>>(QString message, QStringList extensions)> pickImageFile;
+    // The accepted deep link among the texts (findScheme), or none.
+    std::function<std::optional<QString>(QStringList texts)> findScheme;
+    // Stores a link as the pending deep link; yields the row id, 0 when nothing
+    // was stored.
+    std::function<QCoro::Task<qint64>(QString link)> storePendingLink;
+    // Turns the deep-link deliver watch on (and asks the shell for a pending link).
+    std::function<QCoro::Task<>()> startDeliverWatch;
+    // Whether the machine has a camera for the QR scanner.
+    std::function<bool()> hasCamera = [] { return false; };
+};
+
+using WalletHomeServicesFactory = std::function<WalletHomeServices()>;
+// Installed by the application at start (per engine).
+void setWalletHomeServicesFactory(WalletHomeServicesFactory factory);
+// The installed factory's services; an empty struct when none is installed.
+WalletHomeServices makeWalletHomeServices();

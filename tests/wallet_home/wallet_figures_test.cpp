@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "screen/wallet/wallet_coin_list_model.h"
+#include "wallet_home/wallet_home_fixture.h"
+
+namespace {
+
+using namespace wallet_home;
+
+CoinServiceInfo coin(const QString& currencyId, const QString& symbol, const QString& contract = {})
+{
+    return CoinServiceInfo::fromJson(
+        QJsonDocument::fromJson(coinRow(currencyId, symbol, QStringLiteral("X"), 0, contract).body.toUtf8())
+            .object());
+}
+
+TEST(WalletFigures, DecimalTextsUseTheLocaleWithAtMostThreeFractionDigits)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const struct {
+        double value;
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {0, en, "0"},      {3.75, en, "3.75"},      {1234567.5, en, "1,234,567.5"},
+        {0.0004, en, "0"}, {-0.0004, en, "0"},      {1.23456, en, "1.235"},
+        {2.0, en, "2"},    {1234.5, de, "1.234,5"}, {-1, en, "-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WalletFigures::formatDecimal(c.value, c.locale), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST(WalletFigures, FiatTextShowsADashOnlyWhenTheTestedValueIsExactlyMinusOne)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(WalletFigures::fiatText(7.5, 7.5, QStringLiteral("USD"), en), QStringLiteral("7.5 USD"));
+    EXPECT_EQ(WalletFigures::fiatText(-1, -1, QStringLiteral("USD"), en), QStringLiteral("-"));
+    EXPECT_EQ(WalletFigures::fiatText(-3, -1, QStringLiteral("KRW"), en), QStringLiteral("-"));
+    EXPECT_EQ(WalletFigures::fiatText(-1, -0.5, QStringLiteral("KRW"), en), QStringLiteral("-1 KRW"));
+}
+
+TEST(WalletFigures, SymbolLabelNamesTheTokenStandardOfTheChain)
+{
+    const struct {
+        CoinServiceInfo coin;
+        const char* label;
+    } cases[] = {
+        {coin("000000000001", "RUV"), "RUV"},
+        {coin("000000000042", "QTA", "0a0b"), "QTA (QTK20/21)"},
+        {coin("0x000000000042", "QTA", "0a0b"), "QTA (QTK20/21)"},
+        {coin("010000000042", "USDT", "dac17f958d2ee523a2206206994597c13d831ec7"), "USDT (ERC)"},
+        {coin("0x010000000042", "USDT", "dac1"), "USDT (ERC)"},
+        {coin("020000000003", "BTC"), "BTC"},
+        {coin("030000000001", "ODD", "beef"), "ODD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WalletFigures::symbolLabel(c.coin), QString::fromUtf8(c.label))
+            << c.coin.currencyId.toStdString();
+}
+
+TEST(WalletFigures, CoinIconsLoadOverHttpsOnly)
+{
+    EXPECT_EQ(WalletFigures::iconUrl(QStringLiteral("https://img.example/ruv.png")),
+              QStringLiteral("https://img.example/ruv.png"));
+    for (const char* refused : {"http://img.example/ruv.png", "file:///etc/passwd", "qrc:/x.png", "",
+                                "//img.example/a", "javascript:alert(1)"})
+        EXPECT_EQ(WalletFigures::iconUrl(QString::fromUtf8(refused)), QString()) << refused;
+    EXPECT_EQ(WalletFigures::iconUrl(std::nullopt), QString());
+}
+
+TEST(WalletFigures, PriceOfAMarketRow)
+{
+    const ExchangeRatioData priced = ratioRow(QStringLiteral("ruvelant"), 2.5);
+    EXPECT_EQ(WalletFigures::priceOf(&priced), 2.5);
+    EXPECT_EQ(WalletFigures::priceOf(nullptr), 0);
+    ExchangeRatioData noPrice = priced;
+    noPrice.body = QStringLiteral("{\"id\":\"ruvelant\"}");
+    EXPECT_EQ(WalletFigures::priceOf(&noPrice), 0);
+    noPrice.body = QStringLiteral("{\"current_price\":\"high\"}");
+    EXPECT_EQ(WalletFigures::priceOf(&noPrice), 0);
+}
+
+TEST(WalletFigures, KeystoreAddressFollowsTheChainOfTheCurrencyId)
+{
+    const QString body = keystoreBody(QStringLiteral("aa"), QStringLiteral("Alice"));
+    const struct {
+        const char* currencyId;
+        bool mainNet;
+        const char* address;
+    } cases[] = {
+        {"000000000001", true, "0x00000000000012ab0001"},
+        {"0x000000000001", true, "0x00000000000012ab0001"},
+        {"010000000002", true, "0x7e5f4552091a69125d5dfcb7b8c2659029395bdf"},
+        {"020000000003", true, "1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH"},
+        {"020000000003", false, "mrCDrCybB6J1vRfbwM5hemdJz73FwDBC8r"},
+        {"030000000001", true, "unknown"},
+        {"x00000000001", true, "unknown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WalletCoinListModel::addressFor(body, QString::fromUtf8(c.currencyId), c.mainNet),
+                  QString::fromUtf8(c.address))
+            << c.currencyId;
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
+#include "app/main_material_app.h"
+#include "common/event_wait.h"
+#include "common/task_helpers.h"
+#include "screen/splash/splash_controller.h"
+#include "screen/wallet/wallet_list_view_state.h"
+#include "screen/wallet/wallet_main_state.h"
+#include "utils/number_ext.h"
+#include "wallet_home/wallet_home_fixture.h"
+#include "widget/navigator/app_navigator.h"
+
+namespace {
+
+using namespace wallet_home;
+
+// Start-up steps that never finish: the splash stays where it is.
+class PendingSteps : public SplashSteps {
+public:
+    QCoro::Task<QJsonArray> pullNodes() override { co_return co_await never<QJsonArray>(); }
+    QCoro::Task<QJsonArray> updateCoins() override { co_return co_await never<QJsonArray>(); }
+    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override
+    {
+        co_return co_await never<std::optional<QJsonArray>>();
+    }
+    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
+    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
+    QCoro::Task<bool> hasKeystore() override { co_return true; }
+    QCoro::Task<> armAppLock() override { co_return; }
+    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
+
+private:
+    template <typename T> static QCoro::Task<T> never()
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return T();
+    }
+};
+
+// The wallet home through its real QML, offscreen, with stored keystores and
+// fake outside services.
+class WalletHomeUiTest : public WalletHomeFixture {
+protected:
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+
+    void SetUp() override
+    {
+        WalletHomeFixture::SetUp();
+        addKeystore(QStringLiteral("aa"), QStringLiteral("Alice"), 1);
+        addKeystore(QStringLiteral("bb"), QStringLiteral("Bob"), 2);
+        addCoins({coinRow(QStringLiteral("000000000001"), QStringLiteral("RUV"), QStringLiteral("RUV"), 0, {},
+                          QStringLiteral("ruvelant"), QStringLiteral("Ruvelant")),
+                  coinRow(QStringLiteral("010000000002"), QStringLiteral("ETH"), QStringLiteral("ETH"), 1, {},
+                          QStringLiteral("ethereum"), QStringLiteral("Ethereum")),
+                  coinRow(QStringLiteral("020000000003"), QStringLiteral("BTC"), QStringLiteral("BTC"), 2, {},
+                          QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"))});
+        setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1200.5);
+        setBalance(QStringLiteral("bb"), QStringLiteral("000000000001"), 300);
+        setBalance(QStringLiteral("aa"), QStringLiteral("010000000002"), 0.25);
+        setRatio(QStringLiteral("ruvelant"), 2);
+        setRatio(QStringLiteral("ethereum"), 1800);
+        setWalletHomeServicesFactory([this] {
+            WalletHomeServices real = services();
+            // Routes open for real.
+            real.openRoute = [](QString route) { return AppNavigator::instance().pushNamed(route); };
+            return real;
+        });
+        SplashController::setStepsFactory([] { return std::make_shared<PendingSteps>(); });
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        ASSERT_TRUE(MainMaterialApp::start(*engine));
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        ASSERT_TRUE(window);
+        window->resize(440, 780);
+        window->show();
+    }
+    void TearDown() override
+    {
+        AppNavigator::instance().restart(QStringLiteral("/"));
+        settle(50);
+        engine.reset();
+        setWalletHomeServicesFactory({});
+        SplashController::setStepsFactory({});
+        WalletHomeFixture::TearDown();
+    }
+
+    // Searches the visual item tree (list delegates are not QObject children).
+    static QQuickItem* findItem(QQuickItem* from, const QString& name)
+    {
+        if (from->objectName() == name && from->isVisible())
+            return from;
+        for (QQuickItem* child : from->childItems()) {
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name)
+    {
+        QQuickItem* found = nullptr;
+        waitUntil(
+            [&] {
+                found = findItem(window->contentItem(), name);
+                return found && found->isVisible() && found->width() > 0;
+            },
+            5000);
+        return found;
+    }
+    void click(QQuickItem* target)
+    {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        settle(30);
+    }
+    QString textOf(const QString& name)
+    {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    QQuickItem* row(int index) { return item(QStringLiteral("walletCoinRow_%1").arg(index)); }
+};
+
+TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
+{
+    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    const QString code = QStringLiteral(" ") + supportCurrency();
+
+    // Rows with balances and fiat.
+    ASSERT_TRUE(row(0));
+    EXPECT_EQ(textOf(QStringLiteral("walletCoinTotal_0")), QLocale().toString(1500.5, 'f', 1));
+    EXPECT_EQ(textOf(QStringLiteral("walletCoinFiat_0")), QLocale().toString(3001.0, 'f', 0) + code);
+    EXPECT_EQ(textOf(QStringLiteral("walletCoinTotal_1")), QStringLiteral("0.25"));
+    EXPECT_EQ(textOf(QStringLiteral("walletCoinFiat_1")), QStringLiteral("450") + code);
+    EXPECT_GE(calls->refresh, 1);
+
+    // Expand the second row: its keystore lines appear.
+    click(item(QStringLiteral("walletCoinHeader_1")));
+    ASSERT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }, 3000));
+    QQuickItem* alice = item(QStringLiteral("walletKeystoreLine_1_0"));
+    ASSERT_TRUE(alice);
+    EXPECT_FALSE(row(0)->property("expanded").toBool());
+    QQuickItem* screen = item(QStringLiteral("walletMain"));
+    ASSERT_TRUE(screen);
+    auto* state = screen->property("mainState").value<WalletMainState*>();
+    ASSERT_TRUE(state);
+    QSignalSpy detail(state, &WalletMainState::detailRequested);
+    settle(700); // the row's opening animation
+    click(alice);
+    ASSERT_EQ(detail.size(), 1);
+    EXPECT_EQ(detail.first().at(0).toString(), QStringLiteral("aa"));
+    EXPECT_EQ(detail.first().at(1).toString(), QStringLiteral("010000000002"));
+    settle(600);
+    if (AppNavigator::instance().currentRoute() != QStringLiteral("/wallet_main")) {
+        // The wallet detail page opened: back to the list.
+        AppNavigator::instance().pop();
+        settle(600);
+    }
+
+    // Reorder: hide RUV's neighbour ETH in the editor and save.
+    click(item(QStringLiteral("walletEditButton")));
+    ASSERT_TRUE(item(QStringLiteral("walletCoinOrderEdit")));
+    settle(600);                                        // the page's entry transition
+    click(item(QStringLiteral("walletOrderTile_0_1"))); // ETH moves to the hidden grid
+    ASSERT_TRUE(item(QStringLiteral("walletOrderTile_1_0")));
+    const int refreshes = calls->refresh;
+    click(item(QStringLiteral("walletOrderSave")));
+    ASSERT_TRUE(waitUntil(
+        [] { return AppNavigator::instance().currentRoute() == QStringLiteral("/wallet_main"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return calls->refresh > refreshes; }, 3000)) << "a save refreshes the list";
+    ASSERT_TRUE(waitUntil(
+        [&] { return row(1) && row(1)->property("currencyId") == QStringLiteral("020000000003"); }, 3000));
+    EXPECT_EQ(runTask(servicesDb->findCoinInfo(QStringLiteral("010000000002")).getSingle()).priority, 1000);
+
+    // Reopen: the expanded row is still the second one.
+    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    settle(100);
+    ASSERT_TRUE(row(1));
+    EXPECT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }, 3000));
+}
+
+TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
+{
+    window->resize(1000, 700);
+    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    ASSERT_TRUE(row(0));
+    QQuickItem* guide = item(QStringLiteral("walletNonSelectedView"));
+    ASSERT_TRUE(guide);
+    EXPECT_GT(guide->mapToScene(QPointF(0, 0)).x(), 400);
+    EXPECT_TRUE(item(QStringLiteral("walletTab_tab_notice")));
+
+    // Picking a keystore of a coin shows its detail in the pane; picking it
+    // again brings the guide back.
+    click(item(QStringLiteral("walletCoinHeader_0")));
+    settle(700);
+    QQuickItem* line = item(QStringLiteral("walletKeystoreLine_0_1"));
+    ASSERT_TRUE(line);
+    click(line);
+    QQuickItem* detail = item(QStringLiteral("walletDetailView"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->property("pubHash").toString(), QStringLiteral("bb"));
+    EXPECT_EQ(detail->property("currencyId").toString(), QStringLiteral("000000000001"));
+    EXPECT_FALSE(guide->isVisible());
+    click(line);
+    EXPECT_TRUE(waitUntil([&] { return guide->isVisible(); }, 3000));
+}
+
+// Writes the wallet home's screenshots when PEXLO_SCREENSHOT_DIR names a folder
+// (run under a display, for example xvfb-run); otherwise it does nothing.
+class Screenshots : public WalletHomeUiTest {};
+
+TEST_F(Screenshots, WalletHomeInBothThemes)
+{
+    const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    const auto shoot = [&](const QString& name) {
+        settle(900); // transitions and the row animation
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        runTask(memoryDb->deleteAll(memoryDb->instantValue()));
+        window->resize(440, 780);
+        AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+        ASSERT_TRUE(row(0));
+        shoot(QStringLiteral("wallet_list_") + theme);
+
+        click(item(QStringLiteral("walletCoinHeader_0")));
+        shoot(QStringLiteral("wallet_list_expanded_") + theme);
+
+        click(item(QStringLiteral("walletEditButton")));
+        ASSERT_TRUE(item(QStringLiteral("walletCoinOrderEdit")));
+        shoot(QStringLiteral("wallet_coin_order_edit_") + theme);
+
+        window->resize(1000, 700);
+        AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+        ASSERT_TRUE(item(QStringLiteral("walletNonSelectedView")));
+        shoot(QStringLiteral("wallet_guide_landscape_") + theme);
+    }
+    QGuiApplication::setPalette(QPalette(QColor(Qt::white)));
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "common/task_helpers.h"
+#include "screen/wallet/wallet_main_state.h"
+#include "utils/number_ext.h"
+#include "wallet_home/wallet_home_fixture.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+using namespace wallet_home;
+
+class WalletMainStateTest : public WalletHomeFixture {
+protected:
+    void SetUp() override
+    {
+        WalletHomeFixture::SetUp();
+        addKeystore(QStringLiteral("aa"), QStringLiteral("Alice"), 1);
+        addKeystore(QStringLiteral("bb"), QStringLiteral("Bob"), 2);
+        addCoins({coinRow(QStringLiteral("000000000001"), QStringLiteral("RUV"), QStringLiteral("RUV"), 0, {},
+                          QStringLiteral("ruvelant")),
+                  coinRow(QStringLiteral("010000000002"), QStringLiteral("ETH"), QStringLiteral("ETH"), 1, {},
+                          QStringLiteral("ethereum")),
+                  coinRow(QStringLiteral("020000000003"), QStringLiteral("BTC"), QStringLiteral("BTC"), 2)});
+    }
+
+    std::unique_ptr<WalletMainState> open()
+    {
+        auto state = std::make_unique<WalletMainState>(services());
+        settle();
+        return state;
+    }
+
+    static QString text(WalletMainState& state, int row, WalletCoinListModel::Role role)
+    {
+        return state.coinList()->data(state.coinList()->index(row), role).toString();
+    }
+    static QVariantMap line(WalletMainState& state, int row, int keystore)
+    {
+        return state.coinList()
+            ->data(state.coinList()->index(row), WalletCoinListModel::KeystoresRole)
+            .toList()
+            .at(keystore)
+            .toMap();
+    }
+};
+
+TEST_F(WalletMainStateTest, RowsSumEveryKeystoresBalanceAndPriceItInFiat)
+{
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1.5);
+    setBalance(QStringLiteral("bb"), QStringLiteral("000000000001"), 2.25);
+    setRatio(QStringLiteral("ruvelant"), 2);
+    auto state = open();
+    const QString code = supportCurrency();
+
+    ASSERT_TRUE(state->loaded());
+    ASSERT_EQ(state->coinList()->count(), 3);
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("3.75"));
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::TotalFiatTextRole), QStringLiteral("7.5 ") + code);
+    EXPECT_EQ(line(*state, 0, 0).value(QStringLiteral("balanceText")), QStringLiteral("1.5 RUV"));
+    EXPECT_EQ(line(*state, 0, 1).value(QStringLiteral("balanceText")), QStringLiteral("2.25 RUV"));
+    EXPECT_EQ(line(*state, 0, 0).value(QStringLiteral("fiatText")), QStringLiteral("3 ") + code);
+    EXPECT_EQ(line(*state, 0, 1).value(QStringLiteral("fiatText")), QStringLiteral("4.5 ") + code);
+    EXPECT_EQ(line(*state, 0, 0).value(QStringLiteral("name")), QStringLiteral("Alice"));
+    EXPECT_EQ(line(*state, 0, 0).value(QStringLiteral("address")), QStringLiteral("0x00000000000012ab0001"));
+    // Without a rate or a balance row: zero.
+    EXPECT_EQ(text(*state, 2, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("0"));
+    EXPECT_EQ(text(*state, 2, WalletCoinListModel::TotalFiatTextRole), QStringLiteral("0 ") + code);
+    EXPECT_EQ(line(*state, 2, 1).value(QStringLiteral("address")),
+              QStringLiteral("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH"));
+}
+
+TEST_F(WalletMainStateTest, APriceOfMinusOneShowsADashWhereThePriceIsTested)
+{
+    // Total 1 × price -1 = -1: the collapsed header's dash too.
+    setBalance(QStringLiteral("aa"), QStringLiteral("010000000002"), 1);
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 2);
+    setRatio(QStringLiteral("ethereum"), -1);
+    setRatio(QStringLiteral("ruvelant"), -1);
+    auto state = open();
+    EXPECT_EQ(text(*state, 1, WalletCoinListModel::TotalFiatTextRole), QStringLiteral("-"));
+    EXPECT_EQ(text(*state, 1, WalletCoinListModel::ExpandedFiatTextRole), QStringLiteral("-"));
+    EXPECT_EQ(line(*state, 1, 0).value(QStringLiteral("fiatText")), QStringLiteral("-"));
+    // Total 2 × -1 = -2: the collapsed header shows the product, the others a dash.
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::TotalFiatTextRole),
+              QStringLiteral("-2 ") + supportCurrency());
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::ExpandedFiatTextRole), QStringLiteral("-"));
+}
+
+TEST_F(WalletMainStateTest, StartsTheRefreshAndTheDeliverWatch)
+{
+    auto state = open();
+    EXPECT_EQ(calls->refresh, 1);
+    EXPECT_GE(calls->deliverWatch, 1);
+    const int watches = calls->deliverWatch;
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1);
+    settle();
+    EXPECT_GT(calls->deliverWatch, watches) << "every rebuild turns the deliver watch on";
+    state->resume();
+    settle();
+    EXPECT_EQ(calls->refresh, 2);
+}
+
+TEST_F(WalletMainStateTest, TheFilterShowsWhenTheCoinWatchNextDelivers)
+{
+    auto state = open();
+    ASSERT_EQ(state->coinList()->count(), 3);
+
+    state->changeFilter(QStringLiteral("ETH"));
+    settle();
+    EXPECT_EQ(calls->refresh, 2) << "a filter pick starts a refresh";
+    // Offline: no coin delivery, nothing changes.
+    EXPECT_EQ(state->coinList()->count(), 3);
+    EXPECT_EQ(state->filterSymbol(), QString());
+
+    // The refresh's coin-list step rewrites the coins.
+    addCoins({coinRow(QStringLiteral("010000000002"), QStringLiteral("ETH"), QStringLiteral("ETH"), 1)});
+    settle();
+    ASSERT_EQ(state->coinList()->count(), 1);
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::CurrencyIdRole), QStringLiteral("010000000002"));
+    EXPECT_EQ(state->filterSymbol(), QStringLiteral("ETH"));
+
+    state->changeFilter(QString());
+    addCoins({coinRow(QStringLiteral("010000000002"), QStringLiteral("ETH"), QStringLiteral("ETH"), 1)});
+    settle();
+    EXPECT_EQ(state->coinList()->count(), 3);
+    EXPECT_EQ(state->filterSymbol(), QString());
+}
+
+TEST_F(WalletMainStateTest, BalancesThatLeaveTheTableStayUntilTheScreenCloses)
+{
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 5);
+    auto state = open();
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("5"));
+    BalanceData row;
+    row.pubHash = QStringLiteral("aa");
+    row.currencyId = QStringLiteral("000000000001");
+    runTask(personalizeDb->deleteRow(personalizeDb->balance(), row));
+    settle();
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("5"));
+    auto reopened = open();
+    EXPECT_EQ(text(*reopened, 0, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("0"));
+}
+
+TEST_F(WalletMainStateTest, LandscapeSelectionTogglesAndPortraitOpensTheDetail)
+{
+    auto state = open();
+    QSignalSpy detail(state.get(), &WalletMainState::detailRequested);
+
+    state->setLandscape(true);
+    state->select(0, 0);
+    EXPECT_TRUE(state->hasSelection());
+    EXPECT_EQ(state->selectedPubHash(), QStringLiteral("aa"));
+    EXPECT_EQ(state->selectedCurrencyId(), QStringLiteral("000000000001"));
+    state->select(0, 1); // another keystore replaces it
+    EXPECT_EQ(state->selectedPubHash(), QStringLiteral("bb"));
+    state->select(0, 1); // the same twice: back to the guide
+    EXPECT_FALSE(state->hasSelection());
+    state->select(1, 0);
+    EXPECT_EQ(state->selectedCurrencyId(), QStringLiteral("010000000002"));
+
+    // The selection survives a turn to portrait and back.
+    state->setLandscape(false);
+    state->setLandscape(true);
+    EXPECT_TRUE(state->hasSelection());
+
+    state->setLandscape(false);
+    state->select(2, 1);
+    EXPECT_FALSE(state->hasSelection()) << "opening a detail page in portrait clears it";
+    ASSERT_EQ(detail.size(), 1);
+    EXPECT_EQ(detail.first().at(0).toString(), QStringLiteral("bb"));
+    EXPECT_EQ(detail.first().at(1).toString(), QStringLiteral("020000000003"));
+    EXPECT_EQ(state->coinList()->count(), 3);
+}
+
+TEST_F(WalletMainStateTest, WebTabsOpenTheirPageInTheBrowserAndWalletStays)
+{
+    const struct {
+        int tab;
+        Network network;
+        const char* url; // "" when nothing opens
+    } cases[] = {
+        {WalletMainState::NOTICE, Network::MAIN_NET, "https://wallet.example/mypage/noticeslist.php"},
+        {WalletMainState::NOTICE, Network::TEST_NET, "https://wallet-test.example/mypage/noticeslist.php"},
+        {WalletMainState::NOTICE, Network::DEV_NET, "https://wallet-test.example/mypage/noticeslist.php"},
+        {WalletMainState::SHOPPING, Network::MAIN_NET, "https://shop.example/ruvelant/index"},
+        {WalletMainState::EXCHANGE, Network::MAIN_NET, "https://exchange.example/"},
+        {WalletMainState::WALLET, Network::MAIN_NET, ""},
+    };
+    for (const auto& c : cases) {
+        networkValue = c.network;
+        calls->openedUrls.clear();
+        auto state = open();
+        state->setTab(c.tab);
+        settle(5);
+        EXPECT_EQ(state->currentTab(), int(WalletMainState::WALLET));
+        EXPECT_EQ(calls->openedUrls, *c.url ? QStringList{QString::fromUtf8(c.url)} : QStringList()) << c.tab;
+    }
+}
+
+TEST_F(WalletMainStateTest, DebugTabsFollowTheDebugPreference)
+{
+    auto state = open();
+    EXPECT_FALSE(state->debugTabsShown());
+    debugMode = true;
+    EXPECT_TRUE(state->debugTabsShown());
+}
+
+TEST_F(WalletMainStateTest, ASecondBackPressWithinTwoSecondsCloses)
+{
+    auto state = open();
+    qint64 now = 0;
+    state->setClock([&now] { return now; });
+    // Each press at a time, and whether it closes.
+    const struct {
+        qint64 at;
+        bool closes;
+    } presses[] = {{10000, false}, {12001, false}, {14001, true}, {14500, false},
+                   {16500, true},  {30000, false}, {32000, true}};
+    for (const auto& press : presses) {
+        now = press.at;
+        // The toast is tapped away at once; what it said is kept.
+        QString toast;
+        QTimer::singleShot(5, [&toast] {
+            toast = OverlayService::instance().text();
+            OverlayService::instance().tapOverlay();
+        });
+        EXPECT_EQ(runTask(state->onWillPop()), press.closes) << press.at;
+        settle(10);
+        if (!press.closes)
+            EXPECT_EQ(toast, QStringLiteral("Press back again to exit.")) << press.at;
+    }
+}
+
+TEST_F(WalletMainStateTest, BeforeTheFirstDeliveriesTheListIsEmpty)
+{
+    WalletMainState state(services());
+    EXPECT_FALSE(state.loaded());
+    EXPECT_EQ(state.coinList()->count(), 0);
+}
+
+} // namespace
