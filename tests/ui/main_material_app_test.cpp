@@ -203,4 +203,40 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 
+// A toast shown while a sheet is open (a send's reason, its result) lies above the
+// sheet: it is what a tap on it reaches, and the sheet stays open.
+TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    open(window, QStringLiteral("/intro"));
+
+    const QVariantList popups{QVariantMap{{QStringLiteral("title"), QStringLiteral("Sheet body")},
+                                          {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
+    auto sheet = OverlayService::instance().showBottomSheet(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
+        {{QStringLiteral("popups"), popups}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Sheet body")); }));
+
+    const QString reason = QStringLiteral("The balance does not cover this amount.");
+    OverlayService::ToastOptions options;
+    options.durationMs = 3000;
+    auto toast = OverlayService::instance().showError(reason, options);
+    QQuickItem* message = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (message = findText(window, reason)) != nullptr; }));
+    QTest::qWait(OverlayService::kFadeMs + 50);
+
+    const QPointF centre = message->mapToScene(QPointF(message->width() / 2, message->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_FALSE(OverlayService::instance().visible()); // the tap reached the toast
+    runTask(std::move(toast));
+    EXPECT_EQ(OverlayService::instance().openRequests().size(), 1);
+
+    OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+    runTask(std::move(sheet));
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
 } // namespace
