@@ -14,6 +14,7 @@
 #include "common/task_helpers.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
+#include "widget/file_drop/app_file_pick_context.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -236,6 +237,31 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
 
     OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
     runTask(std::move(sheet));
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// The file picker (Qt's own dialog where the desktop offers none) takes the user's
+// clicks, though it opens inside an overlay request: its cancel ends the pick.
+TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    open(window, QStringLiteral("/intro"));
+
+    AppFilePickContext context;
+    auto picked = context.pickFile({QStringLiteral("ruvkey")});
+    QQuickItem* cancel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
+    QTest::qWait(400); // the dialog's opening transition
+    const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([] { return OverlayService::instance().openRequests().isEmpty(); }, 2000));
+    if (OverlayService::instance().openRequests().isEmpty())
+        EXPECT_EQ(runTask(std::move(picked)), std::nullopt);
+    else
+        OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 
