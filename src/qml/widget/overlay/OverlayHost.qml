@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
 import Pexlo 1.0
 import ".."
 
@@ -87,6 +88,12 @@ Item {
                     color: parent.color
                 }
             }
+            // Blurred behind the lock, like the routes under it.
+            contentItem: Item {
+                objectName: "overlayContent"
+                layer.enabled: AppLock.locked
+                layer.effect: FastBlur { radius: 48 }
+            }
             onBodyChanged: if (body) { body.width = Qt.binding(() => sheet.availableWidth) }
             onClosed: {
                 if (!finished)
@@ -122,6 +129,11 @@ Item {
                 color: dialog.transparent ? AppColors.transparencyColor : AppTheme.surfaceColor
                 radius: 12
                 antialiasing: true
+            }
+            contentItem: Item {
+                objectName: "overlayContent"
+                layer.enabled: AppLock.locked
+                layer.effect: FastBlur { radius: 48 }
             }
             onBodyChanged: if (body) {
                 body.width = Qt.binding(() => dialog.availableWidth)
