@@ -9,14 +9,15 @@
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/entry_points.h"
+#include "app/wiring_sheets.h"
 #include "config/network_type.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "flows/keystore/keystore_export.h"
 #include "flows/keystore/keystore_import.h"
 #include "flows/onboarding/citizen_lookup.h"
 #include "network/join/join_register_request.h"
 #include "network/locale_platform.h"
 #include "screen/intro/intro_model.h"
-#include "screen/intro/password_sheet_prompt.h"
 #include "screen/join/join_services.h"
 #include "widget/file_drop/keystore_export_app_context.h"
 
@@ -32,6 +33,12 @@ QString pendingRegistrationPath()
         .filePath(QStringLiteral("pending_registration_") + name.toLower() + QStringLiteral(".json"));
 }
 
+// The key creation's backup asks nothing: it never shows a password sheet.
+class NoPasswordPrompt : public PasswordPrompt {
+public:
+    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest) override { co_return std::nullopt; }
+};
+
 QCoro::Task<> backup(ruv_keystore::Keystore keystore)
 {
     NoPasswordPrompt prompt;
@@ -39,12 +46,11 @@ QCoro::Task<> backup(ruv_keystore::Keystore keystore)
     co_await backupKeystoreToPlatformFileSystem(context, {keystore});
 }
 
+// Through the window's password sheet, as the settings' import.
 QCoro::Task<bool> importKeystore()
 {
-    PasswordSheetPrompt prompt;
-    AppKeystoreFileContext context(prompt);
     const std::shared_ptr<ServicesDb> db = serviceDb();
-    co_return co_await importKeystoreFromPlatformFile(context, *db);
+    co_return co_await importKeystoreFromPlatformFile(windowKeystoreFileContext(), *db);
 }
 
 JoinServices makeJoinServicesForApp()
@@ -76,9 +82,12 @@ IntroServices makeIntroServicesForApp()
 {
     IntroServices services;
     services.importKeystore = importKeystore;
-    // The app lock is not part of this build yet: its launch state and screen
-    // filter pass through.
-    services.armAppLock = []() -> QCoro::Task<> { co_return; };
+    // The wallet opens without the splash, which sets the launch state otherwise;
+    // the device screen filter is a phone's.
+    services.armAppLock = []() -> QCoro::Task<> {
+        AppLockController::instance().setLaunchState(true);
+        co_return;
+    };
     return services;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
@@ -146,6 +147,16 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     const QList<CoinServiceInfo> coins = runTask(updateCoinList());
     const QString token = asset.value("localnet").toObject().value("tokenCurrencyId").toString();
     ASSERT_EQ(coins.size(), 4);
+    // What the wallet detail's header shows: the coin's name and when its price was taken.
+    for (const CoinServiceInfo& coin : coins) {
+        SCOPED_TRACE(coin.currencyId.toStdString());
+        EXPECT_FALSE(coin.name.value_or(QString()).isEmpty());
+        const auto ratio = runTask(serviceDb()->findExchangeRatio(coin.marketCapId).getSingleOrNull());
+        ASSERT_TRUE(ratio);
+        const QString taken =
+            QJsonDocument::fromJson(ratio->body.toUtf8()).object().value("last_updated").toString();
+        EXPECT_TRUE(QDateTime::fromString(taken, Qt::ISODateWithMs).isValid()) << taken.toStdString();
+    }
     qint64 priority = 0;
     for (const QString& id : {kRuv, kEther, kBitcoin, token}) {
         CoinInfoData row = runTask(serviceDb()->findCoinInfo(id).getSingle());

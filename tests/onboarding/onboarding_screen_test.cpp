@@ -17,7 +17,6 @@
 #include "common/task_helpers.h"
 #include "onboarding_fixture.h"
 #include "screen/intro/intro_model.h"
-#include "screen/intro/password_sheet_prompt.h"
 #include "screen/join/join_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
@@ -25,6 +24,7 @@
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/password_sheet/overlay_password_prompt.h"
 
 namespace {
 
@@ -224,8 +224,12 @@ TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
     tap(QStringLiteral("joinCreate"));
     QTest::qWait(300);
     EXPECT_TRUE(registered.isEmpty());
-    type(QStringLiteral("joinConfirmationInput"), QStringLiteral("a.*(b"));
-    EXPECT_FALSE(findItem(window->contentItem(), QStringLiteral("joinConfirmationError")));
+    QQuickItem* confirmation = waitFor(QStringLiteral("joinConfirmation"));
+    ASSERT_TRUE(confirmation);
+    type(QStringLiteral("joinConfirmationInput"), QStringLiteral("a.*"));
+    EXPECT_TRUE(findItem(confirmation, QStringLiteral("errorLine")));
+    type(QStringLiteral("joinConfirmationInput"), QStringLiteral("(b"));
+    EXPECT_FALSE(findItem(confirmation, QStringLiteral("errorLine")));
     tap(QStringLiteral("joinCreate"));
 
     // Stored, backed up, restarted at "/", and the splash opens the wallet.
@@ -262,20 +266,24 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
     EXPECT_EQ(runTask(db->allKeystoreList().get()).size(), 1);
 }
 
+// The intro's import asks through the shared password sheet, as every keystore
+// file flow does.
 TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
 {
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
-    PasswordSheetPrompt prompt;
+    OverlayPasswordPrompt prompt;
     auto asked = prompt.askPassword(
         {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
-    type(QStringLiteral("keystorePasswordInput"), QStringLiteral("abcd"));
-    type(QStringLiteral("keystorePasswordConfirmInput"), QStringLiteral("abce"));
-    tap(QStringLiteral("keystorePasswordOk")); // the two fields differ: nothing happens
+    ASSERT_TRUE(waitFor(QStringLiteral("passwordField"), 5000)); // once the storage probe ended
+    type(QStringLiteral("passwordField"), QStringLiteral("abcd"));
+    type(QStringLiteral("verifyField"), QStringLiteral("abce"));
+    tap(QStringLiteral("enterButton")); // the two fields differ: nothing happens
     QTest::qWait(200);
     ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
+    type(QStringLiteral("verifyField"), QString()); // the field takes the keys again
     QTest::keyClick(window, Qt::Key_Backspace);
-    type(QStringLiteral("keystorePasswordConfirmInput"), QStringLiteral("d"));
-    tap(QStringLiteral("keystorePasswordOk"));
+    type(QStringLiteral("verifyField"), QStringLiteral("d"));
+    tap(QStringLiteral("enterButton"));
     EXPECT_EQ(runTask(std::move(asked)), std::optional<QString>(QStringLiteral("abcd")));
 }
 

@@ -11,12 +11,14 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "screen/settings/settings_model.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace {
 
@@ -192,6 +194,46 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     EXPECT_TRUE(lock.locked()) << "a wrong PIN keeps the lock";
     ASSERT_TRUE(type(window, QStringLiteral("135790"), pad));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lock.locked() && !find(window, pad); }));
+    lock.setLaunchState(false);
+}
+
+// A sheet that is open when the lock comes is blurred behind the pad, as the
+// routes are; it is sharp again once unlocked.
+TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
+{
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    AppLockController& lock = AppLockController::instance();
+    ASSERT_TRUE(pins->setPin(QStringLiteral("135790")));
+    lock.setLaunchState(true);
+    if (lock.locked())
+        lock.unlock(QStringLiteral("135790"));
+
+    const QVariantList popups{QVariantMap{{QStringLiteral("title"), QStringLiteral("96.49 RUV")},
+                                          {QStringLiteral("contents"), QStringLiteral("alice")}}};
+    auto sheet = OverlayService::instance().showBottomSheet(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
+        {{QStringLiteral("popups"), popups}});
+    QQuickItem* content = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (content = find(window, QStringLiteral("overlayContent"))) != nullptr; }));
+    const auto blurred = [&] {
+        return content->property("layer").value<QObject*>()->property("enabled").toBool();
+    };
+    EXPECT_FALSE(blurred());
+
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(lock.locked());
+    EXPECT_TRUE(blurred());
+    EXPECT_FALSE(window->grabWindow().isNull());
+
+    lock.unlock(QStringLiteral("135790"));
+    EXPECT_FALSE(blurred());
+    OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+    runTask(std::move(sheet));
     lock.setLaunchState(false);
 }
 

@@ -158,4 +158,41 @@ TEST(FixedLengthInputFormatter, TypingKeyByKeyKeepsTheOrder)
     }
 }
 
+// The user types the address with its own "0x", key by key, or pastes it behind
+// the "0x" the field already shows: that "0x" is the prefix, never a digit "0" of
+// the address (which would shift every digit and cut the last one off).
+TEST(FixedLengthInputFormatter, TheAddressOwnPrefixIsNeverTakenForADigit)
+{
+    const QString ruv = QStringLiteral("00000000000001010002");
+    const QString eth = QStringLiteral("e78a0f7e598cc8b0bb87894b0f60dd2a88d6a8ab");
+    struct Case {
+        const char* name;
+        QString currencyId;
+        QString shownBefore; // the field's text, caret at its end
+        QString keys;        // typed one by one; a paste when `paste`
+        bool paste;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"RuvTypedWithPrefix", "000000000001", "", "0x" + ruv, false, "0x" + ruv},
+        {"EthTypedWithPrefix", "010000000002", "", "0x" + eth, false, "0x" + eth},
+        {"RuvPastedBehindShownPrefix", "000000000001", "0x", "0x" + ruv, true, "0x" + ruv},
+        {"EthPastedIntoEmptyField", "010000000002", "", "0x" + eth, true, "0x" + eth},
+        {"DigitZeroFirstStaysADigit", "000000000001", "", ruv, false, "0x" + ruv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedLengthInputFormatter formatter = FixedLengthInputFormatter::forCurrency(c.currencyId, {});
+        TextEditingValue value = TextEditingValue::withCaret(c.shownBefore, int(c.shownBefore.size()));
+        const QStringList edits = c.paste ? QStringList{c.keys} : c.keys.split(QString(), Qt::SkipEmptyParts);
+        for (const QString& edit : edits) {
+            const int at = value.selectionExtent;
+            const QString next = value.text.left(at) + edit + value.text.mid(at);
+            value = formatter.formatEditUpdate(value, TextEditingValue::withCaret(next, at + int(edit.size())));
+        }
+        EXPECT_EQ(value.text.toStdString(), c.shown.toStdString());
+        EXPECT_EQ(value.selectionExtent, value.text.size());
+    }
+}
+
 } // namespace

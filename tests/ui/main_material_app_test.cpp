@@ -14,6 +14,7 @@
 #include "common/task_helpers.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
+#include "widget/file_drop/app_file_pick_context.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -203,6 +204,67 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(sheet)).isValid());
     EXPECT_TRUE(OverlayService::instance().openRequests().isEmpty());
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// A toast shown while a sheet is open (a send's reason, its result) lies above the
+// sheet: it is what a tap on it reaches, and the sheet stays open.
+TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    open(window, QStringLiteral("/intro"));
+
+    const QVariantList popups{QVariantMap{{QStringLiteral("title"), QStringLiteral("Sheet body")},
+                                          {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
+    auto sheet = OverlayService::instance().showBottomSheet(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
+        {{QStringLiteral("popups"), popups}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Sheet body")); }));
+
+    const QString reason = QStringLiteral("The balance does not cover this amount.");
+    OverlayService::ToastOptions options;
+    options.durationMs = 3000;
+    auto toast = OverlayService::instance().showError(reason, options);
+    QQuickItem* message = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (message = findText(window, reason)) != nullptr; }));
+    QTest::qWait(OverlayService::kFadeMs + 50);
+
+    const QPointF centre = message->mapToScene(QPointF(message->width() / 2, message->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_FALSE(OverlayService::instance().visible()); // the tap reached the toast
+    runTask(std::move(toast));
+    EXPECT_EQ(OverlayService::instance().openRequests().size(), 1);
+
+    OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+    runTask(std::move(sheet));
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// The file picker (Qt's own dialog where the desktop offers none) takes the user's
+// clicks, though it opens inside an overlay request: its cancel ends the pick.
+TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    open(window, QStringLiteral("/intro"));
+
+    AppFilePickContext context;
+    auto picked = context.pickFile({QStringLiteral("ruvkey")});
+    QQuickItem* cancel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
+    QTest::qWait(400); // the dialog's opening transition
+    const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([] { return OverlayService::instance().openRequests().isEmpty(); }, 2000));
+    if (OverlayService::instance().openRequests().isEmpty())
+        EXPECT_EQ(runTask(std::move(picked)), std::nullopt);
+    else
+        OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 

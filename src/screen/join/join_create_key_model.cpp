@@ -107,6 +107,21 @@ bool JoinCreateKeyModel::confirmationValid() const
     return PasswordValidator::validate(PasswordValidator::literalPattern(m_password), m_confirmation).valid;
 }
 
+QString JoinCreateKeyModel::namePattern() const
+{
+    return kNamePattern;
+}
+
+QString JoinCreateKeyModel::passwordPattern() const
+{
+    return kPasswordPattern;
+}
+
+QString JoinCreateKeyModel::confirmationPattern(const QString& password) const
+{
+    return PasswordValidator::literalPattern(password);
+}
+
 bool JoinCreateKeyModel::canCreate() const
 {
     return !m_busy && !m_pending && m_name.size() >= 1 && m_password.size() >= 4 &&

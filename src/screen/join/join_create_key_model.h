@@ -50,6 +50,10 @@ public:
     bool passwordValid() const;
     bool confirmationValid() const;
     bool canCreate() const;
+    // The same rules as patterns for the shared password field (PasswordFieldEx).
+    Q_INVOKABLE QString namePattern() const;
+    Q_INVOKABLE QString passwordPattern() const;
+    Q_INVOKABLE QString confirmationPattern(const QString& password) const;
     bool busy() const { return m_busy; }
     bool hasPending() const { return m_pending.has_value(); }
     QString pendingName() const { return m_pending ? m_pending->keystore.name() : QString(); }

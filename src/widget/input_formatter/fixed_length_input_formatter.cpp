@@ -33,7 +33,14 @@ TextEditingValue FixedLengthInputFormatter::formatEditUpdate(const TextEditingVa
     const bool hadPrefix = text.startsWith(m_prefix);
     if (hadPrefix)
         text.remove(0, m_prefix.size());
-    const int removed = hadPrefix ? int(m_prefix.size()) : 0;
+    int removed = hadPrefix ? int(m_prefix.size()) : 0;
+    // The user typed or pasted the prefix behind the one the field shows ("0x"
+    // typed into an empty field becomes "0x0" then "0x0x"): that prefix is the
+    // address's own, never characters of it.
+    if (hadPrefix && !m_prefix.isEmpty() && text.startsWith(m_prefix)) {
+        text.remove(0, m_prefix.size());
+        removed += int(m_prefix.size());
+    }
 
     bool filtered = false;
     if (m_allowedPattern) {

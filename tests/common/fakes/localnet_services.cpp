@@ -1,5 +1,7 @@
 #include "common/fakes/localnet_services.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -105,11 +107,18 @@ LocalnetServices::LocalnetServices(const Options& options)
                                        {QStringLiteral("fastWait"), 0.3},
                                        {QStringLiteral("fastestWait"), 0.2}});
     });
-    m_market.setMarkets(
-        QJsonArray{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
-                   marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
-                   marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
-                   marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)});
+    // Each price with the time it was taken, as the market API gives it.
+    QJsonArray markets{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
+                       marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
+                       marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
+                       marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)};
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    for (auto&& item : markets) {
+        QJsonObject entry = item.toObject();
+        entry.insert(QStringLiteral("last_updated"), now);
+        item = entry;
+    }
+    m_market.setMarkets(markets);
 }
 
 LocalnetServices::~LocalnetServices() = default;
@@ -143,6 +152,18 @@ QJsonArray LocalnetServices::coinList() const
         coins.append(coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"),
                                m_tokenContract.mid(2), QStringLiteral("pexlo-test-token"),
                                QStringLiteral("erc20")));
+    // Every coin has its display name.
+    const QHash<QString, QString> names{
+        {QStringLiteral("000000000001"), QStringLiteral("Ruvelant")},
+        {QStringLiteral("010000000002"), QStringLiteral("Ethereum")},
+        {QStringLiteral("020000000003"), QStringLiteral("Bitcoin")},
+        {QString::fromLatin1(kTokenCurrencyId), QStringLiteral("Pexlo Test Token")}};
+    for (auto&& coin : coins) {
+        QJsonObject entry = coin.toObject();
+        entry.insert(QStringLiteral("name"),
+                     names.value(entry.value(QStringLiteral("currencyId")).toString()));
+        coin = entry;
+    }
     return coins;
 }
 

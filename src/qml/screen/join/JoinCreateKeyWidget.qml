@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
+import "../../widget/password"
 
 // The key-creation page: a name and a password typed twice, then "create". A kept
 // key that still waits for its citizen replaces the form with the reason and a
@@ -53,38 +54,49 @@ Item {
                 spacing: 12
                 visible: !keyModel.hasPending
 
-                JoinPasswordField {
+                PasswordFieldEx {
                     id: nameField
                     objectName: "joinName"
+                    fieldObjectName: "joinNameInput"
                     width: parent.width
-                    labelKey: "join_name_label"
-                    errorKey: "join_name_error"
-                    valid: keyModel.nameValid
-                    onTextChanged: keyModel.name = text
-                    onSubmitted: passwordField.input.forceActiveFocus()
-                    Component.onCompleted: input.forceActiveFocus()
+                    plainText: true
+                    pattern: keyModel.namePattern()
+                    labelText: qsTrId("join_name_label")
+                    errorText: qsTrId("join_name_error")
+                    onChanged: text => keyModel.name = text
+                    onSubmitted: passwordField.forceActiveFocus()
                 }
-                JoinPasswordField {
+                PasswordFieldEx {
                     id: passwordField
                     objectName: "joinPassword"
+                    fieldObjectName: "joinPasswordInput"
                     width: parent.width
-                    hidden: true
-                    labelKey: "join_password_label"
-                    errorKey: "wallet_send_input_password_error"
-                    valid: keyModel.passwordValid
-                    onTextChanged: keyModel.password = text
-                    onSubmitted: confirmationField.input.forceActiveFocus()
+                    showReveal: true
+                    pattern: keyModel.passwordPattern()
+                    labelText: qsTrId("join_password_label")
+                    errorText: qsTrId("wallet_send_input_password_error")
+                    onChanged: text => {
+                        keyModel.password = text
+                        if (confirmationField.text !== "")
+                            confirmationField.bloc.onPasswordChanged(keyModel.confirmationPattern(text),
+                                                                     confirmationField.text)
+                    }
+                    onSubmitted: confirmationField.forceActiveFocus()
                 }
-                JoinPasswordField {
+                PasswordFieldEx {
                     id: confirmationField
                     objectName: "joinConfirmation"
+                    fieldObjectName: "joinConfirmationInput"
                     width: parent.width
-                    hidden: true
-                    labelKey: "join_confirmation_label"
-                    errorKey: "wallet_send_input_password_error"
-                    valid: keyModel.confirmationValid
-                    onTextChanged: keyModel.confirmation = text
+                    showReveal: true
+                    pattern: keyModel.confirmationPattern(passwordField.text)
+                    labelText: qsTrId("join_confirmation_label")
+                    errorText: qsTrId("wallet_send_input_password_error")
+                    onChanged: text => keyModel.confirmation = text
+                    onSubmitted: if (keyModel.canCreate) keyModel.create()
                 }
+                // The name field takes the keyboard first.
+                Component.onCompleted: nameField.forceActiveFocus()
             }
 
             AppText {

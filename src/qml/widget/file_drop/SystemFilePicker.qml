@@ -23,5 +23,8 @@ Item {
         onRejected: OverlayService.close(picker.overlayId, undefined)
     }
 
-    Component.onCompleted: dialog.open()
+    // Opened once the overlay that carries this item is open: Qt's own dialog (where
+    // the desktop offers none) is a popup too, and must lie above that overlay to
+    // take the user's clicks.
+    Component.onCompleted: Qt.callLater(dialog.open)
 }

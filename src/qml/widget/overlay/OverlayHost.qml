@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
 import Pexlo 1.0
 import ".."
 
-// Shows what OverlayService asks for: the loading overlay and toasts on top of
-// everything, and bottom sheets and dialogs whose content closes them with
-// OverlayService.close(overlayId, result).
+// Shows what OverlayService asks for: bottom sheets and dialogs whose content
+// closes them with OverlayService.close(overlayId, result), and the loading overlay
+// and toasts above them (a send's reason or result shows over its open sheet),
+// though under the app lock.
 Item {
     id: host
 
@@ -86,6 +88,12 @@ Item {
                     color: parent.color
                 }
             }
+            // Blurred behind the lock, like the routes under it.
+            contentItem: Item {
+                objectName: "overlayContent"
+                layer.enabled: AppLock.locked
+                layer.effect: FastBlur { radius: 48 }
+            }
             onBodyChanged: if (body) { body.width = Qt.binding(() => sheet.availableWidth) }
             onClosed: {
                 if (!finished)
@@ -122,6 +130,11 @@ Item {
                 radius: 12
                 antialiasing: true
             }
+            contentItem: Item {
+                objectName: "overlayContent"
+                layer.enabled: AppLock.locked
+                layer.effect: FastBlur { radius: 48 }
+            }
             onBodyChanged: if (body) {
                 body.width = Qt.binding(() => dialog.availableWidth)
                 if (fullScreen)
@@ -136,79 +149,111 @@ Item {
     }
 
     // --- loading overlay and toasts -------------------------------------------------
+    // Each in a popup of its own in the window's popup layer: above the sheets (z 0),
+    // under the lock (z 1000). Neither is modal: the toast takes only the taps on it,
+    // the mask all of them.
 
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        z: 10
-        visible: opacity > 0
-        opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
-        color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+    Popup {
+        id: maskLayer
+        parent: Overlay.overlay
+        z: 900
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: mask.opacity > 0
 
-        MouseArea {
+        Rectangle {
+            id: mask
+            objectName: "overlayMask"
             anchors.fill: parent
-            enabled: mask.visible
-            onClicked: OverlayService.tapOverlay()
+            opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
+            color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: OverlayService.tapOverlay()
+            }
         }
     }
 
-    Rectangle {
-        id: toast
-        z: 11
-        readonly property bool loading: OverlayService.kind === OverlayService.Loading
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: OverlayService.position === OverlayService.Bottom ? parent.height - height - 48
-                                                             : (parent.height - height) / 2
-        width: Math.min(parent.width - 64, Math.max(message.implicitWidth + 40, 140))
-        height: content.implicitHeight + 32
-        radius: 10
-        color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
-        visible: opacity > 0
-        opacity: OverlayService.visible ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+    Popup {
+        id: toastLayer
+        parent: Overlay.overlay
+        z: 901
+        readonly property real areaWidth: parent ? parent.width : 0
+        readonly property real areaHeight: parent ? parent.height : 0
+        x: (areaWidth - width) / 2
+        y: OverlayService.position === OverlayService.Bottom ? areaHeight - height - 48
+                                                             : (areaHeight - height) / 2
+        width: toast.width
+        height: toast.height
+        padding: 0
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: toast.opacity > 0
 
-        MouseArea {
-            anchors.fill: parent
-            onClicked: OverlayService.tapOverlay()
-        }
+        Rectangle {
+            id: toast
+            objectName: "overlayToast"
+            readonly property bool loading: OverlayService.kind === OverlayService.Loading
+            width: Math.min(toastLayer.areaWidth - 64, Math.max(message.implicitWidth + 40, 140))
+            height: content.implicitHeight + 32
+            radius: 10
+            color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
+            opacity: OverlayService.visible ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
 
-        Column {
-            id: content
-            anchors.centerIn: parent
-            width: parent.width - 40
-            spacing: 10
-
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: toast.loading
-                running: visible
-                Material.accent: "white"
-                width: 40
-                height: 40
+            MouseArea {
+                anchors.fill: parent
+                onClicked: OverlayService.tapOverlay()
             }
 
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
-                text: OverlayService.kind === OverlayService.Success ? "check_circle"
-                    : OverlayService.kind === OverlayService.Error ? "error" : "info"
-                textFormat: Text.PlainText
-                font.family: "Material Icons"
-                font.pixelSize: 32
-                color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
-            }
+            Column {
+                id: content
+                anchors.centerIn: parent
+                width: parent.width - 40
+                spacing: 10
 
-            Text {
-                id: message
-                width: parent.width
-                visible: text !== ""
-                text: OverlayService.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: "white"
-                font.pixelSize: 14
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: toast.loading
+                    running: visible
+                    Material.accent: "white"
+                    width: 40
+                    height: 40
+                }
+
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
+                    text: OverlayService.kind === OverlayService.Success ? "check_circle"
+                        : OverlayService.kind === OverlayService.Error ? "error" : "info"
+                    textFormat: Text.PlainText
+                    font.family: "Material Icons"
+                    font.pixelSize: 32
+                    color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
+                }
+
+                Text {
+                    id: message
+                    width: parent.width
+                    visible: text !== ""
+                    text: OverlayService.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "white"
+                    font.pixelSize: 14
+                }
             }
         }
     }
