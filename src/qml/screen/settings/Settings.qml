@@ -27,6 +27,15 @@ StatusBarSupportWidget {
         onLicensesRequested: screen.StackView.view.push(licensesPage)
     }
 
+    // The hidden developer section; a change rebuilds the screen.
+    DeveloperSection {
+        id: developer
+        onChanged: settings.start()
+        onViewerRequested: (source, title) => screen.StackView.view.push(databaseViewerPage, { source: source, title: title })
+    }
+
+    DeveloperCodeDialog { developer: developer }
+
     Component.onCompleted: settings.start()
 
     Rectangle {
@@ -83,9 +92,17 @@ StatusBarSupportWidget {
                         text: qsTrId(section.titleKey)
                     }
 
+                    DeveloperRows {
+                        x: 12
+                        width: parent.width - 24
+                        visible: section.titleKey === "settings_dev_title"
+                        developer: developer
+                    }
+
                     Rectangle {
                         x: 12
                         width: parent.width - 24
+                        visible: section.titleKey !== "settings_dev_title"
                         height: rows.implicitHeight
                         radius: 12
                         color: AppTheme.surfaceColor
@@ -109,7 +126,11 @@ StatusBarSupportWidget {
                                     readonly property bool checkedState: rowId === "lock" ? settings.screenLockOn
                                         : rowId === "always_on_top" ? settings.alwaysOnTop
                                         : rowId === "service_pages_inside" ? settings.servicePagesInside : false
-                                    onClicked: settings.tapRow(rowId)
+                                    onClicked: {
+                                        settings.tapRow(rowId)
+                                        if (rowId === "version")
+                                            developer.versionTapped()
+                                    }
 
                                     contentItem: RowLayout {
                                         spacing: 12
@@ -192,6 +213,11 @@ StatusBarSupportWidget {
             }
         }
         onOpened: dialogPad.forceActiveFocus()
+    }
+
+    Component {
+        id: databaseViewerPage
+        DatabaseViewer {}
     }
 
     Component {
