@@ -26,78 +26,63 @@ Rectangle {
                 id: rowItem
                 objectName: "developerRow_" + modelData.id
                 width: rows.width
-                height: 56 + (subtitle.visible ? 8 : 0) + (networkChoice.visible ? 44 : 0)
+                height: 56 + (subtitle.visible ? 8 : 0)
                 readonly property string rowId: modelData.id
                 onClicked: box.developer.tapRow(rowId)
 
-                contentItem: ColumnLayout {
-                    spacing: 4
-                    RowLayout {
+                contentItem: RowLayout {
+                    spacing: 12
+                    Column {
                         Layout.fillWidth: true
-                        spacing: 12
-                        Column {
-                            Layout.fillWidth: true
-                            AppText {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                text: modelData.titleKey !== undefined ? qsTrId(modelData.titleKey) : modelData.title
-                            }
-                            AppText {
-                                id: subtitle
-                                width: parent.width
-                                visible: modelData.subtitleKey !== undefined
-                                textStyle: AppTheme.textTheme.caption
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                text: visible ? qsTrId(modelData.subtitleKey) : ""
-                            }
+                        AppText {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: modelData.titleKey !== undefined ? qsTrId(modelData.titleKey) : modelData.title
                         }
                         AppText {
-                            visible: modelData.id === "debug_mode_switch"
+                            id: subtitle
+                            width: parent.width
+                            visible: modelData.subtitleKey !== undefined
                             textStyle: AppTheme.textTheme.caption
-                            text: qsTrId(modelData.checked ? "settings_dev_debug_mode_switch_debug"
-                                                           : "settings_dev_debug_mode_switch_normal")
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            text: visible ? qsTrId(modelData.subtitleKey) : ""
                         }
-                        Switch {
-                            objectName: "developerSwitch_" + rowItem.rowId
-                            visible: modelData.control === "switch"
-                            checked: modelData.checked
-                            // The switch shows the stored state; a toggle only asks.
-                            onToggled: {
-                                const wanted = checked
-                                checked = Qt.binding(() => modelData.checked)
-                                box.developer.setSwitch(rowItem.rowId, wanted)
-                            }
-                        }
-                        AppText {
-                            visible: modelData.control === "arrow"
-                            text: "\u203A"
-                            textStyle: AppTheme.textTheme.headline6
+                    }
+                    AppText {
+                        visible: modelData.id === "debug_mode_switch"
+                        textStyle: AppTheme.textTheme.caption
+                        text: qsTrId(modelData.checked ? "settings_dev_debug_mode_switch_debug"
+                                                       : "settings_dev_debug_mode_switch_normal")
+                    }
+                    Switch {
+                        objectName: "developerSwitch_" + rowItem.rowId
+                        visible: modelData.control === "switch"
+                        checked: modelData.checked
+                        // The switch shows the stored state; a toggle only asks.
+                        onToggled: {
+                            const wanted = checked
+                            checked = Qt.binding(() => modelData.checked)
+                            box.developer.setSwitch(rowItem.rowId, wanted)
                         }
                     }
                     // The network: main, test, dev and the local network.
-                    RowLayout {
-                        id: networkChoice
-                        objectName: "developerNetworks"
+                    ComboBox {
+                        objectName: "developerNetworkChoice"
                         visible: modelData.control === "network"
-                        Layout.fillWidth: true
-                        spacing: 4
-                        Repeater {
-                            model: networkChoice.visible ? modelData.options : []
-                            delegate: Button {
-                                objectName: "developerNetwork_" + modelData.value
-                                Layout.fillWidth: true
-                                checkable: true
-                                checked: modelData.value === networkChoice.current
-                                text: qsTrId(modelData.labelKey)
-                                highlighted: checked
-                                onClicked: {
-                                    checked = Qt.binding(() => modelData.value === networkChoice.current)
-                                    box.developer.selectNetwork(modelData.value)
-                                }
-                            }
+                        readonly property var options: visible ? modelData.options : []
+                        model: options.map(option => qsTrId(option.labelKey))
+                        currentIndex: options.findIndex(option => option.value === modelData.value)
+                        onActivated: index => {
+                            const wanted = options[index].value
+                            currentIndex = Qt.binding(() => options.findIndex(option => option.value === modelData.value))
+                            box.developer.selectNetwork(wanted)
                         }
-                        readonly property string current: modelData.value !== undefined ? modelData.value : ""
+                    }
+                    AppText {
+                        visible: modelData.control === "arrow"
+                        text: "\u203A"
+                        textStyle: AppTheme.textTheme.headline6
                     }
                 }
             }

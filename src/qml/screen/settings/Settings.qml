@@ -29,12 +29,12 @@ StatusBarSupportWidget {
 
     // The hidden developer section; a change rebuilds the screen.
     DeveloperSection {
-        id: developer
+        id: devSection
         onChanged: settings.start()
         onViewerRequested: (source, title) => screen.StackView.view.push(databaseViewerPage, { source: source, title: title })
     }
 
-    DeveloperCodeDialog { developer: developer }
+    DeveloperCodeDialog { developer: devSection }
 
     Component.onCompleted: settings.start()
 
@@ -92,11 +92,12 @@ StatusBarSupportWidget {
                         text: qsTrId(section.titleKey)
                     }
 
-                    DeveloperRows {
+                    Loader {
                         x: 12
                         width: parent.width - 24
-                        visible: section.titleKey === "settings_dev_title"
-                        developer: developer
+                        active: section.titleKey === "settings_dev_title"
+                        visible: active
+                        sourceComponent: DeveloperRows { developer: devSection }
                     }
 
                     Rectangle {
@@ -129,7 +130,7 @@ StatusBarSupportWidget {
                                     onClicked: {
                                         settings.tapRow(rowId)
                                         if (rowId === "version")
-                                            developer.versionTapped()
+                                            devSection.versionTapped()
                                     }
 
                                     contentItem: RowLayout {

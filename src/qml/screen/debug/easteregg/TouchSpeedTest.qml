@@ -98,13 +98,23 @@ StatusBarSupportWidget {
                 }
                 Counter {
                     anchors.centerIn: parent
+                    textStyle: AppTheme.textTheme.subtitle1
+                    color: tps.averageRate >= 50 ? AppColors.whiteColor : AppTheme.textTheme.body1.color
                     value: tps.averageRate / 10
                     prefix: qsTrId("easter_egg_touch_speed_test_meter") + " "
                     suffix: " " + qsTrId("easter_egg_touch_speed_test_meter_unit")
                 }
             }
-            AppText { id: zero; anchors { left: parent.left; verticalCenter: parent.verticalCenter }; text: "0" }
-            AppText { id: ten; anchors { right: parent.right; verticalCenter: parent.verticalCenter }; text: "10" }
+            AppText {
+                id: zero
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                text: "0"
+            }
+            AppText {
+                id: ten
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                text: "10"
+            }
         }
 
         Flow {
@@ -150,6 +160,9 @@ StatusBarSupportWidget {
 
             AppText {
                 anchors.centerIn: parent
+                width: parent.width - 48
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 textStyle: AppTheme.textTheme.headline5
                 text: qsTrId("easter_egg_touch_speed_test_tap")
             }
