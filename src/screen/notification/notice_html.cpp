@@ -1,5 +1,6 @@
 #include "screen/notification/notice_html.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -58,15 +59,19 @@ QString noticeSafeHtml(const QString& html)
         }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
                 images.append({fragment.position(), fragment.length()});
-            else if (fragment.charFormat().hasProperty(QTextFormat::BackgroundImageUrl)) {
+            } else if (format.hasProperty(QTextFormat::BackgroundImageUrl) || format.isAnchor()) {
                 QTextCursor cursor(&document);
                 cursor.setPosition(fragment.position());
                 cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                QTextCharFormat format = fragment.charFormat();
-                dropBackgroundImage(format);
-                cursor.setCharFormat(format);
+                QTextCharFormat cleaned = format;
+                dropBackgroundImage(cleaned);
+                // Links take the viewer's link colour of the theme.
+                if (cleaned.isAnchor())
+                    cleaned.clearForeground();
+                cursor.setCharFormat(cleaned);
             }
         }
     }
@@ -76,5 +81,8 @@ QString noticeSafeHtml(const QString& html)
         cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    return document.toHtml();
+    // The viewer gives the text its own font and size: the document's default
+    // font, which Qt writes on the body, goes.
+    static const QRegularExpression bodyStyle(QStringLiteral("<body style=\"[^\"]*\">"));
+    return document.toHtml().replace(bodyStyle, QStringLiteral("<body>"));
 }

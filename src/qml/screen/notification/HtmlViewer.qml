@@ -29,7 +29,7 @@ Item {
             AppText {
                 objectName: "noticeDocumentTitle"
                 Layout.fillWidth: true
-                font.pointSize: 16
+                textStyle: AppTheme.textTheme.headline6
                 font.bold: true
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
@@ -58,8 +58,8 @@ Item {
                 font.pointSize: 14
                 font.family: AppTheme.fontFamily
                 color: AppTheme.textTheme.body1.color
-                linkColor: AppTheme.primaryColor
-                text: viewer.html
+                // Rich text takes the link colour from a style sheet.
+                text: viewer.html.replace("</head>", "<style>a { color: " + AppTheme.primaryColor + "; }</style></head>")
                 onLinkActivated: link => links.openDocumentLink(link)
             }
         }
