@@ -52,6 +52,11 @@ Item {
                 objectName: "noticePager"
                 anchors.fill: parent
                 clip: true
+                // A bounce at either end; the arrows move in 150 ms.
+                Component.onCompleted: {
+                    contentItem.boundsBehavior = Flickable.DragAndOvershootBounds
+                    contentItem.highlightMoveDuration = 150
+                }
                 Repeater {
                     model: widget.popups
                     PopupWidget {
@@ -71,20 +76,9 @@ Item {
                 palette.buttonText: AppColors.whiteColor
                 font.pixelSize: 22
             }
-            NumberAnimation {
-                id: slide
-                target: pager.contentItem
-                property: "contentX"
-                duration: 150
-                easing.type: Easing.OutCubic
-            }
             function moveTo(page) {
-                if (page < 0 || page >= pager.count)
-                    return
-                slide.from = pager.contentItem.contentX
-                slide.to = page * pager.width
-                pager.currentIndex = page
-                slide.restart()
+                if (page >= 0 && page < pager.count)
+                    pager.currentIndex = page
             }
             Arrow {
                 objectName: "noticePrevious"
