@@ -64,18 +64,18 @@ QCoro::Task<> refreshNodes()
     co_await updateNodeList();
 }
 
-// The device-unlock key and the probe's entry. A key chain that cannot be
-// reached does not stop the wipe: the sealed password it would open ("crypto")
-// went with the preferences.
+// The device-unlock record and its key, and the probe's entry. A key chain that
+// cannot be reached does not stop the wipe: the sealed password the key would
+// open ("crypto") goes with the preferences.
 QCoro::Task<> clearDeviceUnlock()
 {
     KeychainSecureStorage storage;
-    for (const QString& key : {DeviceUnlockStore::kAuthenticationKey, DeviceUnlockStore::kTempKey}) {
-        try {
-            co_await storage.remove(key);
-        } catch (const std::exception& error) {
-            logPrint(QStringLiteral("key chain entry not removed : ") + QString::fromUtf8(error.what()));
-        }
+    const std::shared_ptr<ServicesDb> db = serviceDb();
+    co_await DeviceUnlockStore(storage, getSharedPreferences(), *db).clear();
+    try {
+        co_await storage.remove(DeviceUnlockStore::kTempKey);
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("key chain entry not removed : ") + QString::fromUtf8(error.what()));
     }
 }
 
