@@ -3,86 +3,140 @@ import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
-// The notice popup pager, shown in a dialog. With `showDismissButton` it offers
-// "not today", which keeps the popups away until tomorrow.
-Rectangle {
-    id: pager
+// The notice popup: a pager of the notices (picture, title, excerpt), arrows,
+// dots and a close cross, above a button bar with "close" and, from the splash,
+// "do not show me today". 300 wide, scaled down in a smaller window. Shown in a
+// transparent dialog; NoticePopupModel follows the links.
+Item {
+    id: widget
 
     property int overlayId: 0
     property var popups: []
     property bool showDismissButton: false
-    property int index: 0
+    // The page at the centre of the pager, which the dots show.
+    readonly property int currentPage: pager.currentIndex
 
-    readonly property var current: popups.length > 0 ? popups[index] : ({})
+    readonly property real contentScale: Math.min(1, width / content.width)
+    implicitWidth: content.width
+    implicitHeight: content.height * contentScale
 
-    implicitHeight: body.implicitHeight + 40
-    radius: 16
-    color: AppTheme.surfaceColor
+    NoticePopupModel {
+        id: notices
+        onCloseRequested: widget.close()
+    }
 
-    Column {
-        id: body
-        anchors.centerIn: parent
-        width: parent.width - 40
-        spacing: 14
+    function close() {
+        OverlayService.close(widget.overlayId, undefined)
+    }
 
-        AppText {
+    Item {
+        id: content
+        objectName: "noticePopup"
+        width: 300
+        height: 448
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        transformOrigin: Item.Top
+        scale: widget.contentScale
+
+        Rectangle {
+            id: pagerBox
             width: parent.width
-            textStyle: AppTheme.textTheme.caption
-            text: qsTrId("notice_title") + (pager.popups.length > 1 ? "  " + (pager.index + 1) + " / " + pager.popups.length : "")
-        }
+            height: 400
+            radius: 12
+            clip: true
+            color: AppTheme.surfaceColor
 
-        // Notice texts come from the service: plain text only.
-        AppText {
-            width: parent.width
-            textStyle: AppTheme.textTheme.headline6
-            color: AppTheme.textTheme.headline1.color
-            text: pager.current.title !== undefined ? String(pager.current.title) : ""
-        }
+            SwipeView {
+                id: pager
+                objectName: "noticePager"
+                anchors.fill: parent
+                clip: true
+                // A bounce at either end; the arrows move in 150 ms.
+                Component.onCompleted: {
+                    contentItem.boundsBehavior = Flickable.DragAndOvershootBounds
+                    contentItem.highlightMoveDuration = 150
+                }
+                Repeater {
+                    model: widget.popups
+                    PopupWidget {
+                        objectName: "noticePage_" + index
+                        popup: modelData
+                        excerpt: notices.excerpt(modelData.contents !== undefined && modelData.contents !== null ? String(modelData.contents) : "")
+                        onTapped: notices.openLink(modelData)
+                    }
+                }
+            }
 
-        AppText {
-            width: parent.width
-            textStyle: AppTheme.textTheme.body1
-            text: pager.current.contents !== undefined ? String(pager.current.contents) : ""
+            // Arrow buttons on the desktop.
+            component Arrow: RoundButton {
+                width: 36; height: 36
+                anchors.verticalCenter: parent.verticalCenter
+                flat: true
+                palette.buttonText: AppColors.whiteColor
+                font.pixelSize: 22
+            }
+            function moveTo(page) {
+                if (page >= 0 && page < pager.count)
+                    pager.currentIndex = page
+            }
+            Arrow {
+                objectName: "noticePrevious"
+                anchors.left: parent.left
+                visible: pager.count > 1
+                text: "\u2039"
+                onClicked: pagerBox.moveTo(pager.currentIndex - 1)
+            }
+            Arrow {
+                objectName: "noticeNext"
+                anchors.right: parent.right
+                visible: pager.count > 1
+                text: "\u203A"
+                onClicked: pagerBox.moveTo(pager.currentIndex + 1)
+            }
+
+            PageIndicator {
+                objectName: "noticeDots"
+                anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 8 }
+                count: pager.count
+                currentIndex: pager.currentIndex
+                delegate: Rectangle {
+                    width: 8; height: 8; radius: 4
+                    color: index === pager.currentIndex ? AppTheme.primaryColor : AppColors.colorAliceBlue
+                }
+            }
+
+            RoundButton {
+                objectName: "noticeCross"
+                anchors { top: parent.top; right: parent.right; margins: 4 }
+                width: 36; height: 36
+                flat: true
+                text: "\u2715"
+                palette.buttonText: AppColors.whiteColor
+                onClicked: widget.close()
+            }
         }
 
         Row {
-            anchors.right: parent.right
-            spacing: 8
-            visible: pager.popups.length > 1
-
-            IconLabelWidget {
-                width: 40; height: 40
-                value: "previous"
-                image: IconContent { icon: "chevron_left"; side: 24; color: AppTheme.textTheme.body1.color }
-                tapAction: pager.index > 0 ? (value) => pager.index-- : null
-                opacity: pager.index > 0 ? 1 : 0.4
-            }
-            IconLabelWidget {
-                width: 40; height: 40
-                value: "next"
-                image: IconContent { icon: "chevron_right"; side: 24; color: AppTheme.textTheme.body1.color }
-                tapAction: pager.index < pager.popups.length - 1 ? (value) => pager.index++ : null
-                opacity: pager.index < pager.popups.length - 1 ? 1 : 0.4
-            }
-        }
-
-        Flow {
-            width: parent.width
-            spacing: 10
-            layoutDirection: Qt.RightToLeft
+            anchors { top: pagerBox.bottom; right: parent.right }
+            height: 48
+            spacing: 16
+            layoutDirection: Qt.LeftToRight
 
             TextButton {
-                filled: true
-                text: qsTrId("close")
-                onClicked: OverlayService.close(pager.overlayId, false)
-            }
-            TextButton {
-                visible: pager.showDismissButton
+                objectName: "noticeDoNotShowToday"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: widget.showDismissButton
                 text: qsTrId("do_not_show_me_today")
-                onClicked: {
-                    NoticePreferences.doNotShowMeToday()
-                    OverlayService.close(pager.overlayId, true)
-                }
+                filled: true
+                onClicked: notices.doNotShowMeToday()
+            }
+            TextButton {
+                objectName: "noticeClose"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTrId("close")
+                filled: true
+                onClicked: widget.close()
             }
         }
     }

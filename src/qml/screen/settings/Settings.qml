@@ -27,6 +27,15 @@ StatusBarSupportWidget {
         onLicensesRequested: screen.StackView.view.push(licensesPage)
     }
 
+    // The hidden developer section; a change rebuilds the screen.
+    DeveloperSection {
+        id: devSection
+        onChanged: settings.start()
+        onViewerRequested: (source, title) => screen.StackView.view.push(databaseViewerPage, { source: source, title: title })
+    }
+
+    DeveloperCodeDialog { developer: devSection }
+
     Component.onCompleted: settings.start()
 
     Rectangle {
@@ -83,9 +92,18 @@ StatusBarSupportWidget {
                         text: qsTrId(section.titleKey)
                     }
 
+                    Loader {
+                        x: 12
+                        width: parent.width - 24
+                        active: section.titleKey === "settings_dev_title"
+                        visible: active
+                        sourceComponent: DeveloperRows { developer: devSection }
+                    }
+
                     Rectangle {
                         x: 12
                         width: parent.width - 24
+                        visible: section.titleKey !== "settings_dev_title"
                         height: rows.implicitHeight
                         radius: 12
                         color: AppTheme.surfaceColor
@@ -109,7 +127,11 @@ StatusBarSupportWidget {
                                     readonly property bool checkedState: rowId === "lock" ? settings.screenLockOn
                                         : rowId === "always_on_top" ? settings.alwaysOnTop
                                         : rowId === "service_pages_inside" ? settings.servicePagesInside : false
-                                    onClicked: settings.tapRow(rowId)
+                                    onClicked: {
+                                        settings.tapRow(rowId)
+                                        if (rowId === "version")
+                                            devSection.versionTapped()
+                                    }
 
                                     contentItem: RowLayout {
                                         spacing: 12
@@ -191,6 +213,11 @@ StatusBarSupportWidget {
             }
         }
         onOpened: contentItem.forceActiveFocus()
+    }
+
+    Component {
+        id: databaseViewerPage
+        DatabaseViewer {}
     }
 
     Component {

@@ -1,0 +1,74 @@
+// Wires the notice popups to this engine: the browser, the URL interceptor, the
+// toasts, the notice dialog and the preferences.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include "app/app_config.h"
+#include "app/wiring_links.h"
+#include "screen/notification/notice_popup_model.h"
+#include "screen/notification/notice_preferences.h"
+#include "utils/web_page_launch.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace {
+
+QCoro::Task<bool> launch(QString url)
+{
+    co_return co_await webPageLaunch(qApp, url);
+}
+
+QCoro::Task<bool> intercept(QString url)
+{
+    co_return co_await link_wiring::intercept(url);
+}
+
+void showError(QString text)
+{
+    OverlayService::ToastOptions options;
+    options.durationMs = 2000;
+    OverlayService::instance().showError(text, options);
+}
+
+QCoro::Task<> showDocument(QString title, QString html)
+{
+    const QVariantMap properties{{QStringLiteral("title"), title}, {QStringLiteral("html"), html}};
+    const QVariantMap options{{QStringLiteral("inset"), 32}};
+    co_await OverlayService::instance().showDialog(
+        QUrl(QStringLiteral("qrc:/qml/screen/notification/HtmlViewer.qml")), properties, options);
+}
+
+// The splash reads the date back through NoticePreferences, from the same store.
+QCoro::Task<> writeDoNotShowToday(QString date)
+{
+    QSettings& preferences = getSharedPreferences();
+    preferences.setValue(NoticePreferences::kKey, date);
+    preferences.sync();
+    if (preferences.status() != QSettings::NoError)
+        throw std::runtime_error("the preferences could not be written");
+    co_return;
+}
+
+NoticeServices makeNoticeServices()
+{
+    NoticeServices services;
+    services.webPageLaunch = launch;
+    services.intercept = intercept;
+    services.showError = showError;
+    services.showDocument = showDocument;
+    services.writeDoNotShowToday = writeDoNotShowToday;
+    services.today = [] { return QDate::currentDate(); };
+    return services;
+}
+
+void installNoticeWiring()
+{
+    NoticePopupModel::setServicesFactory(makeNoticeServices);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installNoticeWiring)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+// Finding and tapping items of a real window by objectName, for interaction
+// tests of the screens.
+namespace quick_find {
+
+inline QList<QQuickItem*> allItems(QQuickItem* root)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : root->childItems())
+        found << child << allItems(child);
+    return found;
+}
+
+// The visible item with this objectName (inside the visible item named `scope`
+// when one is given), or null.
+inline QQuickItem* find(QQuickWindow* window, const QString& name, const QString& scope = {})
+{
+    QQuickItem* root = window->contentItem();
+    if (!scope.isEmpty()) {
+        root = find(window, scope);
+        if (!root)
+            return nullptr;
+    }
+    for (QQuickItem* item : allItems(root))
+        if (item->objectName() == name && item->isVisible())
+            return item;
+    return nullptr;
+}
+
+inline bool waitFor(QQuickWindow* window, const QString& name, int ms = 5000)
+{
+    return QTest::qWaitFor([&] { return find(window, name) != nullptr; }, ms);
+}
+
+inline bool waitGone(QQuickWindow* window, const QString& name, int ms = 5000)
+{
+    return QTest::qWaitFor([&] { return find(window, name) == nullptr; }, ms);
+}
+
+// A left click at the item's centre.
+inline bool click(QQuickWindow* window, const QString& name, const QString& scope = {})
+{
+    QQuickItem* item = find(window, name, scope);
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+// With PEXLO_SCREENSHOT_DIR set, saves "<name>_light.png" and "<name>_dark.png"
+// of the window as it is; otherwise does nothing.
+inline void shootBothThemes(QQuickWindow* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        QTest::qWait(300);
+        window->grabWindow().save(QDir(folder).filePath(
+            name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
+    }
+    QGuiApplication::setPalette(QPalette(Qt::white));
+    QTest::qWait(100);
+}
+
+} // namespace quick_find
