@@ -2,9 +2,15 @@
 // derive on a worker, check the MAC, decrypt on a second worker, with either
 // scrypt routine, against one bare libscrypt call of the same parameters. The
 // ratio of an unlock to the bare call is the wrappers' overhead.
+//
+// BM_KeystoresInParallel unlocks K keystores through the runner that export and
+// import use, as many at once as the machine allows (P), against one bare call:
+// K keystores should take no more than ceil(K / P) bare calls.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -12,6 +18,7 @@
 #include <libscrypt.h>
 
 #include "ruv_keystore_loader/src/keystore/crypto.h"
+#include "utils/keystore_parallel.h"
 
 using namespace ruv_keystore;
 
@@ -51,13 +58,23 @@ bool bareLibscrypt()
 bool unlock(bool native)
 {
     const Crypto& block = defaultBlock();
-    const QByteArray key =
-        QCoro::waitFor(_asyncDeriveKey({block.toJson().toJsonValue().toObject(), kPassword.toUtf8(), native}));
+    const QByteArray key = QCoro::waitFor(
+        _asyncDeriveKey({block.toJson().toJsonValue().toObject(), kPassword.toUtf8(), native}));
     if (!block.verifyWithKdf(key))
         return false;
     const QByteArray secret = QCoro::waitFor(block.asyncDecrypt(key));
     benchmark::DoNotOptimize(secret.constData());
     return true;
+}
+
+// One keystore's unlock as the flows run it: derive on a worker, check the MAC
+// and decrypt on a worker.
+QCoro::Task<bool> restore(const Crypto& block, int& opened)
+{
+    const QByteArray secret = co_await block.asyncRestoreKey(kPassword);
+    if (secret.size() == 32)
+        ++opened;
+    co_return true;
 }
 
 void BM_BareLibscrypt(benchmark::State& state)
@@ -84,43 +101,77 @@ void BM_UnlockSoftware(benchmark::State& state)
     }
 }
 
-// Each iteration times one bare call and one unlock with each routine back to
-// back, so that a busy machine slows all three alike; the counters are the
-// unlock times divided by the bare call's.
+// Each iteration times a bare call and an unlock with each routine, in an order
+// that turns from one iteration to the next (every variant takes every place
+// equally often over six iterations), so that a busy machine slows all three
+// alike; the counters are the unlock times divided by the bare call's.
 void BM_UnlockOverBare(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    double bare = 0, native = 0, software = 0;
+    static const int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {0, 2, 1}, {1, 0, 2}};
+    double seconds[3] = {0, 0, 0};
+    std::size_t round = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool ok = bareLibscrypt();
-        const auto t1 = Clock::now();
-        const bool okNative = unlock(true);
-        const auto t2 = Clock::now();
-        const bool okSoftware = unlock(false);
-        const auto t3 = Clock::now();
-        if (!ok || !okNative || !okSoftware)
-            state.SkipWithError("unlock failed");
-        bare += std::chrono::duration<double>(t1 - t0).count();
-        native += std::chrono::duration<double>(t2 - t1).count();
-        software += std::chrono::duration<double>(t3 - t2).count();
+        for (const int variant : kOrders[round++ % 6]) {
+            const auto start = Clock::now();
+            const bool ok = variant == 0 ? bareLibscrypt() : unlock(variant == 1);
+            seconds[variant] += std::chrono::duration<double>(Clock::now() - start).count();
+            if (!ok)
+                state.SkipWithError("unlock failed");
+        }
     }
-    state.counters["native_ratio"] = native / bare;
-    state.counters["software_ratio"] = software / bare;
+    state.counters["native_ratio"] = seconds[1] / seconds[0];
+    state.counters["software_ratio"] = seconds[2] / seconds[0];
+}
+
+// K keystores unlocked by runKeystoreJobs with the parallelism the flows choose,
+// against one bare call; each iteration runs bare, parallel, parallel, bare.
+void BM_KeystoresInParallel(benchmark::State& state, int keystores, int parallel)
+{
+    using Clock = std::chrono::steady_clock;
+    const Crypto& block = defaultBlock();
+    auto unlockAll = [&] {
+        int opened = 0;
+        QCoro::waitFor(
+            runKeystoreJobs(keystores, parallel, [&](qsizetype) { return restore(block, opened); }));
+        return opened == keystores;
+    };
+    double bare = 0;
+    double all = 0;
+    for (auto _ : state) {
+        for (const bool isBare : {true, false, false, true}) {
+            const auto start = Clock::now();
+            const bool ok = isBare ? bareLibscrypt() : unlockAll();
+            (isBare ? bare : all) += std::chrono::duration<double>(Clock::now() - start).count();
+            if (!ok)
+                state.SkipWithError("unlock failed");
+        }
+    }
+    const int waves = (keystores + parallel - 1) / parallel;
+    state.counters["keystores"] = keystores;
+    state.counters["parallel"] = parallel;
+    state.counters["bare_ms"] = bare / double(state.iterations()) / 2 * 1000;
+    state.counters["ratio"] = all / (bare * waves);
+    state.counters["target"] = 1.2;
 }
 
 } // namespace
 
-BENCHMARK(BM_BareLibscrypt)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
-BENCHMARK(BM_UnlockNative)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
-BENCHMARK(BM_UnlockSoftware)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
-BENCHMARK(BM_UnlockOverBare)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+BENCHMARK(BM_BareLibscrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnlockNative)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnlockSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnlockOverBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     defaultBlock();
+    // Twice as many keystores as run at once: two full waves.
+    const int parallel = keystoreParallelism(1 << 20, scryptMemoryBytes(defaultBlock().getKdfParams()));
+    benchmark::RegisterBenchmark("BM_KeystoresInParallel", BM_KeystoresInParallel, 2 * parallel, parallel)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

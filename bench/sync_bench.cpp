@@ -11,8 +11,9 @@
 // of the refresh) is switched off here.
 //
 // Every row is written (and committed) before the next request, so the time of a
-// commit adds to every pair: the run is measured with the databases in memory
-// (/dev/shm: the refresh's own overhead) and on disk (with the storage's commits).
+// commit adds to every pair: each iteration runs the refresh with the databases
+// on disk and in memory (/dev/shm: the refresh's own overhead) in the order disk,
+// memory, memory, disk. `ratio` is the wall time on disk over the bound.
 //
 //   build/bench/sync_bench [--delay_ms=N]   (default 20 ms)
 #include <benchmark/benchmark.h>
@@ -48,7 +49,8 @@ constexpr int kErcTokens = 8;
 const QString kPlatformToken = QStringLiteral("0x5c7e2b1a9d3f40e8b6a1c2d3e4f5a6b7c8d9e0f1");
 const QString kPlatformReceipt = QStringLiteral("0x8a4d6f2e1b3c5a7d9e0f1a2b3c4d5e6f7a8b9c0d");
 // Bitcoin addresses that decode (the keystore record checks them).
-const char* const kBitcoinAddresses[] = {"1BoatSLRHtKNngkdXEeobR76b53LETtpyT", "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa"};
+const char* const kBitcoinAddresses[] = {"1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
+                                         "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa"};
 
 QString tokenContract(char digit, int index)
 {
@@ -62,11 +64,16 @@ QString folderTemplate(bool inMemory)
     return base.filePath(QStringLiteral("pexlo-bench-XXXXXX"));
 }
 
+// The fake services and the wallet's keystores and coins, with a personalize
+// database on disk and one in memory.
 class World {
 public:
-    explicit World(bool inMemory);
+    World();
 
-    QCoro::Task<BalanceMap> run() { return updateBalance(*personal, keystores, coins); }
+    QCoro::Task<BalanceMap> run(bool onDisk)
+    {
+        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, keystores, coins);
+    }
     qsizetype requestsSeen() const
     {
         return ruvNode.calls().size() + ethNode.calls().size() + bitcoin.requests().size();
@@ -82,49 +89,57 @@ public:
 private:
     void addCoin(const QString& currencyId, const QString& symbol, const QString& contract, int requests);
 
-    QTemporaryDir folder;
+    QTemporaryDir diskFolder;
+    QTemporaryDir memoryFolder;
     fakes::FakeChainNode ruvNode;
     fakes::FakeChainNode ethNode;
     fakes::FakeBitcoinProvider bitcoin;
-    std::unique_ptr<PersonalizeDb> personal;
+    std::unique_ptr<PersonalizeDb> personalOnDisk;
+    std::unique_ptr<PersonalizeDb> personalInMemory;
     QList<KeystoreData> keystores;
     QList<CoinInfoData> coins;
 };
 
-World::World(bool inMemory) : folder(folderTemplate(inMemory))
+World::World() : diskFolder(folderTemplate(false)), memoryFolder(folderTemplate(true))
 {
     ruvNode.setReplyDelayMs(g_delayMs);
     ethNode.setReplyDelayMs(g_delayMs);
     bitcoin.setReplyDelayMs(g_delayMs);
-    personal = std::make_unique<PersonalizeDb>(Network::MAIN_NET, folder.path());
+    personalOnDisk = std::make_unique<PersonalizeDb>(Network::MAIN_NET, diskFolder.path());
+    personalInMemory = std::make_unique<PersonalizeDb>(Network::MAIN_NET, memoryFolder.path());
     Web3Provider::initialize(ethNode.baseUrl(), {{ruvNode.baseUrl(), "0x0000000000000001"}});
     QSettings().setValue("platform_token_contract", kPlatformToken);
     QSettings().setValue("platform_token_receipt_contract", kPlatformReceipt);
-    loadApiListFromJson(QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", bitcoin.baseUrl()}}}}).toJson(),
-                        Network::MAIN_NET);
+    loadApiListFromJson(
+        QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", bitcoin.baseUrl()}}}}).toJson(),
+        Network::MAIN_NET);
     btc::BTCAdapter::resetThrottleForTesting();
     btc::BTCAdapter::setClockForTesting([now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
 
     const QString word = QStringLiteral("0x") + QString(62, QLatin1Char('0'));
-    ruvNode.setResult("ruv_getDeposit", "", QJsonObject{{"balance", "0xde0b6b3a7640000"}, {"deposit", "0x0"}});
+    ruvNode.setResult("ruv_getDeposit", "",
+                      QJsonObject{{"balance", "0xde0b6b3a7640000"}, {"deposit", "0x0"}});
     ruvNode.setResult("qtk_getContractAccount", "", QJsonObject{{"balance", "0x1"}, {"lockBalance", "0x0"}});
     ethNode.setResult("eth_getBalance", "", "0xde0b6b3a7640000");
     const QString decimals = fakes::selectorOf("decimals()");
     const QString receipt = fakes::selectorOf("receiptAccountOf(address)");
     const QString balanceOf = fakes::selectorOf("balanceOf(address)");
     ethNode.setResult("eth_call", fakes::FakeChainNode::ethCallKey(kPlatformToken, decimals), word + "12");
-    ethNode.setResult("eth_call", fakes::FakeChainNode::ethCallKey(kPlatformReceipt, receipt),
-                      fakes::abiStringResult(R"({"availableBalance":"1","chargeAmount":"2","unlockAmount":"1"})"));
+    ethNode.setResult(
+        "eth_call", fakes::FakeChainNode::ethCallKey(kPlatformReceipt, receipt),
+        fakes::abiStringResult(R"({"availableBalance":"1","chargeAmount":"2","unlockAmount":"1"})"));
 
     addCoin("000000000001", "RUV", "", 1);
     for (int i = 0; i < kQtkTokens; ++i)
-        addCoin(QStringLiteral("0000000001%1").arg(i, 2, 10, QLatin1Char('0')), "QTK", tokenContract('c', i), 1);
+        addCoin(QStringLiteral("0000000001%1").arg(i, 2, 10, QLatin1Char('0')), "QTK", tokenContract('c', i),
+                1);
     addCoin("010000000002", "ETH", "", 1);
     addCoin("010000000003", "RUV", kPlatformToken.mid(2), 2);
     for (int i = 0; i < kErcTokens; ++i) {
         const QString contract = "0x" + tokenContract('e', i);
         ethNode.setResult("eth_call", fakes::FakeChainNode::ethCallKey(contract, decimals), word + "06");
-        ethNode.setError("eth_call", fakes::FakeChainNode::ethCallKey(contract, receipt), 3, "execution reverted");
+        ethNode.setError("eth_call", fakes::FakeChainNode::ethCallKey(contract, receipt), 3,
+                         "execution reverted");
         ethNode.setResult("eth_call", fakes::FakeChainNode::ethCallKey(contract, balanceOf), word + "ff");
         addCoin(QStringLiteral("0100000001%1").arg(i, 2, 10, QLatin1Char('0')), "TOK", contract.mid(2), 3);
     }
@@ -148,36 +163,55 @@ World::World(bool inMemory) : folder(folderTemplate(inMemory))
 
 void World::addCoin(const QString& currencyId, const QString& symbol, const QString& contract, int requests)
 {
-    const QJsonObject json{{"currencyId", currencyId}, {"dapp_symbol", symbol}, {"dapp_type", symbol}, {"contract", contract}};
+    const QJsonObject json{
+        {"currencyId", currencyId}, {"dapp_symbol", symbol}, {"dapp_type", symbol}, {"contract", contract}};
     coins.append(CoinInfoData::fromCoinServiceInfo(CoinServiceInfo::fromJson(json), coins.size()));
     neededRequests += requests * kKeystores;
 }
 
-void BM_BalanceRefresh(benchmark::State& state)
-{
-    World world(state.range(0) == 1);
-    double total = 0;
+struct Measure {
+    double seconds = 0;
     qsizetype requests = 0;
     qsizetype rows = 0;
-    for (auto _ : state) {
-        world.clearRequests();
-        const auto start = std::chrono::steady_clock::now();
-        const BalanceMap map = QCoro::waitFor(world.run());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        requests = world.requestsSeen();
-        rows = map.size();
-        total += seconds;
-    }
-    const double bound = double(requests) * g_delayMs / 1000.0;
-    state.SetLabel(state.range(0) == 1 ? "databases in memory" : "databases on disk");
-    state.counters["requests"] = double(requests);
-    state.counters["needed"] = double(world.neededRequests);
-    state.counters["rows"] = double(rows);
-    state.counters["bound_s"] = bound;
-    state.counters["wall_per_bound"] = total / double(state.iterations()) / bound;
+};
+
+Measure refreshOnce(World& world, bool onDisk)
+{
+    world.clearRequests();
+    const auto start = std::chrono::steady_clock::now();
+    const BalanceMap map = QCoro::waitFor(world.run(onDisk));
+    Measure measure;
+    measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measure.requests = world.requestsSeen();
+    measure.rows = map.size();
+    return measure;
 }
-BENCHMARK(BM_BalanceRefresh)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BalanceRefresh(benchmark::State& state)
+{
+    World world;
+    double disk = 0;
+    double memory = 0;
+    qsizetype runs = 0;
+    for (auto _ : state) {
+        for (const bool diskTurn : {true, false, false, true}) {
+            const Measure m = refreshOnce(world, diskTurn);
+            (diskTurn ? disk : memory) += m.seconds;
+            if (m.requests != world.neededRequests)
+                state.SkipWithError("the refresh made another number of requests than it needs");
+            state.counters["requests"] = double(m.requests);
+            state.counters["rows"] = double(m.rows);
+        }
+        runs += 2;
+    }
+    const double bound = double(world.neededRequests) * g_delayMs / 1000.0;
+    state.counters["needed"] = double(world.neededRequests);
+    state.counters["bound_s"] = bound;
+    state.counters["memory_ratio"] = memory / double(runs) / bound;
+    state.counters["ratio"] = disk / double(runs) / bound;
+    state.counters["target"] = 1.1;
+}
+BENCHMARK(BM_BalanceRefresh)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

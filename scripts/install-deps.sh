@@ -7,7 +7,7 @@ packages=(
   # toolchain (clang's runtime libraries carry libFuzzer and the sanitizers)
   clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   # Qt 6
   qt6-base-dev qt6-qpa-plugins qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev qt6-networkauth-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models

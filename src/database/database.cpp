@@ -198,11 +198,22 @@ SqliteConnection& DatabaseCore::connection()
     return *connection_;
 }
 
+std::unique_ptr<SqliteConnection> DatabaseCore::connect(const QString& path) const
+{
+    auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
+    if (options_.writeAheadLog && path != QLatin1String(":memory:")) {
+        // The journal mode stays with the file; the sync level is the connection's.
+        connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
+        connection->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return connection;
+}
+
 void DatabaseCore::open()
 {
     const QString path = options_.path();
     try {
-        auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
+        auto connection = connect(path);
         migrate(*connection, path);
         connection_ = std::move(connection);
         return;
@@ -219,7 +230,7 @@ void DatabaseCore::open()
     }
     const QString movedTo = moveDatabaseAside(path);
     options_.recoverDamaged(path, movedTo);
-    auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
+    auto connection = connect(path);
     migrate(*connection, path);
     connection_ = std::move(connection);
 }

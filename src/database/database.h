@@ -67,6 +67,11 @@ struct OpenOptions {
     // The file to open (called at the first statement), or ":memory:".
     std::function<QString()> path;
     int busyTimeoutMs = 0;
+    // Write-ahead logging with synchronous=NORMAL: a commit appends to the log
+    // and the disk is synced at checkpoints only. A crash of the program loses
+    // nothing; a power loss may undo the last commits but never damages the file.
+    // Off: the rollback journal, synced at every commit.
+    bool writeAheadLog = false;
     int schemaVersion = 1;
     QList<const TableSchema*> tables;
     // Upgrade steps for a stored version other than 0 and `schemaVersion`. When
@@ -118,6 +123,7 @@ private:
     struct SharedQuery;
 
     void open();
+    std::unique_ptr<SqliteConnection> connect(const QString& path) const;
     void migrate(SqliteConnection& connection, const QString& path);
     void tablesChanged(const QSet<QString>& tables);
     void refresh(SharedQuery& query);

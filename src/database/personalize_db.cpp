@@ -89,6 +89,7 @@ PersonalizeDb::PersonalizeDb(std::optional<Network> network, const QString& dire
                   const QString name = networkText(network.value_or(::network())) + QStringLiteral("_pdb.db");
                   return QDir(databaseDirectory(directory)).filePath(name);
               },
+          .writeAheadLog = true,
           .schemaVersion = personalizeVersion,
           .tables = {&BalanceData::schema(), &HistoryData::schema(), &SessionData::schema(),
                      &AddressBookData::schema()},

@@ -50,6 +50,7 @@ ServicesDb::ServicesDb(std::optional<Network> network, const QString& directory)
                   const QString name = networkText(network.value_or(::network())) + QStringLiteral("_sdb.db");
                   return QDir(databaseDirectory(directory)).filePath(name);
               },
+          .writeAheadLog = true,
           .schemaVersion = 1,
           .tables = {&KeystoreData::schema(), &CoinInfoData::schema(), &ExchangeRatioData::schema()},
       })

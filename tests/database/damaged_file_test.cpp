@@ -19,9 +19,14 @@ void writeGarbage(const QString& path)
     file.write(QByteArray(4096, 'x'));
 }
 
+// The database files moved aside (their log companions went along with them).
 QStringList asideOf(const QDir& dir, const QString& name)
 {
-    return dir.entryList({name + ".damaged-*"}, QDir::Files);
+    QStringList files = dir.entryList({name + ".damaged-*"}, QDir::Files);
+    files.removeIf([](const QString& file) {
+        return file.endsWith("-wal") || file.endsWith("-shm") || file.endsWith("-journal");
+    });
+    return files;
 }
 
 } // namespace

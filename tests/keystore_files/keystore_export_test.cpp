@@ -142,12 +142,17 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
               (QStringList{QStringLiteral("toast"), QStringLiteral("delay:2000")}));
     EXPECT_EQ(context.programs, (QList<QStringList>{{QStringLiteral("xdg-open"), exportFolder()}}));
     EXPECT_FALSE(context.loadingShown);
+    // A count under the loading overlay as each keystore is done.
+    EXPECT_EQ(context.progress, (QStringList{QStringLiteral("exporting_keystores 1/2"),
+                                             QStringLiteral("exporting_keystores 2/2")}));
 }
 
 TEST_F(KeystoreExport, StopsBeforeWritingAnything)
 {
     const Keystore first = makeKeystore(privateKey(1), kWallet, QStringLiteral("first"));
     const Keystore other = makeKeystore(privateKey(2), QStringLiteral("other"), QStringLiteral("other"));
+    const Keystore otherToo =
+        makeKeystore(privateKey(3), QStringLiteral("other"), QStringLiteral("other too"));
     const struct {
         const char* name;
         QList<Keystore> keystores;
@@ -163,6 +168,8 @@ TEST_F(KeystoreExport, StopsBeforeWritingAnything)
          {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
         {"a later keystore under another password", {first, other}, {kWallet, kExport},
          {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
+        {"two under other passwords: the first in the list is named", {first, other, otherToo, first},
+         {kWallet, kExport}, {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -88,6 +88,11 @@ void FakeKeystoreFileContext::showLoading(const QString& message)
     events.append(QStringLiteral("loading:") + message);
 }
 
+void FakeKeystoreFileContext::showLoadingProgress(const QString& message, qsizetype done, qsizetype total)
+{
+    progress.append(QStringLiteral("%1 %2/%3").arg(message).arg(done).arg(total));
+}
+
 QCoro::Task<> FakeKeystoreFileContext::dismissLoading()
 {
     loadingShown = false;

@@ -44,11 +44,13 @@ public:
     QStringList picks;  // the extensions each picker offered, joined by ","
     QStringList events; // "loading:<key>", "dismiss", "pause", "resume", "pick", "delay:<ms>", "sheet"
     QList<QStringList> programs;
+    QStringList progress; // "<key> <done>/<total>" per count shown under the loading overlay
     bool loadingShown = false;
 
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
     void showLoading(const QString& message) override;
     QCoro::Task<> dismissLoading() override;
+    void showLoadingProgress(const QString& message, qsizetype done, qsizetype total) override;
     void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
     QCoro::Task<> pauseAppLock() override;
     QCoro::Task<> resumeAppLock() override;

@@ -179,6 +179,10 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
     EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("importing_keystores_refused"),
                                            QStringLiteral("wrong password\nbad mac\ntampered")}));
     EXPECT_FALSE(context.loadingShown);
+    // Counted over the five records not stored before.
+    ASSERT_EQ(context.progress.size(), 5);
+    EXPECT_EQ(context.progress.first(), QStringLiteral("importing_keystores 1/5"));
+    EXPECT_EQ(context.progress.last(), QStringLiteral("importing_keystores 5/5"));
 }
 
 TEST_F(KeystoreImport, SingleRecordFileAndRepeatedKeyIntoAnEmptyWallet)

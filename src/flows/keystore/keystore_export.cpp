@@ -1,6 +1,8 @@
 #include "flows/keystore/keystore_export.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
+#include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
 
 using ruv_keystore::Keystore;
@@ -47,6 +50,20 @@ QString numberedName(const QString& fileName, int n)
         extension = kKeystoreFileExtension;
     }
     return base + QLatin1Char('_') + QString::number(n) + extension;
+}
+
+// Renews one keystore under the new password; a failure is kept in `failure`
+// and ends the run of renewals.
+QCoro::Task<bool> renewKeystore(Keystore& keystore, QString password, QString newPassword,
+                                std::exception_ptr& failure)
+{
+    try {
+        co_await keystore.crypto().asyncRenewKey(std::move(password), std::move(newPassword));
+    } catch (...) {
+        failure = std::current_exception();
+        co_return false;
+    }
+    co_return true;
 }
 
 // Shared end of the export and the backup: write the file, report, and show the
@@ -167,19 +184,39 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
     if (!newPassword)
         co_return KeystoreFileResult();
 
-    context.showLoading(QStringLiteral("exporting_keystores"));
-    // One after another; each renewal checks the wallet password against that
-    // keystore's MAC first, so a keystore under another password stops the export
-    // before anything is written.
-    for (Keystore& keystore : keystores) {
+    const QString exporting = QStringLiteral("exporting_keystores");
+    context.showLoading(exporting);
+    // Several at once on workers. Each renewal checks the wallet password against
+    // that keystore's MAC first; a keystore under another password starts no
+    // further renewal and stops the export before anything is written. The first
+    // failing keystore in list order is the one reported.
+    keystores.detach();
+    std::vector<std::exception_ptr> failures(std::size_t(keystores.size()));
+    quint64 bytesPerKeystore = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::instance());
+    for (const Keystore& keystore : std::as_const(keystores))
+        bytesPerKeystore = std::max(bytesPerKeystore, scryptMemoryBytes(keystore.crypto().getKdfParams()));
+    co_await runKeystoreJobs(
+        keystores.size(), keystoreParallelism(keystores.size(), bytesPerKeystore),
+        [&keystores, &failures, &password, &newPassword](qsizetype i) {
+            return renewKeystore(keystores[i], *password, *newPassword, failures[std::size_t(i)]);
+        },
+        [&context, &exporting](qsizetype done, qsizetype total) {
+            context.showLoadingProgress(exporting, done, total);
+        });
+    for (qsizetype i = 0; i < keystores.size(); ++i) {
+        if (!failures[std::size_t(i)])
+            continue;
+        const Keystore& keystore = keystores[i];
+        logPrint(QStringLiteral("export stopped at pubHash : ") + keystore.pubHash());
         try {
-            co_await keystore.crypto().asyncRenewKey(*password, *newPassword);
+            std::rethrow_exception(failures[std::size_t(i)]);
         } catch (const std::exception& error) {
-            logPrint(QStringLiteral("export stopped at pubHash : ") + keystore.pubHash());
             showError(context, isWrongPassword(error) ? OverlayNotice{kPasswordCheckError, keystore.name()}
                                                       : OverlayNotice{{}, QString::fromUtf8(error.what())});
-            co_return KeystoreFileResult();
+        } catch (...) {
+            showError(context, {kPasswordCheckError, keystore.name()});
         }
+        co_return KeystoreFileResult();
     }
 
     const QByteArray contents = ruv_keystore::Keystores(keystores).toJsonText();

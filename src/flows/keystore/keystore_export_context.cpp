@@ -11,6 +11,11 @@ void KeystoreFileContext::startProgram(const QString& program, const QStringList
     QProcess::startDetached(program, arguments);
 }
 
+void KeystoreFileContext::showLoadingProgress(const QString& /*message*/, qsizetype /*done*/,
+                                              qsizetype /*total*/)
+{
+}
+
 QCoro::Task<> KeystoreFileContext::delay(int ms)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(ms));

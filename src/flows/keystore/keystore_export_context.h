@@ -42,6 +42,9 @@ public:
     // translation key.
     virtual void showLoading(const QString& message) = 0;
     virtual QCoro::Task<> dismissLoading() = 0;
+    // Updates the loading overlay of `message` with the keystores converted so
+    // far: `done` of `total`. Does nothing unless the screen shows counts.
+    virtual void showLoadingProgress(const QString& message, qsizetype done, qsizetype total);
 
     // Starts a system program without waiting for it; its outcome is ignored.
     // Arguments go to the program as they are, never through a shell.

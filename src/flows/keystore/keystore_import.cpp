@@ -1,6 +1,8 @@
 #include "flows/keystore/keystore_import.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +17,7 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
 #include "flows/keystore/keystore_export.h"
+#include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
 #include "utils/end_with_checker.h"
 
@@ -135,6 +138,14 @@ QCoro::Task<Conversion> convertRecord(Keystore keystore, QString filePassword, Q
     co_return conversion;
 }
 
+// convertRecord into a slot of its own; never ends the run of conversions.
+QCoro::Task<bool> convertInto(Keystore keystore, QString filePassword, QString walletPassword,
+                              std::optional<Conversion>& slot)
+{
+    slot = co_await convertRecord(std::move(keystore), std::move(filePassword), std::move(walletPassword));
+    co_return true;
+}
+
 } // namespace
 
 std::optional<QString> keystoreRecordMismatch(const Keystore& keystore, const QByteArray& privateKey)
@@ -225,16 +236,42 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
         const std::optional<std::optional<qint64>> latest = co_await db.latestKeystorePriority().getSingleOrNull();
         qint64 priority = latest && *latest ? **latest + 1 : 0;
 
+        // The records not stored yet are converted several at once on workers;
+        // they are then stored one by one in file order, each checked again
+        // against the table (a record may repeat in the file).
+        std::vector<std::optional<Conversion>> conversions(std::size_t(keystores.length()));
+        QList<qsizetype> toConvert;
+        quint64 bytesPerRecord = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::instance());
+        for (qsizetype i = 0; i < keystores.length(); ++i) {
+            if (co_await db.findKeystore(keystores[i].pubHash()).getSingleOrNull())
+                continue;
+            toConvert.append(i);
+            bytesPerRecord =
+                std::max(bytesPerRecord, scryptMemoryBytes(keystores[i].crypto().getKdfParams()));
+        }
+        co_await runKeystoreJobs(
+            toConvert.size(), keystoreParallelism(toConvert.size(), bytesPerRecord),
+            [&](qsizetype job) {
+                const qsizetype i = toConvert[job];
+                return convertInto(keystores[i], *filePassword, *walletPassword, conversions[std::size_t(i)]);
+            },
+            [&context](qsizetype done, qsizetype total) {
+                context.showLoadingProgress(kImporting, done, total);
+            });
+
         qsizetype written = 0;
         qsizetype present = 0;
         QStringList refused;
-        for (const Keystore& keystore : keystores) {
+        for (qsizetype i = 0; i < keystores.length(); ++i) {
+            const Keystore& keystore = keystores[i];
             if (co_await db.findKeystore(keystore.pubHash()).getSingleOrNull()) {
                 logPrint(QStringLiteral("import skipped, already stored : ") + keystore.pubHash());
                 ++present;
                 continue;
             }
-            const Conversion conversion = co_await convertRecord(keystore, *filePassword, *walletPassword);
+            const std::optional<Conversion>& converted = conversions[std::size_t(i)];
+            const Conversion conversion =
+                converted ? *converted : Conversion{std::nullopt, QStringLiteral("not converted")};
             if (!conversion.keystore) {
                 logPrint(QStringLiteral("import refused : ") + keystore.pubHash() + QStringLiteral(" : ")
                          + conversion.refusal);

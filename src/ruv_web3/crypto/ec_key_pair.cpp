@@ -1,5 +1,7 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 
+#include <cstring>
+
 #include <openssl/crypto.h>
 
 #include "ruv_web3/crypto/secp256k1_support.h"
@@ -32,6 +34,29 @@ bool minimalFormBeginsLow(const unsigned char* word)
             return word[i] < 0x80;
     }
     return true;
+}
+
+// 32 bytes of the secure random source for one signature's nonces. A call of
+// the source costs a few microseconds whatever its size, so each thread draws a
+// kilobyte at a time and hands it out in 32-byte seeds, wiping each as it goes.
+// The seed only adds entropy to the key-and-hash nonce of RFC 6979: a seed seen
+// twice (a forked process) would give the same signature of the same hash, never
+// a nonce reused for another hash.
+void drawNonceSeed(std::array<unsigned char, 32>& seed)
+{
+    struct Pool {
+        std::array<unsigned char, 1024> bytes{};
+        std::size_t used = bytes.size();
+        ~Pool() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    };
+    thread_local Pool pool;
+    if (pool.used + seed.size() > pool.bytes.size()) {
+        crypto_detail::secureRandomBytes(pool.bytes.data(), pool.bytes.size());
+        pool.used = 0;
+    }
+    std::memcpy(seed.data(), pool.bytes.data() + pool.used, seed.size());
+    OPENSSL_cleanse(pool.bytes.data() + pool.used, seed.size());
+    pool.used += seed.size();
 }
 
 QString hexOf(const unsigned char* data, int size)
@@ -107,38 +132,42 @@ ECSignature ECKeyPair::rsvSign(const QByteArray& hash) const
     const auto* message = reinterpret_cast<const unsigned char*>(hash.constData());
     const secp256k1_context* context = secp256k1Context();
 
+    // Extra data for the RFC 6979 nonce: one seed per signature (secure random
+    // bytes, or zeros in deterministic mode) with the attempt number mixed into
+    // its first bytes, so that every attempt gets a new nonce without another
+    // draw from the random source. The deterministic mode's first attempt passes
+    // none, so that public test vectors reproduce.
+    std::array<unsigned char, 32> seed{};
+    const bool randomized = m_nonceMode == NonceMode::Randomized;
+    if (randomized)
+        drawNonceSeed(seed);
+
     for (int attempt = 0; attempt < kMaxSignAttempts; ++attempt) {
-        // Extra entropy for the nonce: fresh random bytes, or (deterministic mode)
-        // none at first and the attempt number on retries.
-        unsigned char extra[32] = {};
-        const void* extraData = extra;
-        if (m_nonceMode == NonceMode::Randomized) {
-            crypto_detail::secureRandomBytes(extra, sizeof extra);
-        } else if (attempt == 0) {
-            extraData = nullptr;
-        } else {
-            for (int i = 0; i < 4; ++i)
-                extra[i] = static_cast<unsigned char>(attempt >> (8 * i));
-        }
+        std::array<unsigned char, 32> extra = seed;
+        for (int i = 0; i < 4; ++i)
+            extra[i] ^= static_cast<unsigned char>(attempt >> (8 * i));
+        const void* extraData = randomized || attempt > 0 ? extra.data() : nullptr;
 
         secp256k1_ecdsa_recoverable_signature signature;
-        if (secp256k1_ecdsa_sign_recoverable(context, &signature, message, m_secret.data(),
-                                             secp256k1_nonce_function_rfc6979, extraData) != 1)
+        const int signedOk = secp256k1_ecdsa_sign_recoverable(context, &signature, message, m_secret.data(),
+                                                              secp256k1_nonce_function_rfc6979, extraData);
+        OPENSSL_cleanse(extra.data(), extra.size());
+        if (signedOk != 1)
             continue;
+        // The library gives s below n/2 and the recovery id of the nonce point it
+        // used (the parity of its y and whether its x exceeded n); r is the only
+        // part the retry rule usually rejects, and it is looked at first.
         unsigned char compact[64];
         int recId = -1;
         secp256k1_ecdsa_recoverable_signature_serialize_compact(context, compact, &recId, &signature);
         if (!minimalFormBeginsLow(compact) || !minimalFormBeginsLow(compact + 32))
             continue;
-
-        // The recovery id counts only when it gives this key back.
-        secp256k1_pubkey recovered;
-        if (secp256k1_ecdsa_recover(context, &recovered, &signature, message) != 1 ||
-            crypto_detail::serializeUncompressed(recovered) != m_publicKey.bytes()) {
+        if (recId < 0 || recId > 3) {
             writeConsoleLine(
                 QStringLiteral("Could not construct a recoverable key. Are your credentials valid?"));
             continue;
         }
+        OPENSSL_cleanse(seed.data(), seed.size());
         if (needPrint()) {
             logPrint(QStringLiteral("found!! [recId : %1]").arg(recId));
             logPrint(QStringLiteral("=== sign ==="));
@@ -151,6 +180,7 @@ ECSignature ECKeyPair::rsvSign(const QByteArray& hash) const
         return ECSignature(bytesToBigInt(QByteArray(reinterpret_cast<const char*>(compact), 32)),
                            bytesToBigInt(QByteArray(reinterpret_cast<const char*>(compact + 32), 32)), recId);
     }
+    OPENSSL_cleanse(seed.data(), seed.size());
     throw SignatureException("Could not construct a recoverable key. Are your credentials valid?");
 }
 

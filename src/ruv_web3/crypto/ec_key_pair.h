@@ -11,10 +11,11 @@
 namespace ruv_web3 {
 
 // How the nonce of each signature is chosen. Both derive it from the key and the
-// hash (RFC 6979) inside libsecp256k1; Randomized adds fresh secure random bytes
-// to every attempt, so that two signatures of the same data differ. Deterministic
-// adds none on the first attempt (public test vectors reproduce) and a counter on
-// retries; it is meant for tests.
+// hash (RFC 6979) inside libsecp256k1; Randomized adds 32 fresh secure random
+// bytes per signature (with the attempt number mixed in on retries), so that two
+// signatures of the same data differ. Deterministic adds none on the first
+// attempt (public test vectors reproduce) and the attempt number on retries; it
+// is meant for tests.
 enum class NonceMode { Randomized, Deterministic };
 
 // A secp256k1 key pair. All curve arithmetic runs in libsecp256k1 (constant time).
@@ -47,11 +48,12 @@ public:
     // Ruvelant account key hash: last 20 bytes of SHA3-256 over X and Y (32 bytes each).
     QByteArray pubKeyHash() const;
 
-    // Signs a 32-byte hash; v is the recovery id, checked by recovering this key
-    // from the signature. r and s are below n/2 in 32 bytes and their minimal
-    // big-endian forms begin below 0x80 (DER without padding); attempts are
-    // repeated with a new nonce until both hold. Throws SignatureException for a
-    // hash that is not 32 bytes.
+    // Signs a 32-byte hash; v is the recovery id that libsecp256k1 takes from the
+    // nonce point it signed with, so recovering with it gives this key back. s is
+    // below n/2; r and s have minimal big-endian forms that begin below 0x80 (DER
+    // without padding): attempts are repeated with a new nonce until both hold
+    // (about two on average). Throws SignatureException for a hash that is not 32
+    // bytes.
     ECSignature rsvSign(const QByteArray& hash) const;
 
     // Signs the hash of data (SHA3-256 or Keccak-256 by algorithm). v: the

@@ -1,6 +1,7 @@
 #include "ruv_web3/utils/bytes_ext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ruv_web3/utils/console.h"
 #include "ruv_web3/utils/errors.h"
@@ -80,12 +81,9 @@ QByteArray bigIntBytes(const BigInt& value)
         throw FormatException(QStringLiteral("Negative numbers have no byte form."));
     if (value == 0)
         return {};
+    // Most significant byte first, as many bytes as the value needs.
     QByteArray out;
-    BigInt v = value;
-    while (v > 0) {
-        out.prepend(static_cast<char>(static_cast<unsigned>(v & 0xff)));
-        v >>= 8;
-    }
+    boost::multiprecision::export_bits(value, std::back_inserter(out), 8);
     return out;
 }
 

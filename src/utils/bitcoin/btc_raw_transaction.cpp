@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QCryptographicHash>
+#include <openssl/sha.h>
 
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/ansi_color.h"
@@ -83,8 +83,7 @@ void _FillValue::fillValue(QByteArray& target, const QByteArray& source)
         target[to + i] = source[from + i];
 }
 
-Input::Input(qint64 outputIndex, const QString& prevScriptPubKeyHex, const QString& txIdHex,
-             qint64 value)
+Input::Input(qint64 outputIndex, const QString& prevScriptPubKeyHex, const QString& txIdHex, qint64 value)
 {
     if (outputIndex < 0)
         throw TransactionBuildException(QStringLiteral("An output index cannot be negative."));
@@ -165,8 +164,7 @@ QByteArray BTCRawTransaction::signedRawTransaction()
     return transactionBytes(inputs, outputs);
 }
 
-WitnessPair BTCRawTransaction::signMessage(const ruv_web3::ECKeyPair& keyPair,
-                                           const QByteArray& preimage)
+WitnessPair BTCRawTransaction::signMessage(const ruv_web3::ECKeyPair& keyPair, const QByteArray& preimage)
 {
     const QByteArray hash = RIPEMD256::digestSHA256(RIPEMD256::digestSHA256(preimage));
     const ruv_web3::ECSignature signature = Sign::sign(keyPair, hash);
@@ -189,7 +187,10 @@ QByteArray BTCRawTransaction::derSignature(const ruv_web3::BigInt& r, const ruv_
 
 QByteArray RIPEMD256::digestSHA256(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()),
+           reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
 }
 
 namespace Sign {

@@ -13,6 +13,15 @@ void AppKeystoreFileContext::showLoading(const QString& message)
     OverlayService::instance().showLoading(AppLocalization::tr(message), OverlayService::BlackMask);
 }
 
+void AppKeystoreFileContext::showLoadingProgress(const QString& message, qsizetype done, qsizetype total)
+{
+    QString count = AppLocalization::tr(QStringLiteral("keystore_files_progress"));
+    count.replace(QStringLiteral("{done}"), QString::number(done));
+    count.replace(QStringLiteral("{total}"), QString::number(total));
+    OverlayService::instance().showLoading(AppLocalization::tr(message) + QLatin1Char('\n') + count,
+                                           OverlayService::BlackMask);
+}
+
 QCoro::Task<> AppKeystoreFileContext::dismissLoading()
 {
     return OverlayService::instance().dismiss();

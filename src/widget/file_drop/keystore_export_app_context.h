@@ -13,6 +13,7 @@ public:
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
     void showLoading(const QString& message) override;
     QCoro::Task<> dismissLoading() override;
+    void showLoadingProgress(const QString& message, qsizetype done, qsizetype total) override;
     void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
     QCoro::Task<> pauseAppLock() override;
     QCoro::Task<> resumeAppLock() override;

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a build and prints each ratio against its
+# target. Builds nothing: build first (scripts/test.sh or cmake --build).
+#
+#   bench/run.sh [build folder] [benchmark options …]
+#
+# The build folder defaults to build/. Options such as --benchmark_min_time=2 or
+# --benchmark_filter=… go to every program. A benchmark that states a ratio
+# reports the counters "ratio" (measured) and "target" (the most it may be); one
+# line per such benchmark: name, ratio, target, "met" or "NOT met". The exit
+# status is non-zero when a target is not met, a benchmark failed or a program
+# could not run.
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+  build="$1"
+  shift
+fi
+bench_dir="$build/bench"
+if [ ! -d "$bench_dir" ]; then
+  echo "no benchmarks in $bench_dir: build first" >&2
+  exit 2
+fi
+
+status=0
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+found=0
+for program in "$bench_dir"/*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  found=1
+  name="$(basename "$program")"
+  json="$work/$name.json"
+  echo "== $name" >&2
+  if ! "$program" --benchmark_format=json "$@" >"$json" 2>"$work/$name.err"; then
+    echo "$name: the program failed" >&2
+    tail -n 5 "$work/$name.err" >&2
+    status=1
+    continue
+  fi
+  python3 - "$json" <<'PY' || status=1
+import json, sys
+
+with open(sys.argv[1]) as f:
+    report = json.load(f)
+# With --benchmark_repetitions the median stands for the runs of one benchmark.
+runs = report.get("benchmarks", [])
+medians = {r.get("run_name") for r in runs if r.get("aggregate_name") == "median"}
+failed = False
+for run in runs:
+    if run.get("run_type") == "aggregate":
+        if run.get("aggregate_name") != "median":
+            continue
+    elif run.get("run_name") in medians and not run.get("error_occurred"):
+        continue
+    name = run.get("name", "?")
+    if run.get("error_occurred"):
+        print(f"{name}  error: {run.get('error_message', '')}  NOT met")
+        failed = True
+        continue
+    if "ratio" not in run or "target" not in run:
+        continue
+    ratio, target = float(run["ratio"]), float(run["target"])
+    met = ratio <= target
+    failed = failed or not met
+    print(f"{name}  ratio {ratio:.3f}  target {target:.3f}  {'met' if met else 'NOT met'}")
+sys.exit(1 if failed else 0)
+PY
+done
+
+if [ "$found" -eq 0 ]; then
+  echo "no benchmark programs in $bench_dir" >&2
+  exit 2
+fi
+exit "$status"
