@@ -5,6 +5,7 @@
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
+#include "app/configured_jobs.h"
 #include "app/entry_points.h"
 #include "database/local_store_db.h"
 #include "database/memory_db.h"
