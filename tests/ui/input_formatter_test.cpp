@@ -158,4 +158,32 @@ TEST(FixedLengthInputFormatter, TypingKeyByKeyKeepsTheOrder)
     }
 }
 
+// A user who types the address as it is written, "0x" included, gets exactly that
+// address: the "0" typed before the "x" is the prefix, not a digit (were it kept,
+// the last digit would fall off the fixed length and the send go elsewhere).
+TEST(FixedLengthInputFormatter, TypingThePrefixKeyByKeyKeepsTheAddress)
+{
+    struct Case {
+        const char* currencyId;
+        QString typed;
+        QString shown;
+    };
+    const QString ruvId = QStringLiteral("0x00000000000001000001");
+    const QString ethereum = QStringLiteral("0x") + kHex42.left(40);
+    for (const Case& c : {Case{"000000000001", ruvId, ruvId}, Case{"010000000002", ethereum, ethereum},
+                          Case{"000000000001", QStringLiteral("0x0x12"), QStringLiteral("0x12")},
+                          Case{"000000000001", QStringLiteral("012"), QStringLiteral("0x012")}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        FixedLengthInputFormatter formatter = FixedLengthInputFormatter::forCurrency(c.currencyId, {});
+        TextEditingValue value = TextEditingValue::withCaret(QString(), 0);
+        for (const QChar key : c.typed) {
+            const int at = value.selectionExtent;
+            const QString next = value.text.left(at) + key + value.text.mid(at);
+            value = formatter.formatEditUpdate(value, TextEditingValue::withCaret(next, at + 1));
+        }
+        EXPECT_EQ(value.text, c.shown);
+        EXPECT_EQ(value.selectionExtent, value.text.size());
+    }
+}
+
 } // namespace

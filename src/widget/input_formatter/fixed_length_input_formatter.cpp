@@ -33,7 +33,14 @@ TextEditingValue FixedLengthInputFormatter::formatEditUpdate(const TextEditingVa
     const bool hadPrefix = text.startsWith(m_prefix);
     if (hadPrefix)
         text.remove(0, m_prefix.size());
-    const int removed = hadPrefix ? int(m_prefix.size()) : 0;
+    int removed = hadPrefix ? int(m_prefix.size()) : 0;
+    // The prefix typed by the user behind the one shown ("0x" + "0x…", the "0"
+    // already taken as a digit): it is the prefix again, not characters of the
+    // value. (Hex values cannot hold an "x", so no value is read as a prefix.)
+    while (hadPrefix && !m_prefix.isEmpty() && text.startsWith(m_prefix)) {
+        text.remove(0, m_prefix.size());
+        removed += int(m_prefix.size());
+    }
 
     bool filtered = false;
     if (m_allowedPattern) {

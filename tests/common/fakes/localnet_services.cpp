@@ -134,15 +134,21 @@ QJsonArray LocalnetServices::coinList() const
         coinEntry(QStringLiteral("010000000002"), QStringLiteral("ETH"), {}, QStringLiteral("ethereum")),
         coinEntry(QStringLiteral("020000000003"), QStringLiteral("BTC"), {}, QStringLiteral("bitcoin"))};
     // The service names no contract of a chain's own coin with an empty text.
-    for (auto&& coin : coins) {
-        QJsonObject entry = coin.toObject();
+    const QStringList names{QStringLiteral("Ruvelant"), QStringLiteral("Ethereum"),
+                            QStringLiteral("Bitcoin")};
+    for (qsizetype i = 0; i < coins.size(); ++i) {
+        QJsonObject entry = coins.at(i).toObject();
         entry.insert(QStringLiteral("contract"), QString());
-        coin = entry;
+        entry.insert(QStringLiteral("name"), names.at(i));
+        coins[i] = entry;
     }
-    if (!m_tokenContract.isEmpty())
-        coins.append(coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"),
-                               m_tokenContract.mid(2), QStringLiteral("pexlo-test-token"),
-                               QStringLiteral("erc20")));
+    if (!m_tokenContract.isEmpty()) {
+        QJsonObject token =
+            coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"), m_tokenContract.mid(2),
+                      QStringLiteral("pexlo-test-token"), QStringLiteral("erc20"));
+        token.insert(QStringLiteral("name"), QStringLiteral("Pexlo Test Token"));
+        coins.append(token);
+    }
     return coins;
 }
 
