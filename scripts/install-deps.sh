@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain (clang's runtime libraries carry libFuzzer and the sanitizers)
-  clang libclang-rt-14-dev cmake ninja-build pkg-config
+  clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6

@@ -37,7 +37,7 @@ QCoro::Task<> raiseWindow()
     WindowManager::focus();
 }
 
-// Until the send sheet is connected: the coin's wallet detail for the keystore.
+// Without a send sheet: the coin's wallet detail for the keystore.
 QCoro::Task<> openWalletDetail(link_flow::SendSheetRequest request)
 {
     AppNavigator::appGlobalKey().push(QStringLiteral("/wallet_detail"),

@@ -15,10 +15,9 @@ namespace link_wiring {
 // the configuration of that moment).
 void installLinkDispatch();
 
-// The sheets and flows the links open. The send sheet and the external-interface
-// engine (with its keystore, password, amount and consent sheets) are connected
-// here when they exist; until then a payment link opens the coin's wallet detail
-// and a request of a service shows "not supported".
+// The sheets and flows the links open (connected by wiring_ext.cpp at start).
+// Without them a payment link opens the coin's wallet detail and a request of a
+// service shows "not supported".
 void setSendSheet(std::function<QCoro::Task<>(link_flow::SendSheetRequest)> open);
 void setFlows(std::function<link_flow::LinkFlows()> flows);
 

@@ -585,6 +585,23 @@ struct ExternalInterfaceEngine::Impl {
         return request;
     }
 
+    // The steps before every push: the consent sheet lists the transactions and
+    // the asking service, the password step unlocks the key (unless this flow's
+    // login already holds it), then each transaction is signed in order. Yields
+    // the signed transactions' bytes.
+    QCoro::Task<QList<QByteArray>> consentAndSign(SessionData session, Keystore keystore,
+                                                  QList<BuiltTransaction> built, NetworkValues values,
+                                                  std::shared_ptr<const ECKeyPair> keyPair = {})
+    {
+        co_await askConsent(signRequest(session, keystore, built));
+        if (!keyPair)
+            keyPair = co_await unlock(keystore);
+        QList<QByteArray> signedTxs;
+        for (const BuiltTransaction& b : built)
+            signedTxs.append(sign(b.tx, *keyPair, values));
+        co_return signedTxs;
+    }
+
     QByteArray decryptPayload(const SessionCipher& cipher, const QString& hexText) const
     {
         const QByteArray encrypted = ruv_web3::hexDecode(without0x(hexText));
@@ -798,9 +815,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::txDelegate(TypeData data)
             built = f.tokenTransaction(data20, contract, coin, session.keystore, values, values.nonce);
         }
 
-        co_await f.askConsent(f.signRequest(session.row, session.keystore, {built}));
-        const std::shared_ptr<const ECKeyPair> keyPair = co_await f.unlock(session.keystore);
-        const QByteArray signedTx = f.sign(built.tx, *keyPair, values);
+        const QByteArray signedTx =
+            (co_await f.consentAndSign(session.row, session.keystore, {built}, values)).first();
 
         FlowResult result;
         if (endpointUrl) {
@@ -892,8 +908,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::vumoTxDelegate(TypeData data)
             built = f.tokenTransaction(payload, contract, coin, auth.keystore, values, values.nonce);
         }
 
-        co_await f.askConsent(f.signRequest(auth.session, auth.keystore, {built}));
-        const QByteArray signedTx = f.sign(built.tx, *auth.keyPair, values);
+        const QByteArray signedTx =
+            (co_await f.consentAndSign(auth.session, auth.keystore, {built}, values, auth.keyPair)).first();
 
         OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
                                                 {QStringLiteral("data"), Impl::rawHex(signedTx)}});
@@ -980,10 +996,10 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::massVumoTxDelegate(TypeData dat
             nonce += 1;
         }
 
-        co_await f.askConsent(f.signRequest(auth.session, auth.keystore, built));
         OrderedJson signedList = OrderedJson::array();
-        for (const BuiltTransaction& b : built)
-            signedList.append(Impl::rawHex(f.sign(b.tx, *auth.keyPair, values)));
+        for (const QByteArray& signedTx :
+             co_await f.consentAndSign(auth.session, auth.keystore, built, values, auth.keyPair))
+            signedList.append(Impl::rawHex(signedTx));
         node = OwnedNode{};
 
         OrderedJson body = OrderedJson::object(
@@ -1052,12 +1068,11 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeDa
             nonce += 1;
         }
 
-        co_await f.askConsent(f.signRequest(session.row, session.keystore, built));
-        const std::shared_ptr<const ECKeyPair> keyPair = co_await f.unlock(session.keystore);
+        const QList<QByteArray> signedTxs =
+            co_await f.consentAndSign(session.row, session.keystore, built, values);
         QList<PushOrder> signedOrders;
         for (qsizetype i = 0; i < built.size(); ++i)
-            signedOrders.append(
-                PushOrder(bill.orders[i].orderNum, Impl::rawHex(f.sign(built[i].tx, *keyPair, values))));
+            signedOrders.append(PushOrder(bill.orders[i].orderNum, Impl::rawHex(signedTxs[i])));
         node = OwnedNode{};
 
         OrderedJson body = PushBill(bill.billingNum, signedOrders).toJson();

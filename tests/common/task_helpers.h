@@ -1,50 +1,97 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include <QEventLoop>
+#include <QTimer>
+#include <QtGlobal>
 
 #include <QCoro/QCoroTask>
 
+// How long runTask waits for a task before the test fails: 30 s, or the seconds in
+// PEXLO_TEST_TASK_DEADLINE_S (for slow builds, such as the sanitizer build).
+inline std::chrono::milliseconds defaultTaskDeadline()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("PEXLO_TEST_TASK_DEADLINE_S", &ok);
+    return std::chrono::seconds(ok && seconds > 0 ? seconds : 30);
+}
+
+// Thrown by runTask when the task is still running at its deadline; the test has
+// already been marked failed.
+class TaskDeadlineExceeded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 namespace pexlo_test_detail {
+template <typename T> using TaskResult = std::conditional_t<std::is_void_v<T>, bool, T>;
+
+// What the awaiting coroutine records. It lives on the heap: a task given up at its
+// deadline may still finish later, after runTask has returned.
+template <typename T> struct TaskOutcome {
+    std::optional<TaskResult<T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop* loop = nullptr; // reset when runTask stops waiting
+};
+
 // Awaits the task and records how it ended. QCoro::waitFor is not used: it never
 // leaves its event loop when the task ends with an exception.
-template<typename T>
-QCoro::Task<> awaitInto(QCoro::Task<T> task, std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>* result,
-                        std::exception_ptr* error, bool* done, QEventLoop* loop)
+template <typename T> QCoro::Task<> awaitInto(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
-            result->emplace(true);
+            outcome->result.emplace(true);
         } else {
-            result->emplace(co_await std::move(task));
+            outcome->result.emplace(co_await std::move(task));
         }
     } catch (...) {
-        *error = std::current_exception();
+        outcome->error = std::current_exception();
     }
-    *done = true;
-    loop->quit();
+    outcome->done = true;
+    if (outcome->loop)
+        outcome->loop->quit();
 }
 } // namespace pexlo_test_detail
 
 // Runs a coroutine to completion inside a test, spinning the Qt event loop while
-// it waits; an exception the task ends with reaches the caller.
-template<typename T>
-T runTask(QCoro::Task<T>&& task)
+// it waits; an exception the task ends with reaches the caller. A task that has not
+// finished by the deadline fails the test and throws TaskDeadlineExceeded, so a
+// stuck task ends the test in seconds instead of at ctest's timeout.
+template <typename T>
+T runTask(QCoro::Task<T>&& task, std::chrono::milliseconds deadline = defaultTaskDeadline())
 {
+    auto outcome = std::make_shared<pexlo_test_detail::TaskOutcome<T>>();
     QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto runner = pexlo_test_detail::awaitInto<T>(std::move(task), &result, &error, &done, &loop);
-    if (!done)
+    outcome->loop = &loop;
+    auto runner = pexlo_test_detail::awaitInto<T>(std::move(task), outcome);
+    if (!outcome->done) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(deadline);
         loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    }
+    outcome->loop = nullptr;
+    if (!outcome->done) {
+        const std::string message =
+            "the task did not finish within " + std::to_string(deadline.count()) + " ms";
+        ADD_FAILURE() << message;
+        throw TaskDeadlineExceeded(message);
+    }
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+        return std::move(*outcome->result);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,6 +114,20 @@ TEST(Crypto, FreshBlockDefaults)
     EXPECT_EQ(json[QStringLiteral("mac")].toString(), QString());
     // Nothing can be checked against a block without a ciphertext.
     EXPECT_EQ(errorOf([] { runTask(Crypto::newInstance().asyncVerify(QString())); }), "invalid ciphertext.");
+}
+
+// Tests that are not about the cost make new blocks cheap; only new blocks change,
+// and only while the setting lives.
+TEST(Crypto, TestCostAppliesToNewBlocksWhileItLives)
+{
+    {
+        const ScryptKdfParams::TestCost cheap(1024);
+        EXPECT_EQ(Crypto::newInstance().getKdfParams().getN(), 1024);
+        EXPECT_EQ(Crypto::fromJson(blockJson()).getKdfParams().getN(), block().getKdfParams().getN());
+    }
+    EXPECT_EQ(Crypto::newInstance().getKdfParams().getN(), ScryptKdfParams::DEFAULT_N);
+    EXPECT_THROW(ScryptKdfParams::TestCost(1000), std::invalid_argument);
+    EXPECT_THROW(ScryptKdfParams::TestCost(ScryptKdfParams::MAX_N * 2), std::invalid_argument);
 }
 
 TEST(Crypto, ReadingIsLenientWhereTheFormatAllowsIt)

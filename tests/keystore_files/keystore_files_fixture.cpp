@@ -19,6 +19,13 @@ namespace keystore_files_test {
 
 using namespace ruv_keystore;
 
+namespace {
+// The import and export flows seal what they write with fresh blocks; these tests
+// are about the flows, not the cost, so those blocks are made cheap for the whole
+// program. The default cost has its own test in tests/keystore.
+const ScryptKdfParams::TestCost kCheapNewBlocks(1024);
+} // namespace
+
 QByteArray privateKey(int n)
 {
     QByteArray key(32, '\0');

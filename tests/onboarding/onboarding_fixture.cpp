@@ -9,6 +9,13 @@
 
 namespace onboarding_test {
 
+namespace {
+// The import re-seals each key under the wallet password with a fresh block; these
+// tests are about the screens and flows, not the cost, so fresh blocks are cheap in
+// the whole program. The default cost has its own test in tests/keystore.
+const ruv_keystore::ScryptKdfParams::TestCost kCheapNewBlocks(1024);
+} // namespace
+
 ruv_keystore::Crypto cheapCrypto()
 {
     using namespace ruv_keystore;

@@ -105,6 +105,8 @@ TEST(LifecycleState, ClosingDismissesTheLoadingOverlay)
     ASSERT_TRUE(overlay.isLoadingShowing());
     screen.reset();
     EXPECT_FALSE(overlay.isLoadingShowing());
+    // The fade-out ends within the test, so nothing of it outlives the test.
+    QTest::qWait(OverlayService::kFadeMs + 100);
 }
 
 TEST(VariableInkSplash, TargetRadius)

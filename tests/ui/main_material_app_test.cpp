@@ -84,6 +84,9 @@ protected:
     }
     void TearDown() override
     {
+        // The splash steps answer on later turns of the loop: they end while the
+        // window still exists, so nothing of them outlives the test.
+        QTest::qWait(300);
         SplashController::setStepsFactory({});
         LifecycleState::setCoinListReloader({});
         QGuiApplication::setPalette(QPalette());

@@ -176,7 +176,6 @@ StatusBarSupportWidget {
         }
 
         contentItem: Loader {
-            id: dialogPad
             active: passcodeDialog.visible
             focus: true
             sourceComponent: PasscodePad {
@@ -191,7 +190,7 @@ StatusBarSupportWidget {
                 }
             }
         }
-        onOpened: dialogPad.forceActiveFocus()
+        onOpened: contentItem.forceActiveFocus()
     }
 
     Component {

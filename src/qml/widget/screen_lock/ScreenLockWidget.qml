@@ -51,9 +51,8 @@ Item {
 
         background: Rectangle { color: AppColors.colorNeroA85 }
 
-        contentItem: Item {
+        contentItem: FocusScope {
             Loader {
-                id: padLoader
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 320)
                 // A new entry for every showing, so each one starts empty.
@@ -67,6 +66,6 @@ Item {
                 }
             }
         }
-        onOpened: padLoader.forceActiveFocus()
+        onOpened: contentItem.forceActiveFocus()
     }
 }

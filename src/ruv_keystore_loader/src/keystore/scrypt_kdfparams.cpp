@@ -1,8 +1,10 @@
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "ruv_keystore_loader/src/keystore/json_fields.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
@@ -30,6 +32,10 @@ bool isPowerOfTwo(qint64 n)
     return n > 0 && (n & (n - 1)) == 0;
 }
 
+// The N of new blocks; only ScryptKdfParams::TestCost changes it. Blocks are made
+// on engine threads and derived on workers, so it is one value for the process.
+std::atomic<qint64> g_newBlockN{ScryptKdfParams::DEFAULT_N};
+
 } // namespace
 
 ScryptKdfParams::ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QByteArray salt)
@@ -39,7 +45,24 @@ ScryptKdfParams::ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QBy
 
 ScryptKdfParams ScryptKdfParams::instance()
 {
-    return ScryptKdfParams(DEFAULT_DKLEN, DEFAULT_N, DEFAULT_P, DEFAULT_R, RandomGenerator::generate(256));
+    return ScryptKdfParams(DEFAULT_DKLEN, newBlockN(), DEFAULT_P, DEFAULT_R, RandomGenerator::generate(256));
+}
+
+qint64 ScryptKdfParams::newBlockN()
+{
+    return g_newBlockN.load();
+}
+
+ScryptKdfParams::TestCost::TestCost(qint64 n)
+{
+    if (n < 2 || n > MAX_N || !isPowerOfTwo(n))
+        throw std::invalid_argument("scrypt N must be a power of two from 2 to 2^20");
+    m_previous = g_newBlockN.exchange(n);
+}
+
+ScryptKdfParams::TestCost::~TestCost()
+{
+    g_newBlockN.store(m_previous);
 }
 
 ScryptKdfParams ScryptKdfParams::fromJson(const QJsonObject& json)

@@ -31,8 +31,26 @@ public:
 
     ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QByteArray salt);
 
-    // The defaults with a fresh 32-byte salt.
+    // The defaults with a fresh 32-byte salt; N is newBlockN().
     static ScryptKdfParams instance();
+    // The N of blocks made from now on: DEFAULT_N, unless a test has lowered it
+    // with a TestCost.
+    static qint64 newBlockN();
+
+    // For tests only, where the cost is not what they test: while it lives, new
+    // blocks of this process are made with the given N (a power of two from 2 to
+    // MAX_N) instead of DEFAULT_N. Blocks read from JSON keep their own numbers.
+    // The product never makes one.
+    class TestCost {
+    public:
+        explicit TestCost(qint64 n);
+        ~TestCost();
+        TestCost(const TestCost&) = delete;
+        TestCost& operator=(const TestCost&) = delete;
+
+    private:
+        qint64 m_previous;
+    };
     // Throws "invalid salt." for a missing or short salt, and "invalid dklen.",
     // "invalid n.", "invalid r or p." or "invalid kdfparams." for a parameter
     // that is not an integer or is out of bounds. Missing numbers take the defaults.

@@ -1,0 +1,58 @@
+// Writes the consent sheet's screenshots of docs/ when PEXLO_SCREENSHOT_DIR names
+// a folder (run under a display, for example xvfb-run); otherwise it does nothing.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTest>
+
+#include "common/task_helpers.h"
+#include "sheets/sheet_window_fixture.h"
+#include "widget/ext_consent/consent_sheet_model.h"
+#include "widget/localization/app_localization.h"
+#include "widget/overlay/overlay_service.h"
+
+using extinterface::ConsentRequest;
+using extinterface::ConsentTransaction;
+
+namespace {
+
+TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
+{
+    if (qEnvironmentVariableIsEmpty("PEXLO_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
+    AppLocalization::instance().setLocaleName(
+        qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
+    ConsentRequest login;
+    login.kind = ConsentRequest::Kind::Login;
+    login.serviceRuvId = "0x00000000000005e10001";
+    login.serviceOrigin = "https://shop.example";
+    login.account = "0x00000000000a1b2c0001";
+    ConsentRequest sign = login;
+    sign.kind = ConsentRequest::Kind::Sign;
+    sign.transactions = {
+        ConsentTransaction{"RUV transfer", "0x00000000000000b0b001", "", "1.5 RUV", "0.0049 RUV", "5"},
+        ConsentTransaction{"TRANSFER", "0x00000000000000b0b002", "0x00000000000000c0ffee", "12.25 QTK",
+                           "0.0121 RUV", "6"},
+    };
+
+    sheets_test::SheetWindow window;
+    OverlayService& overlay = OverlayService::instance();
+    for (bool dark : {false, true}) {
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        QTest::qWait(100);
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        for (const auto& [request, name] : {std::pair{login, QStringLiteral("sheet_consent_login")},
+                                            std::pair{sign, QStringLiteral("sheet_consent_sign")}}) {
+            auto answer = ConsentSheetModel::open(request);
+            ASSERT_TRUE(window.find(QStringLiteral("consentConfirm")));
+            window.shoot(name + theme);
+            for (int id : overlay.openRequests())
+                overlay.close(id);
+            EXPECT_FALSE(runTask(std::move(answer)));
+            window.waitClosed();
+        }
+    }
+}
+
+} // namespace
