@@ -142,7 +142,8 @@ QJsonValue Localnet::rpc(const QString& url, const QString& method, const QJsonA
                                                       {QStringLiteral("method"), method},
                                                       {QStringLiteral("params"), params}})
                                 .toJson(QJsonDocument::Compact);
-    return fetch(request, &body).toObject().value(QStringLiteral("result"));
+    lastReply = fetch(request, &body).toObject();
+    return lastReply.value(QStringLiteral("result"));
 }
 
 QJsonValue Localnet::getJson(const QString& url)

@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "common/fakes/qt_printers.h"
+#include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
 
 class PexloShell;
 
@@ -55,7 +56,9 @@ public:
     QByteArray output();
 
     // A JSON-RPC call to the platform node or the Ethereum node; the "result".
+    // The whole reply stays in lastReply.
     QJsonValue rpc(const QString& url, const QString& method, const QJsonArray& params);
+    QJsonObject lastReply;
     // A GET of a JSON document (an explorer or provider path).
     QJsonValue getJson(const QString& url);
 
@@ -153,6 +156,8 @@ protected:
     QString logFolder;
 
 private:
+    // New keystores are made cheap: the journeys are not about the cost.
+    ruv_keystore::ScryptKdfParams::TestCost m_cheapKeys{1 << 12};
     QQuickWindow* m_window = nullptr;
     int m_shots = 0;
     std::optional<QCoro::Task<>> m_main;
