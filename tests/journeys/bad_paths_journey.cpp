@@ -5,8 +5,6 @@
 // deleted) and goes on with a new one.
 #include "journey_fixture.h"
 
-#include <iostream>
-
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -39,7 +37,8 @@ TEST_F(Journey, ServicesStop)
                                              [&] { localnet->stop(); });
     EXPECT_TRUE(sent.hash.isEmpty());
     EXPECT_FALSE(sent.error.isEmpty());
-    std::cerr << "send failure toast: " << sent.error.toStdString() << std::endl;
+    EXPECT_TRUE(sent.error.startsWith(AppLocalization::tr(QStringLiteral("wallet_send_transaction_error"))))
+        << sent.error.toStdString();
     // Nothing is lost: the sheet keeps what was typed, the key and the stored
     // balance stay.
     EXPECT_TRUE(waitFor([&] { return !findNow(QStringLiteral("passwordSheet")); }));

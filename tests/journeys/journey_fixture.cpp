@@ -265,6 +265,15 @@ bool Journey::tap(const QString& name, int ms, const QString& scope)
         ms);
     if (!still)
         return false;
+    // A toast over the spot, or its mask over the window, takes the tap (and goes
+    // away): the user waits for it.
+    (void)waitFor(
+        [&] {
+            QQuickItem* toast = findNow(QStringLiteral("overlayToast"));
+            return !findNow(QStringLiteral("overlayMask")) &&
+                   (!toast || !toast->contains(toast->mapFromScene(last)));
+        },
+        5000);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, last.toPoint());
     QTest::qWait(30);
     return true;
@@ -306,6 +315,16 @@ QString Journey::textOf(const QString& name, const QString& scope) const
 {
     QQuickItem* item = findNow(name, scope);
     return item ? item->property("text").toString() : QString();
+}
+
+bool Journey::toastOnTop()
+{
+    QQuickItem* toast = findNow(QStringLiteral("overlayToast"));
+    if (!toast)
+        return false;
+    const QPointF middle = toast->mapToScene(QPointF(toast->width() / 2, 4));
+    const QImage image = m_window->grabWindow();
+    return !image.isNull() && image.pixelColor(middle.toPoint()).lightness() < 60;
 }
 
 bool Journey::toastShown(const QString& text, int ms)
@@ -475,6 +494,8 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
         return !result.hash.isEmpty() || !result.error.isEmpty();
     };
     EXPECT_TRUE(waitFor(outcome, 30000)) << describeWindow().toStdString();
+    // Readable over the sheet that is still open.
+    EXPECT_TRUE(waitFor([&] { return toastOnTop(); }, 2000)) << "the toast lies under the sheet";
     if (!shotPrefix.isEmpty())
         shoot(shotPrefix + (result.hash.isEmpty() ? QStringLiteral("failed") : QStringLiteral("sent")));
     if (result.hash.isEmpty())

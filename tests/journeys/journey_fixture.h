@@ -114,6 +114,9 @@ protected:
     // kind (OverlayService::Kind).
     QStringList toasts;
     QList<int> toastKinds;
+    // Whether the toast showing now is drawn over everything else (sheets included):
+    // the window's pixel at its middle is the toast's dark colour.
+    [[nodiscard]] bool toastOnTop();
     // Whether a toast holding `text` has been shown, waiting up to `ms`.
     [[nodiscard]] bool toastShown(const QString& text, int ms = 10000);
 

@@ -1,5 +1,6 @@
 #include "common/fakes/localnet_services.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -105,11 +106,18 @@ LocalnetServices::LocalnetServices(const Options& options)
                                        {QStringLiteral("fastWait"), 0.3},
                                        {QStringLiteral("fastestWait"), 0.2}});
     });
-    m_market.setMarkets(
-        QJsonArray{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
-                   marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
-                   marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
-                   marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)});
+    // Prices as of the start of the network.
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    QJsonArray markets{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
+                       marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
+                       marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
+                       marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)};
+    for (qsizetype i = 0; i < markets.size(); ++i) {
+        QJsonObject item = markets.at(i).toObject();
+        item.insert(QStringLiteral("last_updated"), now);
+        markets[i] = item;
+    }
+    m_market.setMarkets(markets);
 }
 
 LocalnetServices::~LocalnetServices() = default;

@@ -136,11 +136,15 @@ Item {
     }
 
     // --- loading overlay and toasts -------------------------------------------------
+    // In the window's overlay, above the sheets and dialogs (a send's hash or error
+    // shows while its sheet is open) and below the app lock (z 1000).
 
     Rectangle {
         id: mask
+        objectName: "overlayMask"
+        parent: Overlay.overlay
         anchors.fill: parent
-        z: 10
+        z: 900
         visible: opacity > 0
         opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
         color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
@@ -155,7 +159,9 @@ Item {
 
     Rectangle {
         id: toast
-        z: 11
+        objectName: "overlayToast"
+        parent: Overlay.overlay
+        z: 901
         readonly property bool loading: OverlayService.kind === OverlayService.Loading
         anchors.horizontalCenter: parent.horizontalCenter
         y: OverlayService.position === OverlayService.Bottom ? parent.height - height - 48
