@@ -11,8 +11,8 @@
 
 #include "app/app_config.h"
 #include "app/app_paths.h"
-#include "app/network_type.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "widget/localization/app_localization.h"

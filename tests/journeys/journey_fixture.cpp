@@ -19,10 +19,10 @@
 
 #include "app/app_config.h"
 #include "app/entry_points.h"
-#include "app/network_type.h"
 #include "app/window_manager.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "database/services_db.h"
 #include "runner/pexlo_shell.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
