@@ -38,6 +38,24 @@ TEST(OverlayService, ToastEndsWhenItsTimeIsUpOrWhenReplaced)
     EXPECT_FALSE(overlay.visible());
 }
 
+TEST(OverlayService, AToastsEndReachesItsWaiterWhenTheWindowFlushesDeletions)
+{
+    // A rendering window deletes deferred objects as it draws a frame, between
+    // the end of a toast and the resumption of whoever waits for it.
+    OverlayService& overlay = OverlayService::instance();
+    OverlayService::ToastOptions longOne;
+    longOne.durationMs = 60000;
+    bool ended = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        co_await overlay.showSuccess(QStringLiteral("0x12ab"), longOne);
+        ended = true;
+    }();
+    overlay.tapOverlay();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    runTask(std::move(waiter));
+}
+
 TEST(OverlayService, SheetYieldsTheValueItClosesWith)
 {
     OverlayService& overlay = OverlayService::instance();

@@ -34,10 +34,10 @@ TextEditingValue FixedLengthInputFormatter::formatEditUpdate(const TextEditingVa
     if (hadPrefix)
         text.remove(0, m_prefix.size());
     int removed = hadPrefix ? int(m_prefix.size()) : 0;
-    // The user typed or pasted the prefix behind the one the field shows ("0x"
-    // typed into an empty field becomes "0x0" then "0x0x"): that prefix is the
-    // address's own, never characters of it.
-    if (hadPrefix && !m_prefix.isEmpty() && text.startsWith(m_prefix)) {
+    // The prefix typed by the user behind the one shown ("0x" + "0x…", the "0"
+    // already taken as a digit): it is the prefix again, not characters of the
+    // value. (Hex values cannot hold an "x", so no value is read as a prefix.)
+    while (hadPrefix && !m_prefix.isEmpty() && text.startsWith(m_prefix)) {
         text.remove(0, m_prefix.size());
         removed += int(m_prefix.size());
     }

@@ -10,6 +10,11 @@
 // One awaited answer: a sheet's, a dialog's, a route's or a toast's end. The
 // waiting side awaits it with awaitResult(); the answering side calls finish()
 // once, after which the object deletes itself.
+//
+// The waiting side is resumed through a queued call whose context is this object:
+// were the object deleted before that call runs (a window that renders flushes
+// deferred deletions at once), the wait would never end. So the deletion is itself
+// queued behind the resumption.
 class PendingResult : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +27,7 @@ public:
         m_done = true;
         m_result = result;
         emit finished(result);
-        deleteLater();
+        QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
     }
     bool isDone() const { return m_done; }
     const QVariant& result() const { return m_result; }

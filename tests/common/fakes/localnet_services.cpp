@@ -1,7 +1,6 @@
 #include "common/fakes/localnet_services.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -107,16 +106,16 @@ LocalnetServices::LocalnetServices(const Options& options)
                                        {QStringLiteral("fastWait"), 0.3},
                                        {QStringLiteral("fastestWait"), 0.2}});
     });
-    // Each price with the time it was taken, as the market API gives it.
+    // Prices as of the start of the network.
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     QJsonArray markets{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
                        marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
                        marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
                        marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)};
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    for (auto&& item : markets) {
-        QJsonObject entry = item.toObject();
-        entry.insert(QStringLiteral("last_updated"), now);
-        item = entry;
+    for (qsizetype i = 0; i < markets.size(); ++i) {
+        QJsonObject item = markets.at(i).toObject();
+        item.insert(QStringLiteral("last_updated"), now);
+        markets[i] = item;
     }
     m_market.setMarkets(markets);
 }
@@ -143,26 +142,20 @@ QJsonArray LocalnetServices::coinList() const
         coinEntry(QStringLiteral("010000000002"), QStringLiteral("ETH"), {}, QStringLiteral("ethereum")),
         coinEntry(QStringLiteral("020000000003"), QStringLiteral("BTC"), {}, QStringLiteral("bitcoin"))};
     // The service names no contract of a chain's own coin with an empty text.
-    for (auto&& coin : coins) {
-        QJsonObject entry = coin.toObject();
+    const QStringList names{QStringLiteral("Ruvelant"), QStringLiteral("Ethereum"),
+                            QStringLiteral("Bitcoin")};
+    for (qsizetype i = 0; i < coins.size(); ++i) {
+        QJsonObject entry = coins.at(i).toObject();
         entry.insert(QStringLiteral("contract"), QString());
-        coin = entry;
+        entry.insert(QStringLiteral("name"), names.at(i));
+        coins[i] = entry;
     }
-    if (!m_tokenContract.isEmpty())
-        coins.append(coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"),
-                               m_tokenContract.mid(2), QStringLiteral("pexlo-test-token"),
-                               QStringLiteral("erc20")));
-    // Every coin has its display name.
-    const QHash<QString, QString> names{
-        {QStringLiteral("000000000001"), QStringLiteral("Ruvelant")},
-        {QStringLiteral("010000000002"), QStringLiteral("Ethereum")},
-        {QStringLiteral("020000000003"), QStringLiteral("Bitcoin")},
-        {QString::fromLatin1(kTokenCurrencyId), QStringLiteral("Pexlo Test Token")}};
-    for (auto&& coin : coins) {
-        QJsonObject entry = coin.toObject();
-        entry.insert(QStringLiteral("name"),
-                     names.value(entry.value(QStringLiteral("currencyId")).toString()));
-        coin = entry;
+    if (!m_tokenContract.isEmpty()) {
+        QJsonObject token =
+            coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"), m_tokenContract.mid(2),
+                      QStringLiteral("pexlo-test-token"), QStringLiteral("erc20"));
+        token.insert(QStringLiteral("name"), QStringLiteral("Pexlo Test Token"));
+        coins.append(token);
     }
     return coins;
 }

@@ -95,6 +95,7 @@ StatusBarSupportWidget {
                 }
 
                 AppText {
+                    objectName: "splashFailedStep"
                     width: parent.width
                     textStyle: AppTheme.textTheme.body1
                     text: splash.failedStepKey === "" ? "" : qsTrId(splash.failedStepKey)
@@ -133,12 +134,14 @@ StatusBarSupportWidget {
                         onClicked: splash.moveDamagedFileAside()
                     }
                     TextButton {
+                        objectName: "splashRetry"
                         filled: splash.damagedFile === ""
                         text: qsTrId("retry")
                         enabledTap: !splash.running
                         onClicked: splash.retry()
                     }
                     TextButton {
+                        objectName: "splashContinue"
                         visible: splash.canContinue
                         text: qsTrId("splash_continue")
                         enabledTap: !splash.running
