@@ -4,6 +4,7 @@
 // file at the start: the splash names it, moves it aside on request (kept, not
 // deleted) and goes on with a new one.
 #include "journey_fixture.h"
+#include "widget/overlay/overlay_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,8 @@ TEST_F(Journey, ServicesStop)
         runTask(personalizeDb()->findBalanceByPubHashWithCurrencyId(wallet.pubHash, kRuv).getSingleOrNull());
     ASSERT_TRUE(balance.has_value());
     EXPECT_EQ(balance->balance, std::optional<double>(100.0));
+    // The error toast lies over the sheet's close button until it ends.
+    ASSERT_TRUE(waitFor([&] { return !OverlayService::instance().visible(); }, 15000));
     ASSERT_TRUE(tap(QStringLiteral("sheetClose"), 5000, QStringLiteral("sendSheet")));
     ASSERT_TRUE(waitFor([&] { return !findNow(QStringLiteral("sendSheet")); }));
 

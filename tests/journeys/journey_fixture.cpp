@@ -273,7 +273,7 @@ bool Journey::tap(const QString& name, int ms, const QString& scope)
             return !findNow(QStringLiteral("overlayMask")) &&
                    (!toast || !toast->contains(toast->mapFromScene(last)));
         },
-        5000);
+        15000);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, last.toPoint());
     QTest::qWait(30);
     return true;

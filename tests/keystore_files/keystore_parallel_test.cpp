@@ -61,7 +61,10 @@ TEST(KeystoreParallelism, BoundedByJobsCoresAndHalfTheMemory)
     const KeystoreParallelLimits here = currentKeystoreParallelLimits();
     EXPECT_GE(here.cores, 1);
     // The wallet's default cost: 128 · r · N bytes and a little more.
-    const quint64 defaultCost = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::instance());
+    using ruv_keystore::ScryptKdfParams;
+    const quint64 defaultCost = scryptMemoryBytes(
+        ScryptKdfParams(ScryptKdfParams::DEFAULT_DKLEN, ScryptKdfParams::DEFAULT_N,
+                        ScryptKdfParams::DEFAULT_P, ScryptKdfParams::DEFAULT_R, QByteArray(32, '\x01')));
     EXPECT_GE(defaultCost, scrypt);
     EXPECT_LT(defaultCost, scrypt + kMiB);
 }

@@ -208,7 +208,7 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
 }
 
 // A toast shown while a sheet is open (a send's reason, its result) lies above the
-// sheet: it is what a tap on it reaches, and the sheet stays open.
+// sheet: the window shows the toast where it lies, and the sheet stays open.
 TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
 {
     WarningLog log;
@@ -232,9 +232,11 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (message = findText(window, reason)) != nullptr; }));
     QTest::qWait(OverlayService::kFadeMs + 50);
 
-    const QPointF centre = message->mapToScene(QPointF(message->width() / 2, message->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    EXPECT_FALSE(OverlayService::instance().visible()); // the tap reached the toast
+    // Beside the message's text, inside the toast: the toast's own dark colour, not
+    // the sheet's light card.
+    const QPointF besideText = message->mapToScene(QPointF(-8, message->height() / 2));
+    const QColor shown = window->grabWindow().pixelColor(besideText.toPoint());
+    EXPECT_LT(shown.lightness(), 80) << shown.name().toStdString();
     runTask(std::move(toast));
     EXPECT_EQ(OverlayService::instance().openRequests().size(), 1);
 

@@ -149,111 +149,85 @@ Item {
     }
 
     // --- loading overlay and toasts -------------------------------------------------
-    // Each in a popup of its own in the window's popup layer: above the sheets (z 0),
-    // under the lock (z 1000). Neither is modal: the toast takes only the taps on it,
-    // the mask all of them.
+    // Above the sheets (z 0) and under the lock (z 1000): both in the window's
+    // overlay, so a send's reason or result shows over its open sheet.
 
-    Popup {
-        id: maskLayer
+    Rectangle {
+        id: mask
+        objectName: "overlayMask"
         parent: Overlay.overlay
+        anchors.fill: parent
         z: 900
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        background: null
-        visible: mask.opacity > 0
+        visible: opacity > 0
+        opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
+        color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
+        Behavior on opacity { NumberAnimation { duration: 200 } }
 
-        Rectangle {
-            id: mask
-            objectName: "overlayMask"
+        MouseArea {
             anchors.fill: parent
-            opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
-            color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
-            Behavior on opacity { NumberAnimation { duration: 200 } }
-
-            MouseArea {
-                anchors.fill: parent
-                onClicked: OverlayService.tapOverlay()
-            }
+            enabled: mask.visible
+            onClicked: OverlayService.tapOverlay()
         }
     }
 
-    Popup {
-        id: toastLayer
+    Rectangle {
+        id: toast
+        objectName: "overlayToast"
         parent: Overlay.overlay
         z: 901
-        readonly property real areaWidth: parent ? parent.width : 0
-        readonly property real areaHeight: parent ? parent.height : 0
-        x: (areaWidth - width) / 2
-        y: OverlayService.position === OverlayService.Bottom ? areaHeight - height - 48
-                                                             : (areaHeight - height) / 2
-        width: toast.width
-        height: toast.height
-        padding: 0
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        background: null
-        visible: toast.opacity > 0
+        readonly property bool loading: OverlayService.kind === OverlayService.Loading
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: OverlayService.position === OverlayService.Bottom ? parent.height - height - 48
+                                                             : (parent.height - height) / 2
+        width: Math.min(parent.width - 64, Math.max(message.implicitWidth + 40, 140))
+        height: content.implicitHeight + 32
+        radius: 10
+        color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
+        visible: opacity > 0
+        opacity: OverlayService.visible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
 
-        Rectangle {
-            id: toast
-            objectName: "overlayToast"
-            readonly property bool loading: OverlayService.kind === OverlayService.Loading
-            width: Math.min(toastLayer.areaWidth - 64, Math.max(message.implicitWidth + 40, 140))
-            height: content.implicitHeight + 32
-            radius: 10
-            color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
-            opacity: OverlayService.visible ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 200 } }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: OverlayService.tapOverlay()
+        }
 
-            MouseArea {
-                anchors.fill: parent
-                onClicked: OverlayService.tapOverlay()
+        Column {
+            id: content
+            anchors.centerIn: parent
+            width: parent.width - 40
+            spacing: 10
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: toast.loading
+                running: visible
+                Material.accent: "white"
+                width: 40
+                height: 40
             }
 
-            Column {
-                id: content
-                anchors.centerIn: parent
-                width: parent.width - 40
-                spacing: 10
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
+                text: OverlayService.kind === OverlayService.Success ? "check_circle"
+                    : OverlayService.kind === OverlayService.Error ? "error" : "info"
+                textFormat: Text.PlainText
+                font.family: "Material Icons"
+                font.pixelSize: 32
+                color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
+            }
 
-                BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: toast.loading
-                    running: visible
-                    Material.accent: "white"
-                    width: 40
-                    height: 40
-                }
-
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
-                    text: OverlayService.kind === OverlayService.Success ? "check_circle"
-                        : OverlayService.kind === OverlayService.Error ? "error" : "info"
-                    textFormat: Text.PlainText
-                    font.family: "Material Icons"
-                    font.pixelSize: 32
-                    color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
-                }
-
-                Text {
-                    id: message
-                    width: parent.width
-                    visible: text !== ""
-                    text: OverlayService.text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    color: "white"
-                    font.pixelSize: 14
-                }
+            Text {
+                id: message
+                width: parent.width
+                visible: text !== ""
+                text: OverlayService.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: "white"
+                font.pixelSize: 14
             }
         }
     }
