@@ -7,7 +7,6 @@
 #include "fuzz_common.h"
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
-#include "network/data/record_json.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "ruv_web3/core/json_read.h"
@@ -15,7 +14,6 @@
 #include "ruv_web3/utils/errors.h"
 #include "utils/bitcoin/adpater/btc_models.h"
 #include "utils/bitcoin/fees/fees_recommended.h"
-#include "utils/bitcoin/json_fields.h"
 
 namespace {
 
@@ -35,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // Every record reader refuses a bad reply with its module's own errors, never
     // with anything else (a number library's error, an out-of-range access...).
-    fuzz::expectOnly<ruv_web3::FormatException, ruv_web3::TypeError, record_json::JsonTypeError,
-                     btc::json::JsonTypeError, RuvScanException>([&] {
+    fuzz::expectOnly<ruv_web3::FormatException, ruv_web3::TypeError, RuvScanException>([&] {
         switch (data[0] % 8) {
         case 0:
             readObject<MainTxsResponse>(document);

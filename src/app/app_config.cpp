@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "app/configured_jobs.h"
 
 #include "ruv_web3/core/http_client.h"
 

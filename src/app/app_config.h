@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 
 class QSettings;
 class MemoryDb;

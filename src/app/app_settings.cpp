@@ -1,6 +1,6 @@
 #include "app/app_settings.h"
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
 

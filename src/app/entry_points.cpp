@@ -25,7 +25,7 @@
 #include "network/api_list.h"
 #include "network/http_overrides.h"
 #include "network/user_agent.h"
-#include "utils/display_metric_utils.h"
+#include "app/display_metric_utils.h"
 #include "utils/log_print.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"

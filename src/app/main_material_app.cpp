@@ -10,7 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
-#include "network/data/coin_list_update.h"
+#include "app/configured_jobs.h"
 #include "screen/notification/notice_preferences.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "extinterface/ext_session.h"
 #include "flows/link/link_dispatcher.h"
 

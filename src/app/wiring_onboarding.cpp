@@ -9,16 +9,16 @@
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/entry_points.h"
-#include "app/network_type.h"
+#include "config/network_type.h"
+#include "flows/keystore/keystore_export.h"
+#include "flows/keystore/keystore_import.h"
 #include "flows/onboarding/citizen_lookup.h"
 #include "network/join/join_register_request.h"
 #include "network/locale_platform.h"
 #include "screen/intro/intro_model.h"
 #include "screen/intro/password_sheet_prompt.h"
 #include "screen/join/join_services.h"
-#include "utils/keystore_export.h"
-#include "utils/keystore_export_app_context.h"
-#include "utils/keystore_import.h"
+#include "widget/file_drop/keystore_export_app_context.h"
 
 namespace {
 

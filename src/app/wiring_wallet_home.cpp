@@ -9,7 +9,7 @@
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/entry_points.h"
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"

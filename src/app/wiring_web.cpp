@@ -6,8 +6,8 @@
 
 #include "app/app_config.h"
 #include "app/app_settings.h"
-#include "app/network_type.h"
 #include "app/wiring_links.h"
+#include "config/network_type.h"
 #include "network/app_preferences.h"
 #include "network/user_agent.h"
 #include "screen/web/platform_web_browser_model.h"

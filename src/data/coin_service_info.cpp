@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "data/json_fields.h"
 #include "ruv_web3/core/json_read.h"
 
 namespace {
@@ -56,7 +55,7 @@ const Member members[] = {
 // The text form of the value with one "0x" at the very start removed.
 QString withoutHexPrefix(const QJsonObject& json, const QString& key)
 {
-    QString text = JsonFields::textForm(json, key);
+    QString text = ruv_web3::json_read::textForm(json, key);
     if (text.startsWith(QLatin1String("0x")))
         text.remove(0, 2);
     return text;

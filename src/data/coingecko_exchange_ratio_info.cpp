@@ -16,8 +16,8 @@ Roi Roi::fromJson(const QJsonObject& json)
 {
     return Roi{
         .currency = json_read::optString(json, QStringLiteral("currency")),
-        .percentage = JsonFields::number(json, QStringLiteral("percentage")),
-        .times = JsonFields::number(json, QStringLiteral("times")),
+        .percentage = ruv_web3::json_read::number(json, QStringLiteral("percentage")),
+        .times = ruv_web3::json_read::number(json, QStringLiteral("times")),
     };
 }
 
@@ -32,7 +32,7 @@ OrderedJson Roi::toJson() const
 
 CoingeckoExchangeRatioInfo CoingeckoExchangeRatioInfo::fromJson(const QJsonObject& json)
 {
-    auto number = [&](const char* key) { return JsonFields::number(json, QString::fromLatin1(key)); };
+    auto number = [&](const char* key) { return ruv_web3::json_read::number(json, QString::fromLatin1(key)); };
     auto optText = [&](const char* key) { return json_read::optString(json, QString::fromLatin1(key)); };
 
     CoingeckoExchangeRatioInfo info;

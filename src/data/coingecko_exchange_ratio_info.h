@@ -5,8 +5,10 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "data/json_fields.h"
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/core/ordered_json.h"
+
+using ruv_web3::JsonNumber;
 
 // Return on investment of a market-data item.
 struct Roi {

@@ -1,6 +1,5 @@
 #include "data/node_info.h"
 
-#include "network/node_list.h"
 #include "ruv_web3/core/json_read.h"
 
 namespace json_read = ruv_web3::json_read;
@@ -18,7 +17,7 @@ QString webSocketUrl(QString url)
 }
 } // namespace
 
-NodeInfo NodeInfo::fromJson(const QJsonObject& json)
+NodeInfo NodeInfo::fromJson(const QJsonObject& json, const ProxyUrl& proxyUrl, const ProxyUrl& proxyWs)
 {
     NodeInfo node;
     node.number = json_read::integer(json, QStringLiteral("number"), 0);
@@ -26,8 +25,8 @@ NodeInfo NodeInfo::fromJson(const QJsonObject& json)
     node.ip = json_read::string(json, QStringLiteral("httpUrl"), QStringLiteral("http://"));
     const auto wsUrl = json_read::optString(json, QStringLiteral("wsUrl"));
     node.ws = wsUrl ? webSocketUrl(*wsUrl) : QStringLiteral("ws://");
-    node.proxyUrl = nodeProxyUrl(node.number);
-    node.proxyWs = nodeProxyWs(node.number);
+    node.proxyUrl = proxyUrl(node.number);
+    node.proxyWs = proxyWs(node.number);
     return node;
 }
 

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "database/database.h"
 
 // The last known amounts of one keystore and coin, in whole coin units; `body` is

@@ -1,12 +1,12 @@
 #include "database/row_record.h"
 
-#include "data/json_fields.h"
+#include "ruv_web3/core/json_read.h"
 
 namespace row_record_detail {
 
 QString ValueTraits<double>::toText(double value)
 {
-    return JsonFields::doubleText(value);
+    return ruv_web3::json_read::doubleText(value);
 }
 
 QVariant ValueTraits<QDateTime>::toSql(const QDateTime& value, const char* field)

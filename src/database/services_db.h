@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "data/coin_service_info.h"
 #include "database/database.h"
 

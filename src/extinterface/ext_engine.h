@@ -11,7 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "extinterface/ext_prompts.h"

@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "ruv_web3/core/ordered_json.h"
 
 // The endpoints of the selected network, read from the asset

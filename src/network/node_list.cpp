@@ -3,8 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "app/app_config.h"
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "database/memory_db.h"
 #include "network/api_list.h"
 #include "network/http.h"
@@ -67,10 +66,15 @@ StoredMap storedNodeMap(const QJsonObject& node)
     });
 }
 
+NodeInfo nodeInfoFromGatewayItem(const QJsonObject& item)
+{
+    return NodeInfo::fromJson(item, nodeProxyUrl, nodeProxyWs);
+}
+
 NodeInfo nodeInfoFromJson(const QJsonObject& storedMap)
 {
     // Proxy URLs come from the selected network's gateway.
-    NodeInfo node = NodeInfo::fromJson(storedMap);
+    NodeInfo node = nodeInfoFromGatewayItem(storedMap);
     // A stored map names the node's own URLs "ip" and "ws".
     node.ip = json_read::string(storedMap, QStringLiteral("ip"), node.ip);
     node.ws = json_read::string(storedMap, QStringLiteral("ws"), node.ws);
@@ -131,16 +135,4 @@ QCoro::Task<QList<NodeInfo>> nodeList(MemoryDb& memoryDb)
         nodes << nodeInfoFromJson(json_read::requireObject(json_read::decode(body), QStringLiteral("body")));
     }
     co_return nodes;
-}
-
-QCoro::Task<QList<NodeInfo>> updateNodeList()
-{
-    const std::shared_ptr<MemoryDb> database = memoryDb(); // kept for the whole run
-    co_return co_await updateNodeList(*database);
-}
-
-QCoro::Task<QList<NodeInfo>> nodeList()
-{
-    const std::shared_ptr<MemoryDb> database = memoryDb();
-    co_return co_await nodeList(*database);
 }

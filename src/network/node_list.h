@@ -33,6 +33,10 @@ QString nodeProxyWs(qint64 number);
 // number that is no integer or a text member that is no text.
 ruv_web3::OrderedJson storedNodeMap(const QJsonObject& node);
 
+// A gateway list item (or a stored form) read by NodeInfo::fromJson, its proxy
+// URLs on the selected network's gateway.
+NodeInfo nodeInfoFromGatewayItem(const QJsonObject& item);
+
 // A node from its stored map (or a gateway list item), its proxy URLs on the
 // selected network's gateway.
 NodeInfo nodeInfoFromJson(const QJsonObject& storedMap);
@@ -43,9 +47,6 @@ NodeInfo nodeInfoFromJson(const QJsonObject& storedMap);
 // no JSON array of objects (whatever its status) or a failed request throws
 // before anything changes; a node with a member of the wrong kind is left out.
 QCoro::Task<QList<NodeInfo>> updateNodeList(MemoryDb& memoryDb);
-// The same on the configuration's memory database.
-QCoro::Task<QList<NodeInfo>> updateNodeList();
 
 // The nodes of the stored rows, in the database's order.
 QCoro::Task<QList<NodeInfo>> nodeList(MemoryDb& memoryDb);
-QCoro::Task<QList<NodeInfo>> nodeList();

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/engine_context.h"
 #include "app/window_manager.h"
 #include "common/task_helpers.h"
-#include "utils/display_metric_utils.h"
+#include "app/display_metric_utils.h"
 
 namespace {
 

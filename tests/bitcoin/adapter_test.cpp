@@ -6,12 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
 #include "network/api_list.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/json_fields.h"
+#include "ruv_web3/core/json_read.h"
 #include "utils/bitcoin/log_print.h"
 
 using namespace btc;
@@ -233,10 +233,10 @@ TEST_F(BitcoinAdapters, UndecodableAcceptedRepliesFail)
     for (const QByteArray& body : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"balance":"5"})")}) {
         answerAddressCalls(QStringLiteral("main"), text(200, body));
         BTCAdapter::resetThrottleForTesting();
-        EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), json::JsonTypeError) << body.data();
+        EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::TypeError) << body.data();
         fees.on("/api/v1/fees/recommended", [body](const Request&) { return text(200, body); });
         if (body != R"({"balance":"5"})")
-            EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), json::JsonTypeError);
+            EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), ruv_web3::TypeError);
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 QJsonObject parse(const char* text)
 {
-    return json::objectOf(QByteArray(text));
+    return ruv_web3::json_read::parseObject(QByteArray(text));
 }
 
 QByteArray compact(const QJsonObject& object)
@@ -71,14 +71,14 @@ TEST(BitcoinModels, HistoryBodyRoundTrips)
 {
     const BTCAddress address = BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(kFullAddressReply)));
     for (const AddressTransaction& tx : address.txs()) {
-        const QJsonObject body = tx.toJson();
+        const QJsonObject body = tx.toJson().toJsonObject();
         EXPECT_FALSE(body.contains("_provider"));
         if (!tx.inputs().isEmpty())
             EXPECT_EQ(body["inputs"].toArray()[0].toObject()["_provider"].toString(), kProviderLabel);
-        const AddressTransaction back = AddressTransaction::fromJson(json::objectOf(compact(body)));
+        const AddressTransaction back = AddressTransaction::fromJson(ruv_web3::json_read::parseObject(compact(body)));
         EXPECT_TRUE(back == tx) << compact(body).toStdString();
     }
-    const QJsonObject whole = address.toJson();
+    const QJsonObject whole = address.toJson().toJsonObject();
     EXPECT_EQ(whole["_provider"].toString(), kProviderLabel);
     EXPECT_EQ(whole["txs"].toArray().size(), 2);
 }
@@ -94,19 +94,19 @@ TEST(BitcoinModels, EmptyAndMissingValues)
     EXPECT_EQ(empty.confirmed(), "");
     EXPECT_EQ(empty.size(), 0);
     EXPECT_FALSE(empty.doubleSpend());
-    EXPECT_TRUE(empty.toJson()["block_hash"].isNull());
-    EXPECT_TRUE(empty.toJson()["inputs"].isNull());
+    EXPECT_TRUE(empty.toJson().toJsonObject()["block_hash"].isNull());
+    EXPECT_TRUE(empty.toJson().toJsonObject()["inputs"].isNull());
 
     // A reply without "txs" gives a set, empty list that is written as [].
     const BTCAddress address = BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(R"({"address":"x"})")));
     EXPECT_TRUE(address.txs.has_value());
-    EXPECT_TRUE(address.toJson()["txs"].isArray());
-    EXPECT_EQ(address.toJson()["txs"].toArray().size(), 0);
+    EXPECT_TRUE(address.toJson().toJsonObject()["txs"].isArray());
+    EXPECT_EQ(address.toJson().toJsonObject()["txs"].toArray().size(), 0);
 
     BTCFeesRecommended fees;
     fees.fastestFee = 9;
-    EXPECT_EQ(compact(fees.toJson()), R"({"fastestFee":9,"hourFee":0,"lowFee":0})");
-    EXPECT_EQ(compact(FeesRecommended().toJson()), R"({"fastestFee":0,"halfHourFee":0,"hourFee":0})");
+    EXPECT_EQ(compact(fees.toJson().toJsonObject()), R"({"fastestFee":9,"hourFee":0,"lowFee":0})");
+    EXPECT_EQ(compact(FeesRecommended().toJson().toJsonObject()), R"({"fastestFee":0,"halfHourFee":0,"hourFee":0})");
 }
 
 TEST(BitcoinModels, WrongJsonTypesFailTheRead)
@@ -123,9 +123,9 @@ TEST(BitcoinModels, WrongJsonTypesFailTheRead)
         R"({"n_tx": 1e30})",
     };
     for (const char* text : cases)
-        EXPECT_THROW(BlockcypherAddress::fromJson(parse(text)), json::JsonTypeError) << text;
-    EXPECT_THROW(json::objectOf(QByteArray("[1]")), json::JsonTypeError);
-    EXPECT_THROW(json::objectOf(QByteArray("not json")), json::JsonTypeError);
+        EXPECT_THROW(BlockcypherAddress::fromJson(parse(text)), ruv_web3::TypeError) << text;
+    EXPECT_THROW(ruv_web3::json_read::parseObject(QByteArray("[1]")), ruv_web3::TypeError);
+    EXPECT_THROW(ruv_web3::json_read::parseObject(QByteArray("not json")), ruv_web3::TypeError);
     EXPECT_EQ(BlockcypherAddress::fromJson(parse(R"({"balance": 2.0})")).balance(), 2);
 }
 
@@ -142,7 +142,7 @@ TEST(BitcoinModels, UnspentsKeepOrderAndProviderJson)
     EXPECT_EQ(unspents[0].txHash(), "aa");
     EXPECT_EQ(unspents[1].txOutputN(), 2);
     EXPECT_EQ(unspents[1].value(), 200);
-    EXPECT_EQ(compact(unspents[0].toJson()), compact(reply.txrefs()[0].toJson()));
+    EXPECT_EQ(compact(unspents[0].toJson().toJsonObject()), compact(reply.txrefs()[0].toJson().toJsonObject()));
     EXPECT_TRUE(BlockcypherMapping::toUnspents(BlockcypherUnspent::fromJson(QJsonObject())).isEmpty());
 }
 
@@ -150,7 +150,7 @@ TEST(BitcoinModels, BalanceUsesTheAskedAddress)
 {
     const BTCBalance balance = BlockcypherMapping::toBalance(
         BlockcypherBalance::fromJson(parse(R"({"address":"other","balance":10,"final_balance":12})")), "mine");
-    EXPECT_EQ(compact(balance.toJson()),
+    EXPECT_EQ(compact(balance.toJson().toJsonObject()),
               R"({"address":"mine","balance":10,"final_balance":12,"unconfirmed_balance":0})");
 }
 
@@ -176,8 +176,8 @@ TEST(BitcoinModels, PushReply)
 {
     EXPECT_EQ(BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab","block_height":-1}})")).tx().hash(), "ab");
     EXPECT_EQ(BlockcypherPushResponse::fromJson(parse(R"({"error":"x"})")).tx().hash(), "");
-    EXPECT_THROW(BlockcypherPushResponse::fromJson(parse(R"({"tx":"ab"})")), json::JsonTypeError);
-    const QJsonObject tx = BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab"}})")).tx().toJson();
+    EXPECT_THROW(BlockcypherPushResponse::fromJson(parse(R"({"tx":"ab"})")), ruv_web3::TypeError);
+    const QJsonObject tx = BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab"}})")).tx().toJson().toJsonObject();
     EXPECT_FALSE(tx.contains("block_hash"));
     EXPECT_FALSE(tx.contains("confirmed"));
     EXPECT_FALSE(tx.contains("confidence"));
@@ -190,6 +190,6 @@ TEST(BitcoinModels, FractionalConfidenceOfAnUnconfirmedTransactionIsKept)
         BlockcypherAddress::fromJson(parse(R"({"txs": [{"hash": "cc", "confidence": 0.9836}]})")));
     ASSERT_EQ(address.txs().size(), 1);
     EXPECT_DOUBLE_EQ(address.txs()[0].confidence(), 0.9836);
-    const AddressTransaction again = AddressTransaction::fromJson(address.txs()[0].toJson());
+    const AddressTransaction again = AddressTransaction::fromJson(address.txs()[0].toJson().toJsonObject());
     EXPECT_DOUBLE_EQ(again.confidence(), 0.9836);
 }

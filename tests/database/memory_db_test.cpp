@@ -4,6 +4,7 @@
 
 #include "data/node_info.h"
 #include "database/memory_db.h"
+#include "network/node_list.h"
 #include "database_fixture.h"
 
 namespace {
@@ -11,7 +12,7 @@ Node node(const QString& ruvId, qint64 number)
 {
     return Node{.ruvId = ruvId,
                 .number = number,
-                .body = NodeInfo::fromJson({{"number", number}, {"ruvId", ruvId}}).toJson().toJsonText()};
+                .body = nodeInfoFromGatewayItem({{"number", number}, {"ruvId", ruvId}}).toJson().toJsonText()};
 }
 InstantValueData instant(const QString& key, const QString& value)
 {
@@ -34,7 +35,7 @@ TEST(MemoryDb, NodesRemoveAllAndLookups)
     EXPECT_EQ(runTask(db.findNode("0x02").getSingleOrNull()), node("0x02", 2));
     EXPECT_FALSE(runTask(db.findNode("0x03").getSingleOrNull()).has_value());
 
-    const NodeInfo back = NodeInfo::fromJson(QJsonDocument::fromJson(all[0].body->toUtf8()).object());
+    const NodeInfo back = nodeInfoFromGatewayItem(QJsonDocument::fromJson(all[0].body->toUtf8()).object());
     EXPECT_EQ(back.number, 11);
     EXPECT_EQ(back.ruvId, "0x01");
 

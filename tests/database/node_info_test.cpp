@@ -2,9 +2,10 @@
 
 #include <QJsonDocument>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "data/node_info.h"
 #include "network/api_list.h"
+#include "network/node_list.h"
 #include "ruv_web3/core/json_read.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(NodeInfo, FromGatewayItem)
     setNetwork(Network::TEST_NET);
     loadGateways("test-gw.example", "dev-gw.example");
     for (const Case& c : cases) {
-        const NodeInfo node = NodeInfo::fromJson(json(c.json));
+        const NodeInfo node = nodeInfoFromGatewayItem(json(c.json));
         EXPECT_EQ(node.number, c.number) << c.json;
         EXPECT_EQ(node.ruvId, c.ruvId) << c.json;
         EXPECT_EQ(node.ip, c.ip) << c.json;
@@ -56,14 +57,14 @@ TEST(NodeInfo, FromGatewayItem)
 
     for (const char* bad : {R"({"number":"12"})", R"({"number":1.5})", R"({"ruvId":7})", R"({"httpUrl":[]})",
                             R"({"wsUrl":true})"})
-        EXPECT_THROW(NodeInfo::fromJson(json(bad)), ruv_web3::TypeError) << bad;
+        EXPECT_THROW(nodeInfoFromGatewayItem(json(bad)), ruv_web3::TypeError) << bad;
 }
 
 TEST(NodeInfo, StoredFormRoundTrip)
 {
     setNetwork(Network::MAIN_NET);
     loadGateways("gw.example", "dev-gw.example");
-    const NodeInfo node = NodeInfo::fromJson(json(
+    const NodeInfo node = nodeInfoFromGatewayItem(json(
         R"({"number":3,"ruvId":"0x01","httpUrl":"http://h","wsUrl":"http://h","proxyUrl":"https://evil"})"));
     EXPECT_EQ(
         node.toJson().toJson(),
@@ -73,13 +74,13 @@ TEST(NodeInfo, StoredFormRoundTrip)
     // Reading the stored form back keeps number, RuvID and the proxies, and resets
     // the node's own URLs; another network's gateway moves the proxies with it.
     const QJsonObject stored = node.toJson().toJsonValue().toObject();
-    const NodeInfo back = NodeInfo::fromJson(stored);
+    const NodeInfo back = nodeInfoFromGatewayItem(stored);
     EXPECT_EQ(back.number, 3);
     EXPECT_EQ(back.ruvId, "0x01");
     EXPECT_EQ(back.ip, "http://");
     EXPECT_EQ(back.ws, "ws://");
     EXPECT_EQ(back.proxyUrl, node.proxyUrl);
     setNetwork(Network::DEV_NET);
-    EXPECT_EQ(NodeInfo::fromJson(stored).proxyWs, "wss://dev-gw.example/v1/rpc/node/3/ws");
+    EXPECT_EQ(nodeInfoFromGatewayItem(stored).proxyWs, "wss://dev-gw.example/v1/rpc/node/3/ws");
     setNetwork(Network::MAIN_NET);
 }

@@ -32,8 +32,8 @@ TEST(AccountRecords, EnvelopeResultForms)
         R"({"status": 1, "result": []})",
     };
     for (const char* text : failing) {
-        EXPECT_THROW(EtherScanResponse::fromJson(parse(text)), record_json::JsonTypeError) << text;
-        EXPECT_THROW(ErcScanResponse::fromJson(parse(text)), record_json::JsonTypeError) << text;
+        EXPECT_THROW(EtherScanResponse::fromJson(parse(text)), ruv_web3::TypeError) << text;
+        EXPECT_THROW(ErcScanResponse::fromJson(parse(text)), ruv_web3::TypeError) << text;
     }
 }
 
@@ -59,7 +59,7 @@ TEST(AccountRecords, TransactionFallbacksAndNullWriter)
     EXPECT_EQ(item.timeStamp(), QStringLiteral("0"));
     EXPECT_EQ(item.txreceiptStatus(), QStringLiteral("0"));
     EXPECT_EQ(item.input(), QStringLiteral("0x"));
-    const QJsonObject written = item.toJson();
+    const QJsonObject written = item.toJson().toJsonObject();
     EXPECT_EQ(written.size(), 18);
     for (const QJsonValue& value : written)
         EXPECT_TRUE(value.isNull());
@@ -73,7 +73,7 @@ TEST(AccountRecords, TransferFallbacksAndNullWriter)
     EXPECT_EQ(item.tokenName(), QString());
     EXPECT_EQ(item.tokenSymbol(), QString());
     EXPECT_EQ(item.tokenDecimal(), QStringLiteral("0"));
-    const QJsonObject written = item.toJson();
+    const QJsonObject written = item.toJson().toJsonObject();
     EXPECT_EQ(written.size(), 19);
     for (const QJsonValue& value : written)
         EXPECT_TRUE(value.isNull());
@@ -88,20 +88,20 @@ TEST(AccountRecords, ItemsRoundTripThroughTheirWriter)
         "input": "0x", "contractAddress": "", "cumulativeGasUsed": "5", "gasUsed": "21000",
         "confirmations": "3", "unknownKey": "ignored"})");
     const auto item = ethscan_response::Result::fromJson(tx);
-    EXPECT_EQ(ethscan_response::Result::fromJson(item.toJson()), item);
-    EXPECT_FALSE(item.toJson().contains(QStringLiteral("unknownKey")));
+    EXPECT_EQ(ethscan_response::Result::fromJson(item.toJson().toJsonObject()), item);
+    EXPECT_FALSE(item.toJson().toJsonObject().contains(QStringLiteral("unknownKey")));
     EXPECT_EQ(item.txreceiptStatus(), QStringLiteral("1"));
 
     const QJsonObject transfer = parse(R"({"hash": "0xh", "tokenDecimal": "6", "value": "1500000",
         "contractAddress": "0xc", "tokenSymbol": "USDT"})");
     const auto token = ercscan_response::Result::fromJson(transfer);
-    EXPECT_EQ(ercscan_response::Result::fromJson(token.toJson()), token);
+    EXPECT_EQ(ercscan_response::Result::fromJson(token.toJson().toJsonObject()), token);
     EXPECT_EQ(token.tokenDecimal(), QStringLiteral("6"));
     EXPECT_EQ(token.contractAddress(), std::optional<QString>(QStringLiteral("0xc")));
 
     const ErcScanResponse envelope = ErcScanResponse::fromJson(QJsonObject{
         {QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("result"), QJsonArray{transfer}}});
-    EXPECT_EQ(ErcScanResponse::fromJson(envelope.toJson()).toJson(), envelope.toJson());
+    EXPECT_EQ(ErcScanResponse::fromJson(envelope.toJson().toJsonObject()).toJson().toJsonObject(), envelope.toJson().toJsonObject());
 }
 
 } // namespace

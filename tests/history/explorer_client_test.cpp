@@ -7,7 +7,7 @@
 #include "common/fakes/explorer_fakes.h"
 #include "common/task_helpers.h"
 #include "history/explorer_hosts.h"
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
@@ -163,9 +163,9 @@ TEST_F(ExplorerClient, PageThatIsNotJsonFailsTheCall)
 {
     explorer.setPageReply(1, fakes::Reply{200, "<html>"});
     EXPECT_THROW(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("RUV"))),
-                 record_json::JsonTypeError);
+                 ruv_web3::TypeError);
     EXPECT_THROW(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("QTK"), kContract)),
-                 record_json::JsonTypeError);
+                 ruv_web3::TypeError);
 }
 
 TEST_F(ExplorerClient, TokenFlowFetchesTheCarryingTransactions)
@@ -206,7 +206,7 @@ TEST_F(ExplorerClient, TokenPageWithoutContentFails)
 {
     explorer.setPageReply(1, fakes::Reply::json(QJsonObject{{QStringLiteral("totalPages"), 1}}));
     EXPECT_THROW(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("QTK"), kContract)),
-                 record_json::JsonTypeError);
+                 ruv_web3::TypeError);
 }
 
 TEST_F(ExplorerClient, RequestsThatDoNotFitTheirTypeFailBeforeAnyRequest)

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 
 // Points the explorer API of the two channels at the given hosts through the

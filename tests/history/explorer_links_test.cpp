@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QUrl>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "common/task_helpers.h"
 #include "network/api_list.h"
 #include "utils/web_page_launch.h"

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 
 namespace {
@@ -18,7 +18,7 @@ const QString kBlockHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
 
 TEST(MainTxContent, EmptyObjectWritesEveryFallback)
 {
-    const QJsonObject json = MainTxContent::fromJson({}).toJson();
+    const QJsonObject json = MainTxContent::fromJson({}).toJson().toJsonObject();
     const QJsonObject expected = parse(R"({
         "blockNumber": "0", "blockHash": "0x", "transactionIndex": 0, "hash": "0x", "from": "0x",
         "to": "0x", "value": "0", "gas": "0", "gasUsed": "0", "gasPrice": "0", "errCode": "",
@@ -57,7 +57,7 @@ TEST(MainTxContent, RewardEntriesDeriveHashAndSender)
         EXPECT_EQ(record.from(), QStringLiteral("0x00010000000000030002"));
 
         // Written and read again, the derived values stay and no longer count as a reward.
-        const MainTxContent again = MainTxContent::fromJson(record.toJson());
+        const MainTxContent again = MainTxContent::fromJson(record.toJson().toJsonObject());
         EXPECT_EQ(again.hash(), c.expectedHash);
         EXPECT_EQ(again.from(), QStringLiteral("0x00010000000000030002"));
     }
@@ -94,7 +94,7 @@ TEST(MainTxContent, WrongKindsFailTheRead)
         R"({"workNodes": "a"})",        R"({"qtkMethod": true})",
     };
     for (const char* text : cases)
-        EXPECT_THROW(MainTxContent::fromJson(parse(text)), record_json::JsonTypeError) << text;
+        EXPECT_THROW(MainTxContent::fromJson(parse(text)), ruv_web3::TypeError) << text;
     // Null counts as absent.
     EXPECT_EQ(MainTxContent::fromJson(parse(R"({"hash": null})")).hash(), QStringLiteral("0x"));
 }
@@ -104,35 +104,35 @@ TEST(Qtk2xTxContent, FallbacksAndRoundTrip)
     const Qtk2xTxContent empty = Qtk2xTxContent::fromJson({});
     EXPECT_EQ(empty.txHash(), QStringLiteral("0x"));
     EXPECT_EQ(empty.amount(), QStringLiteral("0"));
-    EXPECT_EQ(empty.toJson().size(), 11);
+    EXPECT_EQ(empty.toJson().toJsonObject().size(), 11);
 
     const QJsonObject json =
         parse(R"({"qtkType": "0x14", "qtkMethod": 1, "txHash": "0x12", "blockNumber": "7",
         "contract": "0xcc", "from": "0xaa", "status": 1, "timestamp": "t", "amount": "5", "to": "0xbb",
         "qtkFrom": "0xaa"})");
-    EXPECT_EQ(Qtk2xTxContent::fromJson(json).toJson(), json);
+    EXPECT_EQ(Qtk2xTxContent::fromJson(json).toJson().toJsonObject(), json);
 }
 
 TEST(ExplorerPages, ContentRules)
 {
     const MainTxsResponse empty = MainTxsResponse::fromJson(parse(R"({"content": null})"));
     EXPECT_TRUE(empty.content().isEmpty());
-    const QJsonObject written = empty.toJson();
+    const QJsonObject written = empty.toJson().toJsonObject();
     for (const char* key : {"totalElements", "totalPages", "number", "size", "numberOfElements"})
         EXPECT_EQ(written.value(QLatin1String(key)), QJsonValue(0)) << key;
     EXPECT_EQ(written.value(QStringLiteral("content")), QJsonValue(QJsonArray()));
 
-    EXPECT_THROW(Qtk2xTxsResponse::fromJson(parse(R"({"totalPages": 1})")), record_json::JsonTypeError);
+    EXPECT_THROW(Qtk2xTxsResponse::fromJson(parse(R"({"totalPages": 1})")), ruv_web3::TypeError);
     const Qtk2xTxsResponse tokenPage =
         Qtk2xTxsResponse::fromJson(parse(R"({"content": [{"txHash": "0x1"}]})"));
     ASSERT_EQ(tokenPage.content().size(), 1);
-    EXPECT_EQ(tokenPage.toJson().value(QStringLiteral("totalPages")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(tokenPage.toJson().toJsonObject().value(QStringLiteral("totalPages")), QJsonValue(QJsonValue::Null));
 }
 
 TEST(ExplorerPages, MalformedEntryFailsStrictReadAndIsSkippedWhenCollected)
 {
     const QJsonObject page = parse(R"({"content": [{"hash": "0x1"}, {"hash": 7}, 5, {"hash": "0x3"}]})");
-    EXPECT_THROW(MainTxsResponse::fromJson(page), record_json::JsonTypeError);
+    EXPECT_THROW(MainTxsResponse::fromJson(page), ruv_web3::TypeError);
 
     QStringList skipped;
     int rawCount = -1;
@@ -156,7 +156,7 @@ TEST(RuvScanApiBridgeResponse, EmptyAndRoundTrip)
         "txs": [{"hash": "0x1", "timestamp": "2021-01-01T00:00:00"}]})");
     const RuvScanApiBridgeResponse read = RuvScanApiBridgeResponse::fromJson(bridge);
     ASSERT_EQ(read.txs().size(), 1);
-    EXPECT_EQ(RuvScanApiBridgeResponse::fromJson(read.toJson()).toJson(), read.toJson());
+    EXPECT_EQ(RuvScanApiBridgeResponse::fromJson(read.toJson().toJsonObject()).toJson().toJsonObject(), read.toJson().toJsonObject());
 }
 
 } // namespace

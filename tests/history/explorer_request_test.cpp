@@ -45,17 +45,17 @@ TEST_F(ExplorerRequest, JsonForms)
 {
     const ClientRequest request(std::nullopt, kRuvId, QStringLiteral("RUV"));
     EXPECT_EQ(request.size(), 100);
-    const QJsonObject json = request.toJson();
+    const QJsonObject json = request.toJson().toJsonObject();
     EXPECT_EQ(json.value(QStringLiteral("type")), QJsonValue(QStringLiteral("RUV")));
     EXPECT_TRUE(json.value(QStringLiteral("qtkAddress")).isNull());
     EXPECT_TRUE(json.value(QStringLiteral("latestHash")).isNull());
     EXPECT_EQ(json.value(QStringLiteral("size")), QJsonValue(100));
 
-    const QJsonObject page = MainTxsRequest(kRuvId, 1).toJson();
+    const QJsonObject page = MainTxsRequest(kRuvId, 1).toJson().toJsonObject();
     EXPECT_TRUE(page.value(QStringLiteral("blockNumber")).isNull());
     EXPECT_EQ(page.value(QStringLiteral("txType")), QJsonValue(QStringLiteral("ORIGINAL")));
     EXPECT_TRUE(
-        Qtk2xTxsRequest(1, QStringLiteral("0xc"), kRuvId).toJson().contains(QStringLiteral("qtk_address")));
+        Qtk2xTxsRequest(1, QStringLiteral("0xc"), kRuvId).toJson().toJsonObject().contains(QStringLiteral("qtk_address")));
 }
 
 TEST(ExplorerErrors, TextForms)

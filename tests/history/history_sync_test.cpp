@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "common/fakes/explorer_fakes.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"

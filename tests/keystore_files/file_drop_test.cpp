@@ -10,7 +10,7 @@
 
 #include "keystore_files/keystore_files_fixture.h"
 #include "widget/file_drop/app_file_pick_context.h"
-#include "widget/file_drop/end_with_checker.h"
+#include "utils/end_with_checker.h"
 #include "widget/file_drop/file_drop_widget_window.h"
 
 using keystore_files_test::FakeKeystoreFileContext;

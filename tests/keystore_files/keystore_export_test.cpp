@@ -10,7 +10,7 @@
 #include "common/task_helpers.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
-#include "utils/keystore_export.h"
+#include "flows/keystore/keystore_export.h"
 
 using namespace keystore_files_test;
 using ruv_keystore::Keystore;

@@ -11,8 +11,8 @@
 #include "database/services_db.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
-#include "utils/keystore_export.h"
-#include "utils/keystore_import.h"
+#include "flows/keystore/keystore_export.h"
+#include "flows/keystore/keystore_import.h"
 
 using namespace keystore_files_test;
 using ruv_keystore::Keystore;

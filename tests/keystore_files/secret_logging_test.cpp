@@ -27,7 +27,7 @@
 #include "ruv_web3/utils/log_print.h"
 #include "utils/bitcoin/log_print.h"
 #include "utils/key_derivation_method.h"
-#include "utils/keystore_import.h"
+#include "flows/keystore/keystore_import.h"
 #include "utils/log_print.h"
 
 // The wallet's own flows, run with every log gate open, must never print a secret:

@@ -6,9 +6,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "app/network_type.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 
 TEST(LocalnetAsset, PathComesFromTheEnvironmentThenThePreferenceThenTheRuntimeFolder)

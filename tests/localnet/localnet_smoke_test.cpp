@@ -12,9 +12,10 @@
 #include <QTemporaryDir>
 
 #include "app/app_config.h"
-#include "app/network_type.h"
+#include "app/configured_jobs.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "flows/send/raw_transaction_util.h"

@@ -5,11 +5,11 @@
 #include <QJsonDocument>
 
 #include "common/task_helpers.h"
+#include "flows/keystore/keystore_export.h"
+#include "flows/keystore/keystore_import.h"
 #include "onboarding_fixture.h"
 #include "screen/intro/intro_model.h"
 #include "scripted_file_context.h"
-#include "utils/keystore_export.h"
-#include "utils/keystore_import.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"

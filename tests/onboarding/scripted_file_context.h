@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 
 namespace onboarding_test {
 

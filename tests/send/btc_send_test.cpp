@@ -9,7 +9,7 @@
 
 #include <secp256k1.h>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"

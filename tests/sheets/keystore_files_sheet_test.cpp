@@ -5,9 +5,9 @@
 #include <QSettings>
 
 #include "common/task_helpers.h"
+#include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "sheet_window_fixture.h"
-#include "utils/keystore_export.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
 

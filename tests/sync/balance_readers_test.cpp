@@ -8,7 +8,7 @@
 #include "common/fakes/chain_node_fakes.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "network/data/balance_readers.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"

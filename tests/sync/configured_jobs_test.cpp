@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_config.h"
+#include "app/configured_jobs.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "network/data/balance_update.h"

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/ansi_color.h"

@@ -73,12 +73,12 @@ FeeEstimateInfo::FeeEstimateInfo(qint64 estTime, QString feeLabel, BigInt price,
 {
 }
 
-QJsonObject FeeEstimateInfo::toJson() const
+ruv_web3::OrderedJson FeeEstimateInfo::toJson() const
 {
-    return QJsonObject{{QStringLiteral("fee_label"), feeLabel()},
-                       {QStringLiteral("fee_unit_value"), _feeUnitValue},
-                       {QStringLiteral("fee_value"), _feeValue},
-                       {QStringLiteral("est_time"), _estTime}};
+    return ruv_web3::OrderedJson::object({{QStringLiteral("fee_label"), feeLabel()},
+                                          {QStringLiteral("fee_unit_value"), _feeUnitValue},
+                                          {QStringLiteral("fee_value"), _feeValue},
+                                          {QStringLiteral("est_time"), _estTime}});
 }
 
 EthGasStation EthGasStation::fromJson(const QJsonObject& json)

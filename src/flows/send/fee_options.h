@@ -36,8 +36,8 @@ public:
     qint64 estTime() const { return _estTime; }
     const ruv_web3::BigInt& price() const { return _price; }
 
-    // {"fee_label", "fee_unit_value", "fee_value", "est_time"}
-    QJsonObject toJson() const;
+    // {"fee_label", "fee_unit_value", "fee_value", "est_time"} in this order.
+    ruv_web3::OrderedJson toJson() const;
     bool operator==(const FeeEstimateInfo&) const = default;
 
 private:

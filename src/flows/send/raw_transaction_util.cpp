@@ -79,10 +79,10 @@ btc::Input inputOf(const btc::BTCTxUnspent& unspent)
 
 QString unspentListJson(const QList<btc::BTCTxUnspent>& list)
 {
-    QJsonArray array;
+    ruv_web3::OrderedJson array = ruv_web3::OrderedJson::array();
     for (const auto& unspent : list)
         array.append(unspent.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return array.toJsonText();
 }
 
 // The reply of eth_chainId: the chain id as a hex text.

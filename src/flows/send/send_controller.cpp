@@ -11,7 +11,7 @@
 #include "ruv_web3/utils/errors.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/keystore_import.h"
+#include "flows/keystore/keystore_import.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 

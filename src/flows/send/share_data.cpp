@@ -67,9 +67,10 @@ ShareData ShareData::fromJson(const QVariantMap& map)
                     parseSignedHex(vText));
 }
 
-QJsonObject ShareData::toJson() const
+ruv_web3::OrderedJson ShareData::toJson() const
 {
-    return QJsonObject{{QStringLiteral("wid"), _wid}, {QStringLiteral("t"), _t}, {QStringLiteral("v"), _v}};
+    return ruv_web3::OrderedJson::object(
+        {{QStringLiteral("wid"), _wid}, {QStringLiteral("t"), _t}, {QStringLiteral("v"), _v}});
 }
 
 BigInt ShareData::amount() const

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include <QJsonObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 
+#include "ruv_web3/core/ordered_json.h"
 #include "ruv_web3/utils/big_int.h"
 
 // The payload of a share link, "https://<wallet site>/share?wid=…&t=…&v=…": the
@@ -24,7 +24,7 @@ public:
     static ShareData fromJson(const QVariantMap& map);
 
     // {"wid", "t", "v"} in this order.
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const QString& wid() const { return _wid; }
     const QString& t() const { return _t; }

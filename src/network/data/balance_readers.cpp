@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 
 #include "network/data/balance_rules.h"
 #include "network/data/sync_settings.h"
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<PairBalance>> readBitcoinBalance(ruv_keystore::Keystor
     PairBalance out;
     out.balance = scaledAmount(record->balance.value_or(0), kBitcoinDecimals);
     out.unconfirmedBalance = scaledAmount(record->unconfirmedBalance.value_or(0), kBitcoinDecimals);
-    out.body = QString::fromUtf8(QJsonDocument(record->toJson()).toJson(QJsonDocument::Compact));
+    out.body = record->toJson().toJsonText();
     co_return out;
 }
 

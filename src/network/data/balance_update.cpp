@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_config.h"
 #include "data/coin_service_info.h"
 #include "network/data/balance_readers.h"
 #include "network/data/balance_rules.h"
@@ -120,17 +119,4 @@ QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& pe
     QList<KeystoreData> keystores = co_await services.allKeystoreList().get();
     QList<CoinInfoData> coins = co_await services.selectedCoinInfoList().get();
     co_return co_await updateBalance(personal, std::move(keystores), std::move(coins));
-}
-
-QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
-{
-    const std::shared_ptr<PersonalizeDb> db = personalizeDb();
-    co_return co_await updateBalance(*db, std::move(keystores), std::move(coins));
-}
-
-QCoro::Task<BalanceMap> allUpdateBalance()
-{
-    const std::shared_ptr<ServicesDb> services = serviceDb();
-    const std::shared_ptr<PersonalizeDb> personal = personalizeDb();
-    co_return co_await allUpdateBalance(*services, *personal);
 }

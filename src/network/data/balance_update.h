@@ -46,7 +46,3 @@ QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> key
 
 // Every keystore for every shown coin (priority 0 to 999) of the services database.
 QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal);
-
-// The same on the configuration's databases.
-QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins);
-QCoro::Task<BalanceMap> allUpdateBalance();

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "app/app_config.h"
 #include "database/services_db.h"
 #include "network/api_list.h"
 #include "network/data/coin_list_rules.h"
@@ -84,10 +83,4 @@ QCoro::Task<QList<CoinServiceInfo>> updateCoinList(ServicesDb& db)
 
     co_await updateExchangeRatio(db, marketCapIds);
     co_return coins;
-}
-
-QCoro::Task<QList<CoinServiceInfo>> updateCoinList()
-{
-    const std::shared_ptr<ServicesDb> db = serviceDb();
-    co_return co_await updateCoinList(*db);
 }

@@ -26,8 +26,6 @@ class ServicesDb;
 // reply whose list is empty writes and removes nothing: the stored coins and their
 // order stay. Yields the coins of the reply, in reply order, market ids set.
 QCoro::Task<QList<CoinServiceInfo>> updateCoinList(ServicesDb& db);
-// The same on the configuration's services database.
-QCoro::Task<QList<CoinServiceInfo>> updateCoinList();
 
 // The service answered the coin-list request with a status other than 200.
 class CoinListException : public std::runtime_error {

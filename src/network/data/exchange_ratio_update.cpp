@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include "app/app_config.h"
 #include "database/services_db.h"
 #include "network/data/sync_settings.h"
 #include "network/http.h"
@@ -92,10 +91,4 @@ QCoro::Task<> updateExchangeRatio(ServicesDb& db, QStringList marketCapIds)
         }
     }
     logPrint(QStringLiteral("exchange list : ") + rows.toJsonText());
-}
-
-QCoro::Task<> updateExchangeRatio(QStringList marketCapIds)
-{
-    const std::shared_ptr<ServicesDb> db = serviceDb();
-    co_await updateExchangeRatio(*db, std::move(marketCapIds));
 }

@@ -25,5 +25,3 @@ QString marketsUrl(const QString& baseUrl, const QString& fiatCode, const QStrin
 // that cannot become a row ("id" or "symbol" not a text) or whose write fails is
 // logged and passed over; the others are stored.
 QCoro::Task<> updateExchangeRatio(ServicesDb& db, QStringList marketCapIds);
-// The same on the configuration's services database.
-QCoro::Task<> updateExchangeRatio(QStringList marketCapIds);

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "network/data/balance_rules.h"
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
 #include "ruv_web3/qtk/qtk22_struct.h"
@@ -21,9 +21,10 @@ using ruv_web3::FormatException;
 constexpr int kCoinDecimals = 18;
 constexpr int kSatoshiDecimals = 8;
 
-QString jsonText(const QJsonObject& json)
+// A stored body: compact, its keys in the record's own order.
+QString jsonText(const ruv_web3::OrderedJson& json)
 {
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    return json.toJsonText();
 }
 
 double gasFee(const QString& gasPrice, const QString& gasUsed)
@@ -232,7 +233,7 @@ std::optional<RowValues> bitcoinRow(const btc::AddressTransaction& tx, const QSt
 
 QString rewardPagingKey(const QString& body)
 {
-    const MainTxContent record = MainTxContent::fromJson(record_json::parseObject(body.toUtf8()));
+    const MainTxContent record = MainTxContent::fromJson(ruv_web3::json_read::parseObject(body.toUtf8()));
     return rewardTxId(record.blockHash(), record.transactionIndex());
 }
 

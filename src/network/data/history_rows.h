@@ -54,7 +54,7 @@ QDateTime parsePlatformTimestamp(const QString& text);
 QDateTime parseIsoTimestamp(const QString& text);
 
 // The paging key of a stored reward row: the block hash and index of its body.
-// Throws record_json::JsonTypeError when the body is no platform transaction.
+// Throws ruv_web3::TypeError when the body is no platform transaction.
 QString rewardPagingKey(const QString& body);
 
 // Describes a set of texts kept in insertion order: "empty", the one text, or the

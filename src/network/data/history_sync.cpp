@@ -9,13 +9,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "app/app_config.h"
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
 #include "network/data/outside_text.h"
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/user_agent.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
@@ -46,11 +45,6 @@ QString errorText(const std::exception& error)
 void logError(const std::exception& error)
 {
     ruv_web3::logPrint(errorText(error));
-}
-
-QString compactJson(const QJsonObject& json)
-{
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 // The account API's request: the configured URL with its own query kept, and
@@ -127,14 +121,14 @@ QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QL
 {
     for (const CoinInfoData& coinRow : coins) {
         const CoinServiceInfo coin =
-            CoinServiceInfo::fromJson(record_json::parseObject(coinRow.body.toUtf8()));
+            CoinServiceInfo::fromJson(ruv_web3::json_read::parseObject(coinRow.body.toUtf8()));
         const balance_rules::Chain chain = balance_rules::chainOf(coin.currencyId);
         if (chain == balance_rules::Chain::None)
             continue;
         // A coin-list entry without a contract reads as the text "null": the chain's own coin.
         const bool token = balance_rules::hasContract(coin.contract);
         for (const KeystoreData& keystoreRow : keystores) {
-            const Keystore keystore = Keystore::fromJson(record_json::parseObject(keystoreRow.body.toUtf8()));
+            const Keystore keystore = Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow.body.toUtf8()));
             switch (chain) {
             case balance_rules::Chain::Ruvelant:
                 co_await platform(keystore, coin, token);
@@ -234,7 +228,7 @@ QCoro::Task<> HistorySyncRun::platform(const Keystore& keystore, const CoinServi
         co_return;
     }
     ruv_web3::logPrint(QStringLiteral("[") + kind + QStringLiteral("] apiBridgeResponse : ") +
-                       compactJson(request.toJson()) + QLatin1Char(' ') + compactJson(bridge->toJson()));
+                       request.toJson().toJsonText() + QLatin1Char(' ') + bridge->toJson().toJsonText());
 
     for (const MainTxContent& record : bridge->txs()) {
         try {
@@ -291,7 +285,7 @@ QCoro::Task<> HistorySyncRun::account(const Keystore& keystore, const CoinServic
             request.setRawHeader("User-Agent", getUserAgent().toUtf8());
             const ruv_web3::HttpResponse reply =
                 co_await ruv_web3::sendHttpRequest(m_client.get(), "GET", request);
-            const QJsonObject body = record_json::parseObject(reply.bodyBytes);
+            const QJsonObject body = ruv_web3::json_read::parseObject(reply.bodyBytes);
 
             QStringList skipped;
             const QList<AccountItem> items =
@@ -364,10 +358,4 @@ QCoro::Task<> updateHistories(PersonalizeDb& db, QList<KeystoreData> keystores, 
 {
     HistorySyncRun run(db);
     co_await run.run(keystores, coins);
-}
-
-QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
-{
-    const std::shared_ptr<PersonalizeDb> db = personalizeDb();
-    co_await updateHistories(*db, std::move(keystores), std::move(coins));
 }

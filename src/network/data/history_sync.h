@@ -26,8 +26,6 @@ class PersonalizeDb;
 // the run goes on with the others and stores their rows, and then fails with that
 // error. A keystore or coin row whose body is not its record's JSON ends the run
 // at once with that error and stores nothing; so does a failed batch.
-QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins);
-// The same on a given database (the configuration's personalize database above).
 QCoro::Task<> updateHistories(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins);
 
 inline constexpr int kAccountApiMaxPages = 10;

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/core/ordered_json.h"
 
 // The envelope of the Etherscan-style account API's list replies:
 // {"status", "message", "result": [items]}. "status" and "message" are kept, not
@@ -26,31 +27,32 @@ public:
         const QJsonValue result = json.value(QStringLiteral("result"));
         if (!result.isUndefined() && !result.isNull()) {
             if (!result.isArray())
-                throw record_json::JsonTypeError(QStringLiteral("\"result\" is not a list"));
+                throw ruv_web3::TypeError(QStringLiteral("\"result\" is not a list"));
             for (const QJsonValue& element : result.toArray()) {
                 try {
-                    out.m_result.append(
-                        Item::fromJson(record_json::requireObject(element, QStringLiteral("result"))));
-                } catch (const record_json::JsonTypeError& error) {
+                    out.m_result.append(Item::fromJson(
+                        ruv_web3::json_read::requireObject(element, QStringLiteral("result"))));
+                } catch (const ruv_web3::TypeError& error) {
                     if (!skippedErrors)
                         throw;
                     skippedErrors->append(QString::fromStdString(error.what()));
                 }
             }
         }
-        out.m_status = record_json::optText(json, QStringLiteral("status"));
-        out.m_message = record_json::optText(json, QStringLiteral("message"));
+        out.m_status = ruv_web3::json_read::optString(json, QStringLiteral("status"));
+        out.m_message = ruv_web3::json_read::optString(json, QStringLiteral("message"));
         return out;
     }
 
-    QJsonObject toJson() const
+    ruv_web3::OrderedJson toJson() const
     {
-        QJsonArray items;
+        ruv_web3::OrderedJson items = ruv_web3::OrderedJson::array();
         for (const Item& item : m_result)
             items.append(item.toJson());
-        return QJsonObject{{QStringLiteral("status"), record_json::write(m_status)},
-                           {QStringLiteral("message"), record_json::write(m_message)},
-                           {QStringLiteral("result"), items}};
+        return ruv_web3::OrderedJson::object(
+            {{QStringLiteral("status"), ruv_web3::json_write::optional(m_status)},
+             {QStringLiteral("message"), ruv_web3::json_write::optional(m_message)},
+             {QStringLiteral("result"), items}});
     }
 
     const std::optional<QString>& status() const { return m_status; }
@@ -69,11 +71,12 @@ template <typename Keys> class ScanTextRecord {
 public:
     static constexpr int kFieldCount = static_cast<int>(std::size(Keys::names));
 
-    QJsonObject toJson() const
+    // The keys in the order of `Keys`, absent values as null.
+    ruv_web3::OrderedJson toJson() const
     {
-        QJsonObject json;
+        ruv_web3::OrderedJson json = ruv_web3::OrderedJson::object();
         for (int i = 0; i < kFieldCount; ++i)
-            json.insert(QLatin1String(Keys::names[i]), record_json::write(m_fields[i]));
+            json.insert(QLatin1String(Keys::names[i]), ruv_web3::json_write::optional(m_fields[i]));
         return json;
     }
 
@@ -83,7 +86,7 @@ protected:
     void readFields(const QJsonObject& json)
     {
         for (int i = 0; i < kFieldCount; ++i)
-            m_fields[i] = record_json::optText(json, QLatin1String(Keys::names[i]));
+            m_fields[i] = ruv_web3::json_read::optString(json, QLatin1String(Keys::names[i]));
     }
     const std::optional<QString>& field(int index) const { return m_fields[index]; }
     QString text(int index, const QString& fallback) const { return m_fields[index].value_or(fallback); }

@@ -9,7 +9,7 @@
 #include <QNetworkRequest>
 
 #include "network/data/outside_text.h"
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "network/user_agent.h"
@@ -78,7 +78,7 @@ QJsonObject bridgeResult(CallState& state)
     state.client.reset();
     QJsonArray txs;
     for (const MainTxContent& record : state.records)
-        txs.append(record.toJson());
+        txs.append(record.toJson().toJsonValue());
     const qint64 workingMs = endMicros / 1000 - state.startMicros / 1000;
     return QJsonObject{{QStringLiteral("count"), static_cast<qint64>(state.records.size())},
                        {QStringLiteral("working_time"), QString::number(workingMs) + QStringLiteral(" ms")},
@@ -98,7 +98,7 @@ QCoro::Task<QJsonObject> mainTxHandle(bool testnet, ClientRequest request)
             break; // a later page would leave a hole behind the one missed
         QStringList skipped;
         int listed = 0;
-        const QJsonObject body = record_json::parseObject(reply.bodyBytes);
+        const QJsonObject body = ruv_web3::json_read::parseObject(reply.bodyBytes);
         const MainTxsResponse txs = MainTxsResponse::fromJson(body, &skipped, &listed);
         logSkipped(skipped);
         for (const MainTxContent& record : txs.content()) {
@@ -108,7 +108,7 @@ QCoro::Task<QJsonObject> mainTxHandle(bool testnet, ClientRequest request)
             }
             state.records.append(record);
         }
-        const auto totalPages = record_json::optInteger(body, QStringLiteral("totalPages"));
+        const auto totalPages = ruv_web3::json_read::optInteger(body, QStringLiteral("totalPages"));
         if (!hasMorePages(listed, request.size(), page, totalPages))
             break;
     }
@@ -129,7 +129,7 @@ QCoro::Task<QJsonObject> qtk2xTxHandle(ClientRequest request, bool testnet)
         QStringList skipped;
         int listed = 0;
         const Qtk2xTxsResponse transfers =
-            Qtk2xTxsResponse::fromJson(record_json::parseObject(reply.bodyBytes), &skipped, &listed);
+            Qtk2xTxsResponse::fromJson(ruv_web3::json_read::parseObject(reply.bodyBytes), &skipped, &listed);
         logSkipped(skipped);
         for (const Qtk2xTxContent& transfer : transfers.content()) {
             const QString hash = transfer.txHash();
@@ -147,8 +147,8 @@ QCoro::Task<QJsonObject> qtk2xTxHandle(ClientRequest request, bool testnet)
             if (txReply.statusCode != 200)
                 continue;
             try {
-                state.records.append(MainTxContent::fromJson(record_json::parseObject(txReply.bodyBytes)));
-            } catch (const record_json::JsonTypeError& error) {
+                state.records.append(MainTxContent::fromJson(ruv_web3::json_read::parseObject(txReply.bodyBytes)));
+            } catch (const ruv_web3::TypeError& error) {
                 logSkipped({QString::fromStdString(error.what())});
             }
         }

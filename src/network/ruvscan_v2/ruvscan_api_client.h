@@ -22,7 +22,7 @@
 // Fails with ParameterException or NotSupportException for a request that does
 // not fit its type (before any request is made), with
 // ruv_web3::HttpTransportException when an exchange fails, and with
-// record_json::JsonTypeError when a page is not a JSON object of the explorer's
+// ruv_web3::TypeError when a page is not a JSON object of the explorer's
 // layout. Failures of the token flow are logged first.
 QCoro::Task<QJsonObject> apiHandle(ClientRequest request, bool testnet);
 

@@ -1,6 +1,9 @@
 #include "network/ruvscan_v2/ruvscan_request.h"
 
 #include "network/api_list.h"
+#include "ruv_web3/core/json_read.h"
+
+using ruv_web3::OrderedJson;
 
 namespace {
 
@@ -12,11 +15,6 @@ QString encoded(const QString& text)
 QUrl urlOf(NetworkChannel channel, const QString& pathAndQuery)
 {
     return QUrl::fromEncoded((ruvScanApiBase(channel) + pathAndQuery).toLatin1(), QUrl::StrictMode);
-}
-
-QJsonValue textOrNull(const std::optional<QString>& text)
-{
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
@@ -37,13 +35,13 @@ ClientRequest::ClientRequest(std::optional<QString> latestHash, QString ruvId, Q
 {
 }
 
-QJsonObject ClientRequest::toJson() const
+OrderedJson ClientRequest::toJson() const
 {
-    return QJsonObject{{QStringLiteral("type"), m_type},
-                       {QStringLiteral("ruvId"), m_ruvId},
-                       {QStringLiteral("qtkAddress"), textOrNull(m_qtkAddress)},
-                       {QStringLiteral("latestHash"), textOrNull(m_latestHash)},
-                       {QStringLiteral("size"), m_size}};
+    return OrderedJson::object({{QStringLiteral("type"), m_type},
+                                {QStringLiteral("ruvId"), m_ruvId},
+                                {QStringLiteral("qtkAddress"), ruv_web3::json_write::optional(m_qtkAddress)},
+                                {QStringLiteral("latestHash"), ruv_web3::json_write::optional(m_latestHash)},
+                                {QStringLiteral("size"), m_size}});
 }
 
 MainTxsRequest::MainTxsRequest(QString address, int page) : m_address(std::move(address)), m_page(page) {}
@@ -57,13 +55,13 @@ QUrl MainTxsRequest::toRequestUrl(NetworkChannel channel) const
     return urlOf(channel, path);
 }
 
-QJsonObject MainTxsRequest::toJson() const
+OrderedJson MainTxsRequest::toJson() const
 {
-    return QJsonObject{{QStringLiteral("address"), m_address},
-                       {QStringLiteral("blockNumber"), QJsonValue(QJsonValue::Null)},
-                       {QStringLiteral("txType"), QStringLiteral("ORIGINAL")},
-                       {QStringLiteral("page"), m_page},
-                       {QStringLiteral("size"), m_size}};
+    return OrderedJson::object({{QStringLiteral("address"), m_address},
+                                {QStringLiteral("blockNumber"), nullptr},
+                                {QStringLiteral("txType"), QStringLiteral("ORIGINAL")},
+                                {QStringLiteral("page"), m_page},
+                                {QStringLiteral("size"), m_size}});
 }
 
 MainTxRequest::MainTxRequest(QString txHash) : m_txHash(std::move(txHash)) {}
@@ -73,9 +71,9 @@ QUrl MainTxRequest::toRequestUrl(NetworkChannel channel) const
     return urlOf(channel, QStringLiteral("/main/txs/") + encoded(m_txHash));
 }
 
-QJsonObject MainTxRequest::toJson() const
+OrderedJson MainTxRequest::toJson() const
 {
-    return QJsonObject{{QStringLiteral("txHash"), m_txHash}};
+    return OrderedJson::object({{QStringLiteral("txHash"), m_txHash}});
 }
 
 Qtk2xTxsRequest::Qtk2xTxsRequest(int page, QString qtkAddress, QString ruvId)
@@ -89,10 +87,10 @@ QUrl Qtk2xTxsRequest::toRequestUrl(NetworkChannel channel) const
                               encoded(m_ruvId) + QStringLiteral("&page=%1&size=%2").arg(m_page).arg(m_size));
 }
 
-QJsonObject Qtk2xTxsRequest::toJson() const
+OrderedJson Qtk2xTxsRequest::toJson() const
 {
-    return QJsonObject{{QStringLiteral("qtk_address"), m_qtkAddress},
-                       {QStringLiteral("ruvId"), m_ruvId},
-                       {QStringLiteral("page"), m_page},
-                       {QStringLiteral("size"), m_size}};
+    return OrderedJson::object({{QStringLiteral("qtk_address"), m_qtkAddress},
+                                {QStringLiteral("ruvId"), m_ruvId},
+                                {QStringLiteral("page"), m_page},
+                                {QStringLiteral("size"), m_size}});
 }

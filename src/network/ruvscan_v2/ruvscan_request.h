@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "ruv_web3/core/ordered_json.h"
+
 // The explorer API's two channels: the platform's main network and its test network.
 enum class NetworkChannel { mainNet, testNet };
 
@@ -31,7 +33,7 @@ public:
     int size() const { return m_size; }
 
     // {"type", "ruvId", "qtkAddress", "latestHash", "size"}, absent values as null.
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
 private:
     QString m_type;
@@ -54,7 +56,7 @@ public:
 
     QUrl toRequestUrl(NetworkChannel channel) const;
     // {"address", "blockNumber": null, "txType": "ORIGINAL", "page", "size"}
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
 private:
     QString m_address;
@@ -69,7 +71,7 @@ public:
 
     const QString& txHash() const { return m_txHash; }
     QUrl toRequestUrl(NetworkChannel channel) const;
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
 private:
     QString m_txHash;
@@ -88,7 +90,7 @@ public:
 
     QUrl toRequestUrl(NetworkChannel channel) const;
     // {"qtk_address", "ruvId", "page", "size"}
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
 private:
     int m_page;

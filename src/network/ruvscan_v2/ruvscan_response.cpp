@@ -5,18 +5,16 @@
 #include <QDateTime>
 #include <QJsonArray>
 
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 
-using namespace record_json;
+using namespace ruv_web3::json_read;
+using ruv_web3::OrderedJson;
+using ruv_web3::TypeError;
+namespace json_write = ruv_web3::json_write;
 
 namespace {
 
 const QString kRewardPrefix = QStringLiteral("REWARD");
-
-QJsonArray textArray(const QStringList& texts)
-{
-    return QJsonArray::fromStringList(texts);
-}
 
 // Reads the entries of a page's "content" list: an element that is not an object,
 // or an object that the record cannot read, fails the page unless the caller
@@ -30,7 +28,7 @@ QList<Record> readContent(const QJsonArray& entries, QStringList* skippedErrors,
     for (const QJsonValue& entry : entries) {
         try {
             out.append(Record::fromJson(requireObject(entry, QStringLiteral("content"))));
-        } catch (const JsonTypeError& error) {
+        } catch (const TypeError& error) {
             if (!skippedErrors)
                 throw;
             skippedErrors->append(QString::fromStdString(error.what()));
@@ -39,9 +37,9 @@ QList<Record> readContent(const QJsonArray& entries, QStringList* skippedErrors,
     return out;
 }
 
-QJsonArray writeContent(const auto& records)
+OrderedJson writeContent(const auto& records)
 {
-    QJsonArray out;
+    OrderedJson out = OrderedJson::array();
     for (const auto& record : records)
         out.append(record.toJson());
     return out;
@@ -69,35 +67,35 @@ QString currentLocalTimeText()
 MainTxContent MainTxContent::fromJson(const QJsonObject& json)
 {
     MainTxContent out;
-    out.m_blockNumber = optText(json, QStringLiteral("blockNumber"));
-    out.m_blockHash = optText(json, QStringLiteral("blockHash"));
+    out.m_blockNumber = optString(json, QStringLiteral("blockNumber"));
+    out.m_blockHash = optString(json, QStringLiteral("blockHash"));
     out.m_transactionIndex = optInteger(json, QStringLiteral("transactionIndex"));
-    out.m_hash = optText(json, QStringLiteral("hash"));
-    out.m_from = optText(json, QStringLiteral("from"));
-    out.m_to = optText(json, QStringLiteral("to"));
-    out.m_value = optText(json, QStringLiteral("value"));
-    out.m_gas = optText(json, QStringLiteral("gas"));
-    out.m_gasUsed = optText(json, QStringLiteral("gasUsed"));
-    out.m_gasPrice = optText(json, QStringLiteral("gasPrice"));
-    out.m_errCode = optText(json, QStringLiteral("errCode"));
-    out.m_input = optText(json, QStringLiteral("input"));
-    out.m_qtkType = optText(json, QStringLiteral("qtkType"));
+    out.m_hash = optString(json, QStringLiteral("hash"));
+    out.m_from = optString(json, QStringLiteral("from"));
+    out.m_to = optString(json, QStringLiteral("to"));
+    out.m_value = optString(json, QStringLiteral("value"));
+    out.m_gas = optString(json, QStringLiteral("gas"));
+    out.m_gasUsed = optString(json, QStringLiteral("gasUsed"));
+    out.m_gasPrice = optString(json, QStringLiteral("gasPrice"));
+    out.m_errCode = optString(json, QStringLiteral("errCode"));
+    out.m_input = optString(json, QStringLiteral("input"));
+    out.m_qtkType = optString(json, QStringLiteral("qtkType"));
     out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"));
-    out.m_nonce = optText(json, QStringLiteral("nonce"));
-    out.m_type = optText(json, QStringLiteral("type"));
+    out.m_nonce = optString(json, QStringLiteral("nonce"));
+    out.m_type = optString(json, QStringLiteral("type"));
     out.m_status = optInteger(json, QStringLiteral("status"));
-    out.m_timestamp = optText(json, QStringLiteral("timestamp"));
-    out.m_workNodes = optTextList(json, QStringLiteral("workNodes"));
-    out.m_extraData = optText(json, QStringLiteral("extraData"));
-    out.m_v = optText(json, QStringLiteral("v"));
-    out.m_r = optText(json, QStringLiteral("r"));
-    out.m_s = optText(json, QStringLiteral("s"));
+    out.m_timestamp = optString(json, QStringLiteral("timestamp"));
+    out.m_workNodes = optStringList(json, QStringLiteral("workNodes"));
+    out.m_extraData = optString(json, QStringLiteral("extraData"));
+    out.m_v = optString(json, QStringLiteral("v"));
+    out.m_r = optString(json, QStringLiteral("r"));
+    out.m_s = optString(json, QStringLiteral("s"));
     return out;
 }
 
-QJsonObject MainTxContent::toJson() const
+OrderedJson MainTxContent::toJson() const
 {
-    return QJsonObject{
+    return OrderedJson::object({
         {QStringLiteral("blockNumber"), blockNumber()},
         {QStringLiteral("blockHash"), blockHash()},
         {QStringLiteral("transactionIndex"), transactionIndex()},
@@ -116,12 +114,12 @@ QJsonObject MainTxContent::toJson() const
         {QStringLiteral("type"), type()},
         {QStringLiteral("status"), status()},
         {QStringLiteral("timestamp"), timestamp()},
-        {QStringLiteral("workNodes"), textArray(workNodes())},
+        {QStringLiteral("workNodes"), json_write::texts(workNodes())},
         {QStringLiteral("extraData"), extraData()},
         {QStringLiteral("v"), v()},
         {QStringLiteral("r"), r()},
         {QStringLiteral("s"), s()},
-    };
+    });
 }
 
 QString MainTxContent::hash() const
@@ -160,30 +158,30 @@ int MainTxContent::typeValue() const
 Qtk2xTxContent Qtk2xTxContent::fromJson(const QJsonObject& json)
 {
     Qtk2xTxContent out;
-    out.m_qtkType = optText(json, QStringLiteral("qtkType"));
+    out.m_qtkType = optString(json, QStringLiteral("qtkType"));
     out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"));
-    out.m_txHash = optText(json, QStringLiteral("txHash"));
-    out.m_blockNumber = optText(json, QStringLiteral("blockNumber"));
-    out.m_contract = optText(json, QStringLiteral("contract"));
-    out.m_from = optText(json, QStringLiteral("from"));
+    out.m_txHash = optString(json, QStringLiteral("txHash"));
+    out.m_blockNumber = optString(json, QStringLiteral("blockNumber"));
+    out.m_contract = optString(json, QStringLiteral("contract"));
+    out.m_from = optString(json, QStringLiteral("from"));
     out.m_status = optInteger(json, QStringLiteral("status"));
-    out.m_timestamp = optText(json, QStringLiteral("timestamp"));
-    out.m_amount = optText(json, QStringLiteral("amount"));
-    out.m_to = optText(json, QStringLiteral("to"));
-    out.m_qtkFrom = optText(json, QStringLiteral("qtkFrom"));
+    out.m_timestamp = optString(json, QStringLiteral("timestamp"));
+    out.m_amount = optString(json, QStringLiteral("amount"));
+    out.m_to = optString(json, QStringLiteral("to"));
+    out.m_qtkFrom = optString(json, QStringLiteral("qtkFrom"));
     return out;
 }
 
-QJsonObject Qtk2xTxContent::toJson() const
+OrderedJson Qtk2xTxContent::toJson() const
 {
-    return QJsonObject{
+    return OrderedJson::object({
         {QStringLiteral("qtkType"), qtkType()},   {QStringLiteral("qtkMethod"), qtkMethod()},
         {QStringLiteral("txHash"), txHash()},     {QStringLiteral("blockNumber"), blockNumber()},
         {QStringLiteral("contract"), contract()}, {QStringLiteral("from"), from()},
         {QStringLiteral("status"), status()},     {QStringLiteral("timestamp"), timestamp()},
         {QStringLiteral("amount"), amount()},     {QStringLiteral("to"), to()},
         {QStringLiteral("qtkFrom"), qtkFrom()},
-    };
+    });
 }
 
 QString Qtk2xTxContent::timestamp() const
@@ -211,21 +209,21 @@ MainTxsResponse MainTxsResponse::fromJson(const QJsonObject& json, QStringList* 
         return out;
     }
     if (!content.isArray())
-        throw JsonTypeError(QStringLiteral("\"content\" is not a list"));
+        throw TypeError(QStringLiteral("\"content\" is not a list"));
     out.m_content = readContent<MainTxContent>(content.toArray(), skippedErrors, rawCount);
     return out;
 }
 
-QJsonObject MainTxsResponse::toJson() const
+OrderedJson MainTxsResponse::toJson() const
 {
-    return QJsonObject{
+    return OrderedJson::object({
         {QStringLiteral("totalElements"), totalElements()},
         {QStringLiteral("totalPages"), totalPages()},
         {QStringLiteral("number"), number()},
         {QStringLiteral("size"), size()},
         {QStringLiteral("numberOfElements"), numberOfElements()},
         {QStringLiteral("content"), writeContent(m_content)},
-    };
+    });
 }
 
 Qtk2xTxsResponse Qtk2xTxsResponse::fromJson(const QJsonObject& json, QStringList* skippedErrors,
@@ -235,40 +233,40 @@ Qtk2xTxsResponse Qtk2xTxsResponse::fromJson(const QJsonObject& json, QStringList
     out.m_counts.read(json);
     const QJsonValue content = json.value(QStringLiteral("content"));
     if (!content.isArray())
-        throw JsonTypeError(QStringLiteral("\"content\" of a token page is not a list"));
+        throw TypeError(QStringLiteral("\"content\" of a token page is not a list"));
     out.m_content = readContent<Qtk2xTxContent>(content.toArray(), skippedErrors, rawCount);
     return out;
 }
 
-QJsonObject Qtk2xTxsResponse::toJson() const
+OrderedJson Qtk2xTxsResponse::toJson() const
 {
-    return QJsonObject{
-        {QStringLiteral("totalElements"), write(m_counts.totalElements)},
-        {QStringLiteral("totalPages"), write(m_counts.totalPages)},
-        {QStringLiteral("number"), write(m_counts.number)},
-        {QStringLiteral("size"), write(m_counts.size)},
-        {QStringLiteral("numberOfElements"), write(m_counts.numberOfElements)},
+    return OrderedJson::object({
+        {QStringLiteral("totalElements"), json_write::optional(m_counts.totalElements)},
+        {QStringLiteral("totalPages"), json_write::optional(m_counts.totalPages)},
+        {QStringLiteral("number"), json_write::optional(m_counts.number)},
+        {QStringLiteral("size"), json_write::optional(m_counts.size)},
+        {QStringLiteral("numberOfElements"), json_write::optional(m_counts.numberOfElements)},
         {QStringLiteral("content"), writeContent(m_content)},
-    };
+    });
 }
 
 RuvScanApiBridgeResponse RuvScanApiBridgeResponse::fromJson(const QJsonObject& json)
 {
     RuvScanApiBridgeResponse out;
     out.m_count = optInteger(json, QStringLiteral("count"));
-    out.m_workingTime = optText(json, QStringLiteral("working_time"));
+    out.m_workingTime = optString(json, QStringLiteral("working_time"));
     out.m_requestCount = optInteger(json, QStringLiteral("request_count"));
     for (const QJsonObject& tx : optObjectList(json, QStringLiteral("txs")).value_or(QList<QJsonObject>()))
         out.m_txs.append(MainTxContent::fromJson(tx));
     return out;
 }
 
-QJsonObject RuvScanApiBridgeResponse::toJson() const
+OrderedJson RuvScanApiBridgeResponse::toJson() const
 {
-    return QJsonObject{
+    return OrderedJson::object({
         {QStringLiteral("count"), count()},
         {QStringLiteral("working_time"), workingTime()},
         {QStringLiteral("request_count"), requestCount()},
         {QStringLiteral("txs"), writeContent(m_txs)},
-    };
+    });
 }

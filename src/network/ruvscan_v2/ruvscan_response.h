@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "ruv_web3/core/ordered_json.h"
+
 // Records of the platform explorer API (version 2) and the bridge result that the
 // explorer client hands to the history synchronisation. Readers keep absent
 // fields absent; accessors give the fallbacks; writers write the accessors'
 // values. A value of the wrong JSON kind fails the read with
-// record_json::JsonTypeError.
+// ruv_web3::TypeError.
 
 // The platform's system account, named in place of the sender of reward entries.
 inline const QString kRewardSenderAddress = QStringLiteral("0x00010000000000030002");
@@ -30,7 +32,7 @@ class MainTxContent {
 public:
     static MainTxContent fromJson(const QJsonObject& json);
     // All 23 keys with the accessors' values: no null, no absent key.
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     QString blockNumber() const { return m_blockNumber.value_or(QStringLiteral("0")); }
     QString blockHash() const { return m_blockHash.value_or(QStringLiteral("0x")); }
@@ -92,7 +94,7 @@ private:
 class Qtk2xTxContent {
 public:
     static Qtk2xTxContent fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     QString qtkType() const { return m_qtkType.value_or(QString()); }
     qint64 qtkMethod() const { return m_qtkMethod.value_or(0); }
@@ -140,7 +142,7 @@ class MainTxsResponse {
 public:
     static MainTxsResponse fromJson(const QJsonObject& json, QStringList* skippedErrors = nullptr,
                                     int* rawCount = nullptr);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     qint64 totalElements() const { return m_counts.totalElements.value_or(0); }
     qint64 totalPages() const { return m_counts.totalPages.value_or(0); }
@@ -160,7 +162,7 @@ public:
     static Qtk2xTxsResponse fromJson(const QJsonObject& json, QStringList* skippedErrors = nullptr,
                                      int* rawCount = nullptr);
     // The counts as read (null when absent), then "content".
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     const std::optional<qint64>& totalElements() const { return m_counts.totalElements; }
     const std::optional<qint64>& totalPages() const { return m_counts.totalPages; }
@@ -179,7 +181,7 @@ class RuvScanApiBridgeResponse {
 public:
     static RuvScanApiBridgeResponse fromJson(const QJsonObject& json);
     // {"count", "working_time", "request_count", "txs"}
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 
     qint64 count() const { return m_count.value_or(0); }
     QString workingTime() const { return m_workingTime.value_or(QStringLiteral("0 ms")); }

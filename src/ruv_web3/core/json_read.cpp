@@ -1,10 +1,13 @@
 #include "ruv_web3/core/json_read.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
+#include <QVariant>
 
 #include "ruv_web3/utils/errors.h"
 
@@ -16,22 +19,36 @@ TypeError mismatch(const QString& key, const QJsonValue& value, const QString& e
                          .arg(kindName(value), expected, key));
 }
 
-bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+bool isAbsent(const QJsonValue& value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+bool holdsInteger(const QJsonValue& value)
+{
+    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+}
 } // namespace
 
 QString kindName(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("Null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
+    case QJsonValue::Null:
+        return QStringLiteral("Null");
+    case QJsonValue::Bool:
+        return QStringLiteral("bool");
     case QJsonValue::Double: {
         const double d = value.toDouble();
         return std::floor(d) == d ? QStringLiteral("int") : QStringLiteral("double");
     }
-    case QJsonValue::String: return QStringLiteral("String");
-    case QJsonValue::Array: return QStringLiteral("List<dynamic>");
-    case QJsonValue::Object: return QStringLiteral("Map<String, dynamic>");
-    default: return QStringLiteral("Null");
+    case QJsonValue::String:
+        return QStringLiteral("String");
+    case QJsonValue::Array:
+        return QStringLiteral("List<dynamic>");
+    case QJsonValue::Object:
+        return QStringLiteral("Map<String, dynamic>");
+    default:
+        return QStringLiteral("Null");
     }
 }
 
@@ -39,14 +56,23 @@ QJsonValue decode(const QByteArray& text)
 {
     // QJsonDocument reads only arrays and objects; wrapping the text reads any value.
     QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray() ||
-        document.array().size() != 1)
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         throw FormatException(QStringLiteral("Unexpected JSON text: ") +
                               (error.error != QJsonParseError::NoError ? error.errorString()
                                                                        : QStringLiteral("not one value")));
     return document.array().at(0);
+}
+
+QJsonObject parseObject(const QByteArray& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw TypeError(QStringLiteral("The reply is not JSON: ") + error.errorString());
+    if (!document.isObject())
+        throw TypeError(QStringLiteral("The reply is not a JSON object"));
+    return document.object();
 }
 
 QJsonObject requireObject(const QJsonValue& value, const QString& what)
@@ -76,11 +102,80 @@ std::optional<qint64> optInteger(const QJsonObject& object, const QString& key)
     const QJsonValue value = object.value(key);
     if (isAbsent(value))
         return std::nullopt;
-    const double d = value.toDouble();
-    if (!value.isDouble() || !std::isfinite(d) || std::floor(d) != d ||
-        std::fabs(d) > 9007199254740992.0)
+    if (!value.isDouble())
         throw mismatch(key, value, QStringLiteral("int?"));
-    return static_cast<qint64>(d);
+    // toInteger() answers with its fallback for a fraction or a value beyond 64
+    // bits; two different fallbacks tell that apart from a true integer.
+    const qint64 low = value.toInteger(std::numeric_limits<qint64>::min());
+    const qint64 high = value.toInteger(std::numeric_limits<qint64>::max());
+    if (low != high)
+        throw mismatch(key, value, QStringLiteral("int?"));
+    return low;
+}
+
+std::optional<double> optDouble(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!value.isDouble())
+        throw mismatch(key, value, QStringLiteral("num?"));
+    return value.toDouble();
+}
+
+std::optional<bool> optBool(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!value.isBool())
+        throw mismatch(key, value, QStringLiteral("bool?"));
+    return value.toBool();
+}
+
+JsonNumber number(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return JsonNumber(qint64(0));
+    if (!value.isDouble())
+        throw mismatch(key, value, QStringLiteral("num"));
+    if (holdsInteger(value))
+        return JsonNumber(value.toInteger());
+    return JsonNumber(value.toDouble());
+}
+
+QString textForm(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return holdsInteger(value) ? QString::number(value.toInteger()) : doubleText(value.toDouble());
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+QString doubleText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 qint64 integer(const QJsonObject& object, const QString& key, qint64 fallback)
@@ -104,4 +199,75 @@ QStringList stringList(const QJsonObject& object, const QString& key)
     return list;
 }
 
+std::optional<QStringList> optStringList(const QJsonObject& object, const QString& key)
+{
+    if (isAbsent(object.value(key)))
+        return std::nullopt;
+    return stringList(object, key);
+}
+
+std::optional<QList<QJsonObject>> optObjectList(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!value.isArray())
+        throw mismatch(key, value, QStringLiteral("List<dynamic>?"));
+    QList<QJsonObject> out;
+    for (const QJsonValue& item : value.toArray())
+        out.append(requireObject(item, key));
+    return out;
+}
+
 } // namespace ruv_web3::json_read
+
+namespace ruv_web3 {
+
+double JsonNumber::toDouble() const
+{
+    return isInteger() ? double(std::get<qint64>(value_)) : std::get<double>(value_);
+}
+
+OrderedJson JsonNumber::toJson() const
+{
+    return isInteger() ? OrderedJson(std::get<qint64>(value_)) : OrderedJson(std::get<double>(value_));
+}
+
+QString JsonNumber::toString() const
+{
+    return isInteger() ? QString::number(std::get<qint64>(value_))
+                       : json_read::doubleText(std::get<double>(value_));
+}
+
+namespace json_write {
+OrderedJson optional(const std::optional<QString>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
+OrderedJson optional(const std::optional<qint64>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
+OrderedJson optional(const std::optional<double>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
+OrderedJson optional(const std::optional<bool>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
+OrderedJson optional(const std::optional<QStringList>& value)
+{
+    return value ? texts(*value) : OrderedJson();
+}
+
+OrderedJson texts(const QStringList& values)
+{
+    OrderedJson array = OrderedJson::array();
+    for (const QString& value : values)
+        array.append(value);
+    return array;
+}
+} // namespace json_write
+
+} // namespace ruv_web3

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -58,6 +59,7 @@ public:
     QString toJsonText() const { return QString::fromUtf8(toJson()); }
     // The same value as Qt's JSON types (objects then lose their order).
     QJsonValue toJsonValue() const;
+    QJsonObject toJsonObject() const { return toJsonValue().toObject(); }
 
     bool operator==(const OrderedJson& other) const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 
 // The keystore file flows' password sheet on the window: a bottom sheet with the
 // request's message and one field (two that must match when the request asks for

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 
 class PinStore;
 

@@ -1,5 +1,7 @@
 #include "screen/splash/splash_controller.h"
 
+#include <stdexcept>
+
 #include <QJsonDocument>
 
 #include <QCoro/QCoroTimer>
@@ -8,7 +10,6 @@
 #include "database/local_store_db.h"
 #include "database/services_db.h"
 #include "screen/notification/notice_preferences.h"
-#include "screen/splash/startup_steps.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 #include "widget/first_frame/first_frame_gate.h"
@@ -39,6 +40,7 @@ constexpr bool kIsPhone =
 #endif
 
 thread_local SplashController::StepsFactory t_factory;
+SplashController::StepsFactory g_defaultFactory;
 thread_local std::optional<SplashController::Options> t_options;
 
 void printStep(int step)
@@ -63,6 +65,21 @@ void SplashController::setStepsFactory(StepsFactory factory)
 {
     t_factory = std::move(factory);
 }
+void SplashController::setDefaultStepsFactory(StepsFactory factory)
+{
+    g_defaultFactory = std::move(factory);
+}
+
+namespace {
+std::shared_ptr<SplashSteps> makeSteps()
+{
+    if (t_factory)
+        return t_factory();
+    if (g_defaultFactory)
+        return g_defaultFactory();
+    throw std::logic_error("No start-up steps are installed.");
+}
+} // namespace
 void SplashController::setDefaultOptions(Options options)
 {
     t_options = std::move(options);
@@ -89,7 +106,7 @@ QString SplashController::stepName(int step)
 }
 
 SplashController::SplashController(QObject* parent)
-    : SplashController(t_factory ? t_factory() : makeStartupSteps(), t_options.value_or(Options{}), parent)
+    : SplashController(makeSteps(), t_options.value_or(Options{}), parent)
 {
 }
 

@@ -52,8 +52,11 @@ public:
     };
 
     using StepsFactory = std::function<std::shared_ptr<SplashSteps>()>;
-    // The steps that splashes made from QML use (this engine); see startup_steps.h.
+    // The steps that splashes made from QML use: the factory set for this engine
+    // (tests), else the application's default, which app/ installs at start
+    // (app/startup_steps.h). With neither, a splash made from QML throws.
     static void setStepsFactory(StepsFactory factory);
+    static void setDefaultStepsFactory(StepsFactory factory);
     static void setDefaultOptions(Options options);
 
     // "STEP_0_CHECK_CA" … "STEP_5_COMPLETE"; "LAUNCH" for the launch.

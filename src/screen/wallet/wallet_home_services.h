@@ -11,7 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 
 class MemoryDb;
 class PersonalizeDb;

@@ -5,7 +5,7 @@
 
 #include "database/memory_db.h"
 #include "utils/log_print.h"
-#include "widget/file_drop/end_with_checker.h"
+#include "utils/end_with_checker.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/qr/qr_file_reader.h"

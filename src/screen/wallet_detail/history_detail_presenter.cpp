@@ -6,7 +6,7 @@
 
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
@@ -74,7 +74,7 @@ QString groupedDecimalText(const QString& text, int maxFraction = 3)
 template <typename Record> std::optional<Record> decodeBody(const QString& body)
 {
     try {
-        return Record::fromJson(record_json::parseObject(body.toUtf8()));
+        return Record::fromJson(ruv_web3::json_read::parseObject(body.toUtf8()));
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[history detail] body not read : ") + QString::fromUtf8(error.what()));
     }

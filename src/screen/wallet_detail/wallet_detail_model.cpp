@@ -9,7 +9,7 @@
 
 #include "data/coingecko_exchange_ratio_info.h"
 #include "flows/send/share_data.h"
-#include "network/data/record_json.h"
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
 #include "screen/send/send_sheet_model.h"
 #include "screen/wallet_detail/detail_formats.h"
@@ -43,7 +43,7 @@ QString prefixOf(const QString& currencyId)
 std::optional<CoinServiceInfo> decodeCoin(const QString& body)
 {
     try {
-        return CoinServiceInfo::fromJson(record_json::parseObject(body.toUtf8()));
+        return CoinServiceInfo::fromJson(ruv_web3::json_read::parseObject(body.toUtf8()));
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[WalletDetail] coin not read : ") + QString::fromUtf8(error.what()));
     }
@@ -54,7 +54,7 @@ std::optional<CoingeckoExchangeRatioInfo> decodeRatio(const QString& body)
 {
     try {
         return CoingeckoExchangeRatioInfo::fromJson(
-            record_json::parseObject(body.isEmpty() ? QByteArrayLiteral("{}") : body.toUtf8()));
+            ruv_web3::json_read::parseObject(body.isEmpty() ? QByteArrayLiteral("{}") : body.toUtf8()));
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[WalletDetail] exchange rate not read : ") +
                  QString::fromUtf8(error.what()));
@@ -239,7 +239,7 @@ QCoro::Task<> WalletDetailModel::loadAndSubscribe()
     if (!m_coin)
         co_return;
     m_keystoreRow = keystoreRow;
-    m_keystore = ruv_keystore::Keystore::fromJson(record_json::parseObject(keystoreRow->body.toUtf8()));
+    m_keystore = ruv_keystore::Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow->body.toUtf8()));
     logPrint(QStringLiteral("keystoreData : ") + keystoreRow->toJson().toJsonText());
 
     // The three watches; a single-row watch without a row keeps the value held.

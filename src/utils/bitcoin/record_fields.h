@@ -7,16 +7,19 @@
 #include <QString>
 #include <QStringList>
 
-#include "utils/bitcoin/json_fields.h"
+#include "ruv_web3/core/json_read.h"
+#include "ruv_web3/core/ordered_json.h"
 
 // Field groups shared by the provider's reply records and the provider-neutral
-// records: the same keys, types and reading rules.
+// records: the same keys, types and reading rules. Each group names its keys once,
+// in `fields`, which both the reader and the writer walk (the writer in that
+// order). An absent key or JSON null leaves a field unset; a value of another JSON
+// kind fails the read with ruv_web3::TypeError.
 namespace btc {
 
 // A field that may be unset; calling it gives the value, or the type's default
 // ("" , 0, false, an empty list) when unset.
-template<typename T>
-struct Field : std::optional<T> {
+template <typename T> struct Field : std::optional<T> {
     using std::optional<T>::optional;
     Field() = default;
     Field(const std::optional<T>& other) : std::optional<T>(other) {}
@@ -36,14 +39,74 @@ using IntField = Field<qint64>;
 using NumberField = Field<double>;
 using FlagField = Field<bool>;
 using TextListField = Field<QStringList>;
-template<typename Record>
-using RecordListField = Field<QList<Record>>;
+template <typename Record> using RecordListField = Field<QList<Record>>;
+
+// Reads each field that `fields` names from a JSON object.
+struct FieldReader {
+    const QJsonObject& json;
+
+    void operator()(const char* key, TextField& field) const
+    {
+        field = ruv_web3::json_read::optString(json, QLatin1String(key));
+    }
+    void operator()(const char* key, IntField& field) const
+    {
+        field = ruv_web3::json_read::optInteger(json, QLatin1String(key));
+    }
+    void operator()(const char* key, NumberField& field) const
+    {
+        field = ruv_web3::json_read::optDouble(json, QLatin1String(key));
+    }
+    void operator()(const char* key, FlagField& field) const
+    {
+        field = ruv_web3::json_read::optBool(json, QLatin1String(key));
+    }
+    // A list of texts reads absent or null as an empty list, never as unset.
+    void operator()(const char* key, TextListField& field) const
+    {
+        field = ruv_web3::json_read::stringList(json, QLatin1String(key));
+    }
+    template <typename Record> void operator()(const char* key, RecordListField<Record>& field) const
+    {
+        field = ruv_web3::json_read::optRecordList<Record>(json, QLatin1String(key));
+    }
+};
+
+// Writes each field that `fields` names, in that order; an unset field as null.
+struct FieldWriter {
+    ruv_web3::OrderedJson& json;
+
+    template <typename T> void operator()(const char* key, const Field<T>& field) const
+    {
+        json.insert(QLatin1String(key),
+                    ruv_web3::json_write::optional(static_cast<const std::optional<T>&>(field)));
+    }
+    void operator()(const char* key, const TextListField& field) const
+    {
+        json.insert(QLatin1String(key),
+                    ruv_web3::json_write::optional(static_cast<const std::optional<QStringList>&>(field)));
+    }
+    template <typename Record> void operator()(const char* key, const RecordListField<Record>& field) const
+    {
+        json.insert(QLatin1String(key), ruv_web3::json_write::records(field));
+    }
+};
+
+// The read and write of a field group `Group` with a static `fields(self, visit)`.
+template <typename Group> struct FieldGroup {
+    bool operator==(const FieldGroup&) const = default;
+    void readFields(const QJsonObject& json) { Group::fields(static_cast<Group&>(*this), FieldReader{json}); }
+    void writeFields(ruv_web3::OrderedJson& json) const
+    {
+        Group::fields(static_cast<const Group&>(*this), FieldWriter{json});
+    }
+};
 
 // The provider label written as "_provider" by some neutral records; never read.
 inline const QString kProviderLabel = QStringLiteral("blockcypher");
 
 // Address totals and counts.
-struct BalanceFields {
+struct BalanceFields : FieldGroup<BalanceFields> {
     TextField address;
     IntField totalReceived;
     IntField totalSent;
@@ -54,13 +117,23 @@ struct BalanceFields {
     IntField unconfirmedNTx;
     IntField finalNTx;
 
-    void readFields(const QJsonObject& json);
-    void writeFields(QJsonObject& json) const;
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("address", self.address);
+        visit("total_received", self.totalReceived);
+        visit("total_sent", self.totalSent);
+        visit("balance", self.balance);
+        visit("unconfirmed_balance", self.unconfirmedBalance);
+        visit("final_balance", self.finalBalance);
+        visit("n_tx", self.nTx);
+        visit("unconfirmed_n_tx", self.unconfirmedNTx);
+        visit("final_n_tx", self.finalNTx);
+    }
     bool operator==(const BalanceFields&) const = default;
 };
 
 // One input of a listed transaction.
-struct InputFields {
+struct InputFields : FieldGroup<InputFields> {
     TextField prevHash;
     IntField outputIndex;
     TextField script;
@@ -70,25 +143,39 @@ struct InputFields {
     TextField scriptType;
     IntField age;
 
-    void readFields(const QJsonObject& json);
-    void writeFields(QJsonObject& json) const;
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("prev_hash", self.prevHash);
+        visit("output_index", self.outputIndex);
+        visit("script", self.script);
+        visit("output_value", self.outputValue);
+        visit("sequence", self.sequence);
+        visit("addresses", self.addresses);
+        visit("script_type", self.scriptType);
+        visit("age", self.age);
+    }
     bool operator==(const InputFields&) const = default;
 };
 
 // One output of a listed transaction.
-struct OutputFields {
+struct OutputFields : FieldGroup<OutputFields> {
     IntField value;
     TextField script;
     TextListField addresses;
     TextField scriptType;
 
-    void readFields(const QJsonObject& json);
-    void writeFields(QJsonObject& json) const;
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("value", self.value);
+        visit("script", self.script);
+        visit("addresses", self.addresses);
+        visit("script_type", self.scriptType);
+    }
     bool operator==(const OutputFields&) const = default;
 };
 
 // One unspent output.
-struct UnspentFields {
+struct UnspentFields : FieldGroup<UnspentFields> {
     TextField txHash;
     IntField blockHeight;
     IntField txInputN;
@@ -101,15 +188,26 @@ struct UnspentFields {
     FlagField doubleSpend;
     TextField script;
 
-    void readFields(const QJsonObject& json);
-    void writeFields(QJsonObject& json) const;
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("tx_hash", self.txHash);
+        visit("block_height", self.blockHeight);
+        visit("tx_input_n", self.txInputN);
+        visit("tx_output_n", self.txOutputN);
+        visit("value", self.value);
+        visit("ref_balance", self.refBalance);
+        visit("spent", self.spent);
+        visit("confirmations", self.confirmations);
+        visit("confirmed", self.confirmed);
+        visit("double_spend", self.doubleSpend);
+        visit("script", self.script);
+    }
     bool operator==(const UnspentFields&) const = default;
 };
 
 // One transaction of an address listing. The push reply's transaction lacks the
 // three block-related keys "block_hash", "confirmed" and "confidence".
-template<typename In, typename Out>
-struct TransactionFields {
+template <typename In, typename Out> struct TransactionFields {
     TextField blockHash;
     IntField blockHeight;
     IntField blockIndex;
@@ -136,62 +234,43 @@ struct TransactionFields {
     bool operator==(const TransactionFields&) const = default;
 
 protected:
-    void readFields(const QJsonObject& json, bool withBlockKeys)
+    // `withBlockKeys` false leaves out "block_hash", "confirmed" and "confidence".
+    template <typename Self, typename Visit>
+    static void fields(Self& self, const Visit& visit, bool withBlockKeys)
     {
-        using namespace json;
         if (withBlockKeys)
-            blockHash = readText(json, QStringLiteral("block_hash"));
-        blockHeight = readInt(json, QStringLiteral("block_height"));
-        blockIndex = readInt(json, QStringLiteral("block_index"));
-        hash = readText(json, QStringLiteral("hash"));
-        addresses = readTexts(json, QStringLiteral("addresses"));
-        total = readInt(json, QStringLiteral("total"));
-        fees = readInt(json, QStringLiteral("fees"));
-        size = readInt(json, QStringLiteral("size"));
-        vsize = readInt(json, QStringLiteral("vsize"));
-        preference = readText(json, QStringLiteral("preference"));
-        relayedBy = readText(json, QStringLiteral("relayed_by"));
+            visit("block_hash", self.blockHash);
+        visit("block_height", self.blockHeight);
+        visit("block_index", self.blockIndex);
+        visit("hash", self.hash);
+        visit("addresses", self.addresses);
+        visit("total", self.total);
+        visit("fees", self.fees);
+        visit("size", self.size);
+        visit("vsize", self.vsize);
+        visit("preference", self.preference);
+        visit("relayed_by", self.relayedBy);
         if (withBlockKeys)
-            confirmed = readText(json, QStringLiteral("confirmed"));
-        received = readText(json, QStringLiteral("received"));
-        ver = readInt(json, QStringLiteral("ver"));
-        doubleSpend = readFlag(json, QStringLiteral("double_spend"));
-        vinSz = readInt(json, QStringLiteral("vin_sz"));
-        voutSz = readInt(json, QStringLiteral("vout_sz"));
-        confirmations = readInt(json, QStringLiteral("confirmations"));
+            visit("confirmed", self.confirmed);
+        visit("received", self.received);
+        visit("ver", self.ver);
+        visit("double_spend", self.doubleSpend);
+        visit("vin_sz", self.vinSz);
+        visit("vout_sz", self.voutSz);
+        visit("confirmations", self.confirmations);
         if (withBlockKeys)
-            confidence = readNumber(json, QStringLiteral("confidence"));
-        inputs = readRecords<In>(json, QStringLiteral("inputs"));
-        outputs = readRecords<Out>(json, QStringLiteral("outputs"));
+            visit("confidence", self.confidence);
+        visit("inputs", self.inputs);
+        visit("outputs", self.outputs);
     }
 
-    void writeFields(QJsonObject& json, bool withBlockKeys) const
+    void readFields(const QJsonObject& json, bool withBlockKeys)
     {
-        using json::write;
-        if (withBlockKeys)
-            json.insert(QStringLiteral("block_hash"), write(blockHash));
-        json.insert(QStringLiteral("block_height"), write(blockHeight));
-        json.insert(QStringLiteral("block_index"), write(blockIndex));
-        json.insert(QStringLiteral("hash"), write(hash));
-        json.insert(QStringLiteral("addresses"), write(addresses));
-        json.insert(QStringLiteral("total"), write(total));
-        json.insert(QStringLiteral("fees"), write(fees));
-        json.insert(QStringLiteral("size"), write(size));
-        json.insert(QStringLiteral("vsize"), write(vsize));
-        json.insert(QStringLiteral("preference"), write(preference));
-        json.insert(QStringLiteral("relayed_by"), write(relayedBy));
-        if (withBlockKeys)
-            json.insert(QStringLiteral("confirmed"), write(confirmed));
-        json.insert(QStringLiteral("received"), write(received));
-        json.insert(QStringLiteral("ver"), write(ver));
-        json.insert(QStringLiteral("double_spend"), write(doubleSpend));
-        json.insert(QStringLiteral("vin_sz"), write(vinSz));
-        json.insert(QStringLiteral("vout_sz"), write(voutSz));
-        json.insert(QStringLiteral("confirmations"), write(confirmations));
-        if (withBlockKeys)
-            json.insert(QStringLiteral("confidence"), write(confidence));
-        json.insert(QStringLiteral("inputs"), json::writeRecords(inputs));
-        json.insert(QStringLiteral("outputs"), json::writeRecords(outputs));
+        fields(*this, FieldReader{json}, withBlockKeys);
+    }
+    void writeFields(ruv_web3::OrderedJson& json, bool withBlockKeys) const
+    {
+        fields(*this, FieldWriter{json}, withBlockKeys);
     }
 };
 

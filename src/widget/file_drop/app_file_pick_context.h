@@ -2,12 +2,11 @@
 
 #include <QUrl>
 
-#include "widget/file_drop/file_pick_context.h"
+#include "flows/file_pick_context.h"
 
 // FilePickContext on the window: toasts through OverlayService with texts from
 // the catalogs, the system file picker (SystemFilePicker.qml) as an overlay
-// request, and the app lock's pause as the instant value "screen_lock_pause" of
-// the configuration's memory database.
+// request, and the pause of the engine's app lock.
 class AppFilePickContext : public FilePickContext {
 public:
     static inline const QUrl kPickerQml{QStringLiteral("qrc:/qml/widget/file_drop/SystemFilePicker.qml")};

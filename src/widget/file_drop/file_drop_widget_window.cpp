@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "utils/log_print.h"
-#include "widget/file_drop/end_with_checker.h"
+#include "utils/end_with_checker.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 

@@ -10,7 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "widget/file_drop/file_pick_context.h"
+#include "flows/file_pick_context.h"
 
 // The modal dialog through which a desktop user hands the application one file:
 // dropped on it, or chosen in the system file picker, which opens as soon as the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 
 // The password sheet on the window's overlays: each request opens
 // PasswordBottomWidget.qml as a bottom sheet and yields what it closes with.

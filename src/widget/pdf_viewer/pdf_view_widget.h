@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "widget/file_drop/file_pick_context.h"
+#include "flows/file_pick_context.h"
 
 class DownloadCache;
 

@@ -24,12 +24,12 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "app/network_type.h"
 #include "common/fakes/btc_ledger.h"
 #include "common/fakes/explorer_fakes.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/platform_service_fakes.h"
 #include "common/fakes/ruv_ledger.h"
+#include "config/network_type.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 
 namespace fakes {

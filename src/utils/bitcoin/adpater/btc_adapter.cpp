@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "app/network_type.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/ansi_color.h"
@@ -64,7 +64,7 @@ QCoro::Task<QJsonObject> addressReply(QString url, QString label)
     logPrint(AnsiColor::consoleMagenta(label + body));
     if (response.statusCode != 200)
         throw APINotResponding(body);
-    co_return json::objectOf(response.bodyBytes);
+    co_return ruv_web3::json_read::parseObject(response.bodyBytes);
 }
 
 QString notRespondingText(const std::optional<QString>& message)
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<BTCBalance>> BTCAdapterBalance::getBalance(QString add
     if (response.statusCode != 200)
         co_return std::nullopt;
     co_return BlockcypherMapping::toBalance(
-        BlockcypherBalance::fromJson(json::objectOf(response.bodyBytes)), address);
+        BlockcypherBalance::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes)), address);
 }
 
 QCoro::Task<BTCAddress> BTCAdapterTransactions::getAddressInfo(QString address)
@@ -214,7 +214,7 @@ QCoro::Task<QString> BTCAdapterPush::pushRawTransaction(QByteArray rawTransactio
 
     // Sent only when the provider names the transaction it accepted.
     const QString hash =
-        BlockcypherPushResponse::fromJson(json::objectOf(response.bodyBytes)).tx().hash();
+        BlockcypherPushResponse::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes)).tx().hash();
     if (!isTransactionHash(hash))
         throw APINotResponding(replyBody);
     co_return hash;
@@ -226,7 +226,7 @@ QCoro::Task<BTCFeesRecommended> BTCAdapterFees::getFeesRecommended()
         co_await plainGet(BTCAdapterSettings::feeBaseUrl() + QStringLiteral("/api/v1/fees/recommended"));
     if (response.statusCode != 200)
         co_return BlockcypherMapping::fallbackFees();
-    const FeesRecommended fees = FeesRecommended::fromJson(json::objectOf(response.bodyBytes));
+    const FeesRecommended fees = FeesRecommended::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes));
     logPrint(QStringLiteral("bitcoin fees recommended : ") + response.body());
     co_return BlockcypherMapping::toFees(fees);
 }

@@ -1,16 +1,20 @@
 #include "utils/bitcoin/adpater/btc_models.h"
 
+using ruv_web3::OrderedJson;
+namespace json_write = ruv_web3::json_write;
+
 namespace btc {
 namespace {
 const QString kProviderKey = QStringLiteral("_provider");
 }
 
-QJsonObject BTCBalance::toJson() const
+OrderedJson BTCBalance::toJson() const
 {
-    return QJsonObject{{QStringLiteral("address"), json::write(address)},
-                       {QStringLiteral("balance"), json::write(balance)},
-                       {QStringLiteral("unconfirmed_balance"), json::write(unconfirmedBalance)},
-                       {QStringLiteral("final_balance"), json::write(finalBalance)}};
+    return OrderedJson::object(
+        {{QStringLiteral("address"), json_write::optional(address)},
+         {QStringLiteral("balance"), json_write::optional(balance)},
+         {QStringLiteral("unconfirmed_balance"), json_write::optional(unconfirmedBalance)},
+         {QStringLiteral("final_balance"), json_write::optional(finalBalance)}});
 }
 
 AddressInputs AddressInputs::fromJson(const QJsonObject& json)
@@ -20,9 +24,9 @@ AddressInputs AddressInputs::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject AddressInputs::toJson() const
+OrderedJson AddressInputs::toJson() const
 {
-    QJsonObject json{{kProviderKey, kProviderLabel}};
+    OrderedJson json = OrderedJson::object({{kProviderKey, kProviderLabel}});
     writeFields(json);
     return json;
 }
@@ -34,9 +38,9 @@ AddressOutputs AddressOutputs::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject AddressOutputs::toJson() const
+OrderedJson AddressOutputs::toJson() const
 {
-    QJsonObject json{{kProviderKey, kProviderLabel}};
+    OrderedJson json = OrderedJson::object({{kProviderKey, kProviderLabel}});
     writeFields(json);
     return json;
 }
@@ -48,34 +52,34 @@ AddressTransaction AddressTransaction::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject AddressTransaction::toJson() const
+OrderedJson AddressTransaction::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json, true);
     return json;
 }
 
-QJsonObject BTCAddress::toJson() const
+OrderedJson BTCAddress::toJson() const
 {
-    QJsonObject json{{kProviderKey, kProviderLabel}};
+    OrderedJson json = OrderedJson::object({{kProviderKey, kProviderLabel}});
     writeFields(json);
-    json.insert(QStringLiteral("hasMore"), json::write(hasMore));
-    json.insert(QStringLiteral("txs"), json::writeRecords(txs));
+    json.insert(QStringLiteral("hasMore"), json_write::optional(hasMore));
+    json.insert(QStringLiteral("txs"), json_write::records(txs));
     return json;
 }
 
-QJsonObject BTCTxUnspent::toJson() const
+OrderedJson BTCTxUnspent::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
     return json;
 }
 
-QJsonObject BTCFeesRecommended::toJson() const
+OrderedJson BTCFeesRecommended::toJson() const
 {
-    return QJsonObject{{QStringLiteral("fastestFee"), fastestFee()},
-                       {QStringLiteral("hourFee"), hourFee()},
-                       {QStringLiteral("lowFee"), lowFee()}};
+    return OrderedJson::object({{QStringLiteral("fastestFee"), fastestFee()},
+                                {QStringLiteral("hourFee"), hourFee()},
+                                {QStringLiteral("lowFee"), lowFee()}});
 }
 
 } // namespace btc

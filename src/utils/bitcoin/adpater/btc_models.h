@@ -14,35 +14,35 @@ struct BTCBalance {
     IntField unconfirmedBalance;
     IntField finalBalance;
 
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
     bool operator==(const BTCBalance&) const = default;
 };
 
 struct AddressInputs : InputFields {
     static AddressInputs fromJson(const QJsonObject& json);
-    QJsonObject toJson() const; // with "_provider"
+    ruv_web3::OrderedJson toJson() const; // with "_provider"
 };
 
 struct AddressOutputs : OutputFields {
     static AddressOutputs fromJson(const QJsonObject& json);
-    QJsonObject toJson() const; // with "_provider"
+    ruv_web3::OrderedJson toJson() const; // with "_provider"
 };
 
 // Body of a Bitcoin history row.
 struct AddressTransaction : TransactionFields<AddressInputs, AddressOutputs> {
     static AddressTransaction fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BTCAddress : BalanceFields {
     FlagField hasMore;
     RecordListField<AddressTransaction> txs;
 
-    QJsonObject toJson() const; // with "_provider"
+    ruv_web3::OrderedJson toJson() const; // with "_provider"
 };
 
 struct BTCTxUnspent : UnspentFields {
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BTCFeesRecommended {
@@ -51,7 +51,7 @@ struct BTCFeesRecommended {
     IntField lowFee;
 
     // Writes 0 for an unset value, never null.
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
     bool operator==(const BTCFeesRecommended&) const = default;
 };
 

@@ -1,5 +1,9 @@
 #include "utils/bitcoin/blockcypher/blockcypher_models.h"
 
+using ruv_web3::OrderedJson;
+namespace json_read = ruv_web3::json_read;
+namespace json_write = ruv_web3::json_write;
+
 namespace btc {
 
 BlockcypherBalance BlockcypherBalance::fromJson(const QJsonObject& json)
@@ -9,9 +13,9 @@ BlockcypherBalance BlockcypherBalance::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject BlockcypherBalance::toJson() const
+OrderedJson BlockcypherBalance::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
     return json;
 }
@@ -23,9 +27,9 @@ BlockcypherInputs BlockcypherInputs::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject BlockcypherInputs::toJson() const
+OrderedJson BlockcypherInputs::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
     return json;
 }
@@ -37,9 +41,9 @@ BlockcypherOutputs BlockcypherOutputs::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject BlockcypherOutputs::toJson() const
+OrderedJson BlockcypherOutputs::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
     return json;
 }
@@ -51,9 +55,9 @@ AddressTx AddressTx::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject AddressTx::toJson() const
+OrderedJson AddressTx::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json, true);
     return json;
 }
@@ -62,17 +66,17 @@ BlockcypherAddress BlockcypherAddress::fromJson(const QJsonObject& json)
 {
     BlockcypherAddress out;
     out.readFields(json);
-    out.hasMore = json::readFlag(json, QStringLiteral("hasMore"));
-    out.txs = json::readRecords<AddressTx>(json, QStringLiteral("txs"));
+    out.hasMore = json_read::optBool(json, QStringLiteral("hasMore"));
+    out.txs = json_read::optRecordList<AddressTx>(json, QStringLiteral("txs"));
     return out;
 }
 
-QJsonObject BlockcypherAddress::toJson() const
+OrderedJson BlockcypherAddress::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
-    json.insert(QStringLiteral("hasMore"), json::write(hasMore));
-    json.insert(QStringLiteral("txs"), json::writeRecords(txs));
+    json.insert(QStringLiteral("hasMore"), json_write::optional(hasMore));
+    json.insert(QStringLiteral("txs"), json_write::records(txs));
     return json;
 }
 
@@ -83,9 +87,9 @@ BlockcypherTxUnspent BlockcypherTxUnspent::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject BlockcypherTxUnspent::toJson() const
+OrderedJson BlockcypherTxUnspent::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
     return json;
 }
@@ -94,17 +98,17 @@ BlockcypherUnspent BlockcypherUnspent::fromJson(const QJsonObject& json)
 {
     BlockcypherUnspent out;
     out.readFields(json);
-    out.txrefs = json::readRecords<BlockcypherTxUnspent>(json, QStringLiteral("txrefs"));
-    out.txUrl = json::readText(json, QStringLiteral("tx_url"));
+    out.txrefs = json_read::optRecordList<BlockcypherTxUnspent>(json, QStringLiteral("txrefs"));
+    out.txUrl = json_read::optString(json, QStringLiteral("tx_url"));
     return out;
 }
 
-QJsonObject BlockcypherUnspent::toJson() const
+OrderedJson BlockcypherUnspent::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json);
-    json.insert(QStringLiteral("txrefs"), json::writeRecords(txrefs));
-    json.insert(QStringLiteral("tx_url"), json::write(txUrl));
+    json.insert(QStringLiteral("txrefs"), json_write::records(txrefs));
+    json.insert(QStringLiteral("tx_url"), json_write::optional(txUrl));
     return json;
 }
 
@@ -115,9 +119,9 @@ BlockcypherPushTx BlockcypherPushTx::fromJson(const QJsonObject& json)
     return out;
 }
 
-QJsonObject BlockcypherPushTx::toJson() const
+OrderedJson BlockcypherPushTx::toJson() const
 {
-    QJsonObject json;
+    OrderedJson json = OrderedJson::object();
     writeFields(json, false);
     return json;
 }
@@ -127,14 +131,14 @@ BlockcypherPushResponse BlockcypherPushResponse::fromJson(const QJsonObject& jso
     BlockcypherPushResponse out;
     const QJsonValue tx = json.value(QStringLiteral("tx"));
     if (!tx.isUndefined() && !tx.isNull())
-        out.tx = BlockcypherPushTx::fromJson(json::objectOf(tx, QStringLiteral("tx")));
+        out.tx = BlockcypherPushTx::fromJson(json_read::requireObject(tx, QStringLiteral("tx")));
     return out;
 }
 
-QJsonObject BlockcypherPushResponse::toJson() const
+OrderedJson BlockcypherPushResponse::toJson() const
 {
-    QJsonObject json;
-    json.insert(QStringLiteral("tx"), tx ? QJsonValue(tx->toJson()) : QJsonValue(QJsonValue::Null));
+    OrderedJson json = OrderedJson::object();
+    json.insert(QStringLiteral("tx"), tx ? tx->toJson() : OrderedJson());
     return json;
 }
 

@@ -7,22 +7,22 @@ namespace btc {
 
 struct BlockcypherBalance : BalanceFields {
     static BlockcypherBalance fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BlockcypherInputs : InputFields {
     static BlockcypherInputs fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BlockcypherOutputs : OutputFields {
     static BlockcypherOutputs fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct AddressTx : TransactionFields<BlockcypherInputs, BlockcypherOutputs> {
     static AddressTx fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BlockcypherAddress : BalanceFields {
@@ -30,12 +30,12 @@ struct BlockcypherAddress : BalanceFields {
     RecordListField<AddressTx> txs;
 
     static BlockcypherAddress fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BlockcypherTxUnspent : UnspentFields {
     static BlockcypherTxUnspent fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BlockcypherUnspent : BalanceFields {
@@ -43,20 +43,20 @@ struct BlockcypherUnspent : BalanceFields {
     TextField txUrl;
 
     static BlockcypherUnspent fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 // The transaction of a push reply: no block hash, confirmation time or confidence.
 struct BlockcypherPushTx : TransactionFields<BlockcypherInputs, BlockcypherOutputs> {
     static BlockcypherPushTx fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 struct BlockcypherPushResponse {
     Field<BlockcypherPushTx> tx;
 
     static BlockcypherPushResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 } // namespace btc

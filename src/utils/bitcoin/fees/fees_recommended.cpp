@@ -1,21 +1,23 @@
 #include "utils/bitcoin/fees/fees_recommended.h"
 
+using ruv_web3::OrderedJson;
+
 namespace btc {
 
 FeesRecommended FeesRecommended::fromJson(const QJsonObject& json)
 {
     FeesRecommended out;
-    out.fastestFee = json::readInt(json, QStringLiteral("fastestFee"));
-    out.halfHourFee = json::readInt(json, QStringLiteral("halfHourFee"));
-    out.hourFee = json::readInt(json, QStringLiteral("hourFee"));
+    out.fastestFee = ruv_web3::json_read::optInteger(json, QStringLiteral("fastestFee"));
+    out.halfHourFee = ruv_web3::json_read::optInteger(json, QStringLiteral("halfHourFee"));
+    out.hourFee = ruv_web3::json_read::optInteger(json, QStringLiteral("hourFee"));
     return out;
 }
 
-QJsonObject FeesRecommended::toJson() const
+OrderedJson FeesRecommended::toJson() const
 {
-    return QJsonObject{{QStringLiteral("fastestFee"), fastestFee()},
-                       {QStringLiteral("halfHourFee"), halfHourFee()},
-                       {QStringLiteral("hourFee"), hourFee()}};
+    return OrderedJson::object({{QStringLiteral("fastestFee"), fastestFee()},
+                                {QStringLiteral("halfHourFee"), halfHourFee()},
+                                {QStringLiteral("hourFee"), hourFee()}});
 }
 
 } // namespace btc

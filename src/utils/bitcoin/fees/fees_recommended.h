@@ -12,7 +12,7 @@ struct FeesRecommended {
 
     static FeesRecommended fromJson(const QJsonObject& json);
     // Writes 0 for an unset value, never null.
-    QJsonObject toJson() const;
+    ruv_web3::OrderedJson toJson() const;
 };
 
 } // namespace btc

@@ -1,4 +1,4 @@
-#include "app/network_type.h"
+#include "config/network_type.h"
 
 namespace {
 thread_local Network t_network = Network::MAIN_NET;

@@ -1,4 +1,4 @@
-#include "utils/keystore_import.h"
+#include "flows/keystore/keystore_import.h"
 
 #include <exception>
 
@@ -14,9 +14,9 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/keystore_export.h"
+#include "flows/keystore/keystore_export.h"
 #include "utils/log_print.h"
-#include "widget/file_drop/end_with_checker.h"
+#include "utils/end_with_checker.h"
 
 using ruv_keystore::Crypto;
 using ruv_keystore::Keystore;

@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "ruv_keystore_loader/src/keystore/keystore.h"
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 
 // Keystore files: the UTF-8 text of one compact JSON array of keystore records,
 // named "export_" or "backup_" + local time "yyyyMMddHHmmss" + ".ruvkey" and

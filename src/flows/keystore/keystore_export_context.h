@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "widget/file_drop/file_pick_context.h"
+#include "flows/file_pick_context.h"
 
 // What the keystore file flows (export, backup, import) need of the screen they
 // run on. The window implements it with its overlays and sheets; tests with a

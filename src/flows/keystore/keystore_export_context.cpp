@@ -1,4 +1,4 @@
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "utils/keystore_export_app_context.h"
+#include "widget/file_drop/keystore_export_app_context.h"
 
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
@@ -13,16 +13,25 @@ void AppKeystoreFileContext::showLoading(const QString& message)
     OverlayService::instance().showLoading(AppLocalization::tr(message), OverlayService::BlackMask);
 }
 
-QCoro::Task<> AppKeystoreFileContext::dismissLoading() { return OverlayService::instance().dismiss(); }
+QCoro::Task<> AppKeystoreFileContext::dismissLoading()
+{
+    return OverlayService::instance().dismiss();
+}
 
 void AppKeystoreFileContext::showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked)
 {
     m_window.showToast(kind, std::move(notice), durationMs, masked);
 }
 
-QCoro::Task<> AppKeystoreFileContext::pauseAppLock() { return m_window.pauseAppLock(); }
+QCoro::Task<> AppKeystoreFileContext::pauseAppLock()
+{
+    return m_window.pauseAppLock();
+}
 
-QCoro::Task<> AppKeystoreFileContext::resumeAppLock() { return m_window.resumeAppLock(); }
+QCoro::Task<> AppKeystoreFileContext::resumeAppLock()
+{
+    return m_window.resumeAppLock();
+}
 
 QCoro::Task<std::optional<QString>> AppKeystoreFileContext::pickFile(QStringList extensions)
 {

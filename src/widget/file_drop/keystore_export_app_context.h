@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 #include "widget/file_drop/app_file_pick_context.h"
 
 // KeystoreFileContext on the window: the loading overlay, toasts, picker and app

@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "ruv_keystore_loader/src/keystore/keystore.h"
-#include "utils/keystore_export_context.h"
+#include "flows/keystore/keystore_export_context.h"
 
 class ServicesDb;
 

@@ -1,21 +1,24 @@
-#include "screen/splash/startup_steps.h"
+#include "app/startup_steps.h"
 
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QVariantMap>
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
+#include "app/configured_jobs.h"
 #include "data/coin_service_info.h"
 #include "data/node_info.h"
-#include "flows/app_lock/app_lock_controller.h"
 #include "database/local_store_db.h"
 #include "database/services_db.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "network/data/coin_list_update.h"
 #include "network/initialize/init_request.h"
 #include "network/node_list.h"
+#include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -98,3 +101,11 @@ std::shared_ptr<SplashSteps> makeStartupSteps()
 {
     return std::make_shared<StartupSteps>();
 }
+
+namespace {
+void installStartupSteps()
+{
+    SplashController::setDefaultStepsFactory(makeStartupSteps);
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(installStartupSteps)

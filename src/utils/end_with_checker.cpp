@@ -1,4 +1,4 @@
-#include "widget/file_drop/end_with_checker.h"
+#include "utils/end_with_checker.h"
 
 bool EndWithChecker::checkEndWith(const QStringList& extensions, const QString& path)
 {

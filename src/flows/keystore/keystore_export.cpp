@@ -1,4 +1,4 @@
-#include "utils/keystore_export.h"
+#include "flows/keystore/keystore_export.h"
 
 #include <exception>
 

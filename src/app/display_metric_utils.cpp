@@ -1,4 +1,4 @@
-#include "utils/display_metric_utils.h"
+#include "app/display_metric_utils.h"
 
 #include <algorithm>
 

@@ -1,0 +1,53 @@
+#include "app/configured_jobs.h"
+
+#include <memory>
+
+#include "app/app_config.h"
+#include "database/memory_db.h"
+#include "network/data/coin_list_update.h"
+#include "network/data/exchange_ratio_update.h"
+#include "network/data/history_sync.h"
+#include "network/node_list.h"
+
+QCoro::Task<QList<NodeInfo>> updateNodeList()
+{
+    const std::shared_ptr<MemoryDb> database = memoryDb(); // kept for the whole run
+    co_return co_await updateNodeList(*database);
+}
+
+QCoro::Task<QList<NodeInfo>> nodeList()
+{
+    const std::shared_ptr<MemoryDb> database = memoryDb();
+    co_return co_await nodeList(*database);
+}
+
+QCoro::Task<QList<CoinServiceInfo>> updateCoinList()
+{
+    const std::shared_ptr<ServicesDb> db = serviceDb();
+    co_return co_await updateCoinList(*db);
+}
+
+QCoro::Task<> updateExchangeRatio(QStringList marketCapIds)
+{
+    const std::shared_ptr<ServicesDb> db = serviceDb();
+    co_await updateExchangeRatio(*db, std::move(marketCapIds));
+}
+
+QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
+{
+    const std::shared_ptr<PersonalizeDb> db = personalizeDb();
+    co_return co_await updateBalance(*db, std::move(keystores), std::move(coins));
+}
+
+QCoro::Task<BalanceMap> allUpdateBalance()
+{
+    const std::shared_ptr<ServicesDb> services = serviceDb();
+    const std::shared_ptr<PersonalizeDb> personal = personalizeDb();
+    co_return co_await allUpdateBalance(*services, *personal);
+}
+
+QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
+{
+    const std::shared_ptr<PersonalizeDb> db = personalizeDb();
+    co_await updateHistories(*db, std::move(keystores), std::move(coins));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include "data/coin_service_info.h"
+#include "data/node_info.h"
+#include "database/personalize_db.h"
+#include "database/services_db.h"
+#include "network/data/balance_update.h"
+
+// The refresh jobs on the configuration's databases (app_config.h): each takes the
+// current database object of the engine and keeps it for the whole run, then calls
+// the job of network/ that receives it.
+
+QCoro::Task<QList<NodeInfo>> updateNodeList();
+QCoro::Task<QList<NodeInfo>> nodeList();
+QCoro::Task<QList<CoinServiceInfo>> updateCoinList();
+QCoro::Task<> updateExchangeRatio(QStringList marketCapIds);
+QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins);
+QCoro::Task<BalanceMap> allUpdateBalance();
+QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins);
