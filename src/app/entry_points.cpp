@@ -9,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QThread>
 #include <QTimer>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include "app/app_background_support.h"
@@ -26,6 +27,7 @@
 #include "network/user_agent.h"
 #include "app/display_metric_utils.h"
 #include "utils/log_print.h"
+#include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"
 
 namespace pexlo {
@@ -41,9 +43,16 @@ void startUi()
     BackgroundSupport::connectReceiver();
     link_wiring::installLinkDispatch();
     QQmlApplicationEngine* engine = WindowManager::qmlEngine();
-    if (!engine || !MainMaterialApp::start(*engine))
+    // The splash's steps, the screens' reloads and the headless engine wait until
+    // the window has shown its first frame.
+    FirstFrameGate::hold();
+    if (!engine || !MainMaterialApp::start(*engine)) {
+        FirstFrameGate::open();
         throw std::runtime_error("The main window could not be loaded.");
-    WindowManager::attachWindow(qobject_cast<QWindow*>(engine->rootObjects().constFirst()));
+    }
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+    WindowManager::attachWindow(window);
+    FirstFrameGate::openAfterFirstFrame(window);
 }
 
 QString cborText(const QCborValue& value)

@@ -35,18 +35,23 @@ QObject* shared(T& object)
     return &object;
 }
 
+// The bundled fonts go into the process's font database once, whichever engine asks
+// first; later engines get the family that load found.
 QString loadBundledFont()
 {
-    QString family;
-    for (const char* file : {":/resources/fonts/SpoqaHanSansNeo-Regular.otf",
-                             ":/resources/fonts/SpoqaHanSansNeo-Bold.otf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (family.isEmpty() && !families.isEmpty())
-            family = families.first();
-    }
-    // Without the bundled font, a system font that covers Hangul.
-    return family.isEmpty() ? QStringLiteral("Noto Sans CJK KR") : family;
+    static const QString loaded = [] {
+        QString family;
+        for (const char* file : {":/resources/fonts/SpoqaHanSansNeo-Regular.otf",
+                                 ":/resources/fonts/SpoqaHanSansNeo-Bold.otf"}) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+            if (family.isEmpty() && !families.isEmpty())
+                family = families.first();
+        }
+        // Without the bundled font, a system font that covers Hangul.
+        return family.isEmpty() ? QStringLiteral("Noto Sans CJK KR") : family;
+    }();
+    return loaded;
 }
 
 void registerAtStartup() { MainMaterialApp::registerTypes(); }

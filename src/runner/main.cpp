@@ -1,10 +1,12 @@
 // Pexlo: the desktop shell. It creates the Qt application, runs the window's
 // engine on this thread and the headless engine on its own thread.
+#include <optional>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QCoro/QCoroTask>
 
@@ -14,6 +16,20 @@
 #include "runner/pexlo_shell.h"
 #include "runner/startup_failure_window.h"
 #include "ruv_web3/utils/console.h"
+#include "widget/first_frame/first_frame_gate.h"
+
+namespace {
+
+// The headless engine (its databases and link delivery) starts after the window's
+// first frame. A plain function: the coroutine keeps its own copy of the pointer.
+QCoro::Task<> startBackgroundAfterFirstFrame(QPointer<PexloShell> shell)
+{
+    co_await FirstFrameGate::passed();
+    if (shell)
+        shell->startBackgroundEngine();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,10 +45,11 @@ int main(int argc, char** argv)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
-    // Service pages may be shown inside the window (a preference): the web engine
-    // must be set up before the application exists. It starts only when a page
-    // is first shown.
-    QtWebEngineQuick::initialize();
+    // Service pages may be shown inside the window (a preference). Qt WebEngine
+    // shares its OpenGL context with the window, which must be asked for before
+    // the application exists; the web engine itself is loaded by the QML that
+    // shows the first page, so a start without one does not pay for it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setDesktopFileName(AppSettings::applicationId());
     QGuiApplication::setQuitOnLastWindowClosed(true);
@@ -49,22 +66,23 @@ int main(int argc, char** argv)
         bus.claim(AppSettings::applicationId());
         // The entry point's task must outlive the continuation that awaits it.
         auto mainTask = pexlo::main(args);
-        auto started =
-            mainTask.then([&shell] { shell.startBackgroundEngine(); },
-                          [](const std::exception& e) {
-                              int code = 1;
-                              if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e)) {
-                                  code = exit->exitCode;
-                                  // Also when the start-up ended before the event loop runs.
-                                  QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
-                                  return;
-                              }
-                              const QString reason = QString::fromUtf8(e.what());
-                              ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") + reason);
-                              QTimer::singleShot(0, [reason, code] {
-                                  showStartupFailure(reason, [code] { QCoreApplication::exit(code); });
-                              });
-                          });
+        std::optional<QCoro::Task<>> background;
+        auto started = mainTask.then(
+            [&shell, &background] { background.emplace(startBackgroundAfterFirstFrame(&shell)); },
+            [](const std::exception& e) {
+                int code = 1;
+                if (const auto* exit = dynamic_cast<const pexlo::ExitRequested*>(&e)) {
+                    code = exit->exitCode;
+                    // Also when the start-up ended before the event loop runs.
+                    QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+                    return;
+                }
+                const QString reason = QString::fromUtf8(e.what());
+                ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") + reason);
+                QTimer::singleShot(0, [reason, code] {
+                    showStartupFailure(reason, [code] { QCoreApplication::exit(code); });
+                });
+            });
         exitCode = app.exec();
     }
     return exitCode;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "utils/log_print.h"
+#include "widget/first_frame/first_frame_gate.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
@@ -36,6 +37,8 @@ QString lifecycleName(Qt::ApplicationState state)
 // A plain function, not a capturing lambda: the coroutine outlives the caller.
 QCoro::Task<> runReload(LifecycleState::Reloader reloader)
 {
+    // Network work comes after the window's first frame.
+    co_await FirstFrameGate::passed();
     try {
         co_await reloader();
     } catch (const std::exception& e) {

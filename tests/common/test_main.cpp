@@ -60,8 +60,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Objects given to deleteLater outside an event loop (tests spin only nested
+    // Work a test's last step queued (a coroutine resumed by a queued call, such as
+    // a route's result awaited by the code that pushed it) runs to its end, and
+    // objects given to deleteLater outside an event loop (tests spin only nested
     // loops) go now, not with the process.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -215,6 +216,62 @@ TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
     EXPECT_FALSE(guide->isVisible());
     click(line);
     EXPECT_TRUE(waitUntil([&] { return guide->isVisible(); }, 3000));
+}
+
+// What still animates under `root`: running animations and busy indicators, by
+// class and object name, for the failure message.
+QStringList animating(QObject* root)
+{
+    QStringList found;
+    const auto inherits = [](const QMetaObject* meta, const char* name) {
+        for (; meta; meta = meta->superClass()) {
+            if (qstrcmp(meta->className(), name) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (QObject* object : root->findChildren<QObject*>()) {
+        const QMetaObject* meta = object->metaObject();
+        const bool animation = inherits(meta, "QQuickAbstractAnimation");
+        const bool busy = inherits(meta, "QQuickBusyIndicator") && object->property("visible").toBool();
+        if ((animation || busy) && object->property("running").toBool()) {
+            QObject* owner = object->parent();
+            found << QStringLiteral("%1 \"%2\" in %3 \"%4\"")
+                         .arg(QString::fromLatin1(meta->className()), object->objectName(),
+                              owner ? QString::fromLatin1(owner->metaObject()->className()) : QString(),
+                              owner ? owner->objectName() : QString());
+        }
+    }
+    return found;
+}
+
+// Frames the window renders over `ms` once it has settled (no frame for 500 ms, or
+// 10 s passed): zero when nothing on the screen changes.
+int idleFrames(QQuickWindow* window, int ms)
+{
+    int frames = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        ++frames;
+        quiet.restart();
+    });
+    waitUntil([&] { return quiet.elapsed() >= 500; }, 10000);
+    frames = 0;
+    QTest::qWait(ms);
+    QObject::disconnect(counting);
+    return frames;
+}
+
+TEST_F(WalletHomeUiTest, IntroAndWalletRenderNoFramesWhileIdle)
+{
+    AppNavigator::instance().restart(QStringLiteral("/intro"));
+    ASSERT_TRUE(item(QStringLiteral("introScreen")));
+    EXPECT_EQ(idleFrames(window, 1500), 0) << animating(window).join(u'\n').toStdString();
+
+    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    ASSERT_TRUE(row(0));
+    EXPECT_EQ(idleFrames(window, 1500), 0) << animating(window).join(u'\n').toStdString();
 }
 
 // Writes the wallet home's screenshots when PEXLO_SCREENSHOT_DIR names a folder

@@ -12,6 +12,7 @@
 #include "screen/notification/notice_preferences.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
+#include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -177,6 +178,8 @@ std::optional<QJsonArray> SplashController::coinList() const
 QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
                              std::shared_ptr<SplashSteps> steps, QPointer<SplashController> splash, int from)
 {
+    // The databases and the network come after the window's first frame.
+    co_await FirstFrameGate::passed();
     state->running = true;
     state->failedStep.reset();
     state->error.clear();

@@ -244,9 +244,11 @@ Item {
                     width: Math.max(16, badgeText.implicitWidth + 8)
                     radius: 8
                     color: "#e53935"
+                    // A few pulses when the badge appears, then still: an idle
+                    // window draws nothing.
                     SequentialAnimation on scale {
                         running: badge.visible
-                        loops: Animation.Infinite
+                        loops: 3
                         NumberAnimation { from: 1; to: 1.15; duration: 600; easing.type: Easing.InOutQuad }
                         NumberAnimation { from: 1.15; to: 1; duration: 600; easing.type: Easing.InOutQuad }
                     }
