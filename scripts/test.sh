@@ -5,6 +5,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Every tracked C++ file is formatted as .clang-format says (scripts/check-format.sh
+# --fix reformats them).
+bash scripts/check-format.sh
+
 jobs=$(nproc)
 # A compiler cache, where the machine has one, makes a rebuild of the same sources cheap.
 if command -v ccache >/dev/null 2>&1; then

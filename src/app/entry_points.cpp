@@ -7,14 +7,15 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
-#include <QQuickWindow>
 #include <QWindow>
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/display_metric_utils.h"
 #include "app/engine_context.h"
 #include "app/license_registry.h"
 #include "app/main_material_app.h"
@@ -25,7 +26,6 @@
 #include "network/api_list.h"
 #include "network/http_overrides.h"
 #include "network/user_agent.h"
-#include "app/display_metric_utils.h"
 #include "utils/log_print.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"

@@ -28,8 +28,7 @@ constexpr const char* kUri = "Pexlo";
 constexpr const char* kShellUri = "Pexlo.Shell";
 
 // The engine does not own the per-engine services it is handed.
-template<typename T>
-QObject* shared(T& object)
+template <typename T> QObject* shared(T& object)
 {
     QQmlEngine::setObjectOwnership(&object, QQmlEngine::CppOwnership);
     return &object;
@@ -54,7 +53,10 @@ QString loadBundledFont()
     return loaded;
 }
 
-void registerAtStartup() { MainMaterialApp::registerTypes(); }
+void registerAtStartup()
+{
+    MainMaterialApp::registerTypes();
+}
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerAtStartup)
@@ -123,7 +125,10 @@ MainMaterialApp& MainMaterialApp::instance()
 
 namespace {
 // What every screen starts when it opens and when the application resumes.
-QCoro::Task<> reloadCoinList() { co_await updateCoinList(); }
+QCoro::Task<> reloadCoinList()
+{
+    co_await updateCoinList();
+}
 } // namespace
 
 MainMaterialApp::MainMaterialApp()
@@ -174,7 +179,10 @@ QVariantMap MainMaterialApp::textTheme(bool dark) const
     return (dark ? AppColors::textThemeDark : AppColors::textTheme).toVariantMap();
 }
 
-QColor MainMaterialApp::parseColor(const QString& text) const { return QColor::fromRgba(AppColors::parse(text)); }
+QColor MainMaterialApp::parseColor(const QString& text) const
+{
+    return QColor::fromRgba(AppColors::parse(text));
+}
 
 void MainMaterialApp::applyInkSplashFactories()
 {

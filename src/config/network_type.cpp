@@ -7,9 +7,12 @@ thread_local Network t_network = Network::MAIN_NET;
 QString networkText(Network network)
 {
     switch (network) {
-    case Network::MAIN_NET: return QStringLiteral("Network.MAIN_NET");
-    case Network::TEST_NET: return QStringLiteral("Network.TEST_NET");
-    case Network::DEV_NET: return QStringLiteral("Network.DEV_NET");
+    case Network::MAIN_NET:
+        return QStringLiteral("Network.MAIN_NET");
+    case Network::TEST_NET:
+        return QStringLiteral("Network.TEST_NET");
+    case Network::DEV_NET:
+        return QStringLiteral("Network.DEV_NET");
     case Network::LOCAL_NET:
         return QStringLiteral("Network.LOCAL_NET");
     }
@@ -32,5 +35,11 @@ Network networkFromPreference(const std::optional<QString>& stored)
     return FindNetwork::findNetwork(*stored).value_or(Network::MAIN_NET);
 }
 
-Network network() { return t_network; }
-void setNetwork(Network network) { t_network = network; }
+Network network()
+{
+    return t_network;
+}
+void setNetwork(Network network)
+{
+    t_network = network;
+}

@@ -32,7 +32,9 @@ OrderedJson Roi::toJson() const
 
 CoingeckoExchangeRatioInfo CoingeckoExchangeRatioInfo::fromJson(const QJsonObject& json)
 {
-    auto number = [&](const char* key) { return ruv_web3::json_read::number(json, QString::fromLatin1(key)); };
+    auto number = [&](const char* key) {
+        return ruv_web3::json_read::number(json, QString::fromLatin1(key));
+    };
     auto optText = [&](const char* key) { return json_read::optString(json, QString::fromLatin1(key)); };
 
     CoingeckoExchangeRatioInfo info;

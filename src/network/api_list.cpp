@@ -70,9 +70,15 @@ QString currentOs()
 }
 } // namespace
 
-OrderedJson CA::toJson() const { return OrderedJson::object({{QStringLiteral("ca"), ca}}); }
+OrderedJson CA::toJson() const
+{
+    return OrderedJson::object({{QStringLiteral("ca"), ca}});
+}
 
-OrderedJson Service::toJson() const { return OrderedJson::object({{QStringLiteral("service"), service}}); }
+OrderedJson Service::toJson() const
+{
+    return OrderedJson::object({{QStringLiteral("service"), service}});
+}
 
 OrderedJson Service::defaultBody() const
 {
@@ -94,7 +100,8 @@ OrderedJson Scan::toJson() const
 
 OrderedJson BGW::toJson() const
 {
-    return OrderedJson::object({{QStringLiteral("bgwApi"), bgwApi}, {QStringLiteral("bgwJsonRcp"), bgwJsonRpc}});
+    return OrderedJson::object(
+        {{QStringLiteral("bgwApi"), bgwApi}, {QStringLiteral("bgwJsonRcp"), bgwJsonRpc}});
 }
 
 RuvelantApi RuvelantApi::fromJson(const QJsonObject& json)
@@ -133,10 +140,14 @@ OrderedJson RuvelantApi::toJson() const
 
 OrderedJson EthScan::toJson() const
 {
-    return OrderedJson::object({{QStringLiteral("scan"), scan}, {QStringLiteral("contractScan"), contractScan}});
+    return OrderedJson::object(
+        {{QStringLiteral("scan"), scan}, {QStringLiteral("contractScan"), contractScan}});
 }
 
-OrderedJson EthPrice::toJson() const { return OrderedJson::object({{QStringLiteral("ethPrice"), ethPrice}}); }
+OrderedJson EthPrice::toJson() const
+{
+    return OrderedJson::object({{QStringLiteral("ethPrice"), ethPrice}});
+}
 
 OrderedJson Infura::toJson() const
 {
@@ -151,7 +162,8 @@ static std::optional<qint64> chainIdOf(const QJsonObject& json, const QString& k
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (number < 1 || number > 9007199254740991.0 || number != static_cast<double>(static_cast<qint64>(number)))
+    if (number < 1 || number > 9007199254740991.0 ||
+        number != static_cast<double>(static_cast<qint64>(number)))
         return std::nullopt;
     return static_cast<qint64>(number);
 }
@@ -230,7 +242,8 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     const RuvelantApi ruvelant = RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
     const EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
     const BitcoinApi bitcoin = BitcoinApi::fromJson(memberObject(root, QStringLiteral("bitcoin")));
-    const MarketDataApi marketData = MarketDataApi::fromJson(memberObject(root, QStringLiteral("marketData")));
+    const MarketDataApi marketData =
+        MarketDataApi::fromJson(memberObject(root, QStringLiteral("marketData")));
     QJsonObject keysHolder;
     keysHolder.insert(QStringLiteral("accessKeys"), root.value(QStringLiteral("accessKeys")));
     const QStringList accessKeys = json_read::stringList(keysHolder, QStringLiteral("accessKeys"));
@@ -260,12 +273,24 @@ QCoro::Task<> loadApiList()
 
 RuvelantApi bundledRuvelantApi(Network network)
 {
-    const QJsonObject root =
-        json_read::requireObject(json_read::decode(loadAsset(apiAssetPath(network))), QStringLiteral("asset"));
+    const QJsonObject root = json_read::requireObject(json_read::decode(loadAsset(apiAssetPath(network))),
+                                                      QStringLiteral("asset"));
     return RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
 }
 
-const RuvelantApi& ruvelantApi() { return t_ruvelantApi; }
-const EthereumApi& ethereumApi() { return t_ethereumApi; }
-const BitcoinApi& bitcoinApi() { return t_bitcoinApi; }
-const MarketDataApi& marketDataApi() { return t_marketDataApi; }
+const RuvelantApi& ruvelantApi()
+{
+    return t_ruvelantApi;
+}
+const EthereumApi& ethereumApi()
+{
+    return t_ethereumApi;
+}
+const BitcoinApi& bitcoinApi()
+{
+    return t_bitcoinApi;
+}
+const MarketDataApi& marketDataApi()
+{
+    return t_marketDataApi;
+}

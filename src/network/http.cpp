@@ -45,26 +45,28 @@ QCoro::Task<HttpResponse> get(QString url, Headers* headers)
     Headers own;
     Headers& map = headers ? *headers : own;
     addStandardHeaders(map);
-    logPrint(ruv_web3::log_redaction::redact(QStringLiteral("[GET] url : ") + url + QStringLiteral("\nheaders : ") +
-                                             headersJson(map)));
+    logPrint(ruv_web3::log_redaction::redact(QStringLiteral("[GET] url : ") + url +
+                                             QStringLiteral("\nheaders : ") + headersJson(map)));
     const QNetworkRequest request = makeRequest(url, map);
     co_return co_await ruv_web3::sendHttpRequest(nullptr, "GET", request);
 }
 
-QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArray> encoding, Headers* headers)
+QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArray> encoding,
+                               Headers* headers)
 {
     Headers own;
     Headers& map = headers ? *headers : own;
     addStandardHeaders(map);
-    logPrint(ruv_web3::log_redaction::redact(QStringLiteral("[POST] url : ") + url + QStringLiteral("\nheaders : ") +
-                                             headersJson(map) + QStringLiteral("\nbody : ") +
-                                             ruv_web3::OrderedJson(body).toJsonText()));
+    logPrint(ruv_web3::log_redaction::redact(
+        QStringLiteral("[POST] url : ") + url + QStringLiteral("\nheaders : ") + headersJson(map) +
+        QStringLiteral("\nbody : ") + ruv_web3::OrderedJson(body).toJsonText()));
     const QNetworkRequest request = makeRequest(url, map);
     QByteArray bytes;
     if (encoding) {
         QStringEncoder encoder(encoding->constData());
         if (!encoder.isValid())
-            throw ruv_web3::FormatException(QStringLiteral("Unknown character set: ") + QString::fromLatin1(*encoding));
+            throw ruv_web3::FormatException(QStringLiteral("Unknown character set: ") +
+                                            QString::fromLatin1(*encoding));
         bytes = encoder.encode(body);
     } else {
         bytes = body.toUtf8();

@@ -10,7 +10,9 @@
 class AppHttpOverrides : public ruv_web3::HttpClientFactory {
 public:
     explicit AppHttpOverrides(int transferTimeoutMs = ruv_web3::defaultTransferTimeoutMs)
-        : m_transferTimeoutMs(transferTimeoutMs) {}
+        : m_transferTimeoutMs(transferTimeoutMs)
+    {
+    }
 
     QNetworkAccessManager* createHttpClient(QObject* context) const override;
 

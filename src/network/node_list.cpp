@@ -37,13 +37,20 @@ QString gatewayBaseUrl(bool webSocket)
     return (webSocket ? QStringLiteral("wss://") : QStringLiteral("https://")) + host;
 }
 
-QString nodesApiUrl() { return gatewayBaseUrl() + QStringLiteral("/v1/rpc/nodes"); }
+QString nodesApiUrl()
+{
+    return gatewayBaseUrl() + QStringLiteral("/v1/rpc/nodes");
+}
 
-QString nodeProxyUrl(qint64 number) { return gatewayBaseUrl() + QStringLiteral("/v1/rpc/node/") + QString::number(number); }
+QString nodeProxyUrl(qint64 number)
+{
+    return gatewayBaseUrl() + QStringLiteral("/v1/rpc/node/") + QString::number(number);
+}
 
 QString nodeProxyWs(qint64 number)
 {
-    return gatewayBaseUrl(true) + QStringLiteral("/v1/rpc/node/") + QString::number(number) + QStringLiteral("/ws");
+    return gatewayBaseUrl(true) + QStringLiteral("/v1/rpc/node/") + QString::number(number) +
+           QStringLiteral("/ws");
 }
 
 StoredMap storedNodeMap(const QJsonObject& node)

@@ -130,13 +130,34 @@ QString getUserAgent()
     return t_values.customUserAgent;
 }
 
-QString appName() { return t_values.appName; }
-QString appVersion() { return t_values.appVersion; }
-QString appBuildNumber() { return t_values.appBuildNumber; }
-QString appOS() { return t_values.appOS; }
-QString appDeviceModel() { return t_values.appDeviceModel; }
-QString appDeviceName() { return t_values.appDeviceName; }
-QString appDeviceCompany() { return t_values.appDeviceCompany; }
+QString appName()
+{
+    return t_values.appName;
+}
+QString appVersion()
+{
+    return t_values.appVersion;
+}
+QString appBuildNumber()
+{
+    return t_values.appBuildNumber;
+}
+QString appOS()
+{
+    return t_values.appOS;
+}
+QString appDeviceModel()
+{
+    return t_values.appDeviceModel;
+}
+QString appDeviceName()
+{
+    return t_values.appDeviceName;
+}
+QString appDeviceCompany()
+{
+    return t_values.appDeviceCompany;
+}
 
 QString uuid()
 {
@@ -161,4 +182,7 @@ QString generateCode()
     return code;
 }
 
-QString deviceGenCode() { return uuid() + QStringLiteral("+") + generateCode(); }
+QString deviceGenCode()
+{
+    return uuid() + QStringLiteral("+") + generateCode();
+}

@@ -42,4 +42,7 @@ std::shared_ptr<ruv_web3::eth::Web3Service> Web3Provider::ethWeb3Service()
     return t_ethWeb3;
 }
 
-const std::vector<std::shared_ptr<ruv_web3::Web3Service>>& Web3Provider::ruvWeb3List() { return t_ruvWeb3List; }
+const std::vector<std::shared_ptr<ruv_web3::Web3Service>>& Web3Provider::ruvWeb3List()
+{
+    return t_ruvWeb3List;
+}

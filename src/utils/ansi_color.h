@@ -17,7 +17,9 @@ class AnsiSpannedState {
 public:
     explicit AnsiSpannedState(std::optional<AnsiSpanColor> color,
                               AnsiSpanStyle style = AnsiSpanStyle::Default)
-        : m_styleState(style), m_color(color) {}
+        : m_styleState(style), m_color(color)
+    {
+    }
 
     static AnsiSpannedState redState() { return AnsiSpannedState(AnsiSpanColor::Red); }
     static AnsiSpannedState greenState() { return AnsiSpannedState(AnsiSpanColor::Green); }

@@ -6,8 +6,20 @@ namespace {
 using MainGate = ruv_web3::LogGate<struct MainGateTag>;
 }
 
-void logPrint(const QString& message) { MainGate::print(message); }
-bool logPrintEnabled() { return MainGate::on; }
-void setLogPrintEnabled(bool on) { MainGate::on = on; }
+void logPrint(const QString& message)
+{
+    MainGate::print(message);
+}
+bool logPrintEnabled()
+{
+    return MainGate::on;
+}
+void setLogPrintEnabled(bool on)
+{
+    MainGate::on = on;
+}
 
-void printLine(const QString& message) { ruv_web3::writeConsoleLine(message); }
+void printLine(const QString& message)
+{
+    ruv_web3::writeConsoleLine(message);
+}

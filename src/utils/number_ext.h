@@ -21,8 +21,7 @@ public:
     // exactly (no floating point on the way), with the grouping and decimal
     // separators of the given locale; digits past `decimals` round half away
     // from zero. Throws ruv_web3::FormatException for a text that is no number.
-    static BigInt decimalStringToBigInt(const QString& text, int decimals,
-                                        const QLocale& locale = QLocale());
+    static BigInt decimalStringToBigInt(const QString& text, int decimals, const QLocale& locale = QLocale());
 
     // value in units of 10^-18, through its shortest round-trip decimal.
     static BigInt doubleToBigInt(double value);

@@ -18,7 +18,7 @@ QString ImageContent::source() const
         const QUrl url(m_path);
         const QString scheme = url.scheme().toLower();
         return (scheme == QStringLiteral("https") || scheme == QStringLiteral("http")) ? url.toString()
-                                                                                     : QString();
+                                                                                       : QString();
     }
     case ImageContentType::ICONS:
         return {};

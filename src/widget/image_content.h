@@ -36,13 +36,29 @@ public:
     explicit ImageContent(QObject* parent = nullptr) : QObject(parent) {}
 
     ImageContentType::Type type() const { return m_type; }
-    void setType(ImageContentType::Type type) { m_type = type; emit changed(); }
+    void setType(ImageContentType::Type type)
+    {
+        m_type = type;
+        emit changed();
+    }
     QSizeF size() const { return m_size; }
-    void setSize(const QSizeF& size) { m_size = size; emit changed(); }
+    void setSize(const QSizeF& size)
+    {
+        m_size = size;
+        emit changed();
+    }
     QString path() const { return m_path; }
-    void setPath(const QString& path) { m_path = path; emit changed(); }
+    void setPath(const QString& path)
+    {
+        m_path = path;
+        emit changed();
+    }
     QColor color() const { return m_color; }
-    void setColor(const QColor& color) { m_color = color; emit changed(); }
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        emit changed();
+    }
     virtual QString glyph() const { return {}; }
 
     QString source() const;
@@ -72,9 +88,17 @@ public:
     }
 
     QString icon() const { return m_icon; }
-    void setIcon(const QString& icon) { m_icon = icon; emit changed(); }
+    void setIcon(const QString& icon)
+    {
+        m_icon = icon;
+        emit changed();
+    }
     qreal side() const { return m_size.width(); }
-    void setSide(qreal side) { m_size = {side, side}; emit changed(); }
+    void setSide(qreal side)
+    {
+        m_size = {side, side};
+        emit changed();
+    }
     QString glyph() const override { return m_icon; }
 
 private:

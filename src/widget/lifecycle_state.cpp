@@ -47,10 +47,16 @@ QCoro::Task<> runReload(LifecycleState::Reloader reloader)
     }
 }
 
-QString number(qreal value) { return QString::number(value, 'f', 1); }
+QString number(qreal value)
+{
+    return QString::number(value, 'f', 1);
+}
 } // namespace
 
-void LifecycleState::setCoinListReloader(Reloader reloader) { t_reloader = std::move(reloader); }
+void LifecycleState::setCoinListReloader(Reloader reloader)
+{
+    t_reloader = std::move(reloader);
+}
 
 bool LifecycleState::needLandscapeLayout(qreal width, qreal height, qreal applyingLandscapeWidth)
 {
@@ -149,8 +155,8 @@ void LifecycleState::updateLayout()
     if (orientation != m_lastOrientation) {
         m_lastOrientation = orientation;
         // Desktops have no status bar: its height is 0 here.
-        const QString name = orientation == Orientation::Landscape ? QStringLiteral("landscape")
-                                                                    : QStringLiteral("portrait");
+        const QString name =
+            orientation == Orientation::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait");
         logPrint(QStringLiteral("deviceOrientation[Orientation.") + name +
                  QStringLiteral("] statusBar height : 0.0"));
     }

@@ -24,7 +24,8 @@ class LifecycleState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString screenType READ screenType WRITE setScreenType NOTIFY screenTypeChanged)
-    Q_PROPERTY(qreal applyingLandscapeWidth READ applyingLandscapeWidth WRITE setApplyingLandscapeWidth NOTIFY layoutChanged)
+    Q_PROPERTY(qreal applyingLandscapeWidth READ applyingLandscapeWidth WRITE setApplyingLandscapeWidth NOTIFY
+                   layoutChanged)
     Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal viewHeight READ viewHeight WRITE setViewHeight NOTIFY layoutChanged)
     Q_PROPERTY(bool landscape READ landscape NOTIFY landscapeChanged)

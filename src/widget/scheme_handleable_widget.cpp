@@ -40,7 +40,10 @@ SchemeHandleableWidget::~SchemeHandleableWidget()
         s.onRemoved();
 }
 
-SchemeHandleableWidget* SchemeHandleableWidget::current() { return state().receiver.data(); }
+SchemeHandleableWidget* SchemeHandleableWidget::current()
+{
+    return state().receiver.data();
+}
 
 void SchemeHandleableWidget::deliver(const QString& link)
 {
@@ -69,7 +72,10 @@ void SchemeHandleableWidget::setHooks(SetUpHook onSetUp, RemovedHook onRemoved)
     s.onRemoved = std::move(onRemoved);
 }
 
-QStringList SchemeHandleableWidget::pendingLinks() const { return state().queue; }
+QStringList SchemeHandleableWidget::pendingLinks() const
+{
+    return state().queue;
+}
 
 void SchemeHandleableWidget::drain()
 {

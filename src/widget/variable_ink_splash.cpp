@@ -9,10 +9,22 @@ namespace {
 thread_local std::optional<int> t_splashDuration;
 }
 
-void VariableInkSplash::overrideSplashFactory(int durationMs) { t_splashDuration = durationMs; }
-void VariableInkSplash::androidSplashFactory() { overrideSplashFactory(150); }
-int VariableInkSplash::splashDurationMs() { return t_splashDuration.value_or(kDefaultSplashDurationMs); }
-void VariableInkSplash::resetSplashDuration() { t_splashDuration.reset(); }
+void VariableInkSplash::overrideSplashFactory(int durationMs)
+{
+    t_splashDuration = durationMs;
+}
+void VariableInkSplash::androidSplashFactory()
+{
+    overrideSplashFactory(150);
+}
+int VariableInkSplash::splashDurationMs()
+{
+    return t_splashDuration.value_or(kDefaultSplashDurationMs);
+}
+void VariableInkSplash::resetSplashDuration()
+{
+    t_splashDuration.reset();
+}
 
 qreal VariableInkSplash::targetRadiusFor(const QSizeF& box, const QPointF& position, bool contained,
                                          std::optional<qreal> radius)

@@ -4,10 +4,10 @@
 #include <QWindow>
 
 #include "app/app_config.h"
+#include "app/display_metric_utils.h"
 #include "app/engine_context.h"
 #include "app/window_manager.h"
 #include "common/task_helpers.h"
-#include "app/display_metric_utils.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "config/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "ruv_web3/core/json_read.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "utils/bitcoin/log_print.h"
 
 using namespace btc;
@@ -52,7 +52,8 @@ protected:
     static void useEndpoints(const QString& providerUrl, const QString& feeUrl)
     {
         const QJsonObject asset{
-            {"bitcoin", QJsonObject{{"providerApi", providerUrl}, {"feeApi", feeUrl}, {"providerToken", kToken}}},
+            {"bitcoin",
+             QJsonObject{{"providerApi", providerUrl}, {"feeApi", feeUrl}, {"providerToken", kToken}}},
             {"accessKeys", QJsonArray{kToken}}};
         loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
     }
@@ -104,7 +105,11 @@ TEST_F(BitcoinAdapters, ThrottleWaitsFromTheLastSentRead)
         return now;
     });
     setNeedPrint(true);
-    struct Step { std::vector<qint64> clock; const char* log; qint64 recorded; };
+    struct Step {
+        std::vector<qint64> clock;
+        const char* log;
+        qint64 recorded;
+    };
     const Step steps[] = {
         {{start}, "btc adapter interval : 1700000000000 ms", start},
         // 100 ms later: wait 200 ms, record the time after the wait.
@@ -127,9 +132,12 @@ TEST_F(BitcoinAdapters, ThrottleWaitsFromTheLastSentRead)
 TEST_F(BitcoinAdapters, PushAndFeeReadsAreNotThrottled)
 {
     answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{}));
-    provider.on("/v1/btc/main/txs/push",
-                [](const Request&) { return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}); });
-    fees.on("/api/v1/fees/recommended", [](const Request&) { return Reply::json(QJsonObject{{"hourFee", 20}}); });
+    provider.on("/v1/btc/main/txs/push", [](const Request&) {
+        return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}});
+    });
+    fees.on("/api/v1/fees/recommended", [](const Request&) {
+        return Reply::json(QJsonObject{{"hourFee", 20}});
+    });
 
     runTask(BTCAdapterBalance::getBalance(kAddress));
     const qint64 readSent = BTCAdapter::recentlyRequest();
@@ -144,14 +152,18 @@ TEST_F(BitcoinAdapters, PushAndFeeReadsAreNotThrottled)
 
 TEST_F(BitcoinAdapters, NetworkSegmentAndPaths)
 {
-    struct Case { Network network; const char* segment; };
+    struct Case {
+        Network network;
+        const char* segment;
+    };
     for (const Case& c : {Case{Network::MAIN_NET, "main"}, Case{Network::TEST_NET, "test3"},
                           Case{Network::DEV_NET, "test3"}}) {
         setNetwork(c.network);
         const QString segment = QString::fromLatin1(c.segment);
         answerAddressCalls(segment, Reply::json(QJsonObject{}));
-        provider.on("/v1/btc/" + segment + "/txs/push",
-                    [](const Request&) { return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}); });
+        provider.on("/v1/btc/" + segment + "/txs/push", [](const Request&) {
+            return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}});
+        });
         provider.clearRequests();
         BTCAdapter::resetThrottleForTesting();
 
@@ -195,16 +207,19 @@ TEST_F(BitcoinAdapters, AddressStaysOnePathSegment)
 
 TEST_F(BitcoinAdapters, ErrorReplies)
 {
-    struct Case { int status; QByteArray body; };
-    for (const Case& c : {Case{404, "{\"error\": \"not found\"}"}, Case{429, "{\"error\": \"Limits reached.\"}"},
-                          Case{500, "oops"}, Case{503, ""}}) {
+    struct Case {
+        int status;
+        QByteArray body;
+    };
+    for (const Case& c : {Case{404, "{\"error\": \"not found\"}"},
+                          Case{429, "{\"error\": \"Limits reached.\"}"}, Case{500, "oops"}, Case{503, ""}}) {
         answerAddressCalls(QStringLiteral("main"), text(c.status, c.body));
         BTCAdapter::resetThrottleForTesting();
         EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value()) << c.status;
 
-        const QString expected = c.body.isEmpty()
-                                     ? QStringLiteral("API not responding.")
-                                     : QStringLiteral("API not responding. reason : ") + QString::fromUtf8(c.body);
+        const QString expected =
+            c.body.isEmpty() ? QStringLiteral("API not responding.")
+                             : QStringLiteral("API not responding. reason : ") + QString::fromUtf8(c.body);
         for (int call = 0; call < 2; ++call) {
             BTCAdapter::resetThrottleForTesting();
             try {
@@ -230,7 +245,8 @@ TEST_F(BitcoinAdapters, ErrorReplies)
 
 TEST_F(BitcoinAdapters, UndecodableAcceptedRepliesFail)
 {
-    for (const QByteArray& body : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"balance":"5"})")}) {
+    for (const QByteArray& body :
+         {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"balance":"5"})")}) {
         answerAddressCalls(QStringLiteral("main"), text(200, body));
         BTCAdapter::resetThrottleForTesting();
         EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::TypeError) << body.data();
@@ -242,12 +258,17 @@ TEST_F(BitcoinAdapters, UndecodableAcceptedRepliesFail)
 
 TEST_F(BitcoinAdapters, RecordsFromReplies)
 {
-    answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{
-        {"address", "other"}, {"balance", 4000}, {"unconfirmed_balance", -1000}, {"final_balance", 3000},
-        {"hasMore", true},
-        {"txs", QJsonArray{QJsonObject{{"hash", "aa"}, {"fees", 226}}}},
-        {"txrefs", QJsonArray{QJsonObject{{"tx_hash", "bb"}, {"value", 700}, {"tx_output_n", 1}},
-                              QJsonObject{{"tx_hash", "cc"}, {"value", 900}}}}}));
+    answerAddressCalls(
+        QStringLiteral("main"),
+        Reply::json(QJsonObject{
+            {"address", "other"},
+            {"balance", 4000},
+            {"unconfirmed_balance", -1000},
+            {"final_balance", 3000},
+            {"hasMore", true},
+            {"txs", QJsonArray{QJsonObject{{"hash", "aa"}, {"fees", 226}}}},
+            {"txrefs", QJsonArray{QJsonObject{{"tx_hash", "bb"}, {"value", 700}, {"tx_output_n", 1}},
+                                  QJsonObject{{"tx_hash", "cc"}, {"value", 900}}}}}));
     const BTCBalance balance = *runTask(BTCAdapterBalance::getBalance(kAddress));
     EXPECT_EQ(balance.address(), kAddress);
     EXPECT_EQ(balance.unconfirmedBalance(), -1000);
@@ -266,8 +287,9 @@ TEST_F(BitcoinAdapters, RecordsFromReplies)
     EXPECT_EQ(unspents[0].txHash(), "bb");
     EXPECT_EQ(unspents[1].value(), 900);
 
-    fees.on("/api/v1/fees/recommended",
-            [](const Request&) { return Reply::json(QJsonObject{{"fastestFee", 41}, {"halfHourFee", 30}, {"hourFee", 51}}); });
+    fees.on("/api/v1/fees/recommended", [](const Request&) {
+        return Reply::json(QJsonObject{{"fastestFee", 41}, {"halfHourFee", 30}, {"hourFee", 51}});
+    });
     const BTCFeesRecommended rates = runTask(BTCAdapterFees::getFeesRecommended());
     EXPECT_EQ(rates.fastestFee(), 41);
     EXPECT_EQ(rates.hourFee(), 51);
@@ -276,7 +298,10 @@ TEST_F(BitcoinAdapters, RecordsFromReplies)
 
 TEST_F(BitcoinAdapters, PushCountsOnlyWithATransactionHash)
 {
-    struct Case { Reply reply; bool accepted; };
+    struct Case {
+        Reply reply;
+        bool accepted;
+    };
     const Case cases[] = {
         {Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}}, 201), true},
         {Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}, {"block_height", -1}}}}, 200), true},
@@ -335,6 +360,7 @@ TEST_F(BitcoinAdapters, TransportFailuresReachTheCaller)
     }
     useEndpoints(closedUrl, closedUrl);
     EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::HttpTransportException);
-    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), ruv_web3::HttpTransportException);
+    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))),
+                 ruv_web3::HttpTransportException);
     EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), ruv_web3::HttpTransportException);
 }

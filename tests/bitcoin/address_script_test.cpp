@@ -8,7 +8,10 @@ using btc::AddressType;
 
 TEST(AddressTypeUtil, TypesByNetworkAndKind)
 {
-    struct Case { const char* address; const char* typing; };
+    struct Case {
+        const char* address;
+        const char* typing;
+    };
     const Case cases[] = {
         {"1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH", "MainnetAddressTpe - AddressType.P2PKH"},
         {"mipcBbFg9gMiCh81Kj8tqqdgoZub1ZJRfn", "TestnetAddressType - AddressType.P2PKH"},
@@ -35,32 +38,37 @@ TEST(ScriptBuilder, ChunksBuildAndPrint)
     EXPECT_EQ(empty.toString(), QString());
 
     btc::ScriptBuilder builder;
-    builder.chunks = {btc::OpDup(), btc::OpHash160(), QByteArray(1, '\x14'), QByteArray(20, '\0'),
-                      btc::OpEqualVerify(), btc::OpCheckSig()};
-    EXPECT_EQ(builder.toString(),
-              QStringLiteral("OP_DUP OP_HASH_160 14 ") + QString(40, QLatin1Char('0')) +
-                  QStringLiteral(" OP_EQUAL_VERIFY OP_CHECK_SIG"));
+    builder.chunks = {btc::OpDup(),         btc::OpHash160(),     QByteArray(1, '\x14'),
+                      QByteArray(20, '\0'), btc::OpEqualVerify(), btc::OpCheckSig()};
+    EXPECT_EQ(builder.toString(), QStringLiteral("OP_DUP OP_HASH_160 14 ") + QString(40, QLatin1Char('0')) +
+                                      QStringLiteral(" OP_EQUAL_VERIFY OP_CHECK_SIG"));
     EXPECT_EQ(builder.build().toHex(), QByteArray("76a914") + QByteArray(40, '0') + "88ac");
 }
 
 TEST(ScriptBuilder, WitnessVersionZeroLockingScripts)
 {
-    struct Case { const char* address; const char* script; };
+    struct Case {
+        const char* address;
+        const char* script;
+    };
     const Case cases[] = {
         {"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "0014751e76e8199196d454941c45d1b3a323f1433bd6"},
         {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3q0sl5k7",
          "00201863143c14c5166804bd19203356da136c985678cd4d27a1b8c6329604903262"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(btc::ScriptBuilder::lockingScript(QString::fromLatin1(c.address), AddressType::P2WSH)
-                      .toHex(),
-                  QByteArray(c.script))
+        EXPECT_EQ(
+            btc::ScriptBuilder::lockingScript(QString::fromLatin1(c.address), AddressType::P2WSH).toHex(),
+            QByteArray(c.script))
             << c.address;
 }
 
 TEST(ScriptBuilder, RefusesWhatItCannotPayTo)
 {
-    struct Case { const char* address; AddressType type; };
+    struct Case {
+        const char* address;
+        AddressType type;
+    };
     const Case cases[] = {
         // Later witness versions would need OP_1..OP_16, not OP_0.
         {"bc1p0xlxvlhemja6c4dqv22uapctqupfhlxm9h8z3k2e72q4k9hcz7vqzk5jj0", AddressType::P2WSH},

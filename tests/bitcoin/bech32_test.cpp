@@ -15,7 +15,10 @@ QString withPrefixChar(char16_t c, const char* rest)
 
 TEST(Bech32, PublishedValidStrings)
 {
-    struct Case { const char* text; Encoding encoding; };
+    struct Case {
+        const char* text;
+        Encoding encoding;
+    };
     const Case cases[] = {
         {"A12UEL5L", Encoding::Bech32},
         {"a12uel5l", Encoding::Bech32},
@@ -49,7 +52,8 @@ TEST(Bech32, PublishedInvalidStrings)
         withPrefixChar(0x20, "1nwldj5"),
         withPrefixChar(0x7f, "1axkwrx"),
         withPrefixChar(0x80, "1eym55h"),
-        QStringLiteral("an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1569pvx"),
+        QStringLiteral(
+            "an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1569pvx"),
         QStringLiteral("pzry9x0s0muk"),
         QStringLiteral("1pzry9x0s0muk"),
         QStringLiteral("x1b4n0q5v"),
@@ -61,7 +65,8 @@ TEST(Bech32, PublishedInvalidStrings)
         withPrefixChar(0x20, "1xj0phk"),
         withPrefixChar(0x7f, "1g6xzxy"),
         withPrefixChar(0x80, "1vctc34"),
-        QStringLiteral("an84characterslonghumanreadablepartthatcontainsthetheexcludedcharactersbioandnumber11d6pts4"),
+        QStringLiteral(
+            "an84characterslonghumanreadablepartthatcontainsthetheexcludedcharactersbioandnumber11d6pts4"),
         QStringLiteral("qyrz8wqd2c9m"),
         QStringLiteral("1qyrz8wqd2c9m"),
         QStringLiteral("y1b0jsk6g"),
@@ -80,7 +85,10 @@ TEST(Bech32, PublishedInvalidStrings)
 TEST(SegwitAddress, PublishedValidAddresses)
 {
     // Address and the output script it pays to: OP_n, the push length, the program.
-    struct Case { const char* address; const char* script; };
+    struct Case {
+        const char* address;
+        const char* script;
+    };
     const Case cases[] = {
         {"BC1QW508D6QEJXTDG4Y5R3ZARVARY0C5XW7KV8F3T4", "0014751e76e8199196d454941c45d1b3a323f1433bd6"},
         {"tb1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3q0sl5k7",

@@ -41,7 +41,8 @@ const char* kFullAddressReply = R"({
 
 TEST(BitcoinModels, FullAddressReplyMapsToNeutralRecords)
 {
-    const BTCAddress address = BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(kFullAddressReply)));
+    const BTCAddress address =
+        BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(kFullAddressReply)));
     EXPECT_EQ(address.address(), "mvTt");
     EXPECT_EQ(address.finalNTx(), 3);
     EXPECT_TRUE(address.hasMore());
@@ -69,13 +70,15 @@ TEST(BitcoinModels, FullAddressReplyMapsToNeutralRecords)
 
 TEST(BitcoinModels, HistoryBodyRoundTrips)
 {
-    const BTCAddress address = BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(kFullAddressReply)));
+    const BTCAddress address =
+        BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(kFullAddressReply)));
     for (const AddressTransaction& tx : address.txs()) {
         const QJsonObject body = tx.toJson().toJsonObject();
         EXPECT_FALSE(body.contains("_provider"));
         if (!tx.inputs().isEmpty())
             EXPECT_EQ(body["inputs"].toArray()[0].toObject()["_provider"].toString(), kProviderLabel);
-        const AddressTransaction back = AddressTransaction::fromJson(ruv_web3::json_read::parseObject(compact(body)));
+        const AddressTransaction back =
+            AddressTransaction::fromJson(ruv_web3::json_read::parseObject(compact(body)));
         EXPECT_TRUE(back == tx) << compact(body).toStdString();
     }
     const QJsonObject whole = address.toJson().toJsonObject();
@@ -98,7 +101,8 @@ TEST(BitcoinModels, EmptyAndMissingValues)
     EXPECT_TRUE(empty.toJson().toJsonObject()["inputs"].isNull());
 
     // A reply without "txs" gives a set, empty list that is written as [].
-    const BTCAddress address = BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(R"({"address":"x"})")));
+    const BTCAddress address =
+        BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(parse(R"({"address":"x"})")));
     EXPECT_TRUE(address.txs.has_value());
     EXPECT_TRUE(address.toJson().toJsonObject()["txs"].isArray());
     EXPECT_EQ(address.toJson().toJsonObject()["txs"].toArray().size(), 0);
@@ -106,7 +110,8 @@ TEST(BitcoinModels, EmptyAndMissingValues)
     BTCFeesRecommended fees;
     fees.fastestFee = 9;
     EXPECT_EQ(compact(fees.toJson().toJsonObject()), R"({"fastestFee":9,"hourFee":0,"lowFee":0})");
-    EXPECT_EQ(compact(FeesRecommended().toJson().toJsonObject()), R"({"fastestFee":0,"halfHourFee":0,"hourFee":0})");
+    EXPECT_EQ(compact(FeesRecommended().toJson().toJsonObject()),
+              R"({"fastestFee":0,"halfHourFee":0,"hourFee":0})");
 }
 
 TEST(BitcoinModels, WrongJsonTypesFailTheRead)
@@ -142,21 +147,28 @@ TEST(BitcoinModels, UnspentsKeepOrderAndProviderJson)
     EXPECT_EQ(unspents[0].txHash(), "aa");
     EXPECT_EQ(unspents[1].txOutputN(), 2);
     EXPECT_EQ(unspents[1].value(), 200);
-    EXPECT_EQ(compact(unspents[0].toJson().toJsonObject()), compact(reply.txrefs()[0].toJson().toJsonObject()));
+    EXPECT_EQ(compact(unspents[0].toJson().toJsonObject()),
+              compact(reply.txrefs()[0].toJson().toJsonObject()));
     EXPECT_TRUE(BlockcypherMapping::toUnspents(BlockcypherUnspent::fromJson(QJsonObject())).isEmpty());
 }
 
 TEST(BitcoinModels, BalanceUsesTheAskedAddress)
 {
     const BTCBalance balance = BlockcypherMapping::toBalance(
-        BlockcypherBalance::fromJson(parse(R"({"address":"other","balance":10,"final_balance":12})")), "mine");
+        BlockcypherBalance::fromJson(parse(R"({"address":"other","balance":10,"final_balance":12})")),
+        "mine");
     EXPECT_EQ(compact(balance.toJson().toJsonObject()),
               R"({"address":"mine","balance":10,"final_balance":12,"unconfirmed_balance":0})");
 }
 
 TEST(BitcoinModels, FeeRule)
 {
-    struct Case { const char* reply; qint64 fastest; qint64 hour; qint64 low; };
+    struct Case {
+        const char* reply;
+        qint64 fastest;
+        qint64 hour;
+        qint64 low;
+    };
     const Case cases[] = {
         {R"({"fastestFee":40,"halfHourFee":30,"hourFee":20})", 40, 20, 1},
         {R"({"hourFee":50})", 0, 50, 1},
@@ -174,10 +186,13 @@ TEST(BitcoinModels, FeeRule)
 
 TEST(BitcoinModels, PushReply)
 {
-    EXPECT_EQ(BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab","block_height":-1}})")).tx().hash(), "ab");
+    EXPECT_EQ(
+        BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab","block_height":-1}})")).tx().hash(),
+        "ab");
     EXPECT_EQ(BlockcypherPushResponse::fromJson(parse(R"({"error":"x"})")).tx().hash(), "");
     EXPECT_THROW(BlockcypherPushResponse::fromJson(parse(R"({"tx":"ab"})")), ruv_web3::TypeError);
-    const QJsonObject tx = BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab"}})")).tx().toJson().toJsonObject();
+    const QJsonObject tx =
+        BlockcypherPushResponse::fromJson(parse(R"({"tx":{"hash":"ab"}})")).tx().toJson().toJsonObject();
     EXPECT_FALSE(tx.contains("block_hash"));
     EXPECT_FALSE(tx.contains("confirmed"));
     EXPECT_FALSE(tx.contains("confidence"));

@@ -22,8 +22,8 @@ QByteArray digest(const char* name, const QByteArray& data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(data.constData(), static_cast<size_t>(data.size()), out, &length,
-               EVP_get_digestbyname(name), nullptr);
+    EVP_Digest(data.constData(), static_cast<size_t>(data.size()), out, &length, EVP_get_digestbyname(name),
+               nullptr);
     return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(length));
 }
 
@@ -118,17 +118,17 @@ void expectValidScriptSig(const QByteArray& scriptSig, const QByteArray& preimag
     const QByteArray key = scriptSig.mid(2 + sigPush);
 
     secp256k1_ecdsa_signature signature;
-    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(
-                  context, &signature, reinterpret_cast<const unsigned char*>(der.constData()),
-                  static_cast<size_t>(der.size())),
+    ASSERT_EQ(secp256k1_ecdsa_signature_parse_der(context, &signature,
+                                                  reinterpret_cast<const unsigned char*>(der.constData()),
+                                                  static_cast<size_t>(der.size())),
               1);
     // Strict DER: the library's own serialisation gives the same bytes.
     unsigned char reserialised[72];
     size_t reserialisedLength = sizeof reserialised;
     secp256k1_ecdsa_signature_serialize_der(context, reserialised, &reserialisedLength, &signature);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reserialised),
-                         static_cast<qsizetype>(reserialisedLength)),
-              der);
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(reserialised), static_cast<qsizetype>(reserialisedLength)),
+        der);
     EXPECT_EQ(secp256k1_ecdsa_signature_normalize(context, nullptr, &signature), 0) << "high s";
 
     secp256k1_pubkey pubkey;
@@ -138,8 +138,7 @@ void expectValidScriptSig(const QByteArray& scriptSig, const QByteArray& preimag
               1);
     const QByteArray sighash = digest("SHA256", digest("SHA256", preimage));
     EXPECT_EQ(secp256k1_ecdsa_verify(context, &signature,
-                                     reinterpret_cast<const unsigned char*>(sighash.constData()),
-                                     &pubkey),
+                                     reinterpret_cast<const unsigned char*>(sighash.constData()), &pubkey),
               1);
     EXPECT_EQ(hex("76a914") + hash160(key) + hex("88ac"), prevScript);
 }
@@ -169,7 +168,10 @@ TEST(BitcoinKeys, Base58AddressesMustMatchKindAndNetwork)
 {
     using ruv_keystore::Base58Check;
     const QByteArray keyHash = hex("751e76e8199196d454941c45d1b3a323f1433bd6");
-    struct Case { QString address; AddressType type; };
+    struct Case {
+        QString address;
+        AddressType type;
+    };
     const Case cases[] = {
         // A script-hash address paid as a key hash, and the reverse.
         {Base58Check::bytesToBase58(QByteArray(1, '\x05') + keyHash), AddressType::P2PKH},
@@ -191,9 +193,12 @@ TEST(BitcoinKeys, Base58AddressesMustMatchKindAndNetwork)
 
 TEST(BitcoinTransaction, WireFormOfInputsAndOutputs)
 {
-    struct IndexCase { qint64 index; const char* bytes; };
-    for (const IndexCase& c : {IndexCase{0, "00000000"}, IndexCase{1, "01000000"},
-                               IndexCase{256, "00010000"}, IndexCase{0x1ffffffffLL, "ffffffff"}})
+    struct IndexCase {
+        qint64 index;
+        const char* bytes;
+    };
+    for (const IndexCase& c : {IndexCase{0, "00000000"}, IndexCase{1, "01000000"}, IndexCase{256, "00010000"},
+                               IndexCase{0x1ffffffffLL, "ffffffff"}})
         EXPECT_EQ(Input(c.index, "", "00", 1)._outputIndex.toHex(), c.bytes) << c.index;
 
     EXPECT_EQ(Input(0, "", QString(63, '0') + "1", 1)._txid, QByteArray(1, '\x01') + QByteArray(31, '\0'));
@@ -218,9 +223,16 @@ TEST(BitcoinTransaction, WireFormOfInputsAndOutputs)
 
 TEST(BitcoinTransaction, CompactSizeCounts)
 {
-    struct Case { quint64 value; const char* bytes; };
-    const Case cases[] = {{0, "00"}, {252, "fc"}, {253, "fdfd00"}, {0xffff, "fdffff"},
-                          {0x10000, "fe00000100"}, {0x100000000ULL, "ff0000000001000000"}};
+    struct Case {
+        quint64 value;
+        const char* bytes;
+    };
+    const Case cases[] = {{0, "00"},
+                          {252, "fc"},
+                          {253, "fdfd00"},
+                          {0xffff, "fdffff"},
+                          {0x10000, "fe00000100"},
+                          {0x100000000ULL, "ff0000000001000000"}};
     for (const Case& c : cases)
         EXPECT_EQ(CompactSize::encode(c.value).toHex(), c.bytes) << c.value;
 }
@@ -228,8 +240,8 @@ TEST(BitcoinTransaction, CompactSizeCounts)
 TEST(BitcoinTransaction, PreimagesAndSignedInputsVerify)
 {
     BTCRawTransaction tx(keyOne());
-    tx.inputs.append(Input(1, kKeyOneScript,
-                           "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", 1000));
+    tx.inputs.append(
+        Input(1, kKeyOneScript, "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", 1000));
     tx.inputs.append(Input(256, kKeyOneScript, QString(64, 'f'), 2500));
     tx.outputs.append(Output(kKeyOneMain, AddressType::P2PKH, 700));
     tx.outputs.append(Output("bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", AddressType::P2WSH, 200));
@@ -238,16 +250,18 @@ TEST(BitcoinTransaction, PreimagesAndSignedInputsVerify)
 
     // Written out by hand: version, inputs (only the signed one carries the spent
     // script), outputs, lock time, hash type ALL.
-    const QByteArray outpointA = hex("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100") + hex("01000000");
+    const QByteArray outpointA =
+        hex("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100") + hex("01000000");
     const QByteArray outpointB = QByteArray(32, '\xff') + hex("00010000");
     const QByteArray outputs = hex("bc02000000000000") + hex("19") + hex(kKeyOneScript) +
-                               hex("c800000000000000") + hex("160014751e76e8199196d454941c45d1b3a323f1433bd6");
+                               hex("c800000000000000") +
+                               hex("160014751e76e8199196d454941c45d1b3a323f1433bd6");
     const QByteArray script = hex("19") + hex(kKeyOneScript);
     const QByteArray preimages[2] = {
-        hex("0100000002") + outpointA + script + hex("ffffffff") + outpointB + hex("00ffffffff") +
-            hex("02") + outputs + hex("0000000001000000"),
-        hex("0100000002") + outpointA + hex("00ffffffff") + outpointB + script + hex("ffffffff") +
-            hex("02") + outputs + hex("0000000001000000"),
+        hex("0100000002") + outpointA + script + hex("ffffffff") + outpointB + hex("00ffffffff") + hex("02") +
+            outputs + hex("0000000001000000"),
+        hex("0100000002") + outpointA + hex("00ffffffff") + outpointB + script + hex("ffffffff") + hex("02") +
+            outputs + hex("0000000001000000"),
     };
     EXPECT_EQ(tx.signingPreimage(0).toHex(), preimages[0].toHex());
     EXPECT_EQ(tx.signingPreimage(1).toHex(), preimages[1].toHex());

@@ -4,15 +4,16 @@
 
 #include "data/node_info.h"
 #include "database/memory_db.h"
-#include "network/node_list.h"
 #include "database_fixture.h"
+#include "network/node_list.h"
 
 namespace {
 Node node(const QString& ruvId, qint64 number)
 {
     return Node{.ruvId = ruvId,
                 .number = number,
-                .body = nodeInfoFromGatewayItem({{"number", number}, {"ruvId", ruvId}}).toJson().toJsonText()};
+                .body =
+                    nodeInfoFromGatewayItem({{"number", number}, {"ruvId", ruvId}}).toJson().toJsonText()};
 }
 InstantValueData instant(const QString& key, const QString& value)
 {

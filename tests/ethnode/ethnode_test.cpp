@@ -19,8 +19,7 @@
 using namespace ruv_web3;
 
 // A receipt is read as a plain JSON object.
-template<>
-struct ruv_web3::ResultCodec<QJsonObject> {
+template <> struct ruv_web3::ResultCodec<QJsonObject> {
     static QJsonObject revert(const QJsonValue& raw) { return json_read::requireObject(raw, "result"); }
     static OrderedJson subJson(const QJsonObject& value) { return OrderedJson::fromJsonValue(value); }
 };
@@ -59,10 +58,10 @@ protected:
         senderKey.fill('\0');
     }
 
-    template<typename Response>
-    Response raw(const char* method, OrderedJson params)
+    template <typename Response> Response raw(const char* method, OrderedJson params)
     {
-        return Response::fromJsonString(runTask(eth::postRequest(QUrl(url), method, std::move(params), nullptr)));
+        return Response::fromJsonString(
+            runTask(eth::postRequest(QUrl(url), method, std::move(params), nullptr)));
     }
 
     QProcess node;

@@ -101,7 +101,8 @@ TEST(AccountRecords, ItemsRoundTripThroughTheirWriter)
 
     const ErcScanResponse envelope = ErcScanResponse::fromJson(QJsonObject{
         {QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("result"), QJsonArray{transfer}}});
-    EXPECT_EQ(ErcScanResponse::fromJson(envelope.toJson().toJsonObject()).toJson().toJsonObject(), envelope.toJson().toJsonObject());
+    EXPECT_EQ(ErcScanResponse::fromJson(envelope.toJson().toJsonObject()).toJson().toJsonObject(),
+              envelope.toJson().toJsonObject());
 }
 
 } // namespace

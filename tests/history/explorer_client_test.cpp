@@ -7,11 +7,11 @@
 #include "common/fakes/explorer_fakes.h"
 #include "common/task_helpers.h"
 #include "history/explorer_hosts.h"
-#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "network/user_agent.h"
+#include "ruv_web3/core/json_read.h"
 
 namespace {
 
@@ -162,8 +162,7 @@ TEST_F(ExplorerClient, MalformedEntryIsSkipped)
 TEST_F(ExplorerClient, PageThatIsNotJsonFailsTheCall)
 {
     explorer.setPageReply(1, fakes::Reply{200, "<html>"});
-    EXPECT_THROW(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("RUV"))),
-                 ruv_web3::TypeError);
+    EXPECT_THROW(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("RUV"))), ruv_web3::TypeError);
     EXPECT_THROW(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("QTK"), kContract)),
                  ruv_web3::TypeError);
 }

@@ -11,6 +11,7 @@
 // endpoint list (nothing else of the list is set).
 inline void useExplorerHosts(const QString& mainNet, const QString& testNet)
 {
-    const QJsonObject asset{{"ruvelant", QJsonObject{{"scanApiMainNet", mainNet}, {"scanApiTestNet", testNet}}}};
+    const QJsonObject asset{
+        {"ruvelant", QJsonObject{{"scanApiMainNet", mainNet}, {"scanApiTestNet", testNet}}}};
     loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
 }

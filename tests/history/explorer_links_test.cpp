@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QUrl>
 
-#include "config/network_type.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "utils/web_page_launch.h"
 

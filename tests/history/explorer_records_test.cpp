@@ -4,8 +4,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
-#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
+#include "ruv_web3/core/json_read.h"
 
 namespace {
 
@@ -126,7 +126,8 @@ TEST(ExplorerPages, ContentRules)
     const Qtk2xTxsResponse tokenPage =
         Qtk2xTxsResponse::fromJson(parse(R"({"content": [{"txHash": "0x1"}]})"));
     ASSERT_EQ(tokenPage.content().size(), 1);
-    EXPECT_EQ(tokenPage.toJson().toJsonObject().value(QStringLiteral("totalPages")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(tokenPage.toJson().toJsonObject().value(QStringLiteral("totalPages")),
+              QJsonValue(QJsonValue::Null));
 }
 
 TEST(ExplorerPages, MalformedEntryFailsStrictReadAndIsSkippedWhenCollected)
@@ -156,7 +157,8 @@ TEST(RuvScanApiBridgeResponse, EmptyAndRoundTrip)
         "txs": [{"hash": "0x1", "timestamp": "2021-01-01T00:00:00"}]})");
     const RuvScanApiBridgeResponse read = RuvScanApiBridgeResponse::fromJson(bridge);
     ASSERT_EQ(read.txs().size(), 1);
-    EXPECT_EQ(RuvScanApiBridgeResponse::fromJson(read.toJson().toJsonObject()).toJson().toJsonObject(), read.toJson().toJsonObject());
+    EXPECT_EQ(RuvScanApiBridgeResponse::fromJson(read.toJson().toJsonObject()).toJson().toJsonObject(),
+              read.toJson().toJsonObject());
 }
 
 } // namespace

@@ -54,8 +54,10 @@ TEST_F(ExplorerRequest, JsonForms)
     const QJsonObject page = MainTxsRequest(kRuvId, 1).toJson().toJsonObject();
     EXPECT_TRUE(page.value(QStringLiteral("blockNumber")).isNull());
     EXPECT_EQ(page.value(QStringLiteral("txType")), QJsonValue(QStringLiteral("ORIGINAL")));
-    EXPECT_TRUE(
-        Qtk2xTxsRequest(1, QStringLiteral("0xc"), kRuvId).toJson().toJsonObject().contains(QStringLiteral("qtk_address")));
+    EXPECT_TRUE(Qtk2xTxsRequest(1, QStringLiteral("0xc"), kRuvId)
+                    .toJson()
+                    .toJsonObject()
+                    .contains(QStringLiteral("qtk_address")));
 }
 
 TEST(ExplorerErrors, TextForms)

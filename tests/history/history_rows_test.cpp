@@ -91,8 +91,9 @@ TEST(HistoryRows, RuvRecord)
     EXPECT_DOUBLE_EQ(*row.fee, 0.000021);
     EXPECT_EQ(row.txDt, utc(2021, 3, 4, 12, 30, 0));
     EXPECT_EQ(row.data, QStringLiteral("beef"));
-    EXPECT_EQ(MainTxContent::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()).toJson().toJsonObject(),
-              record.toJson().toJsonObject());
+    EXPECT_EQ(
+        MainTxContent::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()).toJson().toJsonObject(),
+        record.toJson().toJsonObject());
 
     const MainTxContent reward = MainTxContent::fromJson(parse(R"({"hash": "REWARD", "from": "REWARD_X",
         "blockHash": "0xbb", "transactionIndex": 26, "value": "3", "timestamp": "2021-03-04T00:00:00"})"));

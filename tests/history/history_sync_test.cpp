@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include "config/network_type.h"
 #include "common/fakes/explorer_fakes.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "data/coin_service_info.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"

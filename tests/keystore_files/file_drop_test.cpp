@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include "keystore_files/keystore_files_fixture.h"
-#include "widget/file_drop/app_file_pick_context.h"
 #include "utils/end_with_checker.h"
+#include "widget/file_drop/app_file_pick_context.h"
 #include "widget/file_drop/file_drop_widget_window.h"
 
 using keystore_files_test::FakeKeystoreFileContext;
@@ -50,7 +50,8 @@ TEST(EndWithChecker, MatchesTheEndingWithoutItsDotInAnyCase)
         {{QStringLiteral(".r.key")}, "/a/bruvkey", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EndWithChecker::checkEndWith(c.extensions, QString::fromUtf8(c.path)), c.accepted) << c.path;
+        EXPECT_EQ(EndWithChecker::checkEndWith(c.extensions, QString::fromUtf8(c.path)), c.accepted)
+            << c.path;
 }
 
 TEST(FileDropWidgetWindow, PickedFileIsAcceptedOrRefusedByItsEnding)
@@ -63,7 +64,8 @@ TEST(FileDropWidgetWindow, PickedFileIsAcceptedOrRefusedByItsEnding)
         std::optional<QString> result;
         bool refusalShown;
     } cases[] = {
-        {"accepted", QStringLiteral("/home/u/key.RUVKEY"), false, true, QStringLiteral("/home/u/key.RUVKEY"), false},
+        {"accepted", QStringLiteral("/home/u/key.RUVKEY"), false, true, QStringLiteral("/home/u/key.RUVKEY"),
+         false},
         {"cancelled: the dialog stays", std::nullopt, false, false, std::nullopt, false},
         {"picker fails: the dialog stays, nothing shown", std::nullopt, true, false, std::nullopt, false},
         {"refused: notice, then closed without a result", QStringLiteral("/home/u/notes.txt"), false, true,
@@ -106,7 +108,8 @@ TEST(FileDropWidgetWindow, RefusedDropKeepsTheDialogForAnAcceptedOne)
     window.dropFile(QVariant(QString()));
     EXPECT_FALSE(window.isClosed());
     ASSERT_EQ(context.toasts.size(), 1);
-    EXPECT_EQ(context.toasts[0].notice, (OverlayNotice{QStringLiteral("can_not_use"), QStringLiteral("/tmp/a.ruvkey")}));
+    EXPECT_EQ(context.toasts[0].notice,
+              (OverlayNotice{QStringLiteral("can_not_use"), QStringLiteral("/tmp/a.ruvkey")}));
 
     window.dropFile(QVariant(QStringLiteral("file:///tmp/my%20photo.PNG")));
     EXPECT_TRUE(window.isClosed());

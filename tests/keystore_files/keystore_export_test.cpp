@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "common/task_helpers.h"
+#include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
-#include "flows/keystore/keystore_export.h"
 
 using namespace keystore_files_test;
 using ruv_keystore::Keystore;
@@ -80,8 +80,9 @@ TEST(KeystoreFileWrite, SameSecondGetsDistinctNameAndNeverReplaces)
     EXPECT_EQ(readFile(second.path), "[2]");
     EXPECT_EQ(readFile(third.path), "[3]");
     // Readable and writable by the user alone.
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const KeystoreFileWrite& write : {first, second, third}) {
         const QFileDevice::Permissions permissions = QFile::permissions(write.path);
         EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -109,7 +110,8 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
 
     const QStringList files = filesIn(exportFolder());
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^export_\\d{14}\\.ruvkey$")).match(files.first()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^export_\\d{14}\\.ruvkey$")).match(files.first()).hasMatch());
     EXPECT_EQ(result.value(keystore_file_result::fileName), files.first());
     EXPECT_EQ(result.value(keystore_file_result::path), QDir(exportFolder()).filePath(files.first()));
     const QByteArray text = readFile(result.value(keystore_file_result::path));
@@ -129,10 +131,12 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
     EXPECT_TRUE(opens(keystores[1], kWallet));
 
     ASSERT_EQ(context.sheets.size(), 2);
-    EXPECT_EQ(context.sheets[0], (PasswordSheetRequest{.deviceUnlock = true,
-                                                       .message = QStringLiteral("exporting_keystores_input_verify_password")}));
-    EXPECT_EQ(context.sheets[1], (PasswordSheetRequest{.message = QStringLiteral("exporting_keystores_input_new_password"),
-                                                       .confirm = true}));
+    EXPECT_EQ(context.sheets[0],
+              (PasswordSheetRequest{.deviceUnlock = true,
+                                    .message = QStringLiteral("exporting_keystores_input_verify_password")}));
+    EXPECT_EQ(context.sheets[1],
+              (PasswordSheetRequest{.message = QStringLiteral("exporting_keystores_input_new_password"),
+                                    .confirm = true}));
     const auto& toast = context.onlyToast();
     EXPECT_EQ(toast.kind, ToastKind::Success);
     EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("exporting_keystores_completed"), files.first()}));
@@ -161,15 +165,26 @@ TEST_F(KeystoreExport, StopsBeforeWritingAnything)
     } cases[] = {
         {"empty list", {}, {}, {QStringLiteral("exporting_keystores_empty_list"), {}}},
         {"first sheet dismissed", {first}, {}, {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
-        {"first sheet empty", {first}, {QString()}, {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
-        {"wrong wallet password", {first}, {QStringLiteral("nope"), kExport},
-         {QStringLiteral("wallet_send_input_password_check_error"), {}}},
-        {"second sheet empty", {first}, {kWallet, QString()},
+        {"first sheet empty",
+         {first},
+         {QString()},
          {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
-        {"a later keystore under another password", {first, other}, {kWallet, kExport},
+        {"wrong wallet password",
+         {first},
+         {QStringLiteral("nope"), kExport},
+         {QStringLiteral("wallet_send_input_password_check_error"), {}}},
+        {"second sheet empty",
+         {first},
+         {kWallet, QString()},
+         {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
+        {"a later keystore under another password",
+         {first, other},
+         {kWallet, kExport},
          {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
-        {"two under other passwords: the first in the list is named", {first, other, otherToo, first},
-         {kWallet, kExport}, {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
+        {"two under other passwords: the first in the list is named",
+         {first, other, otherToo, first},
+         {kWallet, kExport},
+         {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +224,8 @@ TEST_F(KeystoreExport, WriteFailureYieldsContentsAndShowsTheReason)
     const KeystoreFileResult result = runTask(backupKeystoreToPlatformFileSystem(context, keystores));
 
     EXPECT_EQ(result.keys(), QStringList{keystore_file_result::contents});
-    EXPECT_EQ(result.value(keystore_file_result::contents), QString::fromUtf8(Keystores(keystores).toJsonText()));
+    EXPECT_EQ(result.value(keystore_file_result::contents),
+              QString::fromUtf8(Keystores(keystores).toJsonText()));
     const auto& toast = context.onlyToast();
     EXPECT_EQ(toast.kind, ToastKind::Error);
     EXPECT_TRUE(toast.notice.key.isEmpty());
@@ -234,6 +250,6 @@ TEST_F(KeystoreExport, MailHandOffOnlyWhenTheDesktopOffersIt)
     EXPECT_TRUE(sendKeystoreFileByEmail(context, QStringLiteral("/tmp/a.ruvkey")));
     qputenv("PATH", path);
 
-    EXPECT_EQ(context.programs,
-              (QList<QStringList>{{mailer.fileName(), QStringLiteral("--attach"), QStringLiteral("/tmp/a.ruvkey")}}));
+    EXPECT_EQ(context.programs, (QList<QStringList>{{mailer.fileName(), QStringLiteral("--attach"),
+                                                     QStringLiteral("/tmp/a.ruvkey")}}));
 }

@@ -47,9 +47,10 @@ Keystore makeKeystore(const QByteArray& key, const QString& password, const QStr
     const ruv_web3::ECKeyPair pair(key);
     const Ethereum ethereum = Ethereum::fromPrivateKey(key);
     return Keystore(std::move(crypto), ruv_web3::hexEncode(pair.pubKeyHash()), ethereum.address(),
-                    RuvId(QStringLiteral("00000000000012ab"), key.at(31)), ethereum, Bitcoin::fromPrivateKey(key),
-                    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950") + QString::number(key.at(31) % 10), name,
-                    QStringLiteral("0x"), QStringLiteral("0x"), 1700000000000 + key.at(31), 4);
+                    RuvId(QStringLiteral("00000000000012ab"), key.at(31)), ethereum,
+                    Bitcoin::fromPrivateKey(key),
+                    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950") + QString::number(key.at(31) % 10),
+                    name, QStringLiteral("0x"), QStringLiteral("0x"), 1700000000000 + key.at(31), 4);
 }
 
 QString useTemporaryDocumentsFolder()

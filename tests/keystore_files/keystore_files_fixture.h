@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "flows/keystore/keystore_export_context.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
 
 namespace keystore_files_test {
 

@@ -9,10 +9,10 @@
 
 #include "common/task_helpers.h"
 #include "database/services_db.h"
-#include "keystore_files/keystore_files_fixture.h"
-#include "ruv_keystore_loader/src/keystore/keystores.h"
 #include "flows/keystore/keystore_export.h"
 #include "flows/keystore/keystore_import.h"
+#include "keystore_files/keystore_files_fixture.h"
+#include "ruv_keystore_loader/src/keystore/keystores.h"
 
 using namespace keystore_files_test;
 using ruv_keystore::Keystore;
@@ -24,7 +24,10 @@ namespace {
 const QString kWallet = QStringLiteral("wallet-pass");
 const QString kFile = QStringLiteral("file-pass");
 
-QJsonObject json(const Keystore& keystore) { return keystore.toJson().toJsonValue().toObject(); }
+QJsonObject json(const Keystore& keystore)
+{
+    return keystore.toJson().toJsonValue().toObject();
+}
 
 QByteArray listText(const QList<QJsonObject>& records)
 {
@@ -50,10 +53,10 @@ protected:
     }
     void store(const Keystore& keystore, qint64 priority)
     {
-        runTask(db.insertOnConflictUpdate(db.keystore(),
-                                          KeystoreData{.pubHash = keystore.pubHash(),
-                                                       .priority = priority,
-                                                       .body = keystore.toJson().toJsonText()}));
+        runTask(
+            db.insertOnConflictUpdate(db.keystore(), KeystoreData{.pubHash = keystore.pubHash(),
+                                                                  .priority = priority,
+                                                                  .body = keystore.toJson().toJsonText()}));
     }
     QList<KeystoreData> rows() { return runTask(db.allKeystoreList().get()); }
     bool import() { return runTask(importKeystoreFromPlatformFile(context, db)); }
@@ -116,12 +119,13 @@ TEST_F(KeystoreImport, ExportedFileComesBackIntoAnEmptyWalletUnderANewPassword)
         EXPECT_EQ(stored[i].priority, i);
         const Keystore keystore = rowKeystore(stored[i]);
         EXPECT_EQ(keystore.name(), keystores[i].name());
-        EXPECT_EQ(runTask(keystore.crypto().asyncRestoreKey(QStringLiteral("new-wallet"))), privateKey(i + 1));
+        EXPECT_EQ(runTask(keystore.crypto().asyncRestoreKey(QStringLiteral("new-wallet"))),
+                  privateKey(i + 1));
     }
     EXPECT_EQ(context.picks, QStringList{QStringLiteral("ruvkey")});
-    EXPECT_EQ(context.sheets,
-              (QList<PasswordSheetRequest>{{.message = QStringLiteral("importing_keystores_input_password")},
-                                           {.message = QStringLiteral("importing_keystores_input_new_password")}}));
+    EXPECT_EQ(context.sheets, (QList<PasswordSheetRequest>{
+                                  {.message = QStringLiteral("importing_keystores_input_password")},
+                                  {.message = QStringLiteral("importing_keystores_input_new_password")}}));
     EXPECT_EQ(context.events.mid(0, 3),
               (QStringList{QStringLiteral("pause"), QStringLiteral("pick"), QStringLiteral("resume")}));
     EXPECT_TRUE(context.toasts.isEmpty());
@@ -150,9 +154,11 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
 
     context.pickedFile = writeFile(
         QStringLiteral("mixed.ruvkey"),
-        listText({json(makeKeystore(privateKey(12), kFile, QStringLiteral("good one"))),
-                  json(makeKeystore(privateKey(16), QStringLiteral("other"), QStringLiteral("wrong password"))),
-                  badMac, tampered, duplicate, json(makeKeystore(privateKey(17), kFile, QStringLiteral("good two")))}));
+        listText(
+            {json(makeKeystore(privateKey(12), kFile, QStringLiteral("good one"))),
+             json(makeKeystore(privateKey(16), QStringLiteral("other"), QStringLiteral("wrong password"))),
+             badMac, tampered, duplicate,
+             json(makeKeystore(privateKey(17), kFile, QStringLiteral("good two")))}));
     context.passwords = {kFile, kWallet};
 
     EXPECT_TRUE(import());
@@ -164,16 +170,17 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
         names.append(rowKeystore(row).name());
         priorities.append(row.priority);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("older"), QStringLiteral("existing"), QStringLiteral("good one"),
-                                  QStringLiteral("good two")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("older"), QStringLiteral("existing"),
+                                  QStringLiteral("good one"), QStringLiteral("good two")}));
     EXPECT_EQ(priorities, (QList<std::optional<qint64>>{2, 4, 5, 6}));
     // The stored key is left exactly as it was.
     EXPECT_EQ(stored[1].body, existing.toJson().toJsonText());
     EXPECT_TRUE(runTask(rowKeystore(stored[3]).crypto().asyncVerify(kWallet)));
 
     EXPECT_EQ(context.sheets.size(), 2);
-    EXPECT_EQ(context.sheets[1], (PasswordSheetRequest{.deviceUnlock = true,
-                                                       .message = QStringLiteral("importing_keystores_input_verify_password")}));
+    EXPECT_EQ(context.sheets[1],
+              (PasswordSheetRequest{.deviceUnlock = true,
+                                    .message = QStringLiteral("importing_keystores_input_verify_password")}));
     const auto& toast = context.onlyToast();
     EXPECT_EQ(toast.kind, ToastKind::Error);
     EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("importing_keystores_refused"),
@@ -231,7 +238,12 @@ TEST_F(KeystoreImport, StopsBeforeWritingWithFalse)
     } cases[] = {
         {"picker cancelled", false, std::nullopt, false, {}, std::nullopt},
         {"picker failed", false, std::nullopt, true, {}, std::nullopt},
-        {"not a keystore file", false, notKeystore, false, {}, OverlayNotice{QStringLiteral("can_not_use"), notKeystore}},
+        {"not a keystore file",
+         false,
+         notKeystore,
+         false,
+         {},
+         OverlayNotice{QStringLiteral("can_not_use"), notKeystore}},
         {"file password dismissed", false, good, false, {}, emptyPassword},
         {"wrong file password", false, good, false, {QStringLiteral("nope"), kWallet}, checkError},
         {"new wallet password empty", false, good, false, {kFile, QString()}, emptyPassword},
@@ -244,10 +256,10 @@ TEST_F(KeystoreImport, StopsBeforeWritingWithFalse)
         QTemporaryDir folder;
         ServicesDb db{Network::MAIN_NET, folder.path()};
         if (c.walletHasKeys)
-            runTask(db.insertOnConflictUpdate(
-                db.keystore(), KeystoreData{.pubHash = walletKeystore.pubHash(),
-                                            .priority = 0,
-                                            .body = walletKeystore.toJson().toJsonText()}));
+            runTask(db.insertOnConflictUpdate(db.keystore(),
+                                              KeystoreData{.pubHash = walletKeystore.pubHash(),
+                                                           .priority = 0,
+                                                           .body = walletKeystore.toJson().toJsonText()}));
         FakeKeystoreFileContext context;
         context.pickedFile = c.picked;
         context.pickerFails = c.pickerFails;

@@ -82,8 +82,8 @@ protected:
             s.actions.openSendSheet = [this](SendSheetRequest r) -> QCoro::Task<> {
                 sheets.append(r);
                 events << QStringLiteral("send %1 %2 %3 %4")
-                              .arg(r.coin.currencyId, r.networkCoin.dappSymbol.value_or(QStringLiteral("-")), r.recipient,
-                                   QString::number(r.value, 'g', 17));
+                              .arg(r.coin.currencyId, r.networkCoin.dappSymbol.value_or(QStringLiteral("-")),
+                                   r.recipient, QString::number(r.value, 'g', 17));
                 co_return;
             };
             s.actions.showToast = [this](QString text, int ms) -> QCoro::Task<> {
@@ -266,7 +266,10 @@ QList<LinkCase> linkCases()
           QStringLiteral("success external_interface_generic_service_success 2000")}},
         {"cc with non-object text", QStringLiteral("type=cc;hello"), QStringLiteral("true"), {kNotSupported}},
         {"cc with broken JSON", QStringLiteral("type=cc;{\"scope\":}"), QStringLiteral("throws"), {}},
-        {"cc with unclosed JSON", QStringLiteral("type=cc;{\"scope\":"), QStringLiteral("true"), {kNotSupported}},
+        {"cc with unclosed JSON",
+         QStringLiteral("type=cc;{\"scope\":"),
+         QStringLiteral("true"),
+         {kNotSupported}},
         {"upper-case kind", QStringLiteral("type=CC"), QStringLiteral("true"), {kNotSupported}},
         {"upper-case bpg", QStringLiteral("type=BPG"), QStringLiteral("true"), {kNotSupported}},
         {"txDelegate",

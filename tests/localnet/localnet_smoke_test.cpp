@@ -4,9 +4,9 @@
 // own send utility, and finds every transfer in the histories.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>

@@ -9,8 +9,8 @@
 #include "common/task_helpers.h"
 #include "database/memory_db.h"
 #include "network/api_list.h"
-#include "network/user_agent.h"
 #include "network/node_list.h"
+#include "network/user_agent.h"
 #include "network/web3_provider.h"
 #include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/json_read.h"
@@ -18,11 +18,14 @@
 namespace {
 void loadGateways(const char* gateway, const char* devGateway)
 {
-    loadApiListFromJson(QByteArray(R"({"ruvelant":{"gateway":")") + gateway + R"(","devGateway":")" + devGateway +
-                            R"("},"ethereum":{"infuraJsonRpc":"http://127.0.0.1:1/eth"}})",
+    loadApiListFromJson(QByteArray(R"({"ruvelant":{"gateway":")") + gateway + R"(","devGateway":")" +
+                            devGateway + R"("},"ethereum":{"infuraJsonRpc":"http://127.0.0.1:1/eth"}})",
                         network());
 }
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 } // namespace
 
 TEST(NodeList, GatewayUrlsFollowTheNetworkAndTheHostsScheme)
@@ -35,10 +38,10 @@ TEST(NodeList, GatewayUrlsFollowTheNetworkAndTheHostsScheme)
         QString proxyWs;
     };
     const Case cases[] = {
-        {Network::MAIN_NET, "gw.example", "https://gw.example/v1/rpc/nodes", "https://gw.example/v1/rpc/node/3",
-         "wss://gw.example/v1/rpc/node/3/ws"},
-        {Network::DEV_NET, "dev.example", "https://dev.example/v1/rpc/nodes", "https://dev.example/v1/rpc/node/3",
-         "wss://dev.example/v1/rpc/node/3/ws"},
+        {Network::MAIN_NET, "gw.example", "https://gw.example/v1/rpc/nodes",
+         "https://gw.example/v1/rpc/node/3", "wss://gw.example/v1/rpc/node/3/ws"},
+        {Network::DEV_NET, "dev.example", "https://dev.example/v1/rpc/nodes",
+         "https://dev.example/v1/rpc/node/3", "wss://dev.example/v1/rpc/node/3/ws"},
         {Network::TEST_NET, "http://127.0.0.1:81", "http://127.0.0.1:81/v1/rpc/nodes",
          "http://127.0.0.1:81/v1/rpc/node/3", "ws://127.0.0.1:81/v1/rpc/node/3/ws"},
     };
@@ -80,8 +83,8 @@ TEST(Web3Registry, BuildsOneOpenClientPerNodeAndClosesOldOnes)
     fakes::FakeGateway gateway;
     gateway.node(1).setResult("ruv_getBalance", "0x1");
     gateway.node(2).setResult("ruv_getBalance", "0x2");
-    Web3Provider::initialize(gateway.baseUrl() + "/eth",
-                             {{gateway.baseUrl() + "/v1/rpc/node/1", "0xr1"}, {gateway.baseUrl() + "/v1/rpc/node/2", "0xr2"}});
+    Web3Provider::initialize(gateway.baseUrl() + "/eth", {{gateway.baseUrl() + "/v1/rpc/node/1", "0xr1"},
+                                                          {gateway.baseUrl() + "/v1/rpc/node/2", "0xr2"}});
     const auto& list = Web3Provider::ruvWeb3List();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1]->nodeRuvId, "0xr2");
@@ -150,7 +153,8 @@ TEST_F(UpdateNodeListTest, StoresTheNodesAndRebuildsTheRegistry)
     EXPECT_EQ(rows[0].number, 1);
     EXPECT_EQ(rows[0].body,
               R"({"number":1,"ruvId":"0xr1","ip":"http://node1.invalid:8545","ws":"ws://node1.invalid:8546",)"
-              R"("proxyUrl":")" + gateway.baseUrl() + R"(/v1/rpc/node/1","proxyWs":")" +
+              R"("proxyUrl":")" +
+                  gateway.baseUrl() + R"(/v1/rpc/node/1","proxyWs":")" +
                   QString(gateway.baseUrl()).replace("http://", "ws://") + R"(/v1/rpc/node/1/ws"})");
     EXPECT_EQ(runTask(nodeList(memoryDb)), nodes);
 

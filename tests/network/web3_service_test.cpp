@@ -25,8 +25,8 @@ namespace {
 // The body the client must have sent: members in envelope order, params verbatim.
 QByteArray expectedBody(const QJsonObject& call, const char* method, const char* params)
 {
-    return "{\"id\":" + QByteArray::number(call.value("id").toInteger()) + ",\"jsonrpc\":\"2.0\",\"method\":\"" +
-           method + "\",\"params\":" + params + "}";
+    return "{\"id\":" + QByteArray::number(call.value("id").toInteger()) +
+           ",\"jsonrpc\":\"2.0\",\"method\":\"" + method + "\",\"params\":" + params + "}";
 }
 
 struct Exchange {
@@ -66,7 +66,8 @@ TEST_F(Web3ServiceTest, RuvelantMethodsSendExactRequestsAndReadReplies)
          }},
         {"ruv_call",
          R"([{"from":"0xf","to":"0xt","gas":"0x0","gasPrice":"0x0","value":"0x0","data":"0x","type":"0x1"},"latest"])",
-         "0xbeef", [&](auto&) { EXPECT_EQ(runTask(service.ruv().call("0xf", "0xt", {})).getResult(), "0xbeef"); }},
+         "0xbeef",
+         [&](auto&) { EXPECT_EQ(runTask(service.ruv().call("0xf", "0xt", {})).getResult(), "0xbeef"); }},
         {"citizen_getCitizenByRuvID", R"(["0x00000000000000010001","latest"])",
          QJsonObject{{"ruvId", r}, {"status", "1"}},
          [&](auto&) {
@@ -80,7 +81,9 @@ TEST_F(Web3ServiceTest, RuvelantMethodsSendExactRequestsAndReadReplies)
         {"qtk_getContractAccount", R"(["0x1234","0x00000000000000010001","latest"])",
          QJsonObject{{"balance", "0x10"}, {"index", QJsonArray{"1"}}},
          [&](auto&) {
-             EXPECT_EQ(runTask(service.qtk().getContractAccount(contract, r)).getContractAccount().getBalance(), 16);
+             EXPECT_EQ(
+                 runTask(service.qtk().getContractAccount(contract, r)).getContractAccount().getBalance(),
+                 16);
          }},
         {"bgw_getMaterials", R"(["0x00000000000000010001"])",
          QJsonObject{{"chainId", 3}, {"forkId", 1}, {"nodeId", "0xn"}, {"nonce", "0x5"}},
@@ -109,10 +112,12 @@ TEST_F(Web3ServiceTest, EthereumMethodsSendExactRequestsAndReadReplies)
     eth::Web3Service service(node.baseUrl());
     const QString a = "0x90f8bf6a479f320ead074411a4b0e7944ea8c9c1";
     const Exchange exchanges[] = {
-        {"eth_gasPrice", "[]", "0x2a", [&](auto&) { EXPECT_EQ(runTask(service.eth().gasPrice()).getGasPrice(), 42); }},
+        {"eth_gasPrice", "[]", "0x2a",
+         [&](auto&) { EXPECT_EQ(runTask(service.eth().gasPrice()).getGasPrice(), 42); }},
         {"eth_estimateGas", R"([{"to":"0xt","from":"0xf","data":"0x0102"},"latest"])", "0x5208",
          [&](auto&) {
-             EXPECT_EQ(runTask(service.eth().estimateGas("0xt", QByteArray("\x01\x02", 2), "0xf")).getGas(), 21000);
+             EXPECT_EQ(runTask(service.eth().estimateGas("0xt", QByteArray("\x01\x02", 2), "0xf")).getGas(),
+                       21000);
          }},
         {"eth_getTransactionCount", R"(["0x90f8bf6a479f320ead074411a4b0e7944ea8c9c1","pending"])", "0x3",
          [&](auto&) { EXPECT_EQ(runTask(service.eth().getTransactionCount(a)).getCount(), 3); }},
@@ -121,11 +126,14 @@ TEST_F(Web3ServiceTest, EthereumMethodsSendExactRequestsAndReadReplies)
              EXPECT_EQ(runTask(service.eth().getBalance(a)).getBalance(), BigInt("1000000000000000000"));
          }},
         {"eth_call", R"([{"from":"0xf","to":"0xt","data":"0x"},"latest"])", "0x01",
-         [&](auto&) { EXPECT_EQ(runTask(service.eth().call("0xf", "0xt", std::nullopt)).getResult(), "0x01"); }},
+         [&](auto&) {
+             EXPECT_EQ(runTask(service.eth().call("0xf", "0xt", std::nullopt)).getResult(), "0x01");
+         }},
         {"eth_sendRawTransaction", R"(["0xf86c"])", "0xtxhash",
          [&](auto&) {
-             EXPECT_EQ(runTask(service.eth().sendRawTransaction(QByteArray("\xf8\x6c", 2))).getTransactionHash(),
-                       "0xtxhash");
+             EXPECT_EQ(
+                 runTask(service.eth().sendRawTransaction(QByteArray("\xf8\x6c", 2))).getTransactionHash(),
+                 "0xtxhash");
          }},
     };
     for (const Exchange& e : exchanges) {

@@ -9,10 +9,10 @@
 
 #include <secp256k1.h>
 
-#include "config/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "network/api_list.h"
 #include "ruv_keystore_loader/src/utils/base58.h"
 #include "ruv_web3/crypto/ec_key_pair.h"

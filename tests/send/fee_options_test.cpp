@@ -5,10 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "config/network_type.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "config/network_type.h"
 #include "flows/send/fee_options.h"
 #include "network/api_list.h"
 #include "ruv_keystore_loader/src/utils/base58.h"

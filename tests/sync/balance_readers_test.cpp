@@ -11,9 +11,9 @@
 #include "config/network_type.h"
 #include "network/api_list.h"
 #include "network/data/balance_readers.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
 
 using balance_readers::PairBalance;
 using fakes::FakeChainNode;
@@ -37,14 +37,23 @@ ruv_keystore::Keystore keystore()
     });
 }
 
-QString hex(const BigInt& value) { return QStringLiteral("0x") + QString::fromStdString(value.str(0, std::ios::hex)); }
+QString hex(const BigInt& value)
+{
+    return QStringLiteral("0x") + QString::fromStdString(value.str(0, std::ios::hex));
+}
 
-QString decimalsKey(const QString& at) { return FakeChainNode::ethCallKey(at, fakes::selectorOf("decimals()")); }
+QString decimalsKey(const QString& at)
+{
+    return FakeChainNode::ethCallKey(at, fakes::selectorOf("decimals()"));
+}
 QString receiptKey(const QString& at)
 {
     return FakeChainNode::ethCallKey(at, fakes::selectorOf("receiptAccountOf(address)"));
 }
-QString balanceOfKey(const QString& at) { return FakeChainNode::ethCallKey(at, fakes::selectorOf("balanceOf(address)")); }
+QString balanceOfKey(const QString& at)
+{
+    return FakeChainNode::ethCallKey(at, fakes::selectorOf("balanceOf(address)"));
+}
 
 // "to" of each eth_call received, in order.
 QStringList callTargets(const FakeChainNode& node)
@@ -65,8 +74,14 @@ protected:
         ethNode.open();
     }
 
-    PairBalance readRuv(const QString& contract) { return runTask(balance_readers::readRuvelantBalance(ruvNode, contract, keystore())); }
-    PairBalance readEth(const QString& contract) { return runTask(balance_readers::readEthereumBalance(ethNode, contract, keystore())); }
+    PairBalance readRuv(const QString& contract)
+    {
+        return runTask(balance_readers::readRuvelantBalance(ruvNode, contract, keystore()));
+    }
+    PairBalance readEth(const QString& contract)
+    {
+        return runTask(balance_readers::readEthereumBalance(ethNode, contract, keystore()));
+    }
 
     FakeChainNode ruvFake;
     FakeChainNode ethFake;
@@ -86,8 +101,9 @@ void expectAmounts(const PairBalance& got, double balance, double unconfirmed, d
 
 TEST_F(BalanceReaders, PlatformCoinFromTheDeposit)
 {
-    ruvFake.setResult("ruv_getDeposit", kRuvId,
-                      QJsonObject{{"account", kRuvId}, {"balance", hex(3 * kCoin)}, {"deposit", hex(2 * kCoin)}});
+    ruvFake.setResult(
+        "ruv_getDeposit", kRuvId,
+        QJsonObject{{"account", kRuvId}, {"balance", hex(3 * kCoin)}, {"deposit", hex(2 * kCoin)}});
     const PairBalance got = readRuv(QString());
     expectAmounts(got, 3.0, 0.0, 0.0, 2.0);
     EXPECT_EQ(ruvFake.calls().first().value("params").toArray(), (QJsonArray{kRuvId, "latest"}));
@@ -134,8 +150,9 @@ TEST_F(BalanceReaders, TokenFromItsReceiptAccount)
 {
     ethFake.setResult("eth_call", decimalsKey(kToken), fakes::abiWordResult(18));
     ethFake.setResult("eth_call", receiptKey(kToken),
-                      fakes::abiStringResult(R"({"availableBalance":"1500000000000000000",)"
-                                             R"("chargeAmount":"2000000000000000000","unlockAmount":"500000000000000000"})"));
+                      fakes::abiStringResult(
+                          R"({"availableBalance":"1500000000000000000",)"
+                          R"("chargeAmount":"2000000000000000000","unlockAmount":"500000000000000000"})"));
     const PairBalance got = readEth(kToken.mid(2));
     expectAmounts(got, 1.5, 0.0, 1.5, 2.0);
     EXPECT_EQ(callTargets(ethFake), (QStringList{kToken, kToken}));
@@ -149,8 +166,9 @@ TEST_F(BalanceReaders, TokenFromItsReceiptAccount)
 TEST_F(BalanceReaders, PlatformTokenIsAskedAtTheReceiptContractInAnyLetterCase)
 {
     ethFake.setResult("eth_call", decimalsKey(kPlatformToken), fakes::abiWordResult(6));
-    ethFake.setResult("eth_call", receiptKey(kPlatformReceipt),
-                      fakes::abiStringResult(R"({"availableBalance":"2500000","chargeAmount":"0","unlockAmount":"0"})"));
+    ethFake.setResult(
+        "eth_call", receiptKey(kPlatformReceipt),
+        fakes::abiStringResult(R"({"availableBalance":"2500000","chargeAmount":"0","unlockAmount":"0"})"));
     expectAmounts(readEth(kPlatformToken.mid(2).toLower()), 2.5, 0.0, 0.0, 0.0);
     EXPECT_EQ(callTargets(ethFake), (QStringList{kPlatformToken, kPlatformReceipt}));
 }
@@ -205,13 +223,14 @@ TEST_F(BalanceReaders, UnreadableDecimalsOrBalanceFailThePair)
 TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
 {
     fakes::FakeBitcoinProvider provider;
-    loadApiListFromJson(QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}}}}).toJson(),
-                        Network::MAIN_NET);
+    loadApiListFromJson(
+        QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}}}}).toJson(),
+        Network::MAIN_NET);
     btc::BTCAdapter::resetThrottleForTesting();
     qint64 now = 1'700'000'000'000;
     btc::BTCAdapter::setClockForTesting([&] { return now += 1000; }); // never throttled
-    const auto bitcoinKeystore = ruv_keystore::Keystore::fromJson(
-        QJsonObject{{"pubHash", "ph1"}, {"bitcoin", QJsonObject{{"address", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT"}}}});
+    const auto bitcoinKeystore = ruv_keystore::Keystore::fromJson(QJsonObject{
+        {"pubHash", "ph1"}, {"bitcoin", QJsonObject{{"address", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT"}}}});
     const QString mainAddress = bitcoinKeystore.getBitcoin(true);
     const QString testAddress = bitcoinKeystore.getBitcoin(false);
     provider.setBalance(mainAddress, 150000000, 2500);
@@ -221,7 +240,9 @@ TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
     ASSERT_TRUE(main);
     expectAmounts(*main, 1.5, 0.000025, 0.0, 0.0);
     EXPECT_EQ(QJsonDocument::fromJson(main->body.toUtf8()).object(),
-              (QJsonObject{{"address", mainAddress}, {"balance", 150000000}, {"unconfirmed_balance", 2500},
+              (QJsonObject{{"address", mainAddress},
+                           {"balance", 150000000},
+                           {"unconfirmed_balance", 2500},
                            {"final_balance", 150002500}}));
 
     setNetwork(Network::TEST_NET);

@@ -21,7 +21,10 @@ const BigInt kCoin("1000000000000000000");
 const QString kToken = QStringLiteral("1111111111111111111111111111111111111111");
 const QString kBrokenToken = QStringLiteral("2222222222222222222222222222222222222222");
 
-QString hex(const BigInt& value) { return QStringLiteral("0x") + QString::fromStdString(value.str(0, std::ios::hex)); }
+QString hex(const BigInt& value)
+{
+    return QStringLiteral("0x") + QString::fromStdString(value.str(0, std::ios::hex));
+}
 QString callKey(const QString& contract, const char* signature)
 {
     return FakeChainNode::ethCallKey("0x" + contract, fakes::selectorOf(signature));
@@ -36,8 +39,9 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
-        ruvNode.setResult("ruv_getDeposit", kRuvId1,
-                          QJsonObject{{"account", kRuvId1}, {"balance", hex(3 * kCoin)}, {"deposit", hex(2 * kCoin)}});
+        ruvNode.setResult(
+            "ruv_getDeposit", kRuvId1,
+            QJsonObject{{"account", kRuvId1}, {"balance", hex(3 * kCoin)}, {"deposit", hex(2 * kCoin)}});
         ruvNode.setError("ruv_getDeposit", kRuvId2, -32000, "account not found");
         ruvNode.setResult("qtk_getContractAccount", "0xc0ffee",
                           QJsonObject{{"balance", hex(5 * kCoin)}, {"lockBalance", hex(kCoin / 4)}});
@@ -52,17 +56,21 @@ protected:
 
     QList<CoinInfoData> allCoins() const
     {
-        return {coinRow("000000000001", "RUV"),     coinRow("000000000123", "QTK", "c0ffee"),
-                coinRow("010000000002", "ETH"),     coinRow("010000000009", "TOK", kToken),
-                coinRow("010000000010", "BRK", kBrokenToken), coinRow("020000000003", "BTC"),
+        return {coinRow("000000000001", "RUV"),
+                coinRow("000000000123", "QTK", "c0ffee"),
+                coinRow("010000000002", "ETH"),
+                coinRow("010000000009", "TOK", kToken),
+                coinRow("010000000010", "BRK", kBrokenToken),
+                coinRow("020000000003", "BTC"),
                 coinRow("030000000001", "XYZ")};
     }
 
     std::optional<BalanceData> stored(const QString& pubHash, const QString& currencyId)
     {
         const QList<SqlRow> rows =
-            runTask(personal.customSelect("SELECT * FROM balance WHERE pub_hash = ? AND currency_id = ?",
-                                          {pubHash, currencyId}, {"balance"})
+            runTask(personal
+                        .customSelect("SELECT * FROM balance WHERE pub_hash = ? AND currency_id = ?",
+                                      {pubHash, currencyId}, {"balance"})
                         .get());
         if (rows.isEmpty())
             return std::nullopt;
@@ -91,18 +99,22 @@ TEST_F(BalanceUpdate, EveryPairOfEveryChainIsStored)
 
     const BalanceMap map = runTask(updateBalance(personal, {keystore1(), keystore2()}, allCoins()));
 
-    EXPECT_EQ(map.keys(), (QStringList{"000000000001-ph1", "000000000123-ph1", "000000000123-ph2",
-                                       "010000000002-ph1", "010000000002-ph2", "010000000009-ph1",
-                                       "010000000009-ph2", "020000000003-ph1"}));
+    EXPECT_EQ(map.keys(),
+              (QStringList{"000000000001-ph1", "000000000123-ph1", "000000000123-ph2", "010000000002-ph1",
+                           "010000000002-ph2", "010000000009-ph1", "010000000009-ph2", "020000000003-ph1"}));
     const struct {
         const char* pubHash;
         const char* currencyId;
         Amounts amounts;
     } expected[] = {
-        {"ph1", "000000000001", {3.0, 0, 0, 2.0}}, {"ph1", "000000000123", {5.0, 0, 0.25, 0}},
-        {"ph2", "000000000123", {5.0, 0, 0.25, 0}}, {"ph1", "010000000002", {0.5, 0, 0, 0}},
-        {"ph2", "010000000002", {1.0, 0, 0, 0}},   {"ph1", "010000000009", {2.5, 0, 0, 0}},
-        {"ph2", "010000000009", {2.5, 0, 0, 0}},   {"ph1", "020000000003", {1.5, 0.000025, 0, 0}},
+        {"ph1", "000000000001", {3.0, 0, 0, 2.0}},
+        {"ph1", "000000000123", {5.0, 0, 0.25, 0}},
+        {"ph2", "000000000123", {5.0, 0, 0.25, 0}},
+        {"ph1", "010000000002", {0.5, 0, 0, 0}},
+        {"ph2", "010000000002", {1.0, 0, 0, 0}},
+        {"ph1", "010000000009", {2.5, 0, 0, 0}},
+        {"ph2", "010000000009", {2.5, 0, 0, 0}},
+        {"ph1", "020000000003", {1.5, 0.000025, 0, 0}},
         // A keystore the node refused keeps its earlier row.
         {"ph2", "000000000001", {9.0, 0, 0, 0}},
     };
@@ -137,10 +149,13 @@ TEST_F(BalanceUpdate, BodiesAreTheRepliesTheValuesCameFrom)
     const QJsonObject deposit = QJsonDocument::fromJson(map.value("000000000001-ph1").body.toUtf8()).object();
     EXPECT_EQ(deposit.value("result").toObject().value("deposit").toString(), hex(2 * kCoin));
     EXPECT_TRUE(deposit.value("error").isNull());
-    const QJsonObject balanceOf = QJsonDocument::fromJson(map.value("010000000009-ph1").body.toUtf8()).object();
+    const QJsonObject balanceOf =
+        QJsonDocument::fromJson(map.value("010000000009-ph1").body.toUtf8()).object();
     EXPECT_EQ(balanceOf.value("result").toString(), fakes::abiWordResult(2'500'000));
     const QJsonObject btc = QJsonDocument::fromJson(map.value("020000000003-ph1").body.toUtf8()).object();
-    EXPECT_EQ(btc, (QJsonObject{{"address", kBtc1}, {"balance", 150'000'000}, {"unconfirmed_balance", 2'500},
+    EXPECT_EQ(btc, (QJsonObject{{"address", kBtc1},
+                                {"balance", 150'000'000},
+                                {"unconfirmed_balance", 2'500},
                                 {"final_balance", 150'002'500}}));
 }
 
@@ -152,14 +167,16 @@ TEST_F(BalanceUpdate, FailuresAreLoggedThroughTheirChainsGate)
     EXPECT_TRUE(log.contains("-32000 : account not found")) << log.toStdString();
     EXPECT_TRUE(log.contains("erc call [decimals] response : ")) << log.toStdString();
     EXPECT_TRUE(log.contains("3 : execution reverted")) << log.toStdString();
-    EXPECT_TRUE(log.contains("balance map : {\"000000000123-ph2\":{\"pub_hash\":\"ph2\"")) << log.toStdString();
+    EXPECT_TRUE(log.contains("balance map : {\"000000000123-ph2\":{\"pub_hash\":\"ph2\""))
+        << log.toStdString();
 }
 
 TEST_F(BalanceUpdate, AFailingBitcoinReadSkipsOnlyThatKeystore)
 {
     bitcoin.setBalanceReply(kBtc1, fakes::Reply{200, "not json", "application/json"});
     bitcoin.setBalance(kBtc2, 7, 0);
-    const BalanceMap map = runTask(updateBalance(personal, {keystore1(), keystore2()}, {coinRow("020000000003", "BTC")}));
+    const BalanceMap map =
+        runTask(updateBalance(personal, {keystore1(), keystore2()}, {coinRow("020000000003", "BTC")}));
     EXPECT_EQ(map.keys(), (QStringList{"020000000003-ph2"}));
     EXPECT_DOUBLE_EQ(stored("ph2", "020000000003")->balance.value_or(-1), 0.00000007);
 }
@@ -190,7 +207,8 @@ TEST_F(BalanceUpdate, EdgeCasesOfTheInputLists)
 
     // A currency id with "0x" still selects its chain; two rows of one keystore
     // give one entry and one row.
-    const BalanceMap map = runTask(updateBalance(personal, {keystore1(), keystore1()}, {coinRow("0x010000000002", "ETH")}));
+    const BalanceMap map =
+        runTask(updateBalance(personal, {keystore1(), keystore1()}, {coinRow("0x010000000002", "ETH")}));
     EXPECT_EQ(map.keys(), (QStringList{"010000000002-ph1"}));
     EXPECT_EQ(ethNode.callCount("eth_getBalance"), 2);
     EXPECT_EQ(storedCount(), 1);
@@ -205,11 +223,13 @@ TEST_F(BalanceUpdate, AllUpdateBalanceRefreshesTheShownCoinsOfEveryKeystore)
 {
     for (const KeystoreData& row : {keystore2(), keystore1()})
         runTask(services.insertOnConflictUpdate(services.keystore(), row));
-    for (const CoinInfoData& row : {coinRow("010000000002", "ETH", {}, 3), coinRow("000000000123", "QTK", "c0ffee", 1),
-                                    coinRow("000000000001", "RUV", {}, 1000)})
+    for (const CoinInfoData& row :
+         {coinRow("010000000002", "ETH", {}, 3), coinRow("000000000123", "QTK", "c0ffee", 1),
+          coinRow("000000000001", "RUV", {}, 1000)})
         runTask(services.insertOnConflictUpdate(services.coinInfo(), row));
 
     const BalanceMap map = runTask(allUpdateBalance(services, personal));
-    EXPECT_EQ(map.keys(), (QStringList{"000000000123-ph1", "000000000123-ph2", "010000000002-ph1", "010000000002-ph2"}));
+    EXPECT_EQ(map.keys(),
+              (QStringList{"000000000123-ph1", "000000000123-ph2", "010000000002-ph1", "010000000002-ph2"}));
     EXPECT_EQ(ruvNode.callCount("ruv_getDeposit"), 0);
 }

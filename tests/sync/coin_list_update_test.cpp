@@ -32,7 +32,8 @@ protected:
 
     void store(const QString& currencyId, const QString& symbol, qint64 priority)
     {
-        runTask(services.insertOnConflictUpdate(services.coinInfo(), coinRow(currencyId, symbol, {}, priority)));
+        runTask(
+            services.insertOnConflictUpdate(services.coinInfo(), coinRow(currencyId, symbol, {}, priority)));
     }
 
     QList<ExchangeRatioData> storedRates() { return runTask(services.allExchangeRatio().get()); }
@@ -44,8 +45,9 @@ protected:
         return query.mid(query.indexOf("&ids=") + 5);
     }
 
-    const QJsonArray fixedCoins{coinEntry("000000000001", "RUV", {}, "x"), coinEntry("010000000003", "RUV", "aa01"),
-                                coinEntry("010000000002", "ETH"), coinEntry("020000000003", "BTC", {}, "btc")};
+    const QJsonArray fixedCoins{coinEntry("000000000001", "RUV", {}, "x"),
+                                coinEntry("010000000003", "RUV", "aa01"), coinEntry("010000000002", "ETH"),
+                                coinEntry("020000000003", "BTC", {}, "btc")};
 };
 
 } // namespace
@@ -59,9 +61,10 @@ TEST_F(CoinListUpdate, RequestBodyIsTheServiceDefaultWithCoinType)
     EXPECT_EQ(sent.path, "/coinlist");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
     const QString country = LocalePlatform::formedLocaleName().section('_', 1, 1);
-    EXPECT_EQ(QString::fromUtf8(sent.body), R"({"v_app_os":"Linux","v_app_version":"1.2.0","v_app_code":"7",)"
-                                            R"("v_country_code":")" + country +
-                                                R"(","v_device_code":"AbC123xyZ","check_token":"4821","cointype":""})");
+    EXPECT_EQ(QString::fromUtf8(sent.body),
+              R"({"v_app_os":"Linux","v_app_version":"1.2.0","v_app_code":"7",)"
+              R"("v_country_code":")" +
+                  country + R"(","v_device_code":"AbC123xyZ","check_token":"4821","cointype":""})");
 }
 
 TEST_F(CoinListUpdate, FixedCoinsNewCoinsAndMarketIds)
@@ -78,13 +81,14 @@ TEST_F(CoinListUpdate, FixedCoinsNewCoinsAndMarketIds)
     EXPECT_EQ(coins[5].contract, "1111");
     using Coin = QPair<QString, std::optional<qint64>>;
     EXPECT_EQ(storedCoins(), (QMap<QString, Coin>{{"000000000001", {"RUV", 0}},
-                                                   {"010000000003", {"RUV", 1}},
-                                                   {"010000000002", {"ETH", 1000}},
-                                                   {"020000000003", {"BTC", 1001}},
-                                                   {"000000000123", {"QTK", 1002}},
-                                                   {"010000000009", {"TOK", 1003}}}));
+                                                  {"010000000003", {"RUV", 1}},
+                                                  {"010000000002", {"ETH", 1000}},
+                                                  {"020000000003", {"BTC", 1001}},
+                                                  {"000000000123", {"QTK", 1002}},
+                                                  {"010000000009", {"TOK", 1003}}}));
     const CoinInfoData bitcoin = runTask(services.findCoinInfo("020000000003").getSingle());
-    EXPECT_EQ(QJsonDocument::fromJson(bitcoin.body.toUtf8()).object().value("marketcap").toString(), "bitcoin");
+    EXPECT_EQ(QJsonDocument::fromJson(bitcoin.body.toUtf8()).object().value("marketcap").toString(),
+              "bitcoin");
     EXPECT_EQ(bitcoin.networkSymbol, "BTC");
 
     ASSERT_EQ(market.requests().size(), 1);
@@ -110,11 +114,11 @@ TEST_F(CoinListUpdate, StoredOrderIsKeptAndUnlistedCoinsGo)
 
     using Coin = QPair<QString, std::optional<qint64>>;
     EXPECT_EQ(storedCoins(), (QMap<QString, Coin>{{"000000000001", {"RUV", 0}},
-                                                   {"00000000000a", {"NEW", 1000}},
-                                                   {"010000000003", {"RUV", 1}},
-                                                   {"00000000000b", {"NXT", 1001}},
-                                                   {"010000000002", {"ETH", 5}},
-                                                   {"020000000003", {"BTC", 1500}}}));
+                                                  {"00000000000a", {"NEW", 1000}},
+                                                  {"010000000003", {"RUV", 1}},
+                                                  {"00000000000b", {"NXT", 1001}},
+                                                  {"010000000002", {"ETH", 5}},
+                                                  {"020000000003", {"BTC", 1500}}}));
 }
 
 TEST_F(CoinListUpdate, ACoinListedTwiceKeepsItsLaterRow)
@@ -136,7 +140,8 @@ TEST_F(CoinListUpdate, StoredCoinsSurviveFailuresAndEmptyLists)
         bool fails;
     } cases[] = {
         {"empty list", fakes::Reply::json(QJsonObject{{"service", QJsonArray()}}), false},
-        {"status 500 with a list", fakes::Reply::json(QJsonObject{{"service", QJsonArray{coinEntry("00000000000a", "A")}}}, 500), true},
+        {"status 500 with a list",
+         fakes::Reply::json(QJsonObject{{"service", QJsonArray{coinEntry("00000000000a", "A")}}}, 500), true},
         {"no service list", fakes::Reply::json(QJsonObject{{"result", "ok"}}), true},
         {"service not a list", fakes::Reply::json(QJsonObject{{"service", "none"}}), true},
         {"no JSON", fakes::Reply{200, "<html>", "text/html"}, true},
@@ -167,9 +172,10 @@ TEST_F(CoinListUpdate, ExchangeRowsPerSymbolAndFiat)
                        QJsonObject{{"id", 7}, {"symbol", "bad"}}, marketItem("ether-two", "ETH", 2999)});
     runTask(updateExchangeRatio(services, {"ethereum", "", "ruvelant", "ethereum"}));
 
-    EXPECT_EQ(market.requests().last().query,
-              "vs_currency=" + supportCurrency() +
-                  "&order=market_cap_desc&per_page=250&page=1&sparkline=false&ids=ethereum,ruvelant,ethereum");
+    EXPECT_EQ(
+        market.requests().last().query,
+        "vs_currency=" + supportCurrency() +
+            "&order=market_cap_desc&per_page=250&page=1&sparkline=false&ids=ethereum,ruvelant,ethereum");
     QMap<QString, ExchangeRatioData> rows;
     for (const ExchangeRatioData& row : storedRates())
         rows.insert(row.fromCurrencySymbol + "/" + row.toCurrencySymbol, row);

@@ -27,7 +27,8 @@ TEST_F(SyncFixture, RefreshesUseTheConfiguredDatabases)
 
     const BalanceMap map = runTask(allUpdateBalance());
     EXPECT_EQ(map.keys(), QStringList{"010000000002-ph1"});
-    const QList<SqlRow> rows = runTask(personalizeDb()->customSelect("SELECT balance FROM balance", {}, {"balance"}).get());
+    const QList<SqlRow> rows =
+        runTask(personalizeDb()->customSelect("SELECT balance FROM balance", {}, {"balance"}).get());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_DOUBLE_EQ(rows.first().value("balance").toDouble(), 1.0);
 }

@@ -24,11 +24,13 @@ class StartupRecords : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app_preferences::writeText(QStringLiteral("uuid"), QStringLiteral("11111111-2222-4333-8444-555555555555"));
+        app_preferences::writeText(QStringLiteral("uuid"),
+                                   QStringLiteral("11111111-2222-4333-8444-555555555555"));
         app_preferences::writeText(QStringLiteral("generate_code"), QStringLiteral("AbC123xyZ"));
         initUserAgent(PackageInfo{"Pexlo", "1.2.0", "7"}, DeviceInfo{"Linux", "Model X", "Debian", "Maker"});
         const QJsonObject asset{
-            {"ruvelant", QJsonObject{{"service", ca.baseUrl()}, {"api", service.baseUrl()}, {"checkToken", "4821"}}}};
+            {"ruvelant",
+             QJsonObject{{"service", ca.baseUrl()}, {"api", service.baseUrl()}, {"checkToken", "4821"}}}};
         loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
     }
 
@@ -36,26 +38,31 @@ protected:
     fakes::FakeCaApi ca;
 };
 
-QJsonValue parse(const char* text) { return ruv_web3::json_read::decode(QByteArray(text)); }
+QJsonValue parse(const char* text)
+{
+    return ruv_web3::json_read::decode(QByteArray(text));
+}
 
 } // namespace
 
 TEST_F(StartupRecords, InitRequestBodyAsTheServiceReceivesIt)
 {
     service.setInitReply(fakes::Reply::json(QJsonObject{{"pupup", QJsonArray{QJsonObject{{"seq", "3"}}}}}));
-    const auto response = runTask(postInitRequest(InitRequest(QString(), QLocale(QLocale::English, QLocale::UnitedStates))));
+    const auto response =
+        runTask(postInitRequest(InitRequest(QString(), QLocale(QLocale::English, QLocale::UnitedStates))));
 
     ASSERT_EQ(service.requests().size(), 1);
     const fakes::Request& sent = service.requests().first();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, "/init");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
-    const QByteArray expected = R"({"v_app_os":"Linux","v_app_version":"1.2.0","v_app_code":"7",)"
-                                R"("v_country_code":"us","v_device_code":"AbC123xyZ","check_token":"4821",)"
-                                R"("v_device_os":"Linux","v_device_os_version":")"
-        + QSysInfo::kernelVersion().toUtf8()
-        + R"(","v_device_model":"Model X","v_device_name":"Debian","v_device_company":"Maker",)"
-          R"("v_ruvid":"","v_push_token":""})";
+    const QByteArray expected =
+        R"({"v_app_os":"Linux","v_app_version":"1.2.0","v_app_code":"7",)"
+        R"("v_country_code":"us","v_device_code":"AbC123xyZ","check_token":"4821",)"
+        R"("v_device_os":"Linux","v_device_os_version":")" +
+        QSysInfo::kernelVersion().toUtf8() +
+        R"(","v_device_model":"Model X","v_device_name":"Debian","v_device_company":"Maker",)"
+        R"("v_ruvid":"","v_push_token":""})";
     EXPECT_EQ(sent.body, expected);
 
     ASSERT_TRUE(response.has_value());
@@ -66,7 +73,8 @@ TEST_F(StartupRecords, InitRequestBodyAsTheServiceReceivesIt)
 TEST_F(StartupRecords, InitRequestPushTokenAndCountry)
 {
     EXPECT_EQ(InitRequest(std::nullopt).toJson().value("v_push_token"), ruv_web3::OrderedJson());
-    EXPECT_EQ(InitRequest(QStringLiteral("tok")).toJson().value("v_push_token"), ruv_web3::OrderedJson("tok"));
+    EXPECT_EQ(InitRequest(QStringLiteral("tok")).toJson().value("v_push_token"),
+              ruv_web3::OrderedJson("tok"));
     EXPECT_EQ(InitRequest(QString(), QLocale(QLocale::Korean, QLocale::SouthKorea)).countryCode, "kr");
     EXPECT_EQ(InitRequest::url(), service.baseUrl() + "/init");
 }
@@ -101,16 +109,16 @@ TEST(InitResponse, ReadsAndWritesTheRecords)
 
 TEST(InitResponse, RepliesThatDoNotFitFail)
 {
-    for (const char* reply : {R"([])", R"("text")", R"({"pupup":{}})", R"({"pupup":[{"seq":3}]})", R"({"pupup":[1]})",
-                              R"({"version":"2.0"})", R"({"version":{"ver":2}})", R"({"notice":{"seq":true}})",
-                              R"({"APIDevice":[]})"})
+    for (const char* reply : {R"([])", R"("text")", R"({"pupup":{}})", R"({"pupup":[{"seq":3}]})",
+                              R"({"pupup":[1]})", R"({"version":"2.0"})", R"({"version":{"ver":2}})",
+                              R"({"notice":{"seq":true}})", R"({"APIDevice":[]})"})
         EXPECT_THROW(InitResponse::fromJson(parse(reply)), ruv_web3::TypeError) << reply;
 }
 
 TEST_F(StartupRecords, RegistrationBodyAsTheCaReceivesIt)
 {
-    ca.setRegisterReply(fakes::Reply::json(
-        QJsonObject{{"message", "ok"}, {"result", QJsonObject{{"id", 17}, {"ruvId", "00000000000000120001"}}}}));
+    ca.setRegisterReply(fakes::Reply::json(QJsonObject{
+        {"message", "ok"}, {"result", QJsonObject{{"id", 17}, {"ruvId", "00000000000000120001"}}}}));
     const auto response = runTask(postJoinRegister(JoinRegisterRequest("ko_KR", "0xabc123", "Kim")));
 
     ASSERT_EQ(ca.requests().size(), 1);

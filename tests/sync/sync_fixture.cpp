@@ -14,8 +14,8 @@
 
 namespace sync_test {
 
-KeystoreData keystoreRow(const QString& pubHash, const QString& citizenId, qint64 accountNum, const QString& eth,
-                         const QString& btc, qint64 priority)
+KeystoreData keystoreRow(const QString& pubHash, const QString& citizenId, qint64 accountNum,
+                         const QString& eth, const QString& btc, qint64 priority)
 {
     const QJsonObject body{{"pubHash", pubHash},
                            {"ruvId", QJsonObject{{"citizenId", citizenId}, {"accountNum", accountNum}}},
@@ -28,10 +28,17 @@ KeystoreData keystoreRow(const QString& pubHash, const QString& citizenId, qint6
     return row;
 }
 
-KeystoreData keystore1() { return keystoreRow("ph1", "12", 1, kEth1, kBtc1, 1); }
-KeystoreData keystore2() { return keystoreRow("ph2", "13", 2, kEth2, kBtc2, 2); }
+KeystoreData keystore1()
+{
+    return keystoreRow("ph1", "12", 1, kEth1, kBtc1, 1);
+}
+KeystoreData keystore2()
+{
+    return keystoreRow("ph2", "13", 2, kEth2, kBtc2, 2);
+}
 
-CoinInfoData coinRow(const QString& currencyId, const QString& symbol, const QString& contract, qint64 priority)
+CoinInfoData coinRow(const QString& currencyId, const QString& symbol, const QString& contract,
+                     qint64 priority)
 {
     const CoinServiceInfo coin =
         CoinServiceInfo::fromJson(fakes::coinEntry(currencyId, symbol, contract, {}, symbol));

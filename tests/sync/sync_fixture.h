@@ -26,8 +26,8 @@ inline const QString kBtc1 = QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT"
 inline const QString kBtc2 = QStringLiteral("1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa");
 
 // A keystore row: {"pubHash", "ruvId", "ethereum", "bitcoin"}.
-KeystoreData keystoreRow(const QString& pubHash, const QString& citizenId, qint64 accountNum, const QString& eth,
-                         const QString& btc, qint64 priority = 0);
+KeystoreData keystoreRow(const QString& pubHash, const QString& citizenId, qint64 accountNum,
+                         const QString& eth, const QString& btc, qint64 priority = 0);
 KeystoreData keystore1();
 KeystoreData keystore2();
 

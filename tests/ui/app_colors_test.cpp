@@ -65,9 +65,11 @@ TEST(AppColors, TextThemesDifferOnlyInColour)
 
 TEST(AppColors, SwitchThemeModePicksByBrightness)
 {
-    EXPECT_EQ(AppColors::switchThemeMode(Brightness::Light, AppColors::themeColorDark[50], AppColors::themeColorDark[700]),
+    EXPECT_EQ(AppColors::switchThemeMode(Brightness::Light, AppColors::themeColorDark[50],
+                                         AppColors::themeColorDark[700]),
               0xFFFAFAFAu);
-    const TextStyle& style = AppColors::switchThemeMode(Brightness::Dark, AppColors::textTheme.body1, AppColors::textThemeDark.body1);
+    const TextStyle& style = AppColors::switchThemeMode(Brightness::Dark, AppColors::textTheme.body1,
+                                                        AppColors::textThemeDark.body1);
     EXPECT_EQ(style.color, AppColors::textThemeDark.body1.color);
 }
 

@@ -7,7 +7,8 @@ namespace {
 
 AmountInputFormatter sendAmount()
 {
-    return AmountInputFormatter(NumberFormat::fromPattern(AmountInputFormatter::kSendPattern, QLocale(QLocale::English)));
+    return AmountInputFormatter(
+        NumberFormat::fromPattern(AmountInputFormatter::kSendPattern, QLocale(QLocale::English)));
 }
 
 struct AmountCase {
@@ -34,21 +35,21 @@ TEST_P(AmountTyping, ShowsGroupedTextWithCaretBesideTypedCharacter)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AmountTyping,
-    ::testing::Values(
-        AmountCase{"Groups", "1234567", 7, "1,234,567", 9},
-        AmountCase{"LeadingZerosVanish", "0012", 4, "12", 2},
-        AmountCase{"EmptyStaysEmpty", "", 0, "", 0},
-        AmountCase{"LoneSeparatorDropped", ".", 1, "", 0},
-        AmountCase{"TrailingSeparatorKept", "12.", 3, "12.", 3},
-        AmountCase{"SecondSeparatorShownThenDropped", "1.5.", 4, "1.5.", 4},
-        AmountCase{"DigitAfterSecondSeparator", "1.5.3", 5, "1.53", 4},
-        AmountCase{"PastedGroupedText", "1,234.5", 7, "1,234.5", 7},
-        AmountCase{"IntegerCutTo18Digits", "12345678901234567890", 20, "123,456,789,012,345,678", 23},
-        AmountCase{"FractionCutToNine", "0.1234567891", 12, "0.123456789", 11},
-        AmountCase{"LetterDropped", "12a", 3, "12", 2},
-        AmountCase{"MinusDroppedCaretStays", "1-2", 2, "12", 1},
-        AmountCase{"CaretAtEnd", "1234", 4, "1,234", 5},
-        AmountCase{"CaretAfterFirstDigit", "1234", 1, "1,234", 1}),
+    ::testing::Values(AmountCase{"Groups", "1234567", 7, "1,234,567", 9},
+                      AmountCase{"LeadingZerosVanish", "0012", 4, "12", 2},
+                      AmountCase{"EmptyStaysEmpty", "", 0, "", 0},
+                      AmountCase{"LoneSeparatorDropped", ".", 1, "", 0},
+                      AmountCase{"TrailingSeparatorKept", "12.", 3, "12.", 3},
+                      AmountCase{"SecondSeparatorShownThenDropped", "1.5.", 4, "1.5.", 4},
+                      AmountCase{"DigitAfterSecondSeparator", "1.5.3", 5, "1.53", 4},
+                      AmountCase{"PastedGroupedText", "1,234.5", 7, "1,234.5", 7},
+                      AmountCase{"IntegerCutTo18Digits", "12345678901234567890", 20,
+                                 "123,456,789,012,345,678", 23},
+                      AmountCase{"FractionCutToNine", "0.1234567891", 12, "0.123456789", 11},
+                      AmountCase{"LetterDropped", "12a", 3, "12", 2},
+                      AmountCase{"MinusDroppedCaretStays", "1-2", 2, "12", 1},
+                      AmountCase{"CaretAtEnd", "1234", 4, "1,234", 5},
+                      AmountCase{"CaretAfterFirstDigit", "1234", 1, "1,234", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AmountInputFormatter, SameTextTwiceIsReturnedUnchanged)
@@ -73,11 +74,13 @@ TEST(AmountInputFormatter, SelectionSplitsTheFilter)
 
 TEST(AmountInputFormatter, PatternLimitsFractionDigits)
 {
-    const NumberFormat edit = NumberFormat::fromPattern(AmountInputFormatter::kAmountEditPattern, QLocale(QLocale::English));
+    const NumberFormat edit =
+        NumberFormat::fromPattern(AmountInputFormatter::kAmountEditPattern, QLocale(QLocale::English));
     EXPECT_EQ(edit.maximumFractionDigits, 18);
     EXPECT_EQ(edit.groupingSize, 3);
     AmountInputFormatter formatter(edit);
-    EXPECT_EQ(formatter.formatPattern(QStringLiteral("0.12345678901234567899")), QStringLiteral("0.123456789012345678"));
+    EXPECT_EQ(formatter.formatPattern(QStringLiteral("0.12345678901234567899")),
+              QStringLiteral("0.123456789012345678"));
 }
 
 TEST(AmountInputFormatter, KoreanUsesTheSameSeparators)
@@ -99,7 +102,8 @@ class AddressTyping : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(AddressTyping, KeepsPrefixAndAllowedCharacters)
 {
     const AddressCase& c = GetParam();
-    FixedLengthInputFormatter formatter = FixedLengthInputFormatter::forCurrency(c.currencyId, QStringLiteral("지원하지 않음 (N/A)"));
+    FixedLengthInputFormatter formatter =
+        FixedLengthInputFormatter::forCurrency(c.currencyId, QStringLiteral("지원하지 않음 (N/A)"));
     const TextEditingValue out =
         formatter.formatEditUpdate({}, TextEditingValue::withCaret(c.typed, int(c.typed.size())));
     EXPECT_EQ(out.text, c.shown);
@@ -120,20 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"RuvelantWithHexHeadingInId", "0x000000000001", "ab", "0xab"},
         AddressCase{"BitcoinNoPrefix", "020000000003", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT!",
                     "1BoatSLRHtKNngkdXEeobR76b53LETtpyT"},
-        AddressCase{"BitcoinCutTo50", "020000000003", QString(60, QLatin1Char('a')), QString(50, QLatin1Char('a'))},
+        AddressCase{"BitcoinCutTo50", "020000000003", QString(60, QLatin1Char('a')),
+                    QString(50, QLatin1Char('a'))},
         AddressCase{"UnsupportedShowsOnlyItsText", "990000000001", "0xabc", "지원하지 않음 (N/A)"},
         AddressCase{"UnsupportedEmpty", "", "", "지원하지 않음 (N/A)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FixedLengthInputFormatter, CaretBeyondTheTextMovesToItsEnd)
 {
-    FixedLengthInputFormatter formatter(QStringLiteral("0x"), 4, QRegularExpression(QStringLiteral("[0-9a-f]")));
-    const TextEditingValue out = formatter.formatEditUpdate({}, TextEditingValue::withCaret(QStringLiteral("0x123456"), 8));
+    FixedLengthInputFormatter formatter(QStringLiteral("0x"), 4,
+                                        QRegularExpression(QStringLiteral("[0-9a-f]")));
+    const TextEditingValue out =
+        formatter.formatEditUpdate({}, TextEditingValue::withCaret(QStringLiteral("0x123456"), 8));
     EXPECT_EQ(out.text, QStringLiteral("0x1234"));
     EXPECT_EQ(out.selectionBase, 6);
     EXPECT_EQ(out.selectionExtent, 6);
 
-    const TextEditingValue inside = formatter.formatEditUpdate({}, TextEditingValue::withCaret(QStringLiteral("0x12"), 3));
+    const TextEditingValue inside =
+        formatter.formatEditUpdate({}, TextEditingValue::withCaret(QStringLiteral("0x12"), 3));
     EXPECT_EQ(inside.selectionBase, 3);
 }
 
@@ -188,7 +196,8 @@ TEST(FixedLengthInputFormatter, TheAddressOwnPrefixIsNeverTakenForADigit)
         for (const QString& edit : edits) {
             const int at = value.selectionExtent;
             const QString next = value.text.left(at) + edit + value.text.mid(at);
-            value = formatter.formatEditUpdate(value, TextEditingValue::withCaret(next, at + int(edit.size())));
+            value =
+                formatter.formatEditUpdate(value, TextEditingValue::withCaret(next, at + int(edit.size())));
         }
         EXPECT_EQ(value.text.toStdString(), c.shown.toStdString());
         EXPECT_EQ(value.selectionExtent, value.text.size());

@@ -31,18 +31,17 @@ TEST_P(LandscapeRule, WidthAndRatioDecide)
 
 constexpr qreal NaN = std::numeric_limits<qreal>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LandscapeRule,
-    ::testing::Values(LandscapeCase{"ExactlyThreeQuarters", 480, 640, 480, true},
-                      LandscapeCase{"OnePixelTooTall", 480, 641, 480, false},
-                      LandscapeCase{"TooNarrow", 479, 300, 480, false},
-                      LandscapeCase{"RatioBelow", 1000, 1400, 480, false},
-                      LandscapeCase{"WideWindow", 1280, 800, 480, true},
-                      LandscapeCase{"CoinEditorNeeds664", 600, 600, 664, false},
-                      LandscapeCase{"CoinEditorAt664", 664, 600, 664, true},
-                      LandscapeCase{"NotANumber", NaN, 600, 480, false},
-                      LandscapeCase{"ZeroByZero", 0, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LandscapeRule,
+                         ::testing::Values(LandscapeCase{"ExactlyThreeQuarters", 480, 640, 480, true},
+                                           LandscapeCase{"OnePixelTooTall", 480, 641, 480, false},
+                                           LandscapeCase{"TooNarrow", 479, 300, 480, false},
+                                           LandscapeCase{"RatioBelow", 1000, 1400, 480, false},
+                                           LandscapeCase{"WideWindow", 1280, 800, 480, true},
+                                           LandscapeCase{"CoinEditorNeeds664", 600, 600, 664, false},
+                                           LandscapeCase{"CoinEditorAt664", 664, 600, 664, true},
+                                           LandscapeCase{"NotANumber", NaN, 600, 480, false},
+                                           LandscapeCase{"ZeroByZero", 0, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A screen's base, as QML makes it.
 std::unique_ptr<QObject> makeScreenBase(QQmlEngine& engine, const QByteArray& body)
@@ -189,7 +188,8 @@ IconLabel makeIconLabel(QQmlEngine& engine, const QByteArray& fields)
     component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\n"
                       "IconLabelWidget { label: \"Send\"; spacing: 6\n"
                       "  image: IconContent { icon: \"send\"; side: 18 }\n"
-                      "  property var taps: []\n" + fields + " }",
+                      "  property var taps: []\n" +
+                          fields + " }",
                       QUrl(QStringLiteral("qrc:/test/IconLabel.qml")));
     IconLabel control{std::unique_ptr<QObject>(component.create())};
     EXPECT_TRUE(control.object) << component.errorString().toStdString();
@@ -203,8 +203,8 @@ TEST(IconLabelWidget, SelectionNeedsAGivenSelectedValue)
         QByteArray fields;
         bool selected;
     } cases[] = {
-        {"", false},                                   // neither value nor selection
-        {"value: \"wallet\"", false},                  // no selection given
+        {"", false},                  // neither value nor selection
+        {"value: \"wallet\"", false}, // no selection given
         {"value: \"wallet\"; selectedValue: \"wallet\"", true},
         {"value: \"wallet\"; selectedValue: \"settings\"", false},
         {"value: 2; selectedValue: 2", true},
@@ -219,11 +219,13 @@ TEST(IconLabelWidget, SelectionNeedsAGivenSelectedValue)
 TEST(IconLabelWidget, SelectedWithoutSelectedImageKeepsTheImageAndTakesTheSelectedStyle)
 {
     QQmlEngine engine;
-    IconLabel control = makeIconLabel(engine, "value: 1; selectedValue: 1\n"
-                                              "labelStyle: ({size: 12, weight: 400, color: \"#78909c\"})\n"
-                                              "selectedLabelStyle: ({size: 14, weight: 700, color: \"#503bbb\"})");
+    IconLabel control =
+        makeIconLabel(engine, "value: 1; selectedValue: 1\n"
+                              "labelStyle: ({size: 12, weight: 400, color: \"#78909c\"})\n"
+                              "selectedLabelStyle: ({size: 14, weight: 700, color: \"#503bbb\"})");
     ASSERT_TRUE(control.object);
-    EXPECT_EQ(control.object->property("currentLabelStyle").toMap().value(QStringLiteral("size")).toInt(), 14);
+    EXPECT_EQ(control.object->property("currentLabelStyle").toMap().value(QStringLiteral("size")).toInt(),
+              14);
     QQuickItem* label = nullptr;
     QQuickItem* image = nullptr;
     for (QQuickItem* child : visualTree(control.item())) {
@@ -233,7 +235,8 @@ TEST(IconLabelWidget, SelectedWithoutSelectedImageKeepsTheImageAndTakesTheSelect
             image = child;
     }
     ASSERT_TRUE(label && image);
-    EXPECT_EQ(image->property("content").value<QObject*>(), control.object->property("image").value<QObject*>());
+    EXPECT_EQ(image->property("content").value<QObject*>(),
+              control.object->property("image").value<QObject*>());
     EXPECT_EQ(label->property("color").value<QColor>(), QColor(0x50, 0x3b, 0xbb));
 }
 
@@ -251,7 +254,8 @@ TEST(IconLabelWidget, LabelFirstPutsTheLabelLeftAndTapsNeedAnAction)
             image = child;
     }
     ASSERT_TRUE(label && image);
-    EXPECT_LT(label->mapToItem(control.item(), QPointF()).x(), image->mapToItem(control.item(), QPointF()).x());
+    EXPECT_LT(label->mapToItem(control.item(), QPointF()).x(),
+              image->mapToItem(control.item(), QPointF()).x());
     // Without a tap action the ink well neither reacts nor ripples.
     QQuickItem* well = nullptr;
     for (QQuickItem* child : control.item()->childItems())
@@ -272,7 +276,8 @@ TEST(FormattedTextField, RunsItsFormatterOnEveryEdit)
     component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\nItem {\n"
                       "  property alias amount: amount\n  property alias address: address\n"
                       "  FormattedTextField { id: amount; formatter: AmountInputFormatter {} }\n"
-                      "  FormattedTextField { id: address; formatter: FixedLengthInputFormatter { currencyId: \"010000000002\" } }\n"
+                      "  FormattedTextField { id: address; formatter: FixedLengthInputFormatter { "
+                      "currencyId: \"010000000002\" } }\n"
                       "}",
                       QUrl(QStringLiteral("qrc:/test/Fields.qml")));
     std::unique_ptr<QObject> form(component.create());

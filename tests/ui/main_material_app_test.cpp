@@ -3,11 +3,11 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPalette>
-#include <QSettings>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 
 #include "app/main_material_app.h"
@@ -25,8 +25,16 @@ namespace {
 // Collects every warning Qt reports while it lives (QML errors among them).
 class WarningLog {
 public:
-    WarningLog() { s_log = this; s_previous = qInstallMessageHandler(&WarningLog::handle); }
-    ~WarningLog() { qInstallMessageHandler(s_previous); s_log = nullptr; }
+    WarningLog()
+    {
+        s_log = this;
+        s_previous = qInstallMessageHandler(&WarningLog::handle);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(s_previous);
+        s_log = nullptr;
+    }
     QStringList messages;
 
 private:
@@ -59,7 +67,10 @@ QQuickItem* findText(QQuickWindow* window, const QString& wanted)
     return nullptr;
 }
 
-bool showsText(QQuickWindow* window, const QString& wanted) { return findText(window, wanted) != nullptr; }
+bool showsText(QQuickWindow* window, const QString& wanted)
+{
+    return findText(window, wanted) != nullptr;
+}
 
 class ApplicationWindowTest : public ::testing::Test {
 protected:
@@ -135,7 +146,8 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
     for (bool dark : {false, true}) {
         QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
         EXPECT_EQ(MainMaterialApp::instance().darkMode(), dark);
-        EXPECT_EQ(window->color(), QColor::fromRgba(dark ? AppColors::backgroundColorDark : AppColors::backgroundColor));
+        EXPECT_EQ(window->color(),
+                  QColor::fromRgba(dark ? AppColors::backgroundColorDark : AppColors::backgroundColor));
         for (const AppNavigator::Route& route : AppNavigator::routes())
             open(window, route.name);
     }
@@ -143,7 +155,8 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
     // Routes opened on top keep what is under them and hand back a result.
     open(window, QStringLiteral("/wallet_main"));
     auto edited = AppNavigator::instance().pushNamed(QStringLiteral("/coin_list_edit"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AppNavigator::instance().stack().size() == 2 && currentScreen(window); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return AppNavigator::instance().stack().size() == 2 && currentScreen(window); }));
     AppNavigator::instance().pop(1);
     EXPECT_EQ(runTask(std::move(edited)), QVariant(1));
 
@@ -182,7 +195,8 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     open(window, QStringLiteral("/intro"));
 
     const QString markup = QStringLiteral("<img src=\"file:///etc/passwd\"><b>Maintenance</b>");
-    const QVariantList popups{QVariantMap{{QStringLiteral("title"), markup}, {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
+    const QVariantList popups{QVariantMap{{QStringLiteral("title"), markup},
+                                          {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
     auto closed = OverlayService::instance().showDialog(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}, {QStringLiteral("showDismissButton"), true}},
@@ -258,7 +272,8 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     AppFilePickContext context;
     auto picked = context.pickFile({QStringLiteral("ruvkey")});
     QQuickItem* cancel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
     QTest::qWait(400); // the dialog's opening transition
     const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());

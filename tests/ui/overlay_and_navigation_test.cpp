@@ -87,8 +87,11 @@ TEST(AppNavigator, RouteTable)
     EXPECT_EQ(names, (QStringList{"/", "/intro", "/join", "/wallet_main", "/coin_list_edit", "/settings",
                                   "/easteregg", "/easteregg/tps", "/wallet_detail", "/web_browser"}));
     AppNavigator& navigator = AppNavigator::instance();
-    EXPECT_EQ(navigator.screenOf(QStringLiteral("/easteregg")), navigator.screenOf(QStringLiteral("/easteregg/tps")));
-    EXPECT_EQ(navigator.propertiesOf(QStringLiteral("/easteregg/tps")).value(QStringLiteral("measuringPeriod")), 10000);
+    EXPECT_EQ(navigator.screenOf(QStringLiteral("/easteregg")),
+              navigator.screenOf(QStringLiteral("/easteregg/tps")));
+    EXPECT_EQ(
+        navigator.propertiesOf(QStringLiteral("/easteregg/tps")).value(QStringLiteral("measuringPeriod")),
+        10000);
 }
 
 TEST(AppNavigator, StackOperations)

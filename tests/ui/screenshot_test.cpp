@@ -49,7 +49,8 @@ TEST(Screenshots, SplashAndPlaceholderInBothThemes)
     SplashController::Options options;
     options.autoContinueSeconds = 8;
     SplashController::setDefaultOptions(options);
-    AppLocalization::instance().setLocaleName(qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
+    AppLocalization::instance().setLocaleName(
+        qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
 
     QQmlApplicationEngine engine;
     ASSERT_TRUE(MainMaterialApp::start(engine));

@@ -67,7 +67,10 @@ TEST(LogGates, GatesAreIndependent)
 
 TEST(NetworkSelection, FromPreference)
 {
-    struct Case { std::optional<QString> stored; Network expected; };
+    struct Case {
+        std::optional<QString> stored;
+        Network expected;
+    };
     const Case cases[] = {
         {std::nullopt, Network::MAIN_NET},
         {QStringLiteral("Network.TEST_NET"), Network::TEST_NET},

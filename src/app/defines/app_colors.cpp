@@ -14,8 +14,8 @@ QVariantMap styleMap(const TextStyle& style)
 TextTheme makeTextTheme(const std::array<QRgb, 13>& c)
 {
     return TextTheme{
-        {28, 700, c[0]},  {26, 700, c[1]},  {24, 700, c[2]}, {22, 700, c[3]}, {20, 700, c[4]},
-        {18, 700, c[5]},  {16, 700, c[6]},  {16, 700, c[7]}, {14, 400, c[8]}, {12, 400, c[9]},
+        {28, 700, c[0]},  {26, 700, c[1]},  {24, 700, c[2]},  {22, 700, c[3]}, {20, 700, c[4]},
+        {18, 700, c[5]},  {16, 700, c[6]},  {16, 700, c[7]},  {14, 400, c[8]}, {12, 400, c[9]},
         {10, 400, c[10]}, {14, 700, c[11]}, {14, 700, c[12]},
     };
 }
@@ -49,23 +49,23 @@ QVariantMap TextTheme::toVariantMap() const
     };
 }
 
-const ColorSwatch AppColors::themeColor{
-    AppColors::primaryColor,
-    {0xFF9F93DA, 0xFF9689D6, 0xFF8576CF, 0xFF7362C9, 0xFF614FC2, AppColors::primaryColor,
-     0xFF4835A8, 0xFF402F96, 0xFF382983, 0xFF302370}};
+const ColorSwatch AppColors::themeColor{AppColors::primaryColor,
+                                        {0xFF9F93DA, 0xFF9689D6, 0xFF8576CF, 0xFF7362C9, 0xFF614FC2,
+                                         AppColors::primaryColor, 0xFF4835A8, 0xFF402F96, 0xFF382983,
+                                         0xFF302370}};
 
-const ColorSwatch AppColors::themeColorDark{
-    AppColors::primaryColorDark,
-    {0xFFFAFAFA, 0xFFF5F5F5, 0xFFEEEEEE, 0xFFE0E0E0, 0xFFBDBDBD, 0xFF9E9E9E,
-     AppColors::primaryColorDark, 0xFF616161, 0xFF424242, 0xFF212121}};
+const ColorSwatch AppColors::themeColorDark{AppColors::primaryColorDark,
+                                            {0xFFFAFAFA, 0xFFF5F5F5, 0xFFEEEEEE, 0xFFE0E0E0, 0xFFBDBDBD,
+                                             0xFF9E9E9E, AppColors::primaryColorDark, 0xFF616161, 0xFF424242,
+                                             0xFF212121}};
 
-const TextTheme AppColors::textTheme = makeTextTheme(
-    {0xFF263238, 0xFF37474F, 0xFF455A64, 0xFF546E7A, 0xFF607D8B, 0xFF78909C, 0xFF455A64,
-     0xFF546E7A, 0xFF607D8B, 0xFF78909C, 0xFF90A4AE, 0xFFECEFF1, 0xFF607D8B});
+const TextTheme AppColors::textTheme =
+    makeTextTheme({0xFF263238, 0xFF37474F, 0xFF455A64, 0xFF546E7A, 0xFF607D8B, 0xFF78909C, 0xFF455A64,
+                   0xFF546E7A, 0xFF607D8B, 0xFF78909C, 0xFF90A4AE, 0xFFECEFF1, 0xFF607D8B});
 
-const TextTheme AppColors::textThemeDark = makeTextTheme(
-    {0xFFECEFF1, 0xFFCFD8DC, 0xFFB0BEC5, 0xFF90A4AE, 0xFF90A4AE, 0xFF90A4AE, 0xFFCFD8DC,
-     0xFFB0BEC5, 0xFFCFD8DC, 0xFFB0BEC5, 0xFFECEFF1, 0xFFECEFF1, 0xFF607D8B});
+const TextTheme AppColors::textThemeDark =
+    makeTextTheme({0xFFECEFF1, 0xFFCFD8DC, 0xFFB0BEC5, 0xFF90A4AE, 0xFF90A4AE, 0xFF90A4AE, 0xFFCFD8DC,
+                   0xFFB0BEC5, 0xFFCFD8DC, 0xFFB0BEC5, 0xFFECEFF1, 0xFFECEFF1, 0xFF607D8B});
 
 QRgb AppColors::parse(const QString& text)
 {

@@ -76,7 +76,7 @@ public:
     static const TextTheme textThemeDark;
 
     // The light or the dark value, for the brightness of the theme in force.
-    template<typename T>
+    template <typename T>
     static const T& switchThemeMode(Brightness brightness, const T& light, const T& dark)
     {
         return brightness == Brightness::Light ? light : dark;

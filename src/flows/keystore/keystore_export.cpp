@@ -34,8 +34,8 @@ void showError(KeystoreFileContext& context, OverlayNotice notice)
 
 bool isWrongPassword(const std::exception& error)
 {
-    return dynamic_cast<const ruv_keystore::KeystoreException*>(&error)
-        && QLatin1String(error.what()) == QLatin1String("invalid mac.");
+    return dynamic_cast<const ruv_keystore::KeystoreException*>(&error) &&
+           QLatin1String(error.what()) == QLatin1String("invalid mac.");
 }
 
 // The file name with "_n" before the extension: "export_20240131235959_2.ruvkey".
@@ -78,7 +78,8 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
     const KeystoreFileWrite write = writeKeystoreFile(folder, fileName, contents);
 
     co_await context.dismissLoading();
-    logPrint(QStringLiteral("exportFile : ") + (write.success ? write.path : QDir(folder).filePath(fileName)));
+    logPrint(QStringLiteral("exportFile : ") +
+             (write.success ? write.path : QDir(folder).filePath(fileName)));
 
     KeystoreFileResult result;
     result.insert(keystore_file_result::contents, QString::fromUtf8(contents));
@@ -86,7 +87,8 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
         result.insert(keystore_file_result::path, write.path);
         result.insert(keystore_file_result::fileName, write.fileName);
         context.showToast(KeystoreFileContext::ToastKind::Success,
-                          {QStringLiteral("exporting_keystores_completed"), write.fileName}, kCompletedToastMs, true);
+                          {QStringLiteral("exporting_keystores_completed"), write.fileName},
+                          kCompletedToastMs, true);
         co_await context.delay(kCompletedToastMs);
         context.startProgram(QStringLiteral("xdg-open"), {folder});
     } else {
@@ -120,7 +122,8 @@ QString keystoreExportFolder()
         .filePath(QStringLiteral("Pexlo Exports"));
 }
 
-KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName, const QByteArray& contents)
+KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName,
+                                    const QByteArray& contents)
 {
     KeystoreFileWrite write;
     const QDir dir(folder);
@@ -152,7 +155,7 @@ KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileNa
 }
 
 QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileContext& context,
-                                                                  QList<Keystore> keystores)
+                                                                   QList<Keystore> keystores)
 {
     if (keystores.isEmpty()) {
         showError(context, {kEmptyList, {}});
@@ -160,7 +163,8 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
     }
 
     const std::optional<QString> password = co_await askNonEmpty(
-        context, {.deviceUnlock = true, .message = QStringLiteral("exporting_keystores_input_verify_password")});
+        context,
+        {.deviceUnlock = true, .message = QStringLiteral("exporting_keystores_input_verify_password")});
     if (!password)
         co_return KeystoreFileResult();
 
@@ -225,7 +229,7 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
 }
 
 QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
-                                                                  QList<Keystore> keystores)
+                                                                   QList<Keystore> keystores)
 {
     if (keystores.isEmpty()) {
         showError(context, {kEmptyList, {}});

@@ -8,8 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "flows/keystore/keystore_export_context.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
 
 // Keystore files: the UTF-8 text of one compact JSON array of keystore records,
 // named "export_" or "backup_" + local time "yyyyMMddHHmmss" + ".ruvkey" and
@@ -46,7 +46,8 @@ struct KeystoreFileWrite {
 // Creates a new file in `folder` (which must exist) for the user alone and writes
 // `contents`. An existing file is never replaced: a taken name gets the next free
 // "_N" suffix. A file left half-written by a failure is removed.
-KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName, const QByteArray& contents);
+KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName,
+                                    const QByteArray& contents);
 
 // The export from the settings: asks for the wallet password (checked against the
 // first keystore) and a new password typed twice, re-encrypts copies of all
@@ -55,12 +56,12 @@ KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileNa
 // written. The caller's keystores and the keystore table are not changed.
 // `context` must outlive the task.
 QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileContext& context,
-                                                                  QList<ruv_keystore::Keystore> keystores);
+                                                                   QList<ruv_keystore::Keystore> keystores);
 
 // The backup after key creation: writes the keystores as stored into a "backup_"
 // file, asking nothing.
 QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
-                                                                  QList<ruv_keystore::Keystore> keystores);
+                                                                   QList<ruv_keystore::Keystore> keystores);
 
 // Hands a written keystore file to the user's mail program ("xdg-email --attach").
 // False, and nothing started, when the desktop offers no mail hand-off.

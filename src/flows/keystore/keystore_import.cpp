@@ -10,16 +10,16 @@
 #include <QStringList>
 
 #include "database/services_db.h"
+#include "flows/keystore/keystore_export.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "flows/keystore/keystore_export.h"
+#include "utils/end_with_checker.h"
 #include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
-#include "utils/end_with_checker.h"
 
 using ruv_keystore::Crypto;
 using ruv_keystore::Keystore;
@@ -69,8 +69,9 @@ Keystores readKeystoreFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error((QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString())
+                .toStdString());
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(bytes);
@@ -157,11 +158,12 @@ std::optional<QString> keystoreRecordMismatch(const Keystore& keystore, const QB
         const QString ethereum = ruv_keystore::Ethereum::fromPrivateKey(privateKey).address();
         if (!keystore.address().isEmpty() && !sameAddress(keystore.address(), ethereum))
             return QStringLiteral("address does not match the key");
-        if (keystore.ethereum() && !keystore.ethereum()->address().isEmpty()
-            && !sameAddress(keystore.ethereum()->address(), ethereum))
+        if (keystore.ethereum() && !keystore.ethereum()->address().isEmpty() &&
+            !sameAddress(keystore.ethereum()->address(), ethereum))
             return QStringLiteral("ethereum address does not match the key");
-        if (keystore.bitcoin() && !keystore.bitcoin()->getMainNet().isEmpty()
-            && keystore.bitcoin()->getMainNet() != ruv_keystore::Bitcoin::fromPrivateKey(privateKey).getMainNet())
+        if (keystore.bitcoin() && !keystore.bitcoin()->getMainNet().isEmpty() &&
+            keystore.bitcoin()->getMainNet() !=
+                ruv_keystore::Bitcoin::fromPrivateKey(privateKey).getMainNet())
             return QStringLiteral("bitcoin address does not match the key");
     } catch (const std::exception& error) {
         // Not a usable private key at all.
@@ -176,14 +178,14 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     if (!path)
         co_return false;
     if (!EndWithChecker::checkEndWith({kKeystoreFileExtension}, *path)) {
-        context.showToast(FilePickContext::ToastKind::Info, {QStringLiteral("can_not_use"), *path}, kShortToastMs,
-                          false);
+        context.showToast(FilePickContext::ToastKind::Info, {QStringLiteral("can_not_use"), *path},
+                          kShortToastMs, false);
         co_return false;
     }
 
     const Keystores keystores = readKeystoreFile(*path);
-    logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) + QLatin1Char(' ')
-             + pubHashList(keystores));
+    logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) + QLatin1Char(' ') +
+             pubHashList(keystores));
     if (keystores.isEmpty())
         throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
 
@@ -202,7 +204,8 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
         try {
             opened = co_await keystores[0].crypto().asyncVerify(*filePassword);
         } catch (const ruv_keystore::KeystoreException& error) {
-            logPrint(QStringLiteral("import: first keystore cannot be checked : ") + QString::fromUtf8(error.what()));
+            logPrint(QStringLiteral("import: first keystore cannot be checked : ") +
+                     QString::fromUtf8(error.what()));
         }
         if (!opened) {
             showError(context, {kPasswordCheckError, {}});
@@ -214,26 +217,28 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
 
         std::optional<QString> walletPassword;
         if (rows.isEmpty()) {
-            walletPassword =
-                co_await askNonEmpty(context, {.message = QStringLiteral("importing_keystores_input_new_password")});
+            walletPassword = co_await askNonEmpty(
+                context, {.message = QStringLiteral("importing_keystores_input_new_password")});
             if (!walletPassword)
                 co_return false;
             context.showLoading(kImporting);
         } else {
             walletPassword = co_await askNonEmpty(
-                context,
-                {.deviceUnlock = true, .message = QStringLiteral("importing_keystores_input_verify_password")});
+                context, {.deviceUnlock = true,
+                          .message = QStringLiteral("importing_keystores_input_verify_password")});
             if (!walletPassword)
                 co_return false;
             context.showLoading(kImporting);
-            const Keystore first = Keystore::fromJson(QJsonDocument::fromJson(rows.first().body.toUtf8()).object());
+            const Keystore first =
+                Keystore::fromJson(QJsonDocument::fromJson(rows.first().body.toUtf8()).object());
             if (!co_await first.crypto().asyncVerify(*walletPassword)) {
                 showError(context, {kPasswordCheckError, {}});
                 co_return false;
             }
         }
 
-        const std::optional<std::optional<qint64>> latest = co_await db.latestKeystorePriority().getSingleOrNull();
+        const std::optional<std::optional<qint64>> latest =
+            co_await db.latestKeystorePriority().getSingleOrNull();
         qint64 priority = latest && *latest ? **latest + 1 : 0;
 
         // The records not stored yet are converted several at once on workers;
@@ -273,8 +278,8 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
             const Conversion conversion =
                 converted ? *converted : Conversion{std::nullopt, QStringLiteral("not converted")};
             if (!conversion.keystore) {
-                logPrint(QStringLiteral("import refused : ") + keystore.pubHash() + QStringLiteral(" : ")
-                         + conversion.refusal);
+                logPrint(QStringLiteral("import refused : ") + keystore.pubHash() + QStringLiteral(" : ") +
+                         conversion.refusal);
                 refused.append(keystore.name().isEmpty() ? keystore.pubHash() : keystore.name());
                 continue;
             }
@@ -282,19 +287,20 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
                 db.keystore(), KeystoreData{.pubHash = conversion.keystore->pubHash(),
                                             .priority = priority,
                                             .body = conversion.keystore->toJson().toJsonText()});
-            logPrint(QStringLiteral("import stored : ") + keystore.pubHash() + QStringLiteral(" priority ")
-                     + QString::number(priority));
+            logPrint(QStringLiteral("import stored : ") + keystore.pubHash() + QStringLiteral(" priority ") +
+                     QString::number(priority));
             ++priority;
             ++written;
         }
-        logPrint(QStringLiteral("import : ") + QString::number(written) + QStringLiteral(" stored, ")
-                 + QString::number(present) + QStringLiteral(" present, ") + QString::number(refused.size())
-                 + QStringLiteral(" refused"));
+        logPrint(QStringLiteral("import : ") + QString::number(written) + QStringLiteral(" stored, ") +
+                 QString::number(present) + QStringLiteral(" present, ") + QString::number(refused.size()) +
+                 QStringLiteral(" refused"));
 
         co_await context.dismissLoading();
         if (!refused.isEmpty()) {
             // Shown before the caller's closing toast, which would replace it.
-            showError(context, {QStringLiteral("importing_keystores_refused"), refused.join(QLatin1Char('\n'))},
+            showError(context,
+                      {QStringLiteral("importing_keystores_refused"), refused.join(QLatin1Char('\n'))},
                       kRefusedToastMs);
             co_await context.delay(kRefusedToastMs);
         }

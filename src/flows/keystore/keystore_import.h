@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "flows/keystore/keystore_export_context.h"
+#include "ruv_keystore_loader/src/keystore/keystore.h"
 
 class ServicesDb;
 
@@ -41,4 +41,5 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
 // Why a decrypted private key does not belong to its record (its pubHash, or a
 // stored address that differs from the key's), or nothing when it does. Empty
 // stored addresses claim nothing and pass; the pubHash must be present.
-std::optional<QString> keystoreRecordMismatch(const ruv_keystore::Keystore& keystore, const QByteArray& privateKey);
+std::optional<QString> keystoreRecordMismatch(const ruv_keystore::Keystore& keystore,
+                                              const QByteArray& privateKey);

@@ -130,12 +130,13 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
             networkCoin = CoinServiceInfo::fromJson(QJsonDocument::fromJson(native.body.toUtf8()).object());
         }
         const CoinInfoData coinRow = co_await db.findCoinInfo(currencyId).getSingle();
-        CoinServiceInfo coin = CoinServiceInfo::fromJson(QJsonDocument::fromJson(coinRow.body.toUtf8()).object());
+        CoinServiceInfo coin =
+            CoinServiceInfo::fromJson(QJsonDocument::fromJson(coinRow.body.toUtf8()).object());
         const QList<KeystoreData> keystores = co_await db.allKeystoreList().get();
         if (keystores.isEmpty())
             throw std::runtime_error("No keystore is stored.");
-        ruv_keystore::Keystore keystore =
-            ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(keystores.first().body.toUtf8()).object());
+        ruv_keystore::Keystore keystore = ruv_keystore::Keystore::fromJson(
+            QJsonDocument::fromJson(keystores.first().body.toUtf8()).object());
         const ruv_web3::BigRational amount(value, BigInt(boost::multiprecision::pow(BigInt(10), exponent)));
         SendSheetRequest request{std::move(networkCoin), std::move(coin), std::move(keystore), recipient,
                                  amount.convert_to<double>()};

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "flows/keystore/keystore_import.h"
 #include "flows/send/recipient_rules.h"
 #include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
@@ -11,7 +12,6 @@
 #include "ruv_web3/utils/errors.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
-#include "flows/keystore/keystore_import.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 

@@ -23,8 +23,7 @@ namespace {
 constexpr int kChainDecimals = 18;
 constexpr int kBitcoinDecimals = 8;
 
-template<typename Reply>
-QString bodyOf(const Reply& reply)
+template <typename Reply> QString bodyOf(const Reply& reply)
 {
     return reply.toJson().toJsonText();
 }
@@ -68,20 +67,23 @@ QCoro::Task<PairBalance> readEthereumBalance(const ruv_web3::eth::Web3Service& n
         co_return out;
     }
 
-    const TokenAddresses at =
-        tokenAddresses(contract, sync_settings::platformTokenContract(), sync_settings::platformTokenReceiptContract());
+    const TokenAddresses at = tokenAddresses(contract, sync_settings::platformTokenContract(),
+                                             sync_settings::platformTokenReceiptContract());
     const QString sender = keystore.getEthereum();
 
-    const auto decimalsReply = co_await eth.call(sender, at.token, ErcFunctionCoder::encode(ErcFunction::decimals()));
+    const auto decimalsReply =
+        co_await eth.call(sender, at.token, ErcFunctionCoder::encode(ErcFunction::decimals()));
     ruv_web3::eth::logPrint(QStringLiteral("erc call [decimals] response : ") + bodyOf(decimalsReply));
     const int decimals = readErcDecimals(decimalsReply.requireResult());
 
     bool haveReceipt = false;
     try {
-        const auto receiptReply =
-            co_await eth.call(sender, at.receipt, ErcFunctionCoder::encode(ErcFunction::receiptAccountOf(sender)));
-        ruv_web3::eth::logPrint(QStringLiteral("erc call [receiptAccountOf] response : ") + bodyOf(receiptReply));
-        const ReceiptAmounts amounts = receiptAmounts(readReceiptAccount(receiptReply.requireResult()), decimals);
+        const auto receiptReply = co_await eth.call(
+            sender, at.receipt, ErcFunctionCoder::encode(ErcFunction::receiptAccountOf(sender)));
+        ruv_web3::eth::logPrint(QStringLiteral("erc call [receiptAccountOf] response : ") +
+                                bodyOf(receiptReply));
+        const ReceiptAmounts amounts =
+            receiptAmounts(readReceiptAccount(receiptReply.requireResult()), decimals);
         out.balance = amounts.balance;
         out.lockBalance = amounts.lockBalance;
         out.chargeBalance = amounts.chargeBalance;

@@ -20,17 +20,25 @@ namespace {
 
 QJsonObject bodyObject(const QString& body, const char* what)
 {
-    return ruv_web3::json_read::requireObject(ruv_web3::json_read::decode(body.toUtf8()), QLatin1String(what));
+    return ruv_web3::json_read::requireObject(ruv_web3::json_read::decode(body.toUtf8()),
+                                              QLatin1String(what));
 }
 
 void logPairFailure(Chain chain, const std::exception& error)
 {
     const QString text = QString::fromStdString(error.what());
     switch (chain) {
-    case Chain::Ruvelant: ruv_web3::logPrint(text); break;
-    case Chain::Ethereum: ruv_web3::eth::logPrint(text); break;
-    case Chain::Bitcoin: btc::logPrint(text); break;
-    case Chain::None: break;
+    case Chain::Ruvelant:
+        ruv_web3::logPrint(text);
+        break;
+    case Chain::Ethereum:
+        ruv_web3::eth::logPrint(text);
+        break;
+    case Chain::Bitcoin:
+        btc::logPrint(text);
+        break;
+    case Chain::None:
+        break;
     }
 }
 
@@ -49,15 +57,23 @@ QCoro::Task<PairResult> readPair(Chain chain, QString contract, KeystoreData key
         ruvNode = Web3Provider::anyRuvWeb3Service();
     else if (chain == Chain::Ethereum)
         ethNode = Web3Provider::ethWeb3Service();
-    const ruv_keystore::Keystore keystore = ruv_keystore::Keystore::fromJson(bodyObject(keystoreRow.body, "keystore"));
+    const ruv_keystore::Keystore keystore =
+        ruv_keystore::Keystore::fromJson(bodyObject(keystoreRow.body, "keystore"));
 
     std::optional<PairBalance> values;
     try {
         switch (chain) {
-        case Chain::Ruvelant: values = co_await balance_readers::readRuvelantBalance(*ruvNode, contract, keystore); break;
-        case Chain::Ethereum: values = co_await balance_readers::readEthereumBalance(*ethNode, contract, keystore); break;
-        case Chain::Bitcoin: values = co_await balance_readers::readBitcoinBalance(keystore); break;
-        case Chain::None: break;
+        case Chain::Ruvelant:
+            values = co_await balance_readers::readRuvelantBalance(*ruvNode, contract, keystore);
+            break;
+        case Chain::Ethereum:
+            values = co_await balance_readers::readEthereumBalance(*ethNode, contract, keystore);
+            break;
+        case Chain::Bitcoin:
+            values = co_await balance_readers::readBitcoinBalance(keystore);
+            break;
+        case Chain::None:
+            break;
         }
     } catch (const std::exception& error) {
         logPairFailure(chain, error);
@@ -83,7 +99,8 @@ ruv_web3::OrderedJson BalanceMap::toJson() const
     return json;
 }
 
-QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins)
+QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores,
+                                      QList<CoinInfoData> coins)
 {
     BalanceMap map;
     for (const CoinInfoData& coinRow : coins) {

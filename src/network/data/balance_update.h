@@ -42,7 +42,8 @@ private:
 // known chain are passed over. The run itself fails when the registry has no
 // client of a needed kind ("not initialized."), a row's body cannot be read, or a
 // balance write fails; rows written until then stay.
-QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins);
+QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores,
+                                      QList<CoinInfoData> coins);
 
 // Every keystore for every shown coin (priority 0 to 999) of the services database.
 QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal);

@@ -28,7 +28,9 @@ std::optional<qint64> fixedPriority(const QString& currencyId);
 class CoinPriorityPlanner {
 public:
     // The stored priority of each currency id (a stored row may have none).
-    explicit CoinPriorityPlanner(QHash<QString, std::optional<qint64>> stored) : m_stored(std::move(stored)) {}
+    explicit CoinPriorityPlanner(QHash<QString, std::optional<qint64>> stored) : m_stored(std::move(stored))
+    {
+    }
 
     std::optional<qint64> priorityFor(const QString& currencyId);
 

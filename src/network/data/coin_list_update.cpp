@@ -21,8 +21,9 @@ QList<CoinServiceInfo> listedCoins(const QByteArray& body)
     const QJsonObject reply = json_read::requireObject(json_read::decode(body), QStringLiteral("coin list"));
     const QJsonValue service = reply.value(QStringLiteral("service"));
     if (!service.isArray())
-        throw ruv_web3::TypeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'service'")
-                                      .arg(json_read::kindName(service)));
+        throw ruv_web3::TypeError(
+            QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'service'")
+                .arg(json_read::kindName(service)));
     QList<CoinServiceInfo> coins;
     for (const QJsonValue& item : service.toArray())
         coins.append(CoinServiceInfo::fromJson(json_read::requireObject(item, QStringLiteral("service"))));
@@ -41,7 +42,8 @@ QCoro::Task<QList<CoinServiceInfo>> updateCoinList(ServicesDb& db)
 {
     ruv_web3::OrderedJson body = ruvelantApi().service.defaultBody();
     body.insert(QStringLiteral("cointype"), QString());
-    const ruv_web3::HttpResponse reply = co_await http::post(ruvelantApi().service.coinListUrl(), body.toJsonText());
+    const ruv_web3::HttpResponse reply =
+        co_await http::post(ruvelantApi().service.coinListUrl(), body.toJsonText());
     if (reply.statusCode != 200)
         throw CoinListException(reply.statusCode);
     QList<CoinServiceInfo> coins = listedCoins(reply.bodyBytes);

@@ -39,8 +39,9 @@ QList<QJsonObject> marketItems(const QByteArray& body)
 {
     const QJsonValue decoded = ruv_web3::json_read::decode(body);
     if (!decoded.isArray())
-        throw ruv_web3::TypeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'markets'")
-                                      .arg(ruv_web3::json_read::kindName(decoded)));
+        throw ruv_web3::TypeError(
+            QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'markets'")
+                .arg(ruv_web3::json_read::kindName(decoded)));
     QList<QJsonObject> items;
     for (const QJsonValue& item : decoded.toArray())
         items.append(ruv_web3::json_read::requireObject(item, QStringLiteral("market item")));
@@ -56,15 +57,16 @@ QString marketsUrl(const QString& baseUrl, const QString& fiatCode, const QStrin
         if (!id.isEmpty())
             ids.append(QString::fromLatin1(QUrl::toPercentEncoding(id)));
     }
-    return baseUrl + QStringLiteral("/api/v3/coins/markets?vs_currency=") + fiatCode
-        + QStringLiteral("&order=market_cap_desc&per_page=250&page=1&sparkline=false&ids=")
-        + ids.join(QLatin1Char(','));
+    return baseUrl + QStringLiteral("/api/v3/coins/markets?vs_currency=") + fiatCode +
+           QStringLiteral("&order=market_cap_desc&per_page=250&page=1&sparkline=false&ids=") +
+           ids.join(QLatin1Char(','));
 }
 
 QCoro::Task<> updateExchangeRatio(ServicesDb& db, QStringList marketCapIds)
 {
-    logPrint(QStringLiteral("updateExchange targets : ")
-             + QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(marketCapIds)).toJson(QJsonDocument::Compact)));
+    logPrint(QStringLiteral("updateExchange targets : ") +
+             QString::fromUtf8(
+                 QJsonDocument(QJsonArray::fromStringList(marketCapIds)).toJson(QJsonDocument::Compact)));
     const QString fiatCode = supportCurrency();
     const QString url = marketsUrl(sync_settings::marketDataBaseUrl(), fiatCode, marketCapIds);
 

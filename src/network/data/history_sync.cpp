@@ -14,11 +14,11 @@
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
 #include "network/data/outside_text.h"
-#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/user_agent.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/core/http_client.h"
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
 
@@ -128,7 +128,8 @@ QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QL
         // A coin-list entry without a contract reads as the text "null": the chain's own coin.
         const bool token = balance_rules::hasContract(coin.contract);
         for (const KeystoreData& keystoreRow : keystores) {
-            const Keystore keystore = Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow.body.toUtf8()));
+            const Keystore keystore =
+                Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow.body.toUtf8()));
             switch (chain) {
             case balance_rules::Chain::Ruvelant:
                 co_await platform(keystore, coin, token);

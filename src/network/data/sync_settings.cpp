@@ -15,7 +15,10 @@ QString setting(const char* key, const char* fallback)
 
 } // namespace
 
-QString marketDataBaseUrl() { return marketDataApi().marketDataApi; }
+QString marketDataBaseUrl()
+{
+    return marketDataApi().marketDataApi;
+}
 
 QString platformTokenContract()
 {

@@ -15,16 +15,17 @@ namespace json_read = ruv_web3::json_read;
 
 namespace {
 
-OrderedJson text(const std::optional<QString>& value) { return value ? OrderedJson(*value) : OrderedJson(); }
+OrderedJson text(const std::optional<QString>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
 
-template<typename Record>
-OrderedJson record(const std::optional<Record>& value)
+template <typename Record> OrderedJson record(const std::optional<Record>& value)
 {
     return value ? value->toJson() : OrderedJson();
 }
 
-template<typename Record>
-std::optional<Record> optRecord(const QJsonObject& object, const QString& key)
+template <typename Record> std::optional<Record> optRecord(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
@@ -48,7 +49,10 @@ InitRequest::InitRequest(std::optional<QString> pushToken_, const QLocale& local
 {
 }
 
-QString InitRequest::url() { return ruvelantApi().service.service + QStringLiteral("/init"); }
+QString InitRequest::url()
+{
+    return ruvelantApi().service.service + QStringLiteral("/init");
+}
 
 OrderedJson InitRequest::toJson() const
 {
@@ -169,8 +173,9 @@ InitResponse InitResponse::fromJson(const QJsonValue& json)
     const QJsonValue popups = o.value(QStringLiteral("pupup"));
     if (!popups.isUndefined() && !popups.isNull()) {
         if (!popups.isArray())
-            throw ruv_web3::TypeError(QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'pupup'")
-                                          .arg(json_read::kindName(popups)));
+            throw ruv_web3::TypeError(
+                QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>' of 'pupup'")
+                    .arg(json_read::kindName(popups)));
         for (const QJsonValue& item : popups.toArray())
             response.popup.append(Popup::fromJson(item));
     }

@@ -24,7 +24,8 @@ class InitRequest {
 public:
     // `pushToken` is sent as given: the empty text by default, JSON null when
     // absent. The country code comes from `locale`.
-    explicit InitRequest(std::optional<QString> pushToken = QString(), const QLocale& locale = QLocale::system());
+    explicit InitRequest(std::optional<QString> pushToken = QString(),
+                         const QLocale& locale = QLocale::system());
 
     QString appOs;
     QString appVersion;

@@ -2,8 +2,8 @@
 
 #include "network/api_list.h"
 #include "network/http.h"
-#include "utils/log_print.h"
 #include "ruv_web3/core/json_read.h"
+#include "utils/log_print.h"
 
 namespace join {
 
@@ -11,8 +11,14 @@ namespace json_read = ruv_web3::json_read;
 
 namespace {
 
-OrderedJson text(const std::optional<QString>& value) { return value ? OrderedJson(*value) : OrderedJson(); }
-OrderedJson integer(const std::optional<qint64>& value) { return value ? OrderedJson(*value) : OrderedJson(); }
+OrderedJson text(const std::optional<QString>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
+OrderedJson integer(const std::optional<qint64>& value)
+{
+    return value ? OrderedJson(*value) : OrderedJson();
+}
 
 } // namespace
 
@@ -26,7 +32,10 @@ JoinRegisterRequest::JoinRegisterRequest(QString country_, QString publicKeyHash
 {
 }
 
-QString JoinRegisterRequest::url() { return ruvelantApi().ca.ca + QStringLiteral("/ca/v1/citizenInfo"); }
+QString JoinRegisterRequest::url()
+{
+    return ruvelantApi().ca.ca + QStringLiteral("/ca/v1/citizenInfo");
+}
 
 OrderedJson JoinRegisterRequest::toJson() const
 {
@@ -92,8 +101,8 @@ OrderedJson JoinRegisterResponse::toJson() const
 QCoro::Task<std::optional<JoinRegisterResponse>> postJoinRegister(JoinRegisterRequest request)
 {
     http::Headers headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-    const http::HttpResponse reply = co_await http::post(JoinRegisterRequest::url(), request.toJson().toJsonText(),
-                                                         QByteArray("utf-8"), &headers);
+    const http::HttpResponse reply = co_await http::post(
+        JoinRegisterRequest::url(), request.toJson().toJsonText(), QByteArray("utf-8"), &headers);
     if (reply.statusCode != 200)
         co_return std::nullopt;
     logPrint(QStringLiteral("joinRawResponse.body : ") + reply.body());

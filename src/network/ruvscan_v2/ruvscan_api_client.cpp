@@ -9,11 +9,11 @@
 #include <QNetworkRequest>
 
 #include "network/data/outside_text.h"
-#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "network/user_agent.h"
 #include "ruv_web3/core/http_client.h"
+#include "ruv_web3/core/json_read.h"
 #include "utils/log_print.h"
 
 namespace {
@@ -147,7 +147,8 @@ QCoro::Task<QJsonObject> qtk2xTxHandle(ClientRequest request, bool testnet)
             if (txReply.statusCode != 200)
                 continue;
             try {
-                state.records.append(MainTxContent::fromJson(ruv_web3::json_read::parseObject(txReply.bodyBytes)));
+                state.records.append(
+                    MainTxContent::fromJson(ruv_web3::json_read::parseObject(txReply.bodyBytes)));
             } catch (const ruv_web3::TypeError& error) {
                 logSkipped({QString::fromStdString(error.what())});
             }

@@ -175,11 +175,16 @@ Qtk2xTxContent Qtk2xTxContent::fromJson(const QJsonObject& json)
 OrderedJson Qtk2xTxContent::toJson() const
 {
     return OrderedJson::object({
-        {QStringLiteral("qtkType"), qtkType()},   {QStringLiteral("qtkMethod"), qtkMethod()},
-        {QStringLiteral("txHash"), txHash()},     {QStringLiteral("blockNumber"), blockNumber()},
-        {QStringLiteral("contract"), contract()}, {QStringLiteral("from"), from()},
-        {QStringLiteral("status"), status()},     {QStringLiteral("timestamp"), timestamp()},
-        {QStringLiteral("amount"), amount()},     {QStringLiteral("to"), to()},
+        {QStringLiteral("qtkType"), qtkType()},
+        {QStringLiteral("qtkMethod"), qtkMethod()},
+        {QStringLiteral("txHash"), txHash()},
+        {QStringLiteral("blockNumber"), blockNumber()},
+        {QStringLiteral("contract"), contract()},
+        {QStringLiteral("from"), from()},
+        {QStringLiteral("status"), status()},
+        {QStringLiteral("timestamp"), timestamp()},
+        {QStringLiteral("amount"), amount()},
+        {QStringLiteral("to"), to()},
         {QStringLiteral("qtkFrom"), qtkFrom()},
     });
 }

@@ -19,7 +19,10 @@ QUrl parseNodeUri(const QString& text)
 
 JsonRpcEndpoint::JsonRpcEndpoint(QString nodeUri_) : nodeUri(std::move(nodeUri_)) {}
 
-JsonRpcEndpoint::~JsonRpcEndpoint() { close(); }
+JsonRpcEndpoint::~JsonRpcEndpoint()
+{
+    close();
+}
 
 QNetworkAccessManager* JsonRpcEndpoint::open()
 {
@@ -35,8 +38,8 @@ void JsonRpcEndpoint::close()
     closeHttpClient(client);
 }
 
-QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params,
-                                 QNetworkAccessManager* client, void (*log)(const QString&))
+QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client,
+                                 void (*log)(const QString&))
 {
     const QByteArray requestBody = jsonrpc(method, params).toJson();
     QNetworkRequest request(uri);

@@ -16,8 +16,8 @@ namespace ruv_web3 {
 // header Content-Type "application/json; charset=utf-8". A status other than 200
 // throws std::runtime_error "Failed to load post" without reading the body. Each
 // exchange writes one line to `log` (the calling half's gate), keys redacted.
-QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params,
-                                 QNetworkAccessManager* client, void (*log)(const QString&));
+QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client,
+                                 void (*log)(const QString&));
 
 // The node URL parsed strictly; throws FormatException for a text that is no URL.
 QUrl parseNodeUri(const QString& text);
@@ -43,15 +43,16 @@ public:
     // One call read into Response. The URL and the client are read before the
     // first suspension (tasks start at once), so the endpoint is not touched once
     // the request is on its way.
-    template<typename Response>
+    template <typename Response>
     QCoro::Task<Response> send(QString method, OrderedJson params, void (*log)(const QString&)) const;
 
 private:
     QNetworkAccessManager* m_client = nullptr;
 };
 
-template<typename Response>
-QCoro::Task<Response> JsonRpcEndpoint::send(QString method, OrderedJson params, void (*log)(const QString&)) const
+template <typename Response>
+QCoro::Task<Response> JsonRpcEndpoint::send(QString method, OrderedJson params,
+                                            void (*log)(const QString&)) const
 {
     const QUrl uri = parseNodeUri(nodeUri);
     QNetworkAccessManager* client = m_client;
@@ -63,7 +64,9 @@ QCoro::Task<Response> JsonRpcEndpoint::send(QString method, OrderedJson params, 
 class RpcStatusException : public std::runtime_error {
 public:
     explicit RpcStatusException(int statusCode)
-        : std::runtime_error("Failed to load post"), m_statusCode(statusCode) {}
+        : std::runtime_error("Failed to load post"), m_statusCode(statusCode)
+    {
+    }
     int statusCode() const { return m_statusCode; }
 
 private:

@@ -132,13 +132,27 @@ void writeString(QByteArray& out, const QString& text)
         const char16_t u = text.at(i).unicode();
         if (u < 0x80) {
             switch (u) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (u < 0x20)
                     writeEscape(out, u);
@@ -161,16 +175,24 @@ void writeString(QByteArray& out, const QString& text)
 void OrderedJson::write(QByteArray& out) const
 {
     switch (m_kind) {
-    case Kind::Null: out += "null"; break;
-    case Kind::Bool: out += m_bool ? "true" : "false"; break;
-    case Kind::Integer: out += QByteArray::number(m_int); break;
+    case Kind::Null:
+        out += "null";
+        break;
+    case Kind::Bool:
+        out += m_bool ? "true" : "false";
+        break;
+    case Kind::Integer:
+        out += QByteArray::number(m_int);
+        break;
     case Kind::Double: {
         // Qt's writer gives the shortest text that reads back the same number.
         QByteArray text = QJsonDocument(QJsonArray{m_double}).toJson(QJsonDocument::Compact);
         out += text.mid(1, text.size() - 2);
         break;
     }
-    case Kind::String: writeString(out, m_string); break;
+    case Kind::String:
+        writeString(out, m_string);
+        break;
     case Kind::Array:
         out += '[';
         for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -204,11 +226,16 @@ QByteArray OrderedJson::toJson() const
 QJsonValue OrderedJson::toJsonValue() const
 {
     switch (m_kind) {
-    case Kind::Null: return QJsonValue(QJsonValue::Null);
-    case Kind::Bool: return m_bool;
-    case Kind::Integer: return m_int;
-    case Kind::Double: return m_double;
-    case Kind::String: return m_string;
+    case Kind::Null:
+        return QJsonValue(QJsonValue::Null);
+    case Kind::Bool:
+        return m_bool;
+    case Kind::Integer:
+        return m_int;
+    case Kind::Double:
+        return m_double;
+    case Kind::String:
+        return m_string;
     case Kind::Array: {
         QJsonArray array;
         for (const auto& item : m_items)
@@ -230,13 +257,20 @@ bool OrderedJson::operator==(const OrderedJson& other) const
     if (m_kind != other.m_kind)
         return false;
     switch (m_kind) {
-    case Kind::Null: return true;
-    case Kind::Bool: return m_bool == other.m_bool;
-    case Kind::Integer: return m_int == other.m_int;
-    case Kind::Double: return m_double == other.m_double;
-    case Kind::String: return m_string == other.m_string;
-    case Kind::Array: return m_items == other.m_items;
-    case Kind::Object: return m_members == other.m_members;
+    case Kind::Null:
+        return true;
+    case Kind::Bool:
+        return m_bool == other.m_bool;
+    case Kind::Integer:
+        return m_int == other.m_int;
+    case Kind::Double:
+        return m_double == other.m_double;
+    case Kind::String:
+        return m_string == other.m_string;
+    case Kind::Array:
+        return m_items == other.m_items;
+    case Kind::Object:
+        return m_members == other.m_members;
     }
     return false;
 }

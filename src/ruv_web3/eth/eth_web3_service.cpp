@@ -8,12 +8,16 @@ namespace ruv_web3::eth {
 namespace {
 const QString kLatest = QStringLiteral("latest");
 
-QString hexData(const QByteArray& bytes) { return QStringLiteral("0x") + hexEncode(bytes); }
+QString hexData(const QByteArray& bytes)
+{
+    return QStringLiteral("0x") + hexEncode(bytes);
+}
 } // namespace
 
 QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client)
 {
-    return postJsonRpc(std::move(uri), std::move(method), std::move(params), client, &ruv_web3::eth::logPrint);
+    return postJsonRpc(std::move(uri), std::move(method), std::move(params), client,
+                       &ruv_web3::eth::logPrint);
 }
 
 Web3Service::Web3Service(QString nodeUri_) : JsonRpcEndpoint(std::move(nodeUri_)) {}
@@ -26,7 +30,8 @@ QCoro::Task<EstimateResponse> EthAPI::estimateGas(const QString& to, const QByte
         {QStringLiteral("from"), from},
         {QStringLiteral("data"), hexData(data)},
     });
-    return send<EstimateResponse>(QStringLiteral("eth_estimateGas"), OrderedJson::array({callObject, kLatest}));
+    return send<EstimateResponse>(QStringLiteral("eth_estimateGas"),
+                                  OrderedJson::array({callObject, kLatest}));
 }
 
 QCoro::Task<SendTransactionResponse> EthAPI::sendRawTransaction(const QByteArray& signedTransaction) const

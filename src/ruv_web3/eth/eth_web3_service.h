@@ -18,8 +18,7 @@ class QNetworkAccessManager;
 namespace ruv_web3::eth {
 
 // Posts one call to an Ethereum node; log lines go to the Ethereum gate.
-QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params,
-                                 QNetworkAccessManager* client);
+QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client);
 
 class Web3Service;
 
@@ -29,8 +28,7 @@ public:
     explicit ServiceAPI(Web3Service* service) : m_service(service) {}
 
 protected:
-    template<typename Response>
-    QCoro::Task<Response> send(QString method, OrderedJson params) const;
+    template <typename Response> QCoro::Task<Response> send(QString method, OrderedJson params) const;
 
     Web3Service* m_service;
 };
@@ -75,10 +73,10 @@ private:
     NetAPI m_net{this};
 };
 
-template<typename Response>
-QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
+template <typename Response> QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
 {
-    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params), &ruv_web3::eth::logPrint);
+    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params),
+                                                      &ruv_web3::eth::logPrint);
 }
 
 } // namespace ruv_web3::eth

@@ -8,7 +8,10 @@ namespace ruv_web3 {
 namespace {
 const QString kLatest = QStringLiteral("latest");
 
-QString hexData(const QByteArray& bytes) { return QStringLiteral("0x") + hexEncode(bytes); }
+QString hexData(const QByteArray& bytes)
+{
+    return QStringLiteral("0x") + hexEncode(bytes);
+}
 } // namespace
 
 QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client)
@@ -65,7 +68,8 @@ QCoro::Task<GetCitizenResponse> CitizenAPI::getCitizenByRuvID(const QString& ruv
 
 QCoro::Task<GetContractResponse> QtkAPI::getContract(const QString& contract) const
 {
-    return send<GetContractResponse>(QStringLiteral("qtk_getContract"), OrderedJson::array({contract, kLatest}));
+    return send<GetContractResponse>(QStringLiteral("qtk_getContract"),
+                                     OrderedJson::array({contract, kLatest}));
 }
 
 QCoro::Task<GetContractAccountResponse> QtkAPI::getContractAccount(const QString& contract,

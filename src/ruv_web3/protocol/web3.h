@@ -16,8 +16,7 @@ class QNetworkAccessManager;
 namespace ruv_web3 {
 
 // Posts one call to a Ruvelant node; log lines go to the Ruvelant gate.
-QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params,
-                                 QNetworkAccessManager* client);
+QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client);
 
 class Web3Service;
 
@@ -28,8 +27,7 @@ public:
     explicit ServiceAPI(Web3Service* service) : m_service(service) {}
 
 protected:
-    template<typename Response>
-    QCoro::Task<Response> send(QString method, OrderedJson params) const;
+    template <typename Response> QCoro::Task<Response> send(QString method, OrderedJson params) const;
 
     Web3Service* m_service;
 };
@@ -88,10 +86,10 @@ private:
     BgwAPI m_bgw{this};
 };
 
-template<typename Response>
-QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
+template <typename Response> QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
 {
-    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params), &ruv_web3::logPrint);
+    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params),
+                                                      &ruv_web3::logPrint);
 }
 
 } // namespace ruv_web3

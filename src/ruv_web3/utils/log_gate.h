@@ -8,8 +8,7 @@ namespace ruv_web3 {
 
 // One library's console gate. Each engine (thread) has its own copy, off at start;
 // `Tag` tells the libraries' gates apart.
-template<typename Tag>
-struct LogGate {
+template <typename Tag> struct LogGate {
     static inline thread_local bool on = false;
 
     static void print(const QString& message)

@@ -4,8 +4,8 @@
 #include <QUrl>
 
 #include "database/memory_db.h"
-#include "utils/log_print.h"
 #include "utils/end_with_checker.h"
+#include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/qr/qr_file_reader.h"

@@ -6,8 +6,8 @@
 
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
-#include "ruv_web3/core/json_read.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
 #include "ruv_web3/qtk/qtk22_struct.h"

@@ -239,7 +239,8 @@ QCoro::Task<> WalletDetailModel::loadAndSubscribe()
     if (!m_coin)
         co_return;
     m_keystoreRow = keystoreRow;
-    m_keystore = ruv_keystore::Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow->body.toUtf8()));
+    m_keystore =
+        ruv_keystore::Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow->body.toUtf8()));
     logPrint(QStringLiteral("keystoreData : ") + keystoreRow->toJson().toJsonText());
 
     // The three watches; a single-row watch without a row keeps the value held.

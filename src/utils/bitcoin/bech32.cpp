@@ -11,8 +11,7 @@ constexpr int kChecksumLength = 6;
 
 quint32 polymod(const std::vector<quint8>& values)
 {
-    static constexpr quint32 kGenerator[5] = {0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd,
-                                              0x2a1462b3};
+    static constexpr quint32 kGenerator[5] = {0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd, 0x2a1462b3};
     quint32 chk = 1;
     for (quint8 v : values) {
         const quint32 top = chk >> 25;
@@ -138,14 +137,14 @@ std::optional<SegwitProgram> decode(const QString& address)
     const auto expected = version == 0 ? Bech32::Encoding::Bech32 : Bech32::Encoding::Bech32m;
     if (version > 16 || decoded->encoding != expected)
         return std::nullopt;
-    const auto program = convertBits(
-        std::vector<quint8>(decoded->data.begin() + 1, decoded->data.end()), 5, 8);
+    const auto program =
+        convertBits(std::vector<quint8>(decoded->data.begin() + 1, decoded->data.end()), 5, 8);
     if (!program || !validProgram(version, static_cast<qsizetype>(program->size())))
         return std::nullopt;
     SegwitProgram result;
     result.version = version;
-    result.program = QByteArray(reinterpret_cast<const char*>(program->data()),
-                                static_cast<qsizetype>(program->size()));
+    result.program =
+        QByteArray(reinterpret_cast<const char*>(program->data()), static_cast<qsizetype>(program->size()));
     return result;
 }
 

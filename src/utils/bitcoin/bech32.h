@@ -15,8 +15,8 @@ enum class Encoding { Bech32, Bech32m };
 
 struct Decoded {
     Encoding encoding;
-    QString hrp;                       // lower case
-    std::vector<quint8> data;          // 5-bit groups, checksum removed
+    QString hrp;              // lower case
+    std::vector<quint8> data; // 5-bit groups, checksum removed
 };
 
 // Checks length, character set, case and checksum; none on any fault.
@@ -25,8 +25,8 @@ std::optional<Decoded> decode(const QString& text);
 } // namespace Bech32
 
 struct SegwitProgram {
-    int version = 0;                   // 0..16
-    QByteArray program;                // 2..40 bytes; 20 or 32 for version 0
+    int version = 0;    // 0..16
+    QByteArray program; // 2..40 bytes; 20 or 32 for version 0
 };
 
 namespace SegwitAddress {

@@ -19,10 +19,7 @@ public:
 // A transaction that cannot be written as the network expects it.
 class TransactionBuildException : public std::runtime_error {
 public:
-    explicit TransactionBuildException(const QString& reason)
-        : std::runtime_error(reason.toStdString())
-    {
-    }
+    explicit TransactionBuildException(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 };
 
 } // namespace btc

@@ -34,8 +34,7 @@ public:
     // `value` in satoshi. Throws ruv_web3::FormatException for bad hex and
     // TransactionBuildException for a transaction id longer than 32 bytes or a
     // negative index or value.
-    Input(qint64 outputIndex, const QString& prevScriptPubKeyHex, const QString& txIdHex,
-          qint64 value);
+    Input(qint64 outputIndex, const QString& prevScriptPubKeyHex, const QString& txIdHex, qint64 value);
 
     QByteArray _txid;             // 32 bytes, wire order
     QByteArray _outputIndex;      // 4 bytes, little-endian
@@ -73,7 +72,7 @@ struct RIPEMD256 {
 namespace Sign {
 // A signature over a 32-byte hash with low s; v is the recovery id.
 ruv_web3::ECSignature sign(const ruv_web3::ECKeyPair& keyPair, const QByteArray& hash);
-}
+} // namespace Sign
 
 // A legacy transaction paying from the single key of `keyPair`, whose address is
 // the key-hash address of its compressed public key.

@@ -7,8 +7,17 @@ namespace {
 using BitcoinGate = ruv_web3::LogGate<struct BitcoinGateTag>;
 }
 
-void logPrint(const QString& message) { BitcoinGate::print(message); }
-bool needPrint() { return BitcoinGate::on; }
-void setNeedPrint(bool on) { BitcoinGate::on = on; }
+void logPrint(const QString& message)
+{
+    BitcoinGate::print(message);
+}
+bool needPrint()
+{
+    return BitcoinGate::on;
+}
+void setNeedPrint(bool on)
+{
+    BitcoinGate::on = on;
+}
 
 } // namespace btc

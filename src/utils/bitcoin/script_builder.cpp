@@ -137,8 +137,7 @@ QByteArray Witness::message() const
 {
     if (data.size() > kMaxOneBytePush)
         throw TransactionBuildException(
-            QStringLiteral("A script push of %1 bytes does not fit one length byte.")
-                .arg(data.size()));
+            QStringLiteral("A script push of %1 bytes does not fit one length byte.").arg(data.size()));
     return pushLength(data.size()) + data;
 }
 

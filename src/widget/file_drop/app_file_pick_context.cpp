@@ -66,7 +66,9 @@ QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList ext
 {
     const QVariant chosen = co_await OverlayService::instance().showDialog(
         kPickerQml, {{QStringLiteral("nameFilters"), nameFilters(extensions)}},
-        {{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 0}, {QStringLiteral("dismissible"), false}});
+        {{QStringLiteral("transparent"), true},
+         {QStringLiteral("inset"), 0},
+         {QStringLiteral("dismissible"), false}});
     const QUrl url = chosen.toUrl();
     if (!url.isLocalFile())
         co_return std::nullopt;

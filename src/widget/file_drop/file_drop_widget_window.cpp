@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "utils/log_print.h"
 #include "utils/end_with_checker.h"
+#include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -45,13 +45,15 @@ FileDropWidgetWindow::FileDropWidgetWindow(FilePickContext& context, QString dro
         m_title = AppLocalization::tr(QStringLiteral("file_picker_title"));
 }
 
-QCoro::Task<std::optional<QString>> FileDropWidgetWindow::show(FilePickContext& context, QString dropFileMessage,
+QCoro::Task<std::optional<QString>> FileDropWidgetWindow::show(FilePickContext& context,
+                                                               QString dropFileMessage,
                                                                QStringList extensions, QString title)
 {
-    QPointer<FileDropWidgetWindow> window =
-        new FileDropWidgetWindow(context, std::move(dropFileMessage), std::move(extensions), std::move(title));
+    QPointer<FileDropWidgetWindow> window = new FileDropWidgetWindow(context, std::move(dropFileMessage),
+                                                                     std::move(extensions), std::move(title));
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
-    co_await OverlayService::instance().showDialog(kDialogQml, {{QStringLiteral("window"), QVariant::fromValue(window.data())}});
+    co_await OverlayService::instance().showDialog(
+        kDialogQml, {{QStringLiteral("window"), QVariant::fromValue(window.data())}});
     if (!window)
         co_return std::nullopt;
     // Dismissed from outside (Escape, a tap beside it): nothing more may arrive.
@@ -139,7 +141,10 @@ void FileDropWidgetWindow::dropFile(const QVariant& pathOrUrl)
         showRefusal(path);
 }
 
-void FileDropWidgetWindow::close() { finish(std::nullopt); }
+void FileDropWidgetWindow::close()
+{
+    finish(std::nullopt);
+}
 
 void FileDropWidgetWindow::finish(std::optional<QString> path)
 {
@@ -152,6 +157,6 @@ void FileDropWidgetWindow::finish(std::optional<QString> path)
 
 void FileDropWidgetWindow::showRefusal(const QString& path)
 {
-    m_context.showToast(FilePickContext::ToastKind::Info, {QStringLiteral("can_not_use"), path}, kRefusalToastMs,
-                        false);
+    m_context.showToast(FilePickContext::ToastKind::Info, {QStringLiteral("can_not_use"), path},
+                        kRefusalToastMs, false);
 }

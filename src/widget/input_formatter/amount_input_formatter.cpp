@@ -17,8 +17,7 @@ NumberFormat NumberFormat::fromPattern(const QString& pattern, const QLocale& lo
 }
 
 AmountInputFormatter::AmountInputFormatter(NumberFormat numberFormat)
-    : m_numberFormat(std::move(numberFormat)),
-      m_decimalSeparator(m_numberFormat.decimalSeparator()),
+    : m_numberFormat(std::move(numberFormat)), m_decimalSeparator(m_numberFormat.decimalSeparator()),
       m_decimalRegex(QStringLiteral("[0-9]+([") + QRegularExpression::escape(m_decimalSeparator) +
                      QStringLiteral("])?"))
 {

@@ -16,8 +16,7 @@ public:
     // The recipient field of the send sheet for a currency id: "0x" and 20 hex
     // digits on the platform, "0x" and 40 on Ethereum, 50 letters or digits on
     // Bitcoin; any other currency shows `notSupportedText` and nothing else.
-    static FixedLengthInputFormatter forCurrency(const QString& currencyId,
-                                                 const QString& notSupportedText);
+    static FixedLengthInputFormatter forCurrency(const QString& currencyId, const QString& notSupportedText);
 
     TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
                                       const TextEditingValue& newValue) override;

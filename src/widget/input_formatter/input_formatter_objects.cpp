@@ -5,13 +5,15 @@
 QVariantMap QmlInputFormatter::formatEditUpdate(const QVariantMap& oldValue, const QVariantMap& newValue)
 {
     return formatter()
-        .formatEditUpdate(TextEditingValue::fromVariantMap(oldValue), TextEditingValue::fromVariantMap(newValue))
+        .formatEditUpdate(TextEditingValue::fromVariantMap(oldValue),
+                          TextEditingValue::fromVariantMap(newValue))
         .toVariantMap();
 }
 
 QmlAmountInputFormatter::QmlAmountInputFormatter(QObject* parent) : QmlInputFormatter(parent)
 {
-    connect(&AppLocalization::instance(), &AppLocalization::localeChanged, this, [this] { m_formatter.reset(); });
+    connect(&AppLocalization::instance(), &AppLocalization::localeChanged, this,
+            [this] { m_formatter.reset(); });
 }
 
 void QmlAmountInputFormatter::setPattern(const QString& pattern)
@@ -63,6 +65,7 @@ void QmlFixedLengthInputFormatter::setAllowedPattern(const QString& pattern)
 void QmlFixedLengthInputFormatter::setCurrencyId(const QString& currencyId)
 {
     m_currencyId = currencyId;
-    m_formatter = FixedLengthInputFormatter::forCurrency(currencyId, AppLocalization::tr(QStringLiteral("not_supported")));
+    m_formatter = FixedLengthInputFormatter::forCurrency(
+        currencyId, AppLocalization::tr(QStringLiteral("not_supported")));
     emit configChanged();
 }

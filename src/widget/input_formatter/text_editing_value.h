@@ -13,10 +13,7 @@ struct TextEditingValue {
     int composingStart = -1;
     int composingEnd = -1;
 
-    static TextEditingValue withCaret(const QString& text, int caret)
-    {
-        return {text, caret, caret, -1, -1};
-    }
+    static TextEditingValue withCaret(const QString& text, int caret) { return {text, caret, caret, -1, -1}; }
 
     int selectionStart() const { return qMin(selectionBase, selectionExtent); }
     int selectionEnd() const { return qMax(selectionBase, selectionExtent); }

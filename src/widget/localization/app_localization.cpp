@@ -95,7 +95,10 @@ QString AppLocalization::tr(const QString& key)
     return qtTrId(key.toUtf8().constData());
 }
 
-QStringList AppLocalization::supportedLocales() const { return kSupported; }
+QStringList AppLocalization::supportedLocales() const
+{
+    return kSupported;
+}
 
 QString AppLocalization::matchSupported(const QLocale& locale)
 {

@@ -78,10 +78,22 @@ OverlayService::ToastOptions OverlayService::shortToast()
     return options;
 }
 
-QCoro::Task<> OverlayService::showToast(const QString& text) { return showToast(text, ToastOptions()); }
-QCoro::Task<> OverlayService::showSuccess(const QString& text) { return showSuccess(text, shortToast()); }
-QCoro::Task<> OverlayService::showError(const QString& text) { return showError(text, shortToast()); }
-QCoro::Task<> OverlayService::showInfo(const QString& text) { return showInfo(text, shortToast()); }
+QCoro::Task<> OverlayService::showToast(const QString& text)
+{
+    return showToast(text, ToastOptions());
+}
+QCoro::Task<> OverlayService::showSuccess(const QString& text)
+{
+    return showSuccess(text, shortToast());
+}
+QCoro::Task<> OverlayService::showError(const QString& text)
+{
+    return showError(text, shortToast());
+}
+QCoro::Task<> OverlayService::showInfo(const QString& text)
+{
+    return showInfo(text, shortToast());
+}
 
 QCoro::Task<> OverlayService::showToast(const QString& text, ToastOptions options)
 {

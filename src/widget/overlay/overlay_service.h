@@ -93,18 +93,18 @@ public:
 signals:
     void overlayChanged();
     // For the host: open a sheet ("sheet") or a dialog ("dialog").
-    void sheetRequested(int id, const QString& kind, const QUrl& content,
-                        const QVariantMap& properties, const QVariantMap& options);
+    void sheetRequested(int id, const QString& kind, const QUrl& content, const QVariantMap& properties,
+                        const QVariantMap& options);
     void sheetClosed(int id);
 
 private:
     OverlayService() = default;
     QCoro::Task<> showTimed(Kind kind, const QString& text, ToastOptions options);
-    QPointer<PendingResult> replaceOverlay(Kind kind, const QString& text, MaskType mask,
-                                           bool dismissOnTap, Position position);
+    QPointer<PendingResult> replaceOverlay(Kind kind, const QString& text, MaskType mask, bool dismissOnTap,
+                                           Position position);
     void hideOverlay();
-    QCoro::Task<QVariant> request(const QString& kind, const QUrl& content,
-                                  const QVariantMap& properties, const QVariantMap& options);
+    QCoro::Task<QVariant> request(const QString& kind, const QUrl& content, const QVariantMap& properties,
+                                  const QVariantMap& options);
 
     bool m_visible = false;
     Kind m_kind = Toast;

@@ -28,7 +28,8 @@ QString DownloadCache::cachedPath(const QString& url) const
     static const QRegularExpression shortExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
     return QDir(m_directory)
-        .filePath(shortExtension.match(suffix).hasMatch() ? hash + QLatin1Char('.') + suffix.toLower() : hash);
+        .filePath(shortExtension.match(suffix).hasMatch() ? hash + QLatin1Char('.') + suffix.toLower()
+                                                          : hash);
 }
 
 QCoro::Task<QString> DownloadCache::getSingleFile(QString url)
@@ -48,8 +49,8 @@ QCoro::Task<QString> DownloadCache::getSingleFile(QString url)
 
     QDir().mkpath(m_directory);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.bodyBytes) != response.bodyBytes.size()
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(response.bodyBytes) != response.bodyBytes.size() ||
+        !file.commit())
         throw std::runtime_error("cannot store the download: " + file.errorString().toStdString());
     co_return path;
 }

@@ -27,7 +27,10 @@ DownloadCache& appDownloadCache()
     return cache;
 }
 
-void registerTypes() { qmlRegisterType<PdfViewWidget>("Pexlo", 1, 0, "PdfViewModel"); }
+void registerTypes()
+{
+    qmlRegisterType<PdfViewWidget>("Pexlo", 1, 0, "PdfViewModel");
+}
 
 } // namespace
 

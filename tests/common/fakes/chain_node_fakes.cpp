@@ -11,7 +11,10 @@ namespace fakes {
 
 namespace {
 
-QString answerKey(const QString& method, const QString& key) { return method + QLatin1Char('|') + key; }
+QString answerKey(const QString& method, const QString& key)
+{
+    return method + QLatin1Char('|') + key;
+}
 
 QString keyOf(const QString& method, const QJsonArray& params)
 {

@@ -26,7 +26,10 @@ QByteArray Request::header(const QByteArray& name) const
     return {};
 }
 
-QJsonObject Request::json() const { return QJsonDocument::fromJson(body).object(); }
+QJsonObject Request::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
 
 Reply Reply::json(const QJsonValue& value, int status)
 {
@@ -39,7 +42,10 @@ Reply Reply::json(const QJsonValue& value, int status)
     return reply;
 }
 
-FakeHttpServer::FakeHttpServer() : m_context(std::make_unique<QObject>()) { start(nullptr, nullptr); }
+FakeHttpServer::FakeHttpServer() : m_context(std::make_unique<QObject>())
+{
+    start(nullptr, nullptr);
+}
 
 void FakeHttpServer::start(const QSslCertificate* certificate, const QSslKey* key, quint16 port)
 {
@@ -66,7 +72,8 @@ FakeHttpServer::~FakeHttpServer()
 
 QString FakeHttpServer::baseUrl() const
 {
-    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(m_port);
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+        .arg(m_port);
 }
 
 void FakeHttpServer::useTls(const QSslCertificate& certificate, const QSslKey& key)
@@ -81,7 +88,10 @@ void FakeHttpServer::listenOn(quint16 port)
     m_tls = false;
 }
 
-void FakeHttpServer::on(const QString& path, Handler handler) { m_handlers[path] = std::move(handler); }
+void FakeHttpServer::on(const QString& path, Handler handler)
+{
+    m_handlers[path] = std::move(handler);
+}
 
 Reply FakeHttpServer::handle(const Request&)
 {
@@ -96,18 +106,25 @@ namespace {
 QString methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
 void send(QHttpServerResponder& responder, const Reply& reply)
 {
-    responder.write(reply.body, reply.contentType, static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.write(reply.body, reply.contentType,
+                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
 }
 } // namespace
 
@@ -206,7 +223,10 @@ void FakeGateway::setNodeListBody(const QByteArray& body, int status)
     m_nodeListStatus = status;
 }
 
-RpcScript& FakeGateway::node(qint64 number) { return m_nodes[number]; }
+RpcScript& FakeGateway::node(qint64 number)
+{
+    return m_nodes[number];
+}
 
 Reply FakeGateway::handle(const Request& request)
 {
@@ -240,7 +260,8 @@ std::pair<QSslCertificate, QSslKey> selfSignedCertificate()
     X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
     X509_set_pubkey(x509, key);
     X509_NAME* name = X509_get_subject_name(x509);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(x509, name);
     X509_sign(x509, key, EVP_sha256());
 
@@ -253,7 +274,8 @@ std::pair<QSslCertificate, QSslKey> selfSignedCertificate()
         const long size = BIO_get_mem_data(bio, &data);
         return QByteArray(data, static_cast<int>(size));
     };
-    std::pair<QSslCertificate, QSslKey> result{QSslCertificate(read(certBio)), QSslKey(read(keyBio), QSsl::Ec)};
+    std::pair<QSslCertificate, QSslKey> result{QSslCertificate(read(certBio)),
+                                               QSslKey(read(keyBio), QSsl::Ec)};
     BIO_free(certBio);
     BIO_free(keyBio);
     X509_free(x509);

@@ -57,7 +57,8 @@ QCoro::Task<bool> verifyCopy(Crypto block, QByteArray password)
         wipeBytes(password);
         throw KeystoreException("invalid ciphertext.");
     }
-    QByteArray key = co_await _asyncDeriveKey({block.toJson().toJsonValue().toObject(), std::move(password), true});
+    QByteArray key =
+        co_await _asyncDeriveKey({block.toJson().toJsonValue().toObject(), std::move(password), true});
     WipeOnExit wipe(key);
     co_return block.verifyWithKdf(key);
 }

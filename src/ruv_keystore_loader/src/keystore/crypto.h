@@ -7,8 +7,8 @@
 #include <QCoro/QCoroTask>
 
 #include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
-#include "ruv_web3/core/ordered_json.h"
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 

@@ -8,8 +8,8 @@
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/ethereum.h"
-#include "ruv_web3/core/ordered_json.h"
 #include "ruv_keystore_loader/src/keystore/ruv_id.h"
+#include "ruv_web3/core/ordered_json.h"
 
 namespace ruv_keystore {
 

@@ -7,8 +7,17 @@ namespace {
 using KeystoreGate = ruv_web3::LogGate<struct KeystoreGateTag>;
 }
 
-void logPrint(const QString& message) { KeystoreGate::print(message); }
-bool needPrint() { return KeystoreGate::on; }
-void setNeedPrint(bool on) { KeystoreGate::on = on; }
+void logPrint(const QString& message)
+{
+    KeystoreGate::print(message);
+}
+bool needPrint()
+{
+    return KeystoreGate::on;
+}
+void setNeedPrint(bool on)
+{
+    KeystoreGate::on = on;
+}
 
 } // namespace ruv_keystore

@@ -41,6 +41,9 @@ OrderedJson jsonrpc(const QString& method, const OrderedJson& params)
     });
 }
 
-QString paramsPlainText(const OrderedJson& params) { return plainText(params); }
+QString paramsPlainText(const OrderedJson& params)
+{
+    return plainText(params);
+}
 
 } // namespace ruv_web3

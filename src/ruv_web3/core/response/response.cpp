@@ -12,9 +12,10 @@ OrderedJson JsonRpcError::toJson() const
 
 JsonRpcError emptyResultError()
 {
-    return JsonRpcError{-32700, QStringLiteral("Invalid JSON was received by the server.\n"
-                                               "An error occurred on the server while parsing the JSON text.\n"
-                                               "\"result\" is empty.")};
+    return JsonRpcError{-32700,
+                        QStringLiteral("Invalid JSON was received by the server.\n"
+                                       "An error occurred on the server while parsing the JSON text.\n"
+                                       "\"result\" is empty.")};
 }
 
 JsonRpcException::JsonRpcException(const JsonRpcError& error)
@@ -43,9 +44,9 @@ ParsedReply parseReply(const QByteArray& body)
     const QJsonValue error = object.value(QStringLiteral("error"));
     if (!error.isUndefined() && !error.isNull()) {
         const QJsonObject errorObject = json_read::requireObject(error, QStringLiteral("error"));
-        reply.error = JsonRpcError{json_read::integer(errorObject, QStringLiteral("code"), 0),
-                                   json_read::string(errorObject, QStringLiteral("message"),
-                                                     QStringLiteral("unknown error"))};
+        reply.error = JsonRpcError{
+            json_read::integer(errorObject, QStringLiteral("code"), 0),
+            json_read::string(errorObject, QStringLiteral("message"), QStringLiteral("unknown error"))};
     }
     return reply;
 }
@@ -57,8 +58,7 @@ BigInt hexResultOrZero(const std::optional<QString>& result, const std::optional
     return hexToBigInt(*result);
 }
 
-QString textResultOrEmptyHex(const std::optional<QString>& result,
-                             const std::optional<JsonRpcError>& error)
+QString textResultOrEmptyHex(const std::optional<QString>& result, const std::optional<JsonRpcError>& error)
 {
     if (error || !result)
         return QStringLiteral("0x");

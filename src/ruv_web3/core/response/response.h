@@ -38,8 +38,7 @@ private:
 
 // How a result kind is read from and written back to JSON: texts are JSON strings,
 // records JSON objects read with the record's fromJson.
-template<typename T>
-struct ResultCodec {
+template <typename T> struct ResultCodec {
     static T revert(const QJsonValue& raw)
     {
         return T::fromJson(json_read::requireObject(raw, QStringLiteral("result")));
@@ -47,8 +46,7 @@ struct ResultCodec {
     static OrderedJson subJson(const T& value) { return value.toJson(); }
 };
 
-template<>
-struct ResultCodec<QString> {
+template <> struct ResultCodec<QString> {
     static QString revert(const QJsonValue& raw);
     static OrderedJson subJson(const QString& value) { return value; }
 };
@@ -66,8 +64,7 @@ ParsedReply parseReply(const QByteArray& body);
 // The base of every JSON-RPC response: the reply's id and jsonrpc as received, the
 // result turned into T, and the error. A reply with neither result nor error
 // carries emptyResultError(). Callers test `error` first, then `result`.
-template<typename T>
-class GRuvResponse {
+template <typename T> class GRuvResponse {
 public:
     OrderedJson id = qint64(0);
     QString jsonrpc = QStringLiteral("2.0");
@@ -119,14 +116,12 @@ protected:
 
 // Shared fallbacks, defined for the text results.
 BigInt hexResultOrZero(const std::optional<QString>& result, const std::optional<JsonRpcError>& error);
-QString textResultOrEmptyHex(const std::optional<QString>& result,
-                             const std::optional<JsonRpcError>& error);
+QString textResultOrEmptyHex(const std::optional<QString>& result, const std::optional<JsonRpcError>& error);
 // The hex number of a text result where a value is needed: throws JsonRpcException
 // on a reply error and FormatException on a text that is no hex number.
 BigInt requireHexResult(const std::optional<QString>& result, const std::optional<JsonRpcError>& error);
 
-template<typename Self, typename T>
-class ResponseOf : public GRuvResponse<T> {
+template <typename Self, typename T> class ResponseOf : public GRuvResponse<T> {
 public:
     static Self fromJsonString(const QByteArray& body)
     {

@@ -5,8 +5,7 @@
 namespace btc::BlockcypherMapping {
 namespace {
 
-template<typename T>
-Field<T> filled(const Field<T>& field)
+template <typename T> Field<T> filled(const Field<T>& field)
 {
     return Field<T>(field());
 }

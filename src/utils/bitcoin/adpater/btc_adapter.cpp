@@ -45,9 +45,8 @@ QString addressUrl(const QString& address, const QString& suffix)
 {
     // The address is one path segment: characters that would change the path or
     // add a query are escaped (addresses themselves are plain letters and digits).
-    return BTCAdapterSettings::providerBaseUrl() + QStringLiteral("/v1/btc/") +
-           BTCAdapter::networkSegment() + QStringLiteral("/addrs/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(address)) + suffix;
+    return BTCAdapterSettings::providerBaseUrl() + QStringLiteral("/v1/btc/") + BTCAdapter::networkSegment() +
+           QStringLiteral("/addrs/") + QString::fromLatin1(QUrl::toPercentEncoding(address)) + suffix;
 }
 
 QCoro::Task<ruv_web3::HttpResponse> plainGet(QString url)
@@ -116,15 +115,14 @@ QCoro::Task<ruv_web3::HttpResponse> BTCAdapter::get(QString uri)
 {
     const qint64 now = nowMs();
     if (now - _callLimit >= t_recentlyRequest) {
-        logPrint(AnsiColor::consoleMagenta(QStringLiteral("btc adapter interval : %1 ms")
-                                               .arg(now - t_recentlyRequest)));
+        logPrint(AnsiColor::consoleMagenta(
+            QStringLiteral("btc adapter interval : %1 ms").arg(now - t_recentlyRequest)));
         t_recentlyRequest = now;
     } else {
         // A clock set back since the last read would ask for more than the limit;
         // the wait never exceeds it.
         const qint64 wait = std::min(t_recentlyRequest + _callLimit - now, _callLimit);
-        logPrint(AnsiColor::consoleRed(
-            QStringLiteral("avoid request limitation : %1 ms delay").arg(wait)));
+        logPrint(AnsiColor::consoleRed(QStringLiteral("avoid request limitation : %1 ms delay").arg(wait)));
         // Timers may fire a little early: wait until the clock has passed the mark.
         const qint64 deadline = now + wait;
         qint64 current = now;
@@ -184,9 +182,9 @@ QCoro::Task<BTCAddress> BTCAdapterTransactions::getAddressInfo(QString address)
 
 QCoro::Task<QList<BTCTxUnspent>> BTCAdapterUnspent::getUnspents(QString address)
 {
-    const QJsonObject reply = co_await addressReply(
-        addressUrl(address, QStringLiteral("?unspentOnly=true&includeScript=true")),
-        QStringLiteral("getUnspentResponse : "));
+    const QJsonObject reply =
+        co_await addressReply(addressUrl(address, QStringLiteral("?unspentOnly=true&includeScript=true")),
+                              QStringLiteral("getUnspentResponse : "));
     co_return BlockcypherMapping::toUnspents(BlockcypherUnspent::fromJson(reply));
 }
 
@@ -226,7 +224,8 @@ QCoro::Task<BTCFeesRecommended> BTCAdapterFees::getFeesRecommended()
         co_await plainGet(BTCAdapterSettings::feeBaseUrl() + QStringLiteral("/api/v1/fees/recommended"));
     if (response.statusCode != 200)
         co_return BlockcypherMapping::fallbackFees();
-    const FeesRecommended fees = FeesRecommended::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes));
+    const FeesRecommended fees =
+        FeesRecommended::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes));
     logPrint(QStringLiteral("bitcoin fees recommended : ") + response.body());
     co_return BlockcypherMapping::toFees(fees);
 }

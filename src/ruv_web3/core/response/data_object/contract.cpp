@@ -7,7 +7,10 @@
 
 namespace ruv_web3 {
 namespace {
-OrderedJson optionalText(const std::optional<QString>& text) { return text ? OrderedJson(*text) : OrderedJson(); }
+OrderedJson optionalText(const std::optional<QString>& text)
+{
+    return text ? OrderedJson(*text) : OrderedJson();
+}
 const QString kHexZero = QStringLiteral("0x");
 } // namespace
 
@@ -70,8 +73,14 @@ OrderedJson ContractAccount::toJson() const
     });
 }
 
-BigInt ContractAccount::getBalance() const { return hexToBigInt(balance); }
-BigInt ContractAccount::getLockBalance() const { return hexToBigInt(lockBalance); }
+BigInt ContractAccount::getBalance() const
+{
+    return hexToBigInt(balance);
+}
+BigInt ContractAccount::getLockBalance() const
+{
+    return hexToBigInt(lockBalance);
+}
 
 Deposit Deposit::fromJson(const QJsonObject& json)
 {
@@ -92,7 +101,13 @@ OrderedJson Deposit::toJson() const
     });
 }
 
-BigInt Deposit::getBalance() const { return hexToBigInt(balance); }
-BigInt Deposit::getLockBalance() const { return hexToBigInt(deposit); }
+BigInt Deposit::getBalance() const
+{
+    return hexToBigInt(balance);
+}
+BigInt Deposit::getLockBalance() const
+{
+    return hexToBigInt(deposit);
+}
 
 } // namespace ruv_web3
