@@ -7,8 +7,6 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "utils/bitcoin/btc_errors.h"
 #include "utils/bitcoin/btc_raw_transaction.h"
-#include "utils/bitcoin/log_print.h"
-#include "utils/log_print.h"
 
 using namespace btc;
 using ruv_web3::ECKeyPair;
@@ -221,30 +219,6 @@ TEST(BitcoinTransaction, WireFormOfInputsAndOutputs)
     QByteArray wide(4, '\x00');
     _FillValue::fillValue(wide, hex("0102"));
     EXPECT_EQ(wide.toHex(), "00000102");
-}
-
-TEST(BitcoinTransaction, OutputLineOnlyWithTheBitcoinGateOpen)
-{
-    const std::string line = "_scriptType : AddressType.P2PKH " + kKeyOneMain.toStdString();
-    const struct {
-        bool mainGate;
-        bool bitcoinGate;
-        bool printed;
-    } cases[] = {{false, false, false}, {true, false, false}, {false, true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "main " << c.mainGate << ", bitcoin " << c.bitcoinGate);
-        setLogPrintEnabled(c.mainGate);
-        setNeedPrint(c.bitcoinGate);
-        ::testing::internal::CaptureStdout();
-        const Output output(kKeyOneMain, AddressType::P2PKH, 1);
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        if (c.printed)
-            EXPECT_NE(out.find(line), std::string::npos) << out;
-        else
-            EXPECT_EQ(out, "");
-    }
-    setLogPrintEnabled(false);
-    setNeedPrint(false);
 }
 
 TEST(BitcoinTransaction, CompactSizeCounts)

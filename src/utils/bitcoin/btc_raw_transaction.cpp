@@ -7,7 +7,7 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/btc_errors.h"
-#include "utils/bitcoin/log_print.h"
+#include "utils/log_print.h"
 
 namespace btc {
 namespace {
@@ -108,8 +108,8 @@ QByteArray Input::message() const
 Output::Output(const QString& address, AddressType type, qint64 value)
     : _address(address), _value(valueBytes(value)), _scriptType(type)
 {
-    logPrint(AnsiColor::consoleRed(QStringLiteral("_scriptType : ") + addressTypeText(type) +
-                                   QLatin1Char(' ') + address));
+    printLine(AnsiColor::consoleRed(QStringLiteral("_scriptType : ") + addressTypeText(type) +
+                                    QLatin1Char(' ') + address));
     if (type != AddressType::UNKNOWN)
         _scriptPubKey = ScriptBuilder::lockingScript(address, type);
 }
