@@ -147,6 +147,15 @@ QString hexOrZero(const QString& text)
     return QStringLiteral("0x") + hexText(detail_formats::readInteger(text).value_or(0));
 }
 
+// A gas price in the chain's smallest unit, shown in units of 10^9 ("GHUG", "GWEI").
+QString gasPriceText(const QString& gasPrice, const QString& unit)
+{
+    const std::optional<BigRational> price = parseExactDecimal(gasPrice);
+    if (!price)
+        throw std::invalid_argument("not a gas price: " + gasPrice.toStdString());
+    return grouped(*price / pow10(9)) + QLatin1Char(' ') + unit;
+}
+
 // ---- platform chain ------------------------------------------------------------
 
 const QString kRewardSender = QStringLiteral("0x00010000000000030002");
@@ -348,10 +357,7 @@ QList<Line> platformLines(const Inputs& in, bool qtkBody)
     lines << plain("history_detail_gas",
                    fromTx([](const MainTxContent& t) { return groupedDecimalText(t.gas()); }));
     lines << plain("history_detail_gas_price", fromTx([](const MainTxContent& t) {
-                       const std::optional<BigRational> price = parseExactDecimal(t.gasPrice());
-                       if (!price)
-                           throw std::invalid_argument("not a gas price: " + t.gasPrice().toStdString());
-                       return grouped(*price / pow10(9)) + QStringLiteral(" GHUG");
+                       return gasPriceText(t.gasPrice(), QStringLiteral("GHUG"));
                    }));
     lines << plain("history_detail_used_gas",
                    fromTx([](const MainTxContent& t) { return groupedDecimalText(t.gasUsed()); }));
@@ -440,10 +446,7 @@ template <typename Result> QList<Line> ethereumLines(const Inputs& in, bool erc)
     lines << plain("history_detail_gas",
                    fromItem([](const Result& r) { return groupedDecimalText(r.gas()); }));
     lines << plain("history_detail_gas_price", fromItem([](const Result& r) {
-                       const std::optional<BigRational> price = parseExactDecimal(r.gasPrice());
-                       if (!price)
-                           throw std::invalid_argument("not a gas price: " + r.gasPrice().toStdString());
-                       return grouped(*price / pow10(9)) + QStringLiteral(" GWEI");
+                       return gasPriceText(r.gasPrice(), QStringLiteral("GWEI"));
                    }));
     lines << plain("history_detail_used_gas",
                    fromItem([](const Result& r) { return groupedDecimalText(r.gasUsed()); }));
