@@ -17,6 +17,7 @@
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
+#include "widget/number_text/number_text.h"
 
 namespace history_detail {
 namespace {
@@ -477,7 +478,7 @@ template <typename Result> QList<Line> ethereumLines(const Inputs& in, bool erc)
 
 QString btc(qint64 satoshi)
 {
-    return detail_formats::realNumberText(static_cast<double>(satoshi) / 100000000.0);
+    return number_text::shortestDouble(static_cast<double>(satoshi) / 100000000.0);
 }
 
 QString withoutMore(const QString& side)
@@ -557,7 +558,7 @@ QList<Line> bitcoinLines(const Inputs& in)
     const QString recipient = row.recipient.value_or(QString());
     lines << withCopy("history_detail_to", recipient, withoutMore(recipient));
     lines << plain("history_detail_volume", tx ? btc(tx->total() + tx->fees()) + symbol : kMissing);
-    lines << plain("history_detail_amount", detail_formats::realNumberText(row.amount.value_or(0)) + symbol);
+    lines << plain("history_detail_amount", number_text::shortestDouble(row.amount.value_or(0)) + symbol);
     lines << plain("history_detail_fee", tx ? btc(tx->fees()) + symbol : kMissing);
     lines << longLine("history_detail_decode_input_parameters", tx ? displayBtcTx(*tx) : kMissing);
     return lines;
