@@ -4,8 +4,12 @@
 #include <stdexcept>
 
 #include <QJsonArray>
+#include <QQuickWindow>
 
+#include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
+#include "widget/lifecycle_state.h"
+#include "widget/localization/app_localization.h"
 
 // Start-up steps that answer at once with nothing, except the node list, which
 // fails ("offline"): the splash stops on its first step, so only the routes a test
@@ -21,3 +25,16 @@ public:
     QCoro::Task<> armAppLock() override { co_return; }
     QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
 };
+
+// What a window test sets before it starts the window: software rendering, a splash
+// on these steps that does not go on by itself, no coin-list reload, English texts.
+inline void prepareStuckSplashWindow()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    SplashController::setStepsFactory([] { return std::make_shared<StuckSplashSteps>(); });
+    SplashController::Options options;
+    options.autoContinueSeconds = -1;
+    SplashController::setDefaultOptions(options);
+    LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+}

@@ -30,13 +30,7 @@ protected:
 
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        SplashController::setStepsFactory([] { return std::make_shared<StuckSplashSteps>(); });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        prepareStuckSplashWindow();
         SettingsModel::setServicesFactory([this] {
             SettingsServices s;
             s.appVersion = QStringLiteral("1.0.0");

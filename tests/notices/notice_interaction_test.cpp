@@ -33,13 +33,7 @@ protected:
 
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        SplashController::setStepsFactory([] { return std::make_shared<StuckSplashSteps>(); });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        prepareStuckSplashWindow();
         NoticePopupModel::setServicesFactory([this] {
             NoticeServices s;
             s.webPageLaunch = [this](QString url) -> QCoro::Task<bool> {
