@@ -10,30 +10,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PEXLO_LEAK_CHECKED 1
-#endif
-#endif
-#ifndef PEXLO_LEAK_CHECKED
-#define PEXLO_LEAK_CHECKED 0
-#endif
-
-#if PEXLO_LEAK_CHECKED
-// Leaks inside Qt's own rendering that the leak check reports at exit: the Qt Quick
-// pixmap cache, the software scene graph's textures and the raster paint engine
-// keep what they allocated when the window goes before them. Only allocations made
-// inside those Qt libraries are matched; an object of ours (allocated from our
-// code) is still reported.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt6Gui.so\n"
-           "leak:libQt6Quick.so\n"
-           "leak:libQt6QuickTemplates2.so\n"
-           "leak:libqsvg.so\n";
-}
-#endif
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
