@@ -7,8 +7,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PEXLO_LEAK_CHECKED 1
+#endif
+#endif
+#ifndef PEXLO_LEAK_CHECKED
+#define PEXLO_LEAK_CHECKED 0
+#endif
+#if PEXLO_LEAK_CHECKED
+constexpr int kSettleMs = 1000;
+#endif
 
 int main(int argc, char** argv)
 {
@@ -41,6 +55,14 @@ int main(int argc, char** argv)
     // objects given to deleteLater outside an event loop (tests spin only nested
     // loops) go now, not with the process.
     QCoreApplication::processEvents();
+#if PEXLO_LEAK_CHECKED
+    // The leak check runs as the process ends: work a test's last step started on a
+    // timer (an overlay's fade, a splash step that restarted with the navigator) is
+    // given the time to end, so its coroutine frames are freed rather than reported.
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+#endif
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -170,9 +170,8 @@ void Journey::TearDown()
         shoot(QStringLiteral("failure"));
     if (localnet)
         localnet->stop();
-    // The shell and its engines end with the process: the window's engine holds
-    // QML objects that outlive a test's scope.
-    (void)shell.release();
+    // The shell and its engines end here, as at the end of Pexlo's main().
+    shell.reset();
 }
 
 void Journey::startLocalnet(bool ethereum)
