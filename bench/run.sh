@@ -4,7 +4,9 @@
 #
 #   bench/run.sh [build folder] [benchmark options …]
 #
-# The build folder defaults to build/. Options such as --benchmark_min_time=2 or
+# Every program named *_bench is run (helpers beside them, such as the bare
+# window the start-up benchmark compares with, are not benchmarks). The build
+# folder defaults to build/. Options such as --benchmark_min_time=2 or
 # --benchmark_filter=… go to every program. A benchmark that states a ratio
 # reports the counters "ratio" (measured) and "target" (the most it may be); one
 # line per such benchmark: name, ratio, target, "met" or "NOT met". The exit
@@ -29,7 +31,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 found=0
-for program in "$bench_dir"/*; do
+for program in "$bench_dir"/*_bench; do
   [ -f "$program" ] && [ -x "$program" ] || continue
   found=1
   name="$(basename "$program")"

@@ -143,7 +143,7 @@ QCoro::Task<> openSendSheet(link_flow::SendSheetRequest request)
 {
     // The sheet's own result (a hash, or a closing) is not the link's.
     [](link_flow::SendSheetRequest r) -> QCoro::Task<> {
-        co_await SendSheetModel::open(r.networkCoin, r.coin, r.keystore, r.recipient, r.value);
+        co_await SendSheetModel::open(r.networkCoin, r.coin, r.keystore, r.recipient, r.amount);
     }(std::move(request));
     co_return;
 }

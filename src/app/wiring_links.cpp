@@ -17,7 +17,6 @@ struct State {
     std::function<QCoro::Task<>(link_flow::SendSheetRequest)> sendSheet;
     std::function<link_flow::LinkFlows()> flows;
     std::unique_ptr<link_flow::LinkDispatcher> dispatcher;
-    std::shared_ptr<ServicesDb> servicesDb;
     std::function<QCoro::Task<std::optional<ruv_keystore::Keystore>>()> keystorePicker;
 };
 State& state()
@@ -58,8 +57,8 @@ link_flow::LinkDispatcher& dispatcher()
     State& s = state();
     if (!s.dispatcher) {
         link_flow::LinkServices services;
-        s.servicesDb = serviceDb();
-        services.servicesDb = s.servicesDb.get();
+        // The current network's, at each link (a network switch makes new ones).
+        services.servicesDb = [] { return serviceDb(); };
         services.walletHost = [] { return AppSettings::walletHost(); };
         services.deepLinkHost = [] { return AppSettings::deepLinkHost(); };
         services.actions.raiseWindow = raiseWindow;

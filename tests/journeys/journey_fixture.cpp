@@ -1,5 +1,7 @@
 #include "journey_fixture.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -26,6 +28,7 @@
 #include "database/services_db.h"
 #include "runner/pexlo_shell.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "widget/file_drop/app_file_pick_context.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -162,6 +165,19 @@ void Journey::SetUp()
     outputFolder = QStringLiteral(PEXLO_JOURNEY_OUTPUT) + QLatin1Char('/') + QString::fromUtf8(info->name());
     QDir(outputFolder).removeRecursively();
     QDir().mkpath(outputFolder);
+
+    AppFilePickContext::setDesktopStandIn(AppFilePickContext::DesktopStandIn{
+        .pickFile = [this](const QStringList& extensions) -> std::optional<QString> {
+            pickerRequests << extensions;
+            if (fileToPick.isEmpty())
+                return std::nullopt;
+            return fileToPick;
+        },
+        .startProgram =
+            [this](const QString& program, const QStringList& arguments) {
+                startedPrograms << (QStringList{program} + arguments);
+            },
+    });
 }
 
 void Journey::TearDown()
@@ -170,6 +186,7 @@ void Journey::TearDown()
         shoot(QStringLiteral("failure"));
     if (localnet)
         localnet->stop();
+    AppFilePickContext::setDesktopStandIn(std::nullopt);
     // The shell and its engines end here, as at the end of Pexlo's main().
     shell.reset();
 }
@@ -352,6 +369,27 @@ void Journey::createKey(const QString& name)
     ASSERT_TRUE(tap(QStringLiteral("joinCreate")));
     ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 30000))
         << AppNavigator::instance().currentRoute().toStdString();
+}
+
+bool Journey::scrollTo(const QString& name)
+{
+    QQuickItem* item = find(name);
+    if (!item)
+        return false;
+    QQuickItem* list = item->parentItem();
+    while (list && !list->inherits("QQuickFlickable"))
+        list = list->parentItem();
+    if (!list)
+        return true;
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    if (!content)
+        return false;
+    const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal room = list->height() - item->height();
+    const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
+    list->setProperty("contentY", std::clamp<qreal>(top - room / 2, 0, most));
+    QTest::qWait(50);
+    return true;
 }
 
 QQuickItem* Journey::coinRow(const QString& currencyId) const

@@ -153,6 +153,18 @@ protected:
     // wallet list.
     void createKey(const QString& name);
 
+    // Scrolls the list (Flickable) that holds the named item until the item lies
+    // in its view, as the user's wheel would. False when the item is not there.
+    [[nodiscard]] bool scrollTo(const QString& name);
+
+    // The desktop's side of the file flows, which the window's file picker and
+    // program starts reach instead of the system's: the picker answers
+    // `fileToPick` (nothing, as a cancel, when empty) and records what it was asked
+    // for; a program start is recorded, never run.
+    QString fileToPick;
+    QList<QStringList> pickerRequests;  // the extensions of each pick
+    QList<QStringList> startedPrograms; // program, then its arguments
+
     std::unique_ptr<Localnet> localnet;
     std::unique_ptr<PexloShell> shell;
     QString outputFolder;

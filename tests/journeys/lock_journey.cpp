@@ -57,6 +57,10 @@ TEST_F(Journey, Lock)
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     const QString pad = QStringLiteral("screenLockPad");
     ASSERT_TRUE(find(pad));
+    // The window behind the pad is blurred (the blur is made when the lock comes on).
+    QQuickItem* blur = find(QStringLiteral("screenLockBlur"));
+    ASSERT_TRUE(blur);
+    EXPECT_TRUE(waitFor([&] { return blur->property("item").value<QObject*>() != nullptr; }));
     shoot(QStringLiteral("locked"));
 
     // Five wrong PINs: each is refused; the fifth starts the wait.
@@ -86,6 +90,7 @@ TEST_F(Journey, Lock)
     ASSERT_TRUE(enter(kPin, pad));
     ASSERT_TRUE(waitFor([&] { return !AppLockController::instance().locked() && !findNow(pad); }));
     EXPECT_TRUE(find(QStringLiteral("walletMain")));
+    EXPECT_EQ(blur->property("item").value<QObject*>(), nullptr) << "no blur once unlocked";
     EXPECT_EQ(getSharedPreferences().value(PinStore::kFailuresKey, 0).toInt(), 0) << "the count starts again";
     shoot(QStringLiteral("unlocked"));
 }

@@ -1,9 +1,9 @@
-// Journey 2: sends on every chain through the window. For RUV, Ether, the ERC-20
-// token and Bitcoin: the coin's detail, the send sheet, recipient and amount typed,
-// a fee option chosen, the summary confirmed, the password typed. The toast shows
-// the hash; the chain applied exactly that transfer and the fee the summary showed;
-// the history row appears after the detail's refresh; the address book holds the
-// recipient. (The local network serves no QTK token.)
+// Journey 2: sends on every chain through the window. For RUV, the QTK token, Ether,
+// the ERC-20 token and Bitcoin: the coin's detail, the send sheet, recipient and
+// amount typed, a fee option chosen, the summary confirmed, the password typed. The
+// toast shows the hash; the chain applied exactly that transfer and the fee the
+// summary showed; the history row appears after the detail's refresh; the address
+// book holds the recipient.
 #include "journey_fixture.h"
 
 #include <QJsonArray>
@@ -54,11 +54,16 @@ TEST_F(Journey, Send)
     ASSERT_FALSE(HasFatalFailure());
     const WalletAddresses wallet = walletAddresses();
     const QString token = localnet->info().value(QStringLiteral("tokenCurrencyId")).toString();
+    const QString qtk = localnet->info().value(QStringLiteral("qtkCurrencyId")).toString();
+    const QString qtkContract = localnet->info().value(QStringLiteral("qtkContract")).toString();
+    const QString qtkPeer = QStringLiteral("0x00000000000007770001");
     const QString ethRpc = localnet->url("ethereum", "infuraJsonRpc");
     const QString ruvRpc = localnet->url("ruvelant", "bgwJsonRpc");
     const QString btcApi = localnet->url("bitcoin", "providerApi");
     const QString ethPeer = "0x" + ruv_web3::hexEncode(ruv_web3::ECKeyPair::generatePair().address());
     ASSERT_TRUE(waitFor([&] { return coinRowText(token, QStringLiteral("walletCoinTotal_")) == "1,000"; }));
+    ASSERT_TRUE(waitFor([&] { return coinRowText(qtk, QStringLiteral("walletCoinTotal_")) == "500"; }))
+        << coinRowText(qtk, QStringLiteral("walletCoinTotal_")).toStdString();
 
     struct Case {
         QString currencyId;
@@ -70,6 +75,7 @@ TEST_F(Journey, Send)
     };
     const QList<Case> cases{
         {kRuv, kRuv, localnet->info().value("faucetRuvId").toString(), "2", 0, "ruv_"},
+        {qtk, kRuv, qtkPeer, "25", 0, "qtk_"},
         {kEther, kEther, ethPeer, "1.5", 1, "eth_"},
         {token, kEther, ethPeer, "25", 1, "token_"},
         {kBitcoin, kBitcoin, localnet->info().value("faucetBitcoinAddress").toString(), "0.1", 1, "btc_"},
@@ -80,6 +86,7 @@ TEST_F(Journey, Send)
         ASSERT_FALSE(HasFatalFailure());
         const qsizetype historyBefore =
             runTask(personalizeDb()->findHistories(wallet.pubHash, c.currencyId, 100).get()).size();
+        const BigInt ruvBefore = quantity(localnet->rpc(ruvRpc, "ruv_getBalance", {wallet.ruvId, "latest"}));
         const SendResult sent = sendThroughSheet(c.recipient, c.amount, c.feeIndex, c.shots);
         ASSERT_FALSE(sent.hash.isEmpty()) << describeWindow().toStdString();
         EXPECT_EQ(plainNumber(sent.amount.section(QLatin1Char(' '), 0, 0)), c.amount);
@@ -89,6 +96,33 @@ TEST_F(Journey, Send)
                 quantity(localnet->rpc(ruvRpc, "ruv_getBalance", {wallet.ruvId, "latest"}));
             EXPECT_EQ(balance, BigInt(100) * kEtherUnit - unitsOf(c.amount, 18) - unitsOf(sent.fee, 18))
                 << sent.fee.toStdString();
+        } else if (c.currencyId == qtk) {
+            // The token moved from the wallet to the recipient; the fee the summary
+            // showed was paid in RUV; the explorer lists the transfer.
+            const auto holding = [&](const QString& ruvId) {
+                return quantity(
+                    localnet->rpc(ruvRpc, "qtk_getContractAccount", {qtkContract, ruvId, "latest"})
+                        .toObject()
+                        .value("balance"));
+            };
+            EXPECT_EQ(holding(wallet.ruvId), BigInt(500) * kEtherUnit - unitsOf(c.amount, 18));
+            EXPECT_EQ(holding(qtkPeer), unitsOf(c.amount, 18));
+            EXPECT_EQ(quantity(localnet->rpc(ruvRpc, "ruv_getBalance", {wallet.ruvId, "latest"})),
+                      ruvBefore - unitsOf(sent.fee, 18))
+                << sent.fee.toStdString();
+            const QString explorer = localnet->url("ruvelant", "scanApiTestNet");
+            const QJsonObject tx = localnet->getJson(explorer + "/main/txs/" + sent.hash).toObject();
+            EXPECT_EQ(tx.value("to").toString(), qtkContract);
+            EXPECT_EQ(tx.value("type").toString(), "QTK");
+            const QJsonArray transfers = localnet
+                                             ->getJson(explorer + "/qtk-20/" + qtkContract +
+                                                       "/txs?ruvId=" + qtkPeer + "&page=1&size=10")
+                                             .toObject()
+                                             .value("content")
+                                             .toArray();
+            ASSERT_EQ(transfers.size(), 1);
+            EXPECT_EQ(transfers.at(0).toObject().value("txHash").toString(), sent.hash);
+            EXPECT_EQ(transfers.at(0).toObject().value("from").toString(), wallet.ruvId.toLower());
         } else if (c.currencyId == kEther) {
             // The transaction carries the amount, and the gas limit and price whose
             // product the summary showed; the sender paid the gas used at that price.

@@ -38,25 +38,19 @@ QString enc(const QString& text)
 
 class LinkDispatchTest : public ::testing::Test {
 protected:
-    LinkDispatchTest() : db(std::make_unique<ServicesDb>(Network::TEST_NET, dir.path()))
+    LinkDispatchTest() : db(std::make_shared<ServicesDb>(Network::TEST_NET, dir.path()))
     {
         storeCoin(QStringLiteral("000000000001"), QStringLiteral("RUV"));
         storeCoin(QStringLiteral("010000000002"), QStringLiteral("ETH"));
         storeCoin(QStringLiteral("020000000003"), QStringLiteral("BTC"));
         storeCoin(QStringLiteral("00000000a001"), QStringLiteral("QTK"));
         storeCoin(QStringLiteral("990000000001"), QStringLiteral("ODD"));
-        KeystoreData row;
-        row.pubHash = QStringLiteral("aa11");
-        row.priority = 1;
-        row.body = QStringLiteral("{\"pubHash\":\"aa11\",\"name\":\"first\"}");
-        runTask(db->insertOnConflictUpdate(db->keystore(), row));
-        row.pubHash = QStringLiteral("bb22");
-        row.priority = 2;
-        row.body = QStringLiteral("{\"pubHash\":\"bb22\",\"name\":\"second\"}");
-        runTask(db->insertOnConflictUpdate(db->keystore(), row));
+        storeKeystore(*db, QStringLiteral("aa11"), QStringLiteral("first"), 1);
+        storeKeystore(*db, QStringLiteral("bb22"), QStringLiteral("second"), 2);
     }
 
-    void storeCoin(const QString& currencyId, const QString& symbol)
+    void storeCoin(const QString& currencyId, const QString& symbol) { storeCoin(*db, currencyId, symbol); }
+    static void storeCoin(ServicesDb& into, const QString& currencyId, const QString& symbol)
     {
         CoinInfoData row;
         row.currencyId = currencyId;
@@ -65,14 +59,22 @@ protected:
         row.body = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("currencyId"), currencyId},
                                                                {QStringLiteral("dapp_symbol"), symbol}})
                                          .toJson(QJsonDocument::Compact));
-        runTask(db->insertOnConflictUpdate(db->coinInfo(), row));
+        runTask(into.insertOnConflictUpdate(into.coinInfo(), row));
+    }
+    static void storeKeystore(ServicesDb& into, const QString& pubHash, const QString& name, int priority)
+    {
+        KeystoreData row;
+        row.pubHash = pubHash;
+        row.priority = priority;
+        row.body = QStringLiteral("{\"pubHash\":\"%1\",\"name\":\"%2\"}").arg(pubHash, name);
+        runTask(into.insertOnConflictUpdate(into.keystore(), row));
     }
 
     LinkDispatcher& dispatcher()
     {
         if (!m_dispatcher) {
             LinkServices s;
-            s.servicesDb = db.get();
+            s.servicesDb = [this] { return db; };
             s.walletHost = [] { return kWalletHost; };
             s.deepLinkHost = [] { return kLinkHost; };
             s.actions.raiseWindow = [this]() -> QCoro::Task<> {
@@ -83,7 +85,7 @@ protected:
                 sheets.append(r);
                 events << QStringLiteral("send %1 %2 %3 %4")
                               .arg(r.coin.currencyId, r.networkCoin.dappSymbol.value_or(QStringLiteral("-")),
-                                   r.recipient, QString::number(r.value, 'g', 17));
+                                   r.recipient, r.amount);
                 co_return;
             };
             s.actions.showToast = [this](QString text, int ms) -> QCoro::Task<> {
@@ -137,7 +139,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ServicesDb> db;
+    std::shared_ptr<ServicesDb> db; // the network's database of now; a test may switch it
     QStringList events;
     QList<SendSheetRequest> sheets;
     bool failFlows = false;
@@ -415,7 +417,7 @@ TEST_F(LinkDispatchTest, SendSheetGetsTheFirstKeystoreAndTheAmountInCoins)
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0].keystore.pubHash(), QStringLiteral("aa11"));
     EXPECT_EQ(sheets[0].keystore.name(), QStringLiteral("first"));
-    EXPECT_DOUBLE_EQ(sheets[0].value, 1.5625);
+    EXPECT_EQ(sheets[0].amount, QStringLiteral("1.5625"));
     EXPECT_EQ(sheets[0].coin.dappSymbol.value_or(QString()), QStringLiteral("BTC"));
 
     // No keystore stored: the interceptor fails.
@@ -427,12 +429,71 @@ TEST_F(LinkDispatchTest, SendSheetGetsTheFirstKeystoreAndTheAmountInCoins)
     EXPECT_EQ(run(QStringLiteral("ruvelant://transaction?wid=000000000001&t=ab")), QStringLiteral("throws"));
 }
 
+// Every digit of the link's amount reaches the sheet, beyond what a
+// floating-point value holds.
+TEST_F(LinkDispatchTest, TheAmountReachesTheSheetDigitForDigit)
+{
+    const struct {
+        const char* name;
+        QString wid;
+        QString v;
+        QString amount;
+    } cases[] = {
+        {"18 decimals, 19 digits", "010000000002", "f9751ff4d94f34e", "1.123456789012345678"},
+        {"one wei", "010000000002", "1", "0.000000000000000001"},
+        {"large whole part", "000000000001", "c9f2c9cd04674edea40000001", "1000000000000.000000000000000001"},
+        {"token of the platform", "00000000a001", "de0b6b3a7640001", "1.000000000000000001"},
+        {"satoshi", "020000000003", "7fffffffffffffff", "92233720368.54775807"},
+        {"unknown chain divides by 10", "990000000001", "f", "1.5"},
+        {"no number reads 0", "000000000001", "zz", "0"},
+        {"no value", "000000000001", "", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheets.clear();
+        EXPECT_EQ(run(QStringLiteral("ruvelant://transaction?wid=%1&t=ab&v=%2").arg(c.wid, c.v)),
+                  QStringLiteral("true"));
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].amount, c.amount);
+    }
+}
+
+// A network switch inside one run: the next link reads the new network's
+// database, and the dispatcher keeps nothing of the old one.
+TEST_F(LinkDispatchTest, EachLinkReadsTheDatabaseOfTheNetworkSelectedNow)
+{
+    const QString link = QStringLiteral("ruvelant://transaction?wid=000000000001&t=ab&v=1");
+    EXPECT_EQ(run(link), QStringLiteral("true"));
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].keystore.pubHash(), QStringLiteral("aa11"));
+    EXPECT_EQ(sheets[0].coin.dappSymbol.value_or(QString()), QStringLiteral("RUV"));
+
+    QTemporaryDir otherDir;
+    auto other = std::make_shared<ServicesDb>(Network::DEV_NET, otherDir.path());
+    storeCoin(*other, QStringLiteral("000000000001"), QStringLiteral("DEVRUV"));
+    storeKeystore(*other, QStringLiteral("cc33"), QStringLiteral("dev"), 0);
+    const std::weak_ptr<ServicesDb> before = db;
+    db = other;
+    other.reset();
+    EXPECT_TRUE(before.expired());
+
+    EXPECT_EQ(run(link), QStringLiteral("true"));
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[1].keystore.pubHash(), QStringLiteral("cc33"));
+    EXPECT_EQ(sheets[1].coin.dappSymbol.value_or(QString()), QStringLiteral("DEVRUV"));
+    EXPECT_EQ(sheets[1].networkCoin.dappSymbol.value_or(QString()), QStringLiteral("DEVRUV"));
+
+    // No database at all: the link fails instead of reading a stale one.
+    db.reset();
+    EXPECT_EQ(run(link), QStringLiteral("throws"));
+}
+
 TEST_F(LinkDispatchTest, AtMostOneFlowStartsWhileAnotherRuns)
 {
     // A flow that waits for the user until released.
     int started = 0;
     LinkServices s;
-    s.servicesDb = db.get();
+    s.servicesDb = [this] { return db; };
     s.actions.showToast = [this](QString text, int ms) -> QCoro::Task<> {
         events << QStringLiteral("toast %1 %2").arg(text).arg(ms);
         co_return;

@@ -99,7 +99,7 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
     });
     Shown shown;
     link_flow::LinkServices services;
-    services.servicesDb = databases.servicesDb.get();
+    services.servicesDb = [&databases] { return databases.servicesDb; };
     services.walletHost = [] { return kWalletHost; };
     services.deepLinkHost = [] { return QStringLiteral("link.example"); };
     services.actions = recordingActions(shown);
@@ -124,6 +124,14 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
         {"share link of the wallet site",
          "https://" + kWalletHost + "/share?wid=000000000001&t=00000000000012ab0099&v=de0b6b3a7640000",
          "000000000001", "0x00000000000012ab0099", "1", "10 RUV"},
+        // Every digit reaches the field, beyond what a floating-point value holds.
+        {"amount of 19 significant digits",
+         "ruvelant://transaction?wid=000000000001&t=0x00000000000012ab0099&v=0xf9751ff4d94f34e",
+         "000000000001", "0x00000000000012ab0099", "1.123456789012345678", "10 RUV"},
+        {"large amount grouped",
+         "ruvelant://transaction?wid=000000000001&t=0x00000000000012ab0099&v=0x" +
+             QStringLiteral("3635c9adc5dea00001"), // 1000 RUV + 1 unit
+         "000000000001", "0x00000000000012ab0099", "1,000.000000000000000001", "10 RUV"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +211,7 @@ public:
         parts.callbackDelayMs = 20;
 
         link_flow::LinkServices services;
-        services.servicesDb = servicesDb.get();
+        services.servicesDb = [this] { return notOwned(servicesDb.get()); };
         services.walletHost = [] { return kWalletHost; };
         services.deepLinkHost = [] { return QStringLiteral("link.example"); };
         services.actions = recordingActions(shown);

@@ -14,6 +14,7 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/protocol/web3.h"
+#include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/bitcoin/btc_raw_transaction.h"
@@ -159,6 +160,130 @@ TEST_F(PlatformLedgerTest, RefusesAReusedNonce)
         refusal(ledger, sign(aliceKey, transfer(0, 2 * kCoin))).contains("nonce too low")); // new, same nonce
     EXPECT_EQ(ledger.balance(alice), after);
     EXPECT_EQ(ledger.balance(bob), kCoin);
+}
+
+// A QTK-20 token on the platform ledger: a TRANSFER payload built by the wallet's
+// own payload classes moves the token and charges its gas in RUV.
+class PlatformTokenTest : public PlatformLedgerTest {
+protected:
+    PlatformTokenTest() { ledger.createToken(kContract, "Test Token", "TTK", alice, 100 * kCoin); }
+
+    // Alice's call of `method` on the token, with the gas its payload needs.
+    ruv_web3::RuvTransaction call(const BigInt& nonce, std::unique_ptr<ruv_web3::QtkMethod> method) const
+    {
+        const auto payload = ruv_web3::Qtk20Struct::init(20, std::move(method));
+        ruv_web3::RuvTransaction tx = transfer(nonce, 0);
+        tx.to = kContract;
+        tx.type = 1;
+        tx.data = payload->encodeParameters();
+        tx.gasLimit = ruv_web3::calcQtkNeedGas(*payload);
+        return tx;
+    }
+    ruv_web3::RuvTransaction tokenTransfer(const BigInt& nonce, const BigInt& amount) const
+    {
+        return call(nonce, std::make_unique<ruv_web3::Qtk20Transfer>(bob, amount));
+    }
+
+    static inline const QString kContract = QStringLiteral("0x000000000000000c0001");
+};
+
+TEST_F(PlatformTokenTest, AppliesATransferChargingItsGasInRuv)
+{
+    const ruv_web3::RuvTransaction tx = tokenTransfer(0, 7 * kCoin + 3);
+    const QString hash = ledger.apply(sign(aliceKey, tx));
+    EXPECT_EQ(ledger.tokenBalance(kContract, alice), 93 * kCoin - 3);
+    EXPECT_EQ(ledger.tokenBalance(kContract, bob), 7 * kCoin + 3);
+    EXPECT_EQ(ledger.balance(alice), 10 * kCoin - tx.gasPrice * tx.gasLimit);
+    EXPECT_EQ(ledger.balance(bob), 0);
+    EXPECT_EQ(ledger.nonce(alice), 1);
+
+    // The explorer's records: the transaction with its payload, and the transfer
+    // listed for both sides.
+    const QJsonObject record = *ledger.transaction(hash);
+    EXPECT_EQ(record.value("to").toString(), kContract);
+    EXPECT_EQ(record.value("type").toString(), "QTK");
+    EXPECT_EQ(record.value("input").toString(), "0x" + ruv_web3::hexEncode(*tx.data));
+    EXPECT_EQ(record.value("value").toString(), "0");
+    for (const QString& side : {alice, bob}) {
+        const QList<QJsonObject> transfers = ledger.tokenTransfers(kContract.toUpper().mid(2), side);
+        ASSERT_EQ(transfers.size(), 1);
+        EXPECT_EQ(transfers.first().value("txHash").toString(), hash);
+        EXPECT_EQ(transfers.first().value("to").toString(), bob);
+        EXPECT_EQ(transfers.first().value("amount").toString(), "7.000000000000000003");
+    }
+    EXPECT_EQ(ledger.contractAccountRecord(kContract, bob)->value("balance").toString(),
+              "0x" + ruv_web3::toHexString(7 * kCoin + 3));
+    EXPECT_EQ(ledger.contractRecord(kContract)->value("type").toString(), "qtk20");
+    EXPECT_FALSE(ledger.contractRecord("0x00000000000000dd0001"));
+}
+
+TEST_F(PlatformTokenTest, RefusesBadTransfersAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        std::function<QByteArray()> raw;
+        const char* refusal;
+    } cases[] = {
+        {"more than the holding", [&] { return sign(aliceKey, tokenTransfer(0, 100 * kCoin + 1)); },
+         "insufficient token balance"},
+        {"signed by another key", [&] { return sign(bobKey, tokenTransfer(0, kCoin)); }, "invalid sender"},
+        {"nonce ahead", [&] { return sign(aliceKey, tokenTransfer(1, kCoin)); }, "nonce too high"},
+        {"fee beyond the RUV held",
+         [&] {
+             auto tx = tokenTransfer(0, kCoin);
+             tx.gasPrice = 10 * kCoin / tx.gasLimit + 1;
+             return sign(aliceKey, tx);
+         },
+         "insufficient funds"},
+        {"gas below the payload's",
+         [&] {
+             auto tx = tokenTransfer(0, kCoin);
+             tx.gasLimit -= 1;
+             return sign(aliceKey, tx);
+         },
+         "intrinsic gas too low"},
+        {"no token at the address",
+         [&] {
+             auto tx = tokenTransfer(0, kCoin);
+             tx.to = bob;
+             return sign(aliceKey, tx);
+         },
+         "contract not found"},
+        {"another method",
+         [&] { return sign(aliceKey, call(0, std::make_unique<ruv_web3::Qtk20Mint>(alice, kCoin))); },
+         "unsupported QTK call"},
+        {"coin value with the call",
+         [&] {
+             auto tx = tokenTransfer(0, kCoin);
+             tx.value = 1;
+             return sign(aliceKey, tx);
+         },
+         "no coin value"},
+        {"payload that is no QTK call",
+         [&] {
+             auto tx = tokenTransfer(0, kCoin);
+             tx.data = QByteArray::fromHex("c3010203");
+             return sign(aliceKey, tx);
+         },
+         "invalid QTK payload"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString why = refusal(ledger, c.raw());
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.refusal))) << why.toStdString();
+        EXPECT_EQ(ledger.tokenBalance(kContract, alice), 100 * kCoin);
+        EXPECT_EQ(ledger.tokenBalance(kContract, bob), 0);
+        EXPECT_EQ(ledger.balance(alice), 10 * kCoin);
+        EXPECT_EQ(ledger.nonce(alice), 0);
+        EXPECT_TRUE(ledger.history(alice).isEmpty());
+        EXPECT_TRUE(ledger.tokenTransfers(kContract, alice).isEmpty());
+    }
+
+    // A replayed transfer is refused once the first went through.
+    const QByteArray first = sign(aliceKey, tokenTransfer(0, kCoin));
+    ledger.apply(first);
+    EXPECT_TRUE(refusal(ledger, first).contains("nonce too low"));
+    EXPECT_EQ(ledger.tokenBalance(kContract, bob), kCoin);
 }
 
 // The node of the local network, asked with the wallet's own client: materials,

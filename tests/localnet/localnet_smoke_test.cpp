@@ -1,7 +1,8 @@
 // pexlo-localnet against the wallet's own code: the wallet on the local network
 // reads the asset the tool wrote, registers a new key, sees the faucet's coins on
-// all three chains through the landed refresh jobs, sends on each chain with its
-// own send utility, and finds every transfer in the histories.
+// all three chains (and the platform's QTK token) through the landed refresh jobs,
+// sends on each chain with its own send utility, and finds every transfer in the
+// histories.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -146,7 +147,8 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     // The coin list with the token; every coin shown.
     const QList<CoinServiceInfo> coins = runTask(updateCoinList());
     const QString token = asset.value("localnet").toObject().value("tokenCurrencyId").toString();
-    ASSERT_EQ(coins.size(), 4);
+    const QString qtk = asset.value("localnet").toObject().value("qtkCurrencyId").toString();
+    ASSERT_EQ(coins.size(), 5);
     // What the wallet detail's header shows: the coin's name and when its price was taken.
     for (const CoinServiceInfo& coin : coins) {
         SCOPED_TRACE(coin.currencyId.toStdString());
@@ -158,7 +160,7 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
         EXPECT_TRUE(QDateTime::fromString(taken, Qt::ISODateWithMs).isValid()) << taken.toStdString();
     }
     qint64 priority = 0;
-    for (const QString& id : {kRuv, kEther, kBitcoin, token}) {
+    for (const QString& id : {kRuv, kEther, kBitcoin, token, qtk}) {
         CoinInfoData row = runTask(serviceDb()->findCoinInfo(id).getSingle());
         row.priority = priority++;
         runTask(serviceDb()->insertOnConflictUpdate(serviceDb()->coinInfo(), row));
@@ -168,6 +170,7 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     EXPECT_DOUBLE_EQ(funded.value(kRuv), 100.0);
     EXPECT_DOUBLE_EQ(funded.value(kEther), 10.0);
     EXPECT_DOUBLE_EQ(funded.value(token), 1000.0);
+    EXPECT_DOUBLE_EQ(funded.value(qtk), 500.0);
     EXPECT_DOUBLE_EQ(funded.value(kBitcoin), 0.5);
 
     // Sends through the wallet's own send utility.
@@ -186,6 +189,10 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     const QString ruvHash =
         runTask(util.sendRuvTransaction(coinOf(kRuv), {}, ruvCalc.gasLimit, 1'000'000'000, key, wallet,
                                         ruvPeer, ruvPeer, ruvCalc.txType, ruvCalc.value));
+    const CalcResult qtkCalc = runTask(util.calcRuvGas(coinOf(qtk), ruvPeer, 5 * kCoin));
+    const QString qtkHash = runTask(util.sendRuvTransaction(
+        coinOf(qtk), qtkCalc.data.value_or(QByteArray()), qtkCalc.gasLimit, 1'000'000'000, key, wallet,
+        ruvPeer, "0x" + coinOf(qtk).contract, qtkCalc.txType, qtkCalc.value));
 
     const QString ethPeer = "0x" + ruv_web3::hexEncode(ECKeyPair::generatePair().address());
     const BigInt gasPrice = runTask(Web3Provider::ethWeb3Service()->eth().gasPrice()).getGasPrice();
@@ -206,7 +213,9 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
         util.sendBtcTransaction(coinOf(kBitcoin), fee, feeRate, key, wallet, btcPeer, 10'000'000, unspents));
 
     const QHash<QString, double> after = balances();
-    EXPECT_NEAR(after.value(kRuv), 100.0 - 2.0 - 0.000049, 1e-9);
+    EXPECT_NEAR(after.value(kRuv), 100.0 - 2.0 - 0.000049 - qtkCalc.gasLimit.convert_to<double>() * 1e-9,
+                1e-9);
+    EXPECT_DOUBLE_EQ(after.value(qtk), 495.0);
     EXPECT_LT(after.value(kEther), 7.0);
     EXPECT_GT(after.value(kEther), 6.99);
     EXPECT_DOUBLE_EQ(after.value(token), 995.0);
@@ -225,7 +234,16 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     } while (!(hasTx(history(kEther), ethHash) && hasTx(history(token), tokenHash)) &&
              !deadline.hasExpired());
     EXPECT_TRUE(hasTx(history(kRuv), ruvHash));
-    EXPECT_EQ(history(kRuv).size(), 2); // the faucet's payment and the send
+    EXPECT_EQ(history(kRuv).size(), 3); // the faucet's payment, the send and the token call
+    EXPECT_TRUE(hasTx(history(qtk), qtkHash));
+    EXPECT_EQ(history(qtk).size(), 2); // the faucet's tokens and the send
+    for (const HistoryData& row : history(qtk)) {
+        if (row.txId != qtkHash)
+            continue;
+        EXPECT_EQ(row.amount, 5.0);
+        EXPECT_EQ(row.recipient, ruvPeer.mid(2));
+        EXPECT_NEAR(row.fee.value_or(0), qtkCalc.gasLimit.convert_to<double>() * 1e-9, 1e-12);
+    }
     EXPECT_TRUE(hasTx(history(kEther), ethHash));
     EXPECT_EQ(history(kEther).size(), 3); // the faucet's Ether, the send, and the token transfer call
     EXPECT_TRUE(hasTx(history(token), tokenHash));

@@ -221,12 +221,14 @@ TEST_F(EthSendTest, EtherThenTokenTransfersAreMinedWithConsecutiveNonces)
     // The fee shown is gas × price in whole Ether, exactly.
     EXPECT_EQ(ValueConverter::decimalStringToBigInt(bench.summary.shown.first().fee, 18, QLocale::c()),
               BigInt(29000) * request.selectedFee->price());
+    EXPECT_EQ(bench.summary.shown.first().feeUnit, "ETH");
     const auto row = bench.addressRow("010000000002", recipient.mid(2));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->useCount, 1);
 
     // The token: its own 6 decimals, sent to the contract, value 0.
     request.coin = coin("010000000009", "TT", token);
+    request.coin.dappType = "erc20"; // the token's kind, as the coin list may name it
     request.coinBalance = tokenBalanceOf(senderAddress());
     request.networkCoinBalance = balanceOf(senderAddress());
     request.amountText = "12.345678";
@@ -239,6 +241,8 @@ TEST_F(EthSendTest, EtherThenTokenTransfersAreMinedWithConsecutiveNonces)
                                                        eth::ErcFunction::transfer(recipient, 12345678))));
     EXPECT_EQ(tokenBalanceOf(recipient), 12345678);
     EXPECT_EQ(bench.summary.shown.last().amount, "12.345678");
+    EXPECT_EQ(bench.summary.shown.last().amountUnit, "TT");
+    EXPECT_EQ(bench.summary.shown.last().feeUnit, "ETH"); // Ether pays the token's fee
     EXPECT_EQ(bench.addressRow("010000000002", recipient.mid(2))->useCount, 2);
 }
 

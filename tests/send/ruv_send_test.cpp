@@ -134,6 +134,7 @@ TEST_F(RuvSendTest, CoinTransferIsSignedPushedAndFiled)
     EXPECT_EQ(summary.amount, "1.5");
     EXPECT_EQ(summary.amountUnit, "RUV");
     EXPECT_EQ(summary.fee, "0.0049");
+    EXPECT_EQ(summary.feeUnit, "RUV");
 
     const Pushed pushed = lastPushed();
     ASSERT_EQ(pushed.item.list().size(), 13u);
@@ -188,6 +189,7 @@ TEST_F(RuvSendTest, QtkTransferCallsTheContract)
 {
     const QString contract = "0123456789abcdef0123";
     request.coin = coin("000000000777", "TKN", contract);
+    request.coin.dappType = "qtk20"; // the token's kind, as the coin list may name it
     request.amountText = "2";
     request.coinBalance = 5 * kOneCoin;
 
@@ -204,6 +206,8 @@ TEST_F(RuvSendTest, QtkTransferCallsTheContract)
     EXPECT_EQ(pushed.at(6), payload->encodeParameters());
     EXPECT_EQ(pushed.number(7), 1);
     EXPECT_EQ(bench.summary.shown.first().amount, "2"); // the typed amount, not the carried value
+    EXPECT_EQ(bench.summary.shown.first().amountUnit, "TKN");
+    EXPECT_EQ(bench.summary.shown.first().feeUnit, "RUV"); // the platform's coin pays the fee
 
     ruv_web3::RuvTransaction expected;
     expected.from = keystore.getRuvId();

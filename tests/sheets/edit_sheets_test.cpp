@@ -9,6 +9,7 @@
 #include "common/task_helpers.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "sheet_window_fixture.h"
+#include "utils/number_ext.h"
 #include "widget/edit_sheets/edit_sheet_models.h"
 #include "widget/keystore_selector/keystore_selector_model.h"
 #include "widget/localization/app_localization.h"
@@ -56,6 +57,36 @@ TEST(NumberText, DecimalPatternOfTheLocale)
     EXPECT_EQ(number_text::readLocaleNumber("12.", en), 12);
     EXPECT_EQ(number_text::readLocaleNumber("1.234,5", de), 1234.5);
     EXPECT_EQ(number_text::readLocaleNumber("abc", en), 0);
+}
+
+TEST(NumberText, ExactDecimalPatternKeepsEveryDigitUpToTheCoinsUnit)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const auto exact = [](const char* text) { return *parseExactDecimal(QString::fromLatin1(text)); };
+    const struct {
+        const char* value;
+        QLocale locale;
+        int digits;
+        QString text;
+    } cases[] = {
+        {"1.123456789012345678", en, 18, "1.123456789012345678"},
+        {"1000.000000000000000001", en, 18, "1,000.000000000000000001"},
+        {"1000.000000000000000001", de, 18, "1.000,000000000000000001"},
+        {"123456789012345678901234", en, 18, "123,456,789,012,345,678,901,234"},
+        {"0.000087", en, 18, "0.000087"},
+        {"1.50", en, 18, "1.5"},
+        {"0", en, 18, "0"},
+        {"0.0000004", en, 6, "0"},
+        {"-0.0000004", en, 6, "0"},
+        {"0.0000005", en, 6, "0.000001"},
+        {"-1234.5", en, 2, "-1,234.5"},
+        {"999.9999", en, 3, "1,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(number_text::decimalPattern(exact(c.value), c.locale, c.digits), c.text);
+    }
 }
 
 TEST(AmountEditModel, TextsAndTheConfirmedAmount)

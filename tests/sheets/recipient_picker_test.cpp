@@ -177,7 +177,7 @@ TEST(RecipientPicker, RenameStoresOnlyANonEmptyName)
     };
     EXPECT_FALSE(
         runTask(RecipientPickerModel::modifyName(f.databases.personalizeDb, entry, sheet(QVariant()))));
-    EXPECT_EQ(offered, AppLocalization::tr("no_name")); // the translated name is offered
+    EXPECT_EQ(offered, QString()); // no name yet: the field starts empty, not with "No name"
     EXPECT_FALSE(
         runTask(RecipientPickerModel::modifyName(f.databases.personalizeDb, entry, sheet(QString()))));
     EXPECT_EQ(f.stored(kEth, kEthAddress).name, "no_name");
@@ -186,6 +186,32 @@ TEST(RecipientPicker, RenameStoresOnlyANonEmptyName)
     const AddressBookData renamed = f.stored(kEth, kEthAddress);
     EXPECT_EQ(renamed.name, "Ann");
     EXPECT_GT(renamed.updateDt, entry.updateDt);
+}
+
+// The rename sheet starts with the entry's current name, or empty when it has none.
+TEST(RecipientPicker, RenameSheetStartsWithTheCurrentName)
+{
+    PickerFixture f;
+    const struct {
+        QString netCcyId;
+        QString recipient;
+        QString offered;
+    } cases[] = {
+        {kEth, kEthAddress, QString()}, // stored "no_name"
+        {kRuv, kRuvAddress, QStringLiteral("Shop")},
+        {kBtc, kBtcAddress, QStringLiteral("Friend")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipient.toStdString());
+        QString offered = QStringLiteral("(not asked)");
+        runTask(RecipientPickerModel::modifyName(f.databases.personalizeDb, f.stored(c.netCcyId, c.recipient),
+                                                 [&offered](QString text) -> QCoro::Task<QVariant> {
+                                                     offered = text;
+                                                     co_return QVariant();
+                                                 }));
+        EXPECT_EQ(offered, c.offered);
+    }
+    EXPECT_EQ(RecipientPickerModel::renameText(QString()), QString());
 }
 
 TEST(RecipientPicker, ToggleShowsItsToastAndClosingStopsTheWatches)

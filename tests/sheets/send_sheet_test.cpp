@@ -111,7 +111,7 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, QString(), 0);
+    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
 
     QQuickItem* balance = window.find(QStringLiteral("balanceText"));
     ASSERT_TRUE(balance);
@@ -172,7 +172,8 @@ TEST(SendSheetQml, InvalidAmountIsRefusedWithItsReasonAndNothingIsSigned)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099", 0);
+    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099",
+                                      QStringLiteral("0"));
     QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
     ASSERT_TRUE(sendButton);
     ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
@@ -194,7 +195,7 @@ TEST(SendSheetModel, PickedTextsAndSendAll)
     SendWorld world;
     SendWorld::debug = true;
     SendSheetModel model;
-    model.setArguments(ruvCoin(), ruvCoin(), world.keystore, QString(), 0);
+    model.setArguments(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
     QSignalSpy recipient(&model, &SendSheetModel::recipientFieldSet);
     QSignalSpy amount(&model, &SendSheetModel::amountFieldSet);
     model.start();

@@ -102,7 +102,8 @@ TEST(Screenshots, SheetsInBothThemes)
                {"feeUnit", "ETH"}},
               QStringLiteral("summaryOk"), QStringLiteral("sheet_send_summary") + theme);
         {
-            auto sheet = SendSheetModel::open(ruv, ruv, daily, QStringLiteral("0x00000000000012ab0099"), 1.5);
+            auto sheet = SendSheetModel::open(ruv, ruv, daily, QStringLiteral("0x00000000000012ab0099"),
+                                              QStringLiteral("1.5"));
             ASSERT_TRUE(window.find(QStringLiteral("sendButton")));
             ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
             window.shoot(QStringLiteral("sheet_send") + theme);

@@ -1,5 +1,5 @@
 // pexlo-localnet: a local network for Pexlo on 127.0.0.1. It starts the stand-in
-// services (platform gateway and node, service API, certificate authority,
+// services (platform gateway and node with a QTK-20 token, service API, certificate authority,
 // explorer, Ethereum account API, Bitcoin provider, fee service, market data) and
 // a ganache Ethereum node with an ERC-20 token, writes the endpoint asset that
 // Pexlo reads on the local network, prints where everything listens, and runs
@@ -114,7 +114,9 @@ int main(int argc, char* argv[])
                 out << "  " << line << '\n';
             out << "  endpoint asset           " << tool.settings().assetPath << '\n';
             out << "A new key gets " << fakes::RuvLedger::decimalText(fakes::LocalnetServices::kFaucetRuv, 18)
-                << " RUV at registration; a new Ethereum address 10 ETH and 1000 PXT, a new Bitcoin address "
+                << " RUV and " << fakes::RuvLedger::decimalText(fakes::LocalnetServices::kFaucetQtk, 18)
+                << " PQT (a QTK-20 token) at registration; a new Ethereum address 10 ETH and 1000 PXT, a new "
+                   "Bitcoin address "
                 << fakes::RuvLedger::decimalText(fakes::LocalnetServices::kFaucetSatoshi, 8)
                 << " BTC, the first time the wallet asks for them.\n";
             out << "pexlo-localnet: ready\n";

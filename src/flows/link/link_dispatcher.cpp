@@ -11,6 +11,7 @@
 #include "database/services_db.h"
 #include "flows/send/share_data.h"
 #include "ruv_web3/utils/log_print.h"
+#include "utils/number_ext.h"
 
 namespace link_flow {
 
@@ -104,9 +105,12 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
     QCoro::Task<> openSendBottomSheet(QString currencyId, QString recipient, BigInt value)
     {
         auto self = shared_from_this();
-        if (!self->services.servicesDb)
+        // Held for the whole link: a network switch meanwhile does not pull it away.
+        const std::shared_ptr<ServicesDb> current =
+            self->services.servicesDb ? self->services.servicesDb() : nullptr;
+        if (!current)
             throw std::runtime_error("The coin list is not available.");
-        ServicesDb& db = *self->services.servicesDb;
+        ServicesDb& db = *current;
         int exponent = 1; // an unknown chain divides by 10
         std::optional<QString> networkCoinId;
         auto strip0x = [](const QString& text) {
@@ -139,7 +143,7 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
             QJsonDocument::fromJson(keystores.first().body.toUtf8()).object());
         const ruv_web3::BigRational amount(value, BigInt(boost::multiprecision::pow(BigInt(10), exponent)));
         SendSheetRequest request{std::move(networkCoin), std::move(coin), std::move(keystore), recipient,
-                                 amount.convert_to<double>()};
+                                 formatExactDecimal(amount)};
         if (self->services.actions.openSendSheet)
             co_await self->services.actions.openSendSheet(std::move(request));
     }

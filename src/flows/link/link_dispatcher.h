@@ -30,7 +30,9 @@ struct SendSheetRequest {
     CoinServiceInfo coin;        // the coin to send
     ruv_keystore::Keystore keystore;
     QString recipient;
-    double value = 0; // in coin units
+    // The amount in coin units as exact plain decimal text ("1.123456789012345678"):
+    // every digit the link names, never rounded through a floating-point value.
+    QString amount = QStringLiteral("0");
 };
 
 // What the interceptor does on screen. The application wires the window, the
@@ -62,7 +64,9 @@ struct LinkFlows {
 };
 
 struct LinkServices {
-    ServicesDb* servicesDb = nullptr;
+    // The services database of the network selected now, asked for at each link:
+    // a network switch inside one run gives the next link the new network's.
+    std::function<std::shared_ptr<ServicesDb>()> servicesDb;
     // The maker's wallet site and deep-link site hosts ("wallet.example").
     std::function<QString()> walletHost;
     std::function<QString()> deepLinkHost;

@@ -49,6 +49,26 @@ bool isNetworkCoinId(const QString& currencyId)
            currencyId == QLatin1String("020000000003");
 }
 
+// The unit of the fee: the chain's own coin pays it, whatever is sent (a token's
+// dapp type names its kind, not that coin).
+QString feeUnitOf(const SendRequest& request)
+{
+    const QString symbol = request.networkCoin.dappSymbol.value_or(QString());
+    if (!symbol.isEmpty())
+        return symbol;
+    switch (chainOf(request.coin.currencyId)) {
+    case Chain::Ruvelant:
+        return QStringLiteral("RUV");
+    case Chain::Ethereum:
+        return QStringLiteral("ETH");
+    case Chain::Bitcoin:
+        return QStringLiteral("BTC");
+    case Chain::Unsupported:
+        break;
+    }
+    return request.coin.dappType.value_or(QString());
+}
+
 QString errorText(const std::exception& error)
 {
     if (const auto* api = dynamic_cast<const btc::APINotResponding*>(&error))
@@ -249,7 +269,7 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
         wholeCoins(prepared.value, decimals),
         request.coin.dappSymbol.value_or(QString()),
         wholeCoins(prepared.totalFee, feeDecimals),
-        request.coin.dappType.value_or(QString()),
+        feeUnitOf(request),
     });
     if (!confirmed)
         co_return SendOutcome{SendOutcome::Status::Cancelled, {}, {}, {}};

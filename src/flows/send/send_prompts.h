@@ -21,7 +21,7 @@ struct SendSummary {
     QString amount;     // e.g. "1.5"
     QString amountUnit; // the coin's symbol (dappSymbol)
     QString fee;        // e.g. "0.0049"
-    QString feeUnit;    // the fee coin's unit (dappType of the coin)
+    QString feeUnit;    // the unit of the chain's coin that pays the fee ("ETH" for a token of Ethereum)
 };
 
 class SummaryPrompt {

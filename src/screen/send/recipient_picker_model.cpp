@@ -291,6 +291,15 @@ QCoro::Task<> runToggle(QPointer<RecipientPickerModel> self, AddressBookData ent
                            : QStringLiteral("wallet_send_address_book_favorite_removed"));
 }
 
+QString RecipientPickerModel::renameText(const QString& storedName)
+{
+    // "no_name" stands for no name at all: the field starts empty rather than
+    // with a placeholder the user would have to delete.
+    if (storedName.isEmpty() || storedName == QLatin1String("no_name"))
+        return {};
+    return AppLocalization::tr(storedName);
+}
+
 QCoro::Task<bool> RecipientPickerModel::modifyName(std::shared_ptr<PersonalizeDb> db, AddressBookData entry,
                                                    std::function<QCoro::Task<QVariant>(QString)> sheet)
 {
@@ -298,7 +307,7 @@ QCoro::Task<bool> RecipientPickerModel::modifyName(std::shared_ptr<PersonalizeDb
         co_return false;
     QVariant result;
     try {
-        result = co_await sheet(AppLocalization::tr(entry.name));
+        result = co_await sheet(renameText(entry.name));
     } catch (const std::exception& e) {
         logPrint(QStringLiteral("[RecipientPicker] rename sheet failed : ") + QString::fromUtf8(e.what()));
         co_return false;

@@ -92,6 +92,9 @@ public:
     const std::optional<QList<AddressBookData>>& favoriteList() const { return m_favorites; }
     const std::optional<QList<AddressBookData>>& recentList() const { return m_recent; }
 
+    // What the rename sheet starts with: the entry's name as the list shows it, or
+    // nothing for an entry that has none ("no_name").
+    static QString renameText(const QString& storedName);
     // `_modifyNamePopup` with a given sheet (the text edit sheet; a function in
     // tests): yields whether a new name was stored.
     static QCoro::Task<bool> modifyName(std::shared_ptr<PersonalizeDb> db, AddressBookData entry,

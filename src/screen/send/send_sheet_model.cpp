@@ -16,6 +16,7 @@
 #include "screen/send/send_sheet_prompts.h"
 #include "screen/send/send_sheet_rules.h"
 #include "utils/log_print.h"
+#include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
@@ -89,14 +90,14 @@ SendSheetModel::~SendSheetModel()
 
 QCoro::Task<QVariant> SendSheetModel::open(const CoinServiceInfo& networkCoin, const CoinServiceInfo& coin,
                                            const ruv_keystore::Keystore& keystore, const QString& recipient,
-                                           double value)
+                                           const QString& amount)
 {
     co_return co_await OverlayService::instance().showBottomSheet(
         QUrl(kSheet), {{QStringLiteral("networkCoinJson"), networkCoin.toJson().toJsonText()},
                        {QStringLiteral("coinJson"), coin.toJson().toJsonText()},
                        {QStringLiteral("keystoreJson"), keystore.toJson().toJsonText()},
                        {QStringLiteral("recipient"), recipient},
-                       {QStringLiteral("value"), value}});
+                       {QStringLiteral("amount"), amount}});
 }
 
 QString SendSheetModel::networkCoinJson() const
@@ -131,13 +132,13 @@ void SendSheetModel::setKeystoreJson(const QString& json)
 }
 
 void SendSheetModel::setArguments(CoinServiceInfo networkCoin, CoinServiceInfo coin,
-                                  ruv_keystore::Keystore keystore, QString recipient, double value)
+                                  ruv_keystore::Keystore keystore, QString recipient, QString amount)
 {
     m_networkCoin = std::move(networkCoin);
     m_coin = std::move(coin);
     m_keystore = std::move(keystore);
     m_initialRecipient = std::move(recipient);
-    m_initialValue = value;
+    m_initialAmount = std::move(amount);
 }
 
 bool SendSheetModel::isNetworkCoin() const
@@ -233,7 +234,10 @@ void SendSheetModel::start()
         m_feeService = std::make_shared<send_flow::FeeService>(m_services.chainServices());
     m_debugMode = m_services.debugMode && m_services.debugMode();
     m_recipientText = m_initialRecipient;
-    m_amountText = number_text::amountPattern(m_initialValue, currentLocale());
+    // Every digit the opener gives (a link's amount may carry 18 decimals); a text
+    // that is no number starts at 0, which the send refuses.
+    m_amountText = number_text::decimalPattern(parseExactDecimal(m_initialAmount).value_or(BigRational(0)),
+                                               currentLocale(), decimals());
     emit recipientFieldSet(m_recipientText);
     emit amountFieldSet(m_amountText);
     emit changed();

@@ -46,7 +46,8 @@ class SendSheetModel : public QObject {
     Q_PROPERTY(QString coinJson READ coinJson WRITE setCoinJson)
     Q_PROPERTY(QString keystoreJson READ keystoreJson WRITE setKeystoreJson)
     Q_PROPERTY(QString recipient MEMBER m_initialRecipient)
-    Q_PROPERTY(double value MEMBER m_initialValue)
+    // The amount to start with: exact plain decimal text in coin units ("1.5").
+    Q_PROPERTY(QString amount MEMBER m_initialAmount)
 
     Q_PROPERTY(QString currencyId READ currencyId NOTIFY changed)
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
@@ -78,7 +79,7 @@ public:
     // send, "onClose" from the close button, nothing when it was dismissed.
     static QCoro::Task<QVariant> open(const CoinServiceInfo& networkCoin, const CoinServiceInfo& coin,
                                       const ruv_keystore::Keystore& keystore, const QString& recipient,
-                                      double value);
+                                      const QString& amount);
 
     QString networkCoinJson() const;
     void setNetworkCoinJson(const QString& json);
@@ -87,7 +88,7 @@ public:
     QString keystoreJson() const;
     void setKeystoreJson(const QString& json);
     void setArguments(CoinServiceInfo networkCoin, CoinServiceInfo coin, ruv_keystore::Keystore keystore,
-                      QString recipient, double value);
+                      QString recipient, QString amount);
 
     QString currencyId() const { return m_coin.currencyId; }
     QString symbol() const { return m_coin.dappSymbol.value_or(QString()); }
@@ -152,7 +153,7 @@ private:
     CoinServiceInfo m_coin;
     std::optional<ruv_keystore::Keystore> m_keystore;
     QString m_initialRecipient;
-    double m_initialValue = 0;
+    QString m_initialAmount = QStringLiteral("0");
     bool m_started = false;
     bool m_busy = false;
     bool m_debugMode = false;

@@ -6,6 +6,7 @@
 
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
+#include "utils/number_ext.h"
 #include "widget/number_text/number_text.h"
 
 namespace send_sheet {
@@ -93,18 +94,25 @@ FeeRowTexts feeRowTexts(const QString& currencyId, double feeValue, double feeUn
                         double gas, const QLocale& locale)
 {
     const auto number = [&locale](double value) { return number_text::decimalPattern(value, locale); };
+    // The fee itself is worked out exactly and shown to the coin's own smallest
+    // unit, so a small fee never reads as 0.
+    const auto exact = [](double value) { return DecimalExt::decimal(value); };
+    const auto fee = [&locale](const ruv_web3::BigRational& value, int decimals) {
+        return number_text::decimalPattern(value, locale, decimals);
+    };
     FeeRowTexts texts;
     switch (chainOf(currencyId)) {
     case Chain::Ruvelant:
-        texts.fee = number(feeValue * gas) + QStringLiteral(" RUV");
+        texts.fee = fee(exact(feeValue) * exact(gas), 18) + QStringLiteral(" RUV");
         texts.gas = number(feeUnitValue * gas) + QStringLiteral(" GHUG");
         break;
     case Chain::Ethereum:
-        texts.fee = number(feeValue * gas) + QStringLiteral(" ETH");
+        texts.fee = fee(exact(feeValue) * exact(gas), 18) + QStringLiteral(" ETH");
         texts.gas = number(feeUnitValue * gas) + QStringLiteral(" GWEI");
         break;
     case Chain::Bitcoin:
-        texts.fee = number(gas * feeUnitValue / 1e5) + QStringLiteral(" mBTC");
+        // 1 mBTC = 10^5 satoshi.
+        texts.fee = fee(exact(gas) * exact(feeUnitValue) / 100000, 5) + QStringLiteral(" mBTC");
         texts.gas = number(gas * feeUnitValue) + QStringLiteral(" Shatoshi");
         logPrint(AnsiColor::consoleRed(QStringLiteral("transferGas : ") + number_text::shortestDouble(gas) +
                                        QStringLiteral(", estimateInfo.feeUnitValue : ") +

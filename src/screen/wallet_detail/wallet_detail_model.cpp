@@ -584,7 +584,7 @@ QCoro::Task<> WalletDetailModel::openSendSheet()
                      QString::fromUtf8(e.what()));
         }
     }
-    co_await SendSheetModel::open(networkCoin, coin, keystore, QString(), 0);
+    co_await SendSheetModel::open(networkCoin, coin, keystore, QString(), QStringLiteral("0"));
     if (self)
         self->refresh();
 }

@@ -3,11 +3,37 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QProcess>
 #include <QUrl>
 
 #include "flows/app_lock/app_lock_controller.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
+
+namespace {
+
+// Set only by tests, before the window runs; read on the window's thread.
+std::optional<AppFilePickContext::DesktopStandIn>& desktopStandIn()
+{
+    static std::optional<AppFilePickContext::DesktopStandIn> standIn;
+    return standIn;
+}
+
+} // namespace
+
+void AppFilePickContext::setDesktopStandIn(std::optional<DesktopStandIn> standIn)
+{
+    desktopStandIn() = std::move(standIn);
+}
+
+void AppFilePickContext::startProgram(const QString& program, const QStringList& arguments)
+{
+    if (const auto& standIn = desktopStandIn(); standIn && standIn->startProgram) {
+        standIn->startProgram(program, arguments);
+        return;
+    }
+    QProcess::startDetached(program, arguments);
+}
 
 QString AppFilePickContext::noticeText(const OverlayNotice& notice)
 {
@@ -64,6 +90,8 @@ QCoro::Task<> AppFilePickContext::resumeAppLock()
 
 QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList extensions)
 {
+    if (const auto& standIn = desktopStandIn(); standIn && standIn->pickFile)
+        co_return standIn->pickFile(extensions);
     const QVariant chosen = co_await OverlayService::instance().showDialog(
         kPickerQml, {{QStringLiteral("nameFilters"), nameFilters(extensions)}},
         {{QStringLiteral("transparent"), true},

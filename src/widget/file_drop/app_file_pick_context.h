@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
+#include <QStringList>
 #include <QUrl>
 
 #include "flows/file_pick_context.h"
@@ -15,6 +19,20 @@ public:
     static QString noticeText(const OverlayNotice& notice);
     // Picker filters for extensions without their ".": one filter of them all.
     static QStringList nameFilters(const QStringList& extensions);
+
+    // What a test that drives the real window puts in place of the desktop's side
+    // of the file flows: offscreen, Qt's own picker takes no scripted clicks, and no
+    // file manager or mail program may open. The application never sets one; then
+    // the picker is the system's and programs start as asked.
+    struct DesktopStandIn {
+        // Answers the picker with a path, or nothing (cancelled).
+        std::function<std::optional<QString>(const QStringList& extensions)> pickFile;
+        // Takes the place of a program start (the folder of a written file shown).
+        std::function<void(const QString& program, const QStringList& arguments)> startProgram;
+    };
+    static void setDesktopStandIn(std::optional<DesktopStandIn> standIn);
+    // The program start of the file flows: the stand-in's, else a detached process.
+    static void startProgram(const QString& program, const QStringList& arguments);
 
     void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
     QCoro::Task<> pauseAppLock() override;

@@ -46,3 +46,8 @@ QCoro::Task<std::optional<QString>> AppKeystoreFileContext::pickFile(QStringList
 {
     return m_window.pickFile(std::move(extensions));
 }
+
+void AppKeystoreFileContext::startProgram(const QString& program, const QStringList& arguments)
+{
+    AppFilePickContext::startProgram(program, arguments);
+}

@@ -18,6 +18,7 @@ public:
     QCoro::Task<> pauseAppLock() override;
     QCoro::Task<> resumeAppLock() override;
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override;
+    void startProgram(const QString& program, const QStringList& arguments) override;
 
 private:
     PasswordPrompt& m_passwordSheet;

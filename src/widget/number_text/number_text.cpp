@@ -1,8 +1,11 @@
 #include "widget/number_text/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+
+#include "utils/number_ext.h"
 
 namespace number_text {
 
@@ -48,6 +51,34 @@ QString decimalPattern(double value, const QLocale& locale, int maxFractionDigit
     }
     if (text == QStringLiteral("-0"))
         text = QStringLiteral("0");
+    return text;
+}
+
+QString decimalPattern(const ruv_web3::BigRational& value, const QLocale& locale, int maxFractionDigits)
+{
+    const int digitsAfter = std::max(0, maxFractionDigits);
+    const ruv_web3::BigInt scaled = ValueConverter::decimalToBigInt(value, digitsAfter);
+    const bool negative = scaled < 0;
+    QString digits = QString::fromStdString((negative ? ruv_web3::BigInt(-scaled) : scaled).str());
+    if (digits.size() <= digitsAfter)
+        digits = QString(digitsAfter - digits.size() + 1, QLatin1Char('0')) + digits;
+    const QString whole = digits.left(digits.size() - digitsAfter);
+    QString fraction = digits.right(digitsAfter);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+
+    QString text;
+    const bool grouped = !locale.numberOptions().testFlag(QLocale::OmitGroupSeparator);
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (grouped && i > 0 && (whole.size() - i) % 3 == 0)
+            text += locale.groupSeparator();
+        text += whole.at(i);
+    }
+    if (!fraction.isEmpty())
+        text += locale.decimalPoint() + fraction;
+    // A value that rounds to zero has no sign.
+    if (negative)
+        text.prepend(locale.negativeSign());
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "ruv_web3/utils/big_int.h"
+
 // Number texts of the wallet sheets.
 namespace number_text {
 
@@ -15,6 +17,11 @@ QString shortestDouble(double value);
 // `maxFractionDigits` fraction digits, trailing zeros dropped ("1,234.5",
 // "0.005" for 0.0049 with three digits).
 QString decimalPattern(double value, const QLocale& locale, int maxFractionDigits = 3);
+
+// The same pattern for an exact value: every fraction digit up to
+// `maxFractionDigits` (rounded half away from zero past it), trailing zeros
+// dropped, the integer part grouped at any size ("1,000.000000000000000001").
+QString decimalPattern(const ruv_web3::BigRational& value, const QLocale& locale, int maxFractionDigits);
 
 // The amount fields' pattern "#,##0.#########": up to 9 fraction digits.
 inline QString amountPattern(double value, const QLocale& locale)

@@ -1,6 +1,9 @@
 #include "common/fakes/fake_http_server.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -147,10 +150,18 @@ void FakeHttpServer::dispatch(const QHttpServerRequest& httpRequest, QHttpServer
     }
     auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
     m_pending.push_back(pending);
-    QTimer::singleShot(reply.delayMs, m_context.get(), [this, pending, reply] {
-        send(*pending, reply);
-        m_pending.remove(pending);
-    });
+    // The reply leaves when its delay is over, not later: a timer of the GLib event
+    // loop fires up to a millisecond late (waits are rounded up to whole
+    // milliseconds), which the refresh benchmark, dividing by requests x delay, would
+    // count against the client. The timer wakes a millisecond early; a short sleep
+    // ends on time.
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
+    QTimer::singleShot(std::max(0, reply.delayMs - 1), Qt::PreciseTimer, m_context.get(),
+                       [this, pending, reply, due] {
+                           std::this_thread::sleep_until(due);
+                           send(*pending, reply);
+                           m_pending.remove(pending);
+                       });
 }
 
 void RpcScript::setResult(const QString& method, const QJsonValue& result)

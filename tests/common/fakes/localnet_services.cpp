@@ -11,6 +11,7 @@ namespace fakes {
 using ruv_web3::BigInt;
 
 const BigInt LocalnetServices::kFaucetRuv = BigInt("100000000000000000000"); // 100 RUV
+const BigInt LocalnetServices::kFaucetQtk = BigInt("500000000000000000000"); // 500 PQT
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr qint64 kInvalidParams = -32602;
 constexpr qint64 kRefused = -32000;
 constexpr char kNodeRuvId[] = "0x00000000000000010001";
 constexpr char kTokenCurrencyId[] = "010000000004";
+// The QTK-20 token of the platform ledger.
+constexpr char kQtkCurrencyId[] = "000000000005";
+constexpr char kQtkContract[] = "0x000000000000000c0001";
+constexpr char kQtkSymbol[] = "PQT";
 
 QString hexQuantity(const BigInt& value)
 {
@@ -70,6 +75,9 @@ LocalnetServices::LocalnetServices(const Options& options)
     // at genesis and paying out through the ledgers' own checks.
     m_faucetRuvId = m_platform.registerCitizen(RuvLedger::keyHashOf(m_faucetKey.publicKeyBytes()));
     m_platform.mint(m_faucetRuvId, BigInt("1000000000000000000000000")); // one million RUV
+    m_platform.createToken(QString::fromLatin1(kQtkContract), QStringLiteral("Pexlo QTK Token"),
+                           QString::fromLatin1(kQtkSymbol), m_faucetRuvId,
+                           BigInt("1000000000000000000000000")); // one million PQT
     m_bitcoin.mint(faucetBitcoinAddress(), 2'100'000'000'000'000LL / 1000);
 
     m_gateway.on(QStringLiteral("/v1/rpc/nodes"), [](const Request&) {
@@ -111,7 +119,8 @@ LocalnetServices::LocalnetServices(const Options& options)
     QJsonArray markets{marketItem(QStringLiteral("ruvelant"), QStringLiteral("ruv"), 0.25),
                        marketItem(QStringLiteral("ethereum"), QStringLiteral("eth"), 2000.0),
                        marketItem(QStringLiteral("bitcoin"), QStringLiteral("btc"), 40000.0),
-                       marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0)};
+                       marketItem(QStringLiteral("pexlo-test-token"), QStringLiteral("pxt"), 1.0),
+                       marketItem(QStringLiteral("pexlo-qtk-token"), QStringLiteral("pqt"), 0.5)};
     for (qsizetype i = 0; i < markets.size(); ++i) {
         QJsonObject item = markets.at(i).toObject();
         item.insert(QStringLiteral("last_updated"), now);
@@ -150,10 +159,16 @@ QJsonArray LocalnetServices::coinList() const
         entry.insert(QStringLiteral("name"), names.at(i));
         coins[i] = entry;
     }
+    // A token's dapp_type names the chain whose coin pays its fees.
+    QJsonObject qtk = coinEntry(QString::fromLatin1(kQtkCurrencyId), QString::fromLatin1(kQtkSymbol),
+                                QString::fromLatin1(kQtkContract).mid(2), QStringLiteral("pexlo-qtk-token"),
+                                QStringLiteral("RUV"));
+    qtk.insert(QStringLiteral("name"), QStringLiteral("Pexlo QTK Token"));
+    coins.append(qtk);
     if (!m_tokenContract.isEmpty()) {
         QJsonObject token =
             coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"), m_tokenContract.mid(2),
-                      QStringLiteral("pexlo-test-token"), QStringLiteral("erc20"));
+                      QStringLiteral("pexlo-test-token"), QStringLiteral("ETH"));
         token.insert(QStringLiteral("name"), QStringLiteral("Pexlo Test Token"));
         coins.append(token);
     }
@@ -238,8 +253,19 @@ Reply LocalnetServices::nodeCall(const Request& request)
             }
             return rpcResult(id, m_platform.apply(raw));
         }
-        if (method == QLatin1String("qtk_getContract") || method == QLatin1String("qtk_getContractAccount"))
+        if (method == QLatin1String("qtk_getContract")) {
+            if (const auto record = m_platform.contractRecord(first))
+                return rpcResult(id, *record);
             return rpcError(id, kRefused, QStringLiteral("contract not found"));
+        }
+        if (method == QLatin1String("qtk_getContractAccount")) {
+            const QString holder = params.at(1).toString();
+            if (!RuvLedger::normalRuvId(holder))
+                return rpcError(id, kInvalidParams, QStringLiteral("invalid RuvID: ") + holder);
+            if (const auto record = m_platform.contractAccountRecord(first, holder))
+                return rpcResult(id, *record);
+            return rpcError(id, kRefused, QStringLiteral("contract not found"));
+        }
     } catch (const LedgerError& error) {
         return rpcError(id, error.code, error.message);
     }
@@ -264,6 +290,8 @@ Reply LocalnetServices::registerCitizen(const Request& request)
         m_platform.registerCitizen(keyHash, body.value(QStringLiteral("country")).toString());
     try {
         m_platform.transfer(m_faucetKey, m_faucetRuvId, ruvId, kFaucetRuv);
+        m_platform.transferToken(m_faucetKey, m_faucetRuvId, QString::fromLatin1(kQtkContract), ruvId,
+                                 kFaucetQtk);
     } catch (const LedgerError& error) {
         qWarning("faucet: %s", qPrintable(error.message));
     }
@@ -303,8 +331,9 @@ Reply LocalnetServices::explorerCall(const Request& request)
     };
     if (request.path == QLatin1String("/main/txs"))
         return pageOf(m_platform.history(query.queryItemValue(QStringLiteral("address"))));
-    if (tokenPath.match(request.path).hasMatch())
-        return pageOf({}); // no QTK tokens on the local network
+    if (const auto match = tokenPath.match(request.path); match.hasMatch())
+        return pageOf(m_platform.tokenTransfers(QUrl::fromPercentEncoding(match.captured(1).toLatin1()),
+                                                query.queryItemValue(QStringLiteral("ruvId"))));
     if (const auto match = txPath.match(request.path); match.hasMatch()) {
         if (const auto tx = m_platform.transaction(match.captured(1)))
             return Reply::json(*tx);
@@ -404,6 +433,8 @@ QJsonObject LocalnetServices::endpointAsset() const
                      {QStringLiteral("ethereumChainId"), m_ethereumChainId},
                      {QStringLiteral("tokenContract"), m_tokenContract},
                      {QStringLiteral("tokenCurrencyId"), QString::fromLatin1(kTokenCurrencyId)},
+                     {QStringLiteral("qtkContract"), QString::fromLatin1(kQtkContract)},
+                     {QStringLiteral("qtkCurrencyId"), QString::fromLatin1(kQtkCurrencyId)},
                      {QStringLiteral("faucetRuvId"), m_faucetRuvId},
                      {QStringLiteral("faucetBitcoinAddress"), faucetBitcoinAddress()}}},
     };
@@ -423,6 +454,7 @@ QStringList LocalnetServices::describe() const
         QStringLiteral("Bitcoin fees             ") + m_fees.baseUrl(),
         QStringLiteral("market data              ") + m_market.baseUrl(),
     };
+    lines.append(QStringLiteral("QTK-20 token (PQT)       ") + QString::fromLatin1(kQtkContract));
     if (!m_tokenContract.isEmpty())
         lines.append(QStringLiteral("ERC-20 token (PXT)       ") + m_tokenContract);
     return lines;

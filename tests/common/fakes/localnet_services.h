@@ -3,9 +3,11 @@
 // The stand-in services of a local network, on 127.0.0.1, backed by ledgers that
 // check what is pushed:
 //   gateway      "/v1/rpc/nodes" and the JSON-RPC node "/v1/rpc/node/1"
-//                (ruv_, citizen_, bgw_ methods) on the platform ledger
+//                (ruv_, citizen_, qtk_, bgw_ methods) on the platform ledger,
+//                which holds one QTK-20 token (PQT)
 //   service      "/init" and "/coinlist"
-//   ca           "/ca/v1/citizenInfo": registers a citizen and funds it from the faucet
+//   ca           "/ca/v1/citizenInfo": registers a citizen and funds it from the
+//                faucet with RUV and PQT
 //   explorer     "/main/txs", "/main/txs/<hash>", "/qtk-20/<contract>/txs"
 //   account      the Etherscan-style account API (txlist, tokentx), fed with
 //                recordEthereumTx() / recordTokenTransfer()
@@ -50,9 +52,11 @@ class LocalnetServices {
 public:
     // Chain id of the platform ledger.
     static constexpr qint64 kPlatformChainId = kLocalNetChainId;
-    // What the faucet gives: RUV (smallest unit) to a new citizen, satoshi to a
-    // new Bitcoin address.
+    // What the faucet gives: RUV and PQT, the QTK-20 token of the platform
+    // ledger (smallest units, 18 decimals), to a new citizen; satoshi to a new
+    // Bitcoin address.
     static const ruv_web3::BigInt kFaucetRuv;
+    static const ruv_web3::BigInt kFaucetQtk;
     static constexpr qint64 kFaucetSatoshi = 50'000'000;
 
     struct Options {

@@ -1,10 +1,14 @@
 #include "common/fakes/ruv_ledger.h"
 
+#include <memory>
+
 #include <QJsonArray>
 
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/crypto/ec_signature.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
+#include "ruv_web3/qtk/qtk20_struct.h"
+#include "ruv_web3/qtk/qtk_params.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
@@ -78,6 +82,41 @@ BigInt number(const ruv_web3::RlpItem& item)
 QString timestampText()
 {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QString hexQuantity(const BigInt& value)
+{
+    return QStringLiteral("0x") + ruv_web3::toHexString(value);
+}
+
+// The call a token transaction's payload makes: a QTK-20 TRANSFER, read with
+// the landed payload reader; anything else is refused.
+struct TokenCall {
+    std::unique_ptr<ruv_web3::QtkStruct> payload;
+    QString recipient;
+    BigInt amount;
+};
+
+TokenCall readTokenCall(const QByteArray& data)
+{
+    TokenCall call;
+    try {
+        call.payload = ruv_web3::QtkStruct::fromRawData(data);
+    } catch (const std::exception& e) {
+        throw LedgerError(kRefused, QStringLiteral("invalid QTK payload: ") + QString::fromUtf8(e.what()));
+    }
+    const ruv_web3::QtkMethod& method = call.payload->method();
+    if (!dynamic_cast<const ruv_web3::Qtk20Struct*>(call.payload.get()) ||
+        !dynamic_cast<const ruv_web3::Qtk20Transfer*>(&method))
+        throw LedgerError(kRefused, QStringLiteral("unsupported QTK call: ") + call.payload->type() +
+                                        QLatin1Char(' ') + method.name());
+    const ruv_web3::QtkParams params = method.getParams();
+    const auto recipient = RuvLedger::normalRuvId(ruv_web3::qtk::readAddress(params.value(0)));
+    if (!recipient)
+        throw LedgerError(kRefused, QStringLiteral("invalid QTK recipient"));
+    call.recipient = *recipient;
+    call.amount = ruv_web3::qtk::readNumber(params.value(1));
+    return call;
 }
 
 } // namespace
@@ -215,28 +254,43 @@ QString RuvLedger::apply(const QByteArray& raw)
         throw LedgerError(kRefused, QStringLiteral("unknown sender ") + *from);
     if (sender->second.keyHash != signer)
         throw LedgerError(kRefused, QStringLiteral("invalid sender: the signature is not the sender's"));
-    if (type != 0 || !data.isEmpty())
-        throw LedgerError(kRefused, QStringLiteral("only coin transfers are supported"));
+    // A coin transfer, or a QTK-20 transfer to a token contract.
+    std::optional<TokenCall> call;
+    Token* token = nullptr;
+    if (type == 1) {
+        token = tokenAt(*to);
+        if (!token)
+            throw LedgerError(kRefused, QStringLiteral("contract not found: ") + *to);
+        call = readTokenCall(data);
+        if (value != 0)
+            throw LedgerError(kRefused, QStringLiteral("a token call carries no coin value"));
+    } else if (type != 0 || !data.isEmpty()) {
+        throw LedgerError(kRefused, QStringLiteral("only coin and QTK-20 transfers are supported"));
+    }
     if (nonce < sender->second.nonce)
         throw LedgerError(kRefused, QStringLiteral("nonce too low"));
     if (nonce > sender->second.nonce)
         throw LedgerError(kRefused, QStringLiteral("nonce too high"));
-    if (gasLimit < 21000)
+    if (gasLimit < (call ? ruv_web3::calcQtkNeedGas(*call->payload) : BigInt(21000)))
         throw LedgerError(kRefused, QStringLiteral("intrinsic gas too low"));
     const BigInt fee = price * gasLimit;
     if (sender->second.balance < value + fee)
         throw LedgerError(kRefused, QStringLiteral("insufficient funds for gas * price + value"));
+    if (call && tokenBalance(token->contract, *from) < call->amount)
+        throw LedgerError(kRefused, QStringLiteral("insufficient token balance"));
 
     sender->second.balance -= value + fee;
     sender->second.nonce += 1;
-    accountFor(*to).balance += value;
+    if (!call)
+        accountFor(*to).balance += value;
 
     const QString txHash = QStringLiteral("0x") + ruv_web3::hexEncode(Tandrel_Hash::sha3_256(raw));
     QJsonArray workNodes;
     for (const auto& node : items[8].list())
         workNodes.append(QStringLiteral("0x") + ruv_web3::hexEncode(node.bytes()));
     const qint64 block = m_records.size() + 1;
-    const QJsonObject record{
+    const QString timestamp = timestampText();
+    QJsonObject record{
         {QStringLiteral("blockNumber"), QString::number(block)},
         {QStringLiteral("blockHash"),
          QStringLiteral("0x") + ruv_web3::hexEncode(Tandrel_Hash::sha3_256(QByteArray::number(block) + raw))},
@@ -248,17 +302,38 @@ QString RuvLedger::apply(const QByteArray& raw)
         {QStringLiteral("gas"), QString::fromStdString(gasLimit.str())},
         {QStringLiteral("gasUsed"), QString::fromStdString(gasLimit.str())},
         {QStringLiteral("gasPrice"), QString::fromStdString(price.str())},
-        {QStringLiteral("input"), QStringLiteral("0x")},
+        {QStringLiteral("input"), QStringLiteral("0x") + ruv_web3::hexEncode(data)},
         {QStringLiteral("nonce"), QString::fromStdString(nonce.str())},
-        {QStringLiteral("type"), QStringLiteral("ORIGINAL")},
+        {QStringLiteral("type"), call ? QStringLiteral("QTK") : QStringLiteral("ORIGINAL")},
         {QStringLiteral("status"), 1},
-        {QStringLiteral("timestamp"), timestampText()},
+        {QStringLiteral("timestamp"), timestamp},
         {QStringLiteral("workNodes"), workNodes},
         {QStringLiteral("extraData"), QStringLiteral("0x")},
         {QStringLiteral("v"), QStringLiteral("0x") + ruv_web3::toHexString(v)},
         {QStringLiteral("r"), QStringLiteral("0x") + ruv_web3::toHexString(r)},
         {QStringLiteral("s"), QStringLiteral("0x") + ruv_web3::toHexString(s)},
     };
+    if (call) {
+        token->holdings[*from] -= call->amount;
+        token->holdings[call->recipient] += call->amount;
+        const QString family = call->payload->type();
+        const int method = ruv_web3::qtk::methodCode(call->payload->method().methodType());
+        record.insert(QStringLiteral("qtkType"), family);
+        record.insert(QStringLiteral("qtkMethod"), method);
+        m_transfers.append(QJsonObject{
+            {QStringLiteral("qtkType"), family},
+            {QStringLiteral("qtkMethod"), method},
+            {QStringLiteral("txHash"), txHash},
+            {QStringLiteral("blockNumber"), QString::number(block)},
+            {QStringLiteral("contract"), token->contract},
+            {QStringLiteral("from"), *from},
+            {QStringLiteral("status"), 1},
+            {QStringLiteral("timestamp"), timestamp},
+            {QStringLiteral("amount"), decimalText(call->amount, 18)},
+            {QStringLiteral("to"), call->recipient},
+            {QStringLiteral("qtkFrom"), *from},
+        });
+    }
     m_byHash[txHash] = m_records.size();
     m_records.append(record);
     return txHash;
@@ -276,6 +351,110 @@ QString RuvLedger::transfer(const ruv_web3::ECKeyPair& key, const QString& from,
     tx.value = value;
     tx.warrantNodes = {m_nodeRuvId};
     return apply(key.signMessage(tx.parameters(), m_chainId, m_forkId, ruv_web3::HashAlgorithm::SHA3_256));
+}
+
+void RuvLedger::createToken(const QString& contract, const QString& name, const QString& symbol,
+                            const QString& owner, const BigInt& total)
+{
+    const auto address = normalRuvId(contract);
+    const auto holder = normalRuvId(owner);
+    if (!address || !holder)
+        throw LedgerError(kInvalidParams, QStringLiteral("invalid contract or owner"));
+    if (m_tokens.count(*address) != 0 || m_accounts.count(*address) != 0)
+        throw LedgerError(kInvalidParams, QStringLiteral("the address is in use: ") + *address);
+    Token token{*address, name, symbol, *holder, total, {}};
+    token.holdings[*holder] = total;
+    m_tokens.emplace(*address, std::move(token));
+}
+
+QString RuvLedger::transferToken(const ruv_web3::ECKeyPair& key, const QString& from, const QString& contract,
+                                 const QString& to, const BigInt& amount)
+{
+    const auto payload =
+        ruv_web3::Qtk20Struct::init(20, std::make_unique<ruv_web3::Qtk20Transfer>(to, amount));
+    ruv_web3::RuvTransaction tx;
+    tx.from = from;
+    tx.nonce = nonce(from);
+    tx.gasPrice = gasPrice();
+    tx.gasLimit = ruv_web3::calcQtkNeedGas(*payload);
+    tx.to = contract;
+    tx.data = payload->encodeParameters();
+    tx.type = 1;
+    tx.warrantNodes = {m_nodeRuvId};
+    return apply(key.signMessage(tx.parameters(), m_chainId, m_forkId, ruv_web3::HashAlgorithm::SHA3_256));
+}
+
+RuvLedger::Token* RuvLedger::tokenAt(const QString& contract)
+{
+    const auto address = normalRuvId(contract);
+    if (!address)
+        return nullptr;
+    const auto it = m_tokens.find(*address);
+    return it == m_tokens.end() ? nullptr : &it->second;
+}
+
+const RuvLedger::Token* RuvLedger::token(const QString& contract) const
+{
+    return const_cast<RuvLedger*>(this)->tokenAt(contract);
+}
+
+BigInt RuvLedger::tokenBalance(const QString& contract, const QString& ruvId) const
+{
+    const Token* found = token(contract);
+    const auto id = normalRuvId(ruvId);
+    if (!found || !id)
+        return 0;
+    const auto it = found->holdings.find(*id);
+    return it == found->holdings.end() ? BigInt(0) : it->second;
+}
+
+std::optional<QJsonObject> RuvLedger::contractRecord(const QString& contract) const
+{
+    const Token* found = token(contract);
+    if (!found)
+        return std::nullopt;
+    return QJsonObject{
+        {QStringLiteral("cpoint"), QStringLiteral("0x0")},
+        {QStringLiteral("total"), hexQuantity(found->total)},
+        {QStringLiteral("creator"), found->owner},
+        {QStringLiteral("name"), found->name},
+        {QStringLiteral("owner"), found->owner},
+        {QStringLiteral("state"), QStringLiteral("0x0")},
+        {QStringLiteral("stateCode"), QStringLiteral("0x0")},
+        {QStringLiteral("symbol"), found->symbol},
+        {QStringLiteral("type"), QStringLiteral("qtk20")},
+        {QStringLiteral("lock"), QStringLiteral("0x0")},
+    };
+}
+
+std::optional<QJsonObject> RuvLedger::contractAccountRecord(const QString& contract,
+                                                            const QString& ruvId) const
+{
+    if (!token(contract) || !normalRuvId(ruvId))
+        return std::nullopt;
+    return QJsonObject{
+        {QStringLiteral("balance"), hexQuantity(tokenBalance(contract, ruvId))},
+        {QStringLiteral("index"), QJsonArray()},
+        {QStringLiteral("lockBalance"), QStringLiteral("0x0")},
+        {QStringLiteral("stateCode"), QStringLiteral("0x0")},
+    };
+}
+
+QList<QJsonObject> RuvLedger::tokenTransfers(const QString& contract, const QString& ruvId) const
+{
+    QList<QJsonObject> out;
+    const Token* found = token(contract);
+    const auto id = normalRuvId(ruvId);
+    if (!found || !id)
+        return out;
+    for (auto it = m_transfers.crbegin(); it != m_transfers.crend(); ++it) {
+        if (it->value(QStringLiteral("contract")).toString() != found->contract)
+            continue;
+        if (it->value(QStringLiteral("from")).toString() == *id ||
+            it->value(QStringLiteral("to")).toString() == *id)
+            out.append(*it);
+    }
+    return out;
 }
 
 std::optional<RuvLedger::Account> RuvLedger::account(const QString& ruvId) const

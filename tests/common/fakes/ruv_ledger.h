@@ -1,11 +1,14 @@
 #pragma once
 
 // An in-memory ledger of the platform chain: citizens with their account key
-// hashes, coin balances and nonces, and the list of applied transactions. A
-// pushed raw transaction is applied only when its signature recovers the
-// sender's registered key for this chain, its nonce is the sender's next one,
-// and the sender holds value + gasPrice × gasLimit; the fee is gasPrice ×
-// gasLimit. The explorer and the JSON-RPC node of the local network read it.
+// hashes, coin balances and nonces, QTK-20 token contracts with their holdings,
+// and the list of applied transactions. A pushed raw transaction is applied only
+// when its signature recovers the sender's registered key for this chain, its
+// nonce is the sender's next one, and the sender holds value + gasPrice ×
+// gasLimit; the fee is gasPrice × gasLimit. A transaction of type 1 to a token
+// contract carries a QTK-20 TRANSFER payload: it is applied when its gas limit
+// covers the payload's gas and the sender holds the amount of the token. The
+// explorer and the JSON-RPC node of the local network read it.
 
 #include <map>
 #include <optional>
@@ -46,6 +49,16 @@ public:
         ruv_web3::BigInt nonce = 0; // transactions sent
     };
 
+    // A QTK-20 token contract: its record and the holdings of its accounts.
+    struct Token {
+        QString contract; // "0x" and 20 lowercase hex digits
+        QString name;
+        QString symbol;
+        QString owner; // creator and owner
+        ruv_web3::BigInt total = 0;
+        std::map<QString, ruv_web3::BigInt> holdings;
+    };
+
     RuvLedger(qint64 chainId, qint64 forkId, QString nodeRuvId);
 
     qint64 chainId() const { return m_chainId; }
@@ -67,6 +80,26 @@ public:
     // A transfer signed by `key` from `from` (the faucet's own sends).
     QString transfer(const ruv_web3::ECKeyPair& key, const QString& from, const QString& to,
                      const ruv_web3::BigInt& value);
+
+    // A QTK-20 token at `contract` whose whole supply `total` (smallest unit, 18
+    // decimals) `owner` holds. Throws LedgerError for an address that is no RuvID
+    // or already in use.
+    void createToken(const QString& contract, const QString& name, const QString& symbol,
+                     const QString& owner, const ruv_web3::BigInt& total);
+    // A token TRANSFER signed by `key` from `from` (the faucet's own sends).
+    QString transferToken(const ruv_web3::ECKeyPair& key, const QString& from, const QString& contract,
+                          const QString& to, const ruv_web3::BigInt& amount);
+    // The token at `contract` (any letter case, with or without "0x"); none when
+    // there is no token there.
+    const Token* token(const QString& contract) const;
+    ruv_web3::BigInt tokenBalance(const QString& contract, const QString& ruvId) const;
+    // What qtk_getContract and qtk_getContractAccount answer; none for an unknown
+    // contract.
+    std::optional<QJsonObject> contractRecord(const QString& contract) const;
+    std::optional<QJsonObject> contractAccountRecord(const QString& contract, const QString& ruvId) const;
+    // The explorer's transfer records of a token that an account sent or
+    // received, newest first.
+    QList<QJsonObject> tokenTransfers(const QString& contract, const QString& ruvId) const;
 
     std::optional<Account> account(const QString& ruvId) const;
     ruv_web3::BigInt balance(const QString& ruvId) const;
@@ -92,6 +125,7 @@ public:
 
 private:
     Account& accountFor(const QString& ruvId);
+    Token* tokenAt(const QString& contract);
 
     qint64 m_chainId;
     qint64 m_forkId;
@@ -100,6 +134,8 @@ private:
     std::map<QString, Account> m_accounts;
     QList<QJsonObject> m_records; // applied transactions, oldest first
     std::map<QString, qsizetype> m_byHash;
+    std::map<QString, Token> m_tokens;
+    QList<QJsonObject> m_transfers; // applied token transfers, oldest first
 };
 
 } // namespace fakes

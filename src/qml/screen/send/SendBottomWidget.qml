@@ -15,7 +15,7 @@ SheetCard {
     property string coinJson
     property string keystoreJson
     property string recipient: ""
-    property real value: 0
+    property string amount: "0"
     property bool _closed: false
 
     objectName: "sendSheet"
@@ -43,7 +43,7 @@ SheetCard {
         coinJson: sheet.coinJson
         keystoreJson: sheet.keystoreJson
         recipient: sheet.recipient
-        value: sheet.value
+        amount: sheet.amount
         onRecipientFieldSet: text => sheet._setProgrammatic(recipientField, text)
         onAmountFieldSet: text => sheet._setProgrammatic(amountField, text)
         onCloseRequested: result => sheet._finish(result)

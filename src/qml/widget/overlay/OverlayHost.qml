@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
 import Pexlo 1.0
 import ".."
 
@@ -15,6 +14,14 @@ Item {
     // --- bottom sheets and dialogs ---------------------------------------------------
 
     property var _open: ({})
+
+    // The blur of open sheets behind the lock, made the first time the lock is on.
+    property Component lockBlur: null
+    function _prepareLockBlur() {
+        if (AppLock.locked && lockBlur === null)
+            lockBlur = Qt.createComponent(Qt.resolvedUrl("../screen_lock/LockBlur.qml"))
+    }
+    Component.onCompleted: _prepareLockBlur()
 
     function _open_request(id, kind, content, properties, options) {
         const component = Qt.createComponent(content)
@@ -42,6 +49,11 @@ Item {
         popup.body = item
         _open[id] = popup
         popup.open()
+    }
+
+    Connections {
+        target: AppLock
+        function onLockedChanged() { host._prepareLockBlur() }
     }
 
     Connections {
@@ -92,7 +104,7 @@ Item {
             contentItem: Item {
                 objectName: "overlayContent"
                 layer.enabled: AppLock.locked
-                layer.effect: FastBlur { radius: 48 }
+                layer.effect: host.lockBlur
             }
             onBodyChanged: if (body) { body.width = Qt.binding(() => sheet.availableWidth) }
             onClosed: {
@@ -133,7 +145,7 @@ Item {
             contentItem: Item {
                 objectName: "overlayContent"
                 layer.enabled: AppLock.locked
-                layer.effect: FastBlur { radius: 48 }
+                layer.effect: host.lockBlur
             }
             onBodyChanged: if (body) {
                 body.width = Qt.binding(() => dialog.availableWidth)

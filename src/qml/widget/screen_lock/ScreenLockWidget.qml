@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Pexlo 1.0
 
 // The app-lock layer. From the bottom: the routes, the loading and toast layer
@@ -23,11 +22,12 @@ Item {
     }
 
     // While locked, the screen behind the pad is blurred.
-    FastBlur {
+    Loader {
+        objectName: "screenLockBlur"
         anchors.fill: routes
-        source: routes
-        radius: 48
-        visible: AppLock.locked
+        active: AppLock.locked
+        source: Qt.resolvedUrl("LockBlur.qml")
+        onLoaded: item.source = routes
     }
 
     Popup {
