@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QCborArray>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -126,6 +127,12 @@ void ChannelMessenger::moveEngineSideToThread(QThread* thread)
 QThread* ChannelMessenger::threadOf(ChannelSide side) const
 {
     return dispatcher(side)->thread();
+}
+
+void ChannelMessenger::discardEngineSide()
+{
+    QCoreApplication::removePostedEvents(m_engine);
+    m_engine->handlers.clear();
 }
 
 ChannelMessenger::Dispatcher* ChannelMessenger::dispatcher(ChannelSide side) const

@@ -109,6 +109,11 @@ public:
     void send(ChannelSide from, const QString& channel, const QByteArray& message,
               std::function<void(const QByteArray&)> onReply);
 
+    // Once the engine side's thread has ended: drops the messages still queued to
+    // that side and its handlers. Nothing would run them any more, and they hold
+    // this messenger, which would then never go.
+    void discardEngineSide();
+
 private:
     ChannelMessenger();
     class Dispatcher;

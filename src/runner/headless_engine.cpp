@@ -16,6 +16,7 @@ HeadlessEngine::~HeadlessEngine()
 {
     quit();
     wait();
+    m_context->messenger()->discardEngineSide();
 }
 
 void HeadlessEngine::run()
@@ -24,10 +25,11 @@ void HeadlessEngine::run()
     {
         // The entry point's sequence may fail; its channel handler stays and
         // keeps serving the shell.
-        auto done = pexlo::background().then([] {},
-                                             [](const std::exception& e) {
+        auto done = pexlo::background().then([this] { m_startupEnded = true; },
+                                             [this](const std::exception& e) {
                                                  ruv_web3::writeConsoleLine(QStringLiteral("[background] ") +
                                                                             QString::fromUtf8(e.what()));
+                                                 m_startupEnded = true;
                                              });
         exec();
     }

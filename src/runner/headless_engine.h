@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QThread>
@@ -18,10 +19,14 @@ public:
     ~HeadlessEngine() override;
 
     EngineContext& context() { return *m_context; }
+    // Whether the entry point's start-up sequence (its exchange with the shell)
+    // has ended, well or not. Readable from any thread.
+    bool startupEnded() const { return m_startupEnded.load(); }
 
 protected:
     void run() override;
 
 private:
     std::unique_ptr<EngineContext> m_context;
+    std::atomic<bool> m_startupEnded{false};
 };

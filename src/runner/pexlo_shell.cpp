@@ -24,7 +24,11 @@ PexloShell::PexloShell(QObject* parent)
 PexloShell::~PexloShell()
 {
     // The headless engine ends first; then this thread's engine state goes, while
-    // the application object still exists.
+    // the application object still exists. The handlers call this shell: a channel
+    // object leaves its handler in the messenger, which outlives the shell while a
+    // message to it is still queued, so they are taken out first.
+    if (m_backgroundChannel)
+        m_backgroundChannel->setMethodCallHandler(nullptr);
     m_backgroundChannel.reset();
     if (m_backgroundEngine)
         forgetPlugins(m_backgroundEngine->context());

@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -18,20 +20,8 @@
 #ifndef PEXLO_LEAK_CHECKED
 #define PEXLO_LEAK_CHECKED 0
 #endif
-
 #if PEXLO_LEAK_CHECKED
-// Leaks inside Qt's own rendering that the leak check reports at exit: the Qt Quick
-// pixmap cache, the software scene graph's textures and the raster paint engine
-// keep what they allocated when the window goes before them. Only allocations made
-// inside those Qt libraries are matched; an object of ours (allocated from our
-// code) is still reported.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt6Gui.so\n"
-           "leak:libQt6Quick.so\n"
-           "leak:libQt6QuickTemplates2.so\n"
-           "leak:libqsvg.so\n";
-}
+constexpr int kSettleMs = 1000;
 #endif
 
 int main(int argc, char** argv)
@@ -65,6 +55,14 @@ int main(int argc, char** argv)
     // objects given to deleteLater outside an event loop (tests spin only nested
     // loops) go now, not with the process.
     QCoreApplication::processEvents();
+#if PEXLO_LEAK_CHECKED
+    // The leak check runs as the process ends: work a test's last step started on a
+    // timer (an overlay's fade, a splash step that restarted with the navigator) is
+    // given the time to end, so its coroutine frames are freed rather than reported.
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+#endif
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -187,9 +187,8 @@ void Journey::TearDown()
     if (localnet)
         localnet->stop();
     AppFilePickContext::setDesktopStandIn(std::nullopt);
-    // The shell and its engines end with the process: the window's engine holds
-    // QML objects that outlive a test's scope.
-    (void)shell.release();
+    // The shell and its engines end here, as at the end of Pexlo's main().
+    shell.reset();
 }
 
 void Journey::startLocalnet(bool ethereum)

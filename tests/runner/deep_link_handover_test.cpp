@@ -33,6 +33,13 @@ protected:
         runTask(store().deleteDeliverScheme());
         runTask(BackgroundSupport::watchDeliverScheme(&record));
     }
+    // A headless engine stopped amid its start-up exchange with the shell would
+    // leave that sequence waiting for a reply that never comes.
+    void TearDown() override
+    {
+        if (HeadlessEngine* engine = shell.backgroundEngine())
+            EXPECT_TRUE(waitUntil([engine] { return engine->startupEnded(); }));
+    }
     static LocalStoreDb& store() { return *BackgroundSupport::localStoreDb(); }
     static std::optional<QString> stored() { return runTask(store().getDeliverScheme().getSingleOrNull()); }
     // The headless engine has stored the link and acknowledged it.

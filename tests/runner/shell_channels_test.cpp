@@ -48,6 +48,14 @@ MethodResponse callFromEngine(HeadlessEngine* engine, const QString& method, con
 
 class ShellTest : public ::testing::Test {
 protected:
+    // A headless engine stopped amid its start-up exchange with the shell would
+    // leave that sequence waiting for a reply that never comes.
+    void TearDown() override
+    {
+        if (HeadlessEngine* engine = shell.backgroundEngine())
+            EXPECT_TRUE(waitUntil([engine] { return engine->startupEnded(); }));
+    }
+
     PexloShell shell;
     MethodChannel foreground{AppSettings::foregroundChannelName(), shell.mainEngine().messenger(),
                              ChannelSide::Engine};

@@ -46,10 +46,12 @@ TEST(OverlayService, AToastsEndReachesItsWaiterWhenTheWindowFlushesDeletions)
     OverlayService::ToastOptions longOne;
     longOne.durationMs = 60000;
     bool ended = false;
-    auto waiter = [&]() -> QCoro::Task<> {
+    // The coroutine reads its captures after it resumes: the lambda must outlive it.
+    auto wait = [&]() -> QCoro::Task<> {
         co_await overlay.showSuccess(QStringLiteral("0x12ab"), longOne);
         ended = true;
-    }();
+    };
+    auto waiter = wait();
     overlay.tapOverlay();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));

@@ -34,12 +34,18 @@ namespace {
 using namespace wallet_detail_test;
 using quick_find::findItem;
 
-// A splash whose node list never arrives: the tests move on by themselves.
+// Set once a test has ended: the node list then arrives, so that no splash sequence
+// is left running when the program ends.
+bool g_testEnded = false;
+
+// A splash whose node list does not arrive while the test runs: the tests move on
+// by themselves.
 class IdleSteps : public StuckSplashSteps {
 public:
     QCoro::Task<QJsonArray> pullNodes() override
     {
-        co_await QCoro::sleepFor(std::chrono::hours(1));
+        while (!g_testEnded)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         co_return QJsonArray();
     }
 };
@@ -68,6 +74,7 @@ protected:
             return true;
         }();
         Q_UNUSED(software);
+        g_testEnded = false;
         ASSERT_TRUE(folder.isValid());
         useEnglish();
         SplashController::setStepsFactory([] { return std::make_shared<IdleSteps>(); });
@@ -104,6 +111,7 @@ protected:
         AppNavigator::instance().restart();
         setWalletDetailServicesFactory({});
         SplashController::setStepsFactory({});
+        g_testEnded = true;
     }
 
     void populate()

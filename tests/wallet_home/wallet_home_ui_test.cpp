@@ -27,7 +27,11 @@ namespace {
 
 using namespace wallet_home;
 
-// Start-up steps that never finish: the splash stays where it is.
+// Set once a test has ended: the pending start-up steps then end too, so that no
+// sequence is left running when the program ends.
+bool g_testEnded = false;
+
+// Start-up steps that do not finish while the test runs: the splash stays where it is.
 class PendingSteps : public SplashSteps {
 public:
     QCoro::Task<QJsonArray> pullNodes() override { co_return co_await never<QJsonArray>(); }
@@ -45,7 +49,8 @@ public:
 private:
     template <typename T> static QCoro::Task<T> never()
     {
-        co_await QCoro::sleepFor(std::chrono::hours(1));
+        while (!g_testEnded)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         co_return T();
     }
 };
@@ -59,6 +64,7 @@ protected:
 
     void SetUp() override
     {
+        g_testEnded = false;
         WalletHomeFixture::SetUp();
         addKeystore(QStringLiteral("aa"), QStringLiteral("Alice"), 1);
         addKeystore(QStringLiteral("bb"), QStringLiteral("Bob"), 2);
@@ -96,6 +102,7 @@ protected:
         setWalletHomeServicesFactory({});
         SplashController::setStepsFactory({});
         WalletHomeFixture::TearDown();
+        g_testEnded = true;
     }
 
     // Searches the visual item tree (list delegates are not QObject children).
