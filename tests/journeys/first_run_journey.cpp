@@ -29,14 +29,16 @@ TEST_F(Journey, FirstRun)
     ASSERT_FALSE(HasFatalFailure());
 
     const QString token = localnet->info().value(QStringLiteral("tokenCurrencyId")).toString();
+    const QString qtk = localnet->info().value(QStringLiteral("qtkCurrencyId")).toString();
     struct Row {
         QString currencyId, balance, fiat;
     };
     const QList<Row> expected{
-        {kRuv, "100", "25 USD"},
-        {kEther, "10", "20,000 USD"},
-        {kBitcoin, "0.5", "20,000 USD"},
-        {token, "1,000", "1,000 USD"},
+        {kRuv, "100", "25 USD"},         // 0.25 USD each
+        {kEther, "10", "20,000 USD"},    // 2,000 USD each
+        {kBitcoin, "0.5", "20,000 USD"}, // 40,000 USD each
+        {token, "1,000", "1,000 USD"},   // the ERC-20 token, 1 USD each
+        {qtk, "500", "250 USD"},         // the QTK-20 token, 0.5 USD each
     };
     for (const Row& row : expected) {
         EXPECT_TRUE(waitFor([&] {

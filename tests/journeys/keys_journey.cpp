@@ -141,7 +141,7 @@ TEST_F(Journey, Keys)
     };
 
     // The first keystore; its creation wrote a backup file (the keystore as
-    // stored) and would have shown its folder.
+    // stored).
     createKey(QStringLiteral("Key one"));
     ASSERT_FALSE(HasFatalFailure());
     const WalletAddresses first = walletAddresses();
@@ -149,8 +149,6 @@ TEST_F(Journey, Keys)
         << describeWindow().toStdString();
     const QStringList backups = keystoreFiles(QStringLiteral("backup_*.ruvkey"));
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_TRUE(startedPrograms.contains(QStringList{QStringLiteral("xdg-open"), keystoreExportFolder()}))
-        << startedPrograms.size();
 
     // A second keystore needs the intro again: the data is cleared and a new key
     // made, which the faucet funds too.
@@ -213,9 +211,9 @@ TEST_F(Journey, Keys)
     EXPECT_TRUE(toasts.contains(completed + QLatin1Char('\n') + exports.first()))
         << toasts.join(" | ").toStdString();
     const QString exportPath = QDir(keystoreExportFolder()).filePath(exports.first());
-    EXPECT_TRUE(waitFor([&] {
-        return startedPrograms.count(QStringList{QStringLiteral("xdg-open"), keystoreExportFolder()}) == 3;
-    })) << "the folder is shown after each file";
+    // The toast and its mask go; the settings take taps again (their close below).
+    ASSERT_TRUE(waitFor([] { return !OverlayService::instance().visible(); }, 15000))
+        << describeWindow().toStdString();
 
     // The file holds both keystores, in the list's order, under the file's
     // password alone.
@@ -267,6 +265,10 @@ TEST_F(Journey, Keys)
             << name.toStdString() << " is under the wallet password";
     }
     shoot(QStringLiteral("restored"));
+
+    // Long after each file's flow ended (two backups, one export), no program was
+    // started: on Linux no folder is opened.
+    EXPECT_TRUE(startedPrograms.isEmpty()) << startedPrograms.size();
 }
 
 } // namespace journeys

@@ -104,8 +104,9 @@ TEST_F(Journey, ServiceLink)
         shoot(QStringLiteral("order_sent"));
 
         // What the service received is the order, signed by the wallet's key for the
-        // local network's chain. (The local ledger applies plain coin transfers only,
-        // so the order itself is not pushed there.)
+        // local network's chain. (The service answers with a hash of its own and
+        // keeps the order: it never reaches the local ledger, which applies coin
+        // and QTK-20 transfers.)
         const QString raw = QJsonDocument::fromJson(service.endpointRequests.at(0).request.body)
                                 .object()
                                 .value("data")

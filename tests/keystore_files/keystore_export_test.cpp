@@ -64,6 +64,31 @@ TEST(KeystoreFileName, PatternIsPrefixLocalTimeAndExtension)
         EXPECT_EQ(keystoreFileName(QString::fromLatin1(c.prefix), c.time), QString::fromLatin1(c.name));
 }
 
+TEST(KeystoreFileFolder, FolderAndItsOpenerByPlatform)
+{
+    const QString documents = useTemporaryDocumentsFolder();
+    const struct {
+        KeystoreFilePlatform platform;
+        const char* folder;
+        QStringList opener; // before the folder's path
+    } cases[] = {
+        {KeystoreFilePlatform::MacOS, "/export", {QStringLiteral("open")}},
+        {KeystoreFilePlatform::Windows,
+         "/Pexlo Exports",
+         {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("explorer")}},
+        {KeystoreFilePlatform::Linux, "/Pexlo Exports", {}},
+    };
+    for (const auto& c : cases) {
+        const QString folder = keystoreExportFolder(c.platform);
+        EXPECT_EQ(folder, documents + QString::fromLatin1(c.folder));
+        EXPECT_EQ(keystoreFolderOpener(c.platform, folder),
+                  c.opener.isEmpty() ? QStringList() : c.opener + QStringList{folder});
+    }
+    // This build is the Linux one.
+    EXPECT_EQ(kKeystoreFilePlatform, KeystoreFilePlatform::Linux);
+    EXPECT_EQ(keystoreExportFolder(), documents + QStringLiteral("/Pexlo Exports"));
+}
+
 TEST(KeystoreFileWrite, SameSecondGetsDistinctNameAndNeverReplaces)
 {
     QTemporaryDir folder;
@@ -141,10 +166,10 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
     EXPECT_EQ(toast.kind, ToastKind::Success);
     EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("exporting_keystores_completed"), files.first()}));
     EXPECT_TRUE(toast.masked);
-    // The folder opens after the toast's time.
+    // The flow ends after the toast's time; on Linux it opens no folder.
     EXPECT_EQ(context.events.mid(context.events.indexOf(QStringLiteral("toast"))),
               (QStringList{QStringLiteral("toast"), QStringLiteral("delay:2000")}));
-    EXPECT_EQ(context.programs, (QList<QStringList>{{QStringLiteral("xdg-open"), exportFolder()}}));
+    EXPECT_TRUE(context.programs.isEmpty()) << context.programs.size();
     EXPECT_FALSE(context.loadingShown);
     // A count under the loading overlay as each keystore is done.
     EXPECT_EQ(context.progress, (QStringList{QStringLiteral("exporting_keystores 1/2"),
@@ -211,6 +236,7 @@ TEST_F(KeystoreExport, BackupWritesTheRecordsAsStoredWithoutAsking)
     EXPECT_TRUE(result.value(keystore_file_result::fileName).startsWith(QStringLiteral("backup_")));
     EXPECT_EQ(readFile(result.value(keystore_file_result::path)), Keystores(keystores).toJsonText());
     EXPECT_EQ(context.onlyToast().kind, ToastKind::Success);
+    EXPECT_TRUE(context.programs.isEmpty()) << context.programs.size();
 }
 
 TEST_F(KeystoreExport, WriteFailureYieldsContentsAndShowsTheReason)

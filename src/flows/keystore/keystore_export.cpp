@@ -67,7 +67,7 @@ QCoro::Task<bool> renewKeystore(Keystore& keystore, QString password, QString ne
 }
 
 // Shared end of the export and the backup: write the file, report, and show the
-// folder.
+// folder where the desktop does so.
 QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArray contents, QString fileName)
 {
     const QString folder = keystoreExportFolder();
@@ -90,7 +90,9 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
                           {QStringLiteral("exporting_keystores_completed"), write.fileName},
                           kCompletedToastMs, true);
         co_await context.delay(kCompletedToastMs);
-        context.startProgram(QStringLiteral("xdg-open"), {folder});
+        const QStringList opener = keystoreFolderOpener(kKeystoreFilePlatform, folder);
+        if (!opener.isEmpty())
+            context.startProgram(opener.first(), opener.mid(1));
     } else {
         logPrint(QStringLiteral("reason : ") + write.reason);
         showError(context, {QString(), write.reason});
@@ -116,10 +118,25 @@ QString keystoreFileName(const QString& prefix, const QDateTime& localTime)
     return prefix + localTime.toString(QStringLiteral("yyyyMMddHHmmss")) + kKeystoreFileExtension;
 }
 
-QString keystoreExportFolder()
+QString keystoreExportFolder(KeystoreFilePlatform platform)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .filePath(QStringLiteral("Pexlo Exports"));
+        .filePath(platform == KeystoreFilePlatform::MacOS ? QStringLiteral("export")
+                                                          : QStringLiteral("Pexlo Exports"));
+}
+
+QStringList keystoreFolderOpener(KeystoreFilePlatform platform, const QString& folder)
+{
+    switch (platform) {
+    case KeystoreFilePlatform::MacOS:
+        return {QStringLiteral("open"), folder};
+    case KeystoreFilePlatform::Windows:
+        return {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("explorer"),
+                QDir::toNativeSeparators(folder)};
+    case KeystoreFilePlatform::Linux:
+        break;
+    }
+    return {};
 }
 
 KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName,

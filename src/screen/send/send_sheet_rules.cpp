@@ -93,9 +93,9 @@ std::optional<QString> sendAllAmount(const ruv_web3::BigInt& balance)
 FeeRowTexts feeRowTexts(const QString& currencyId, double feeValue, double feeUnitValue, qint64 estTime,
                         double gas, const QLocale& locale)
 {
-    const auto number = [&locale](double value) { return number_text::decimalPattern(value, locale); };
-    // The fee itself is worked out exactly and shown to the coin's own smallest
-    // unit, so a small fee never reads as 0.
+    // The fee and the price × gas beside it are worked out exactly and shown to the
+    // chain's smallest unit (wei and its platform match are 10^-9 GWEI / GHUG, a
+    // satoshi is whole), so a small fee never reads as 0.
     const auto exact = [](double value) { return DecimalExt::decimal(value); };
     const auto fee = [&locale](const ruv_web3::BigRational& value, int decimals) {
         return number_text::decimalPattern(value, locale, decimals);
@@ -104,16 +104,16 @@ FeeRowTexts feeRowTexts(const QString& currencyId, double feeValue, double feeUn
     switch (chainOf(currencyId)) {
     case Chain::Ruvelant:
         texts.fee = fee(exact(feeValue) * exact(gas), 18) + QStringLiteral(" RUV");
-        texts.gas = number(feeUnitValue * gas) + QStringLiteral(" GHUG");
+        texts.gas = fee(exact(feeUnitValue) * exact(gas), 9) + QStringLiteral(" GHUG");
         break;
     case Chain::Ethereum:
         texts.fee = fee(exact(feeValue) * exact(gas), 18) + QStringLiteral(" ETH");
-        texts.gas = number(feeUnitValue * gas) + QStringLiteral(" GWEI");
+        texts.gas = fee(exact(feeUnitValue) * exact(gas), 9) + QStringLiteral(" GWEI");
         break;
     case Chain::Bitcoin:
         // 1 mBTC = 10^5 satoshi.
         texts.fee = fee(exact(gas) * exact(feeUnitValue) / 100000, 5) + QStringLiteral(" mBTC");
-        texts.gas = number(gas * feeUnitValue) + QStringLiteral(" Shatoshi");
+        texts.gas = fee(exact(gas) * exact(feeUnitValue), 0) + QStringLiteral(" Shatoshi");
         logPrint(AnsiColor::consoleRed(QStringLiteral("transferGas : ") + number_text::shortestDouble(gas) +
                                        QStringLiteral(", estimateInfo.feeUnitValue : ") +
                                        number_text::shortestDouble(feeUnitValue)));

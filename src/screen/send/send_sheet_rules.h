@@ -39,7 +39,7 @@ std::optional<QString> sendAllAmount(const ruv_web3::BigInt& balance);
 // The two texts of a fee row (`FeeDisplayBox`) besides its label.
 struct FeeRowTexts {
     QString fee;  // the total fee and its unit, to the coin's smallest unit ("0.0049 RUV")
-    QString gas;  // unit price × gas and its unit, in brackets ("(4,900,000 GHUG)")
+    QString gas;  // unit price × gas and its unit, to the same unit, in brackets ("(4,900,000 GHUG)")
     QString time; // the expected time as a UTC time of day ("00:00:02")
 };
 // `feeValue` is the price per gas unit in whole coins (Bitcoin: the rate / 10^8),
