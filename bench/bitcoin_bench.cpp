@@ -2,11 +2,7 @@
 // the shape of a typical wallet payment with change.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "quiet_stdout.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "utils/bitcoin/btc_raw_transaction.h"
 
@@ -15,29 +11,6 @@ namespace {
 const QString kScript = QStringLiteral("76a914751e76e8199196d454941c45d1b3a323f1433bd688ac");
 const QString kRecipient = QStringLiteral("1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH");
 const QString kChange = QStringLiteral("bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4");
-
-// Sends standard output to /dev/null while alive: building an output prints a
-// console line, which would bury the figures.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 btc::BTCRawTransaction buildTransaction(const ruv_web3::ECKeyPair& key)
 {

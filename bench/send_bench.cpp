@@ -7,17 +7,13 @@
 // trips made directly (target: within 1.2×).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QJsonObject>
 
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
 #include "flows/send/raw_transaction_util.h"
+#include "quiet_stdout.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/ethereum.h"
@@ -34,28 +30,6 @@ using ruv_web3::BigInt;
 using ruv_web3::ECKeyPair;
 
 namespace {
-
-// Building an output prints a console line; keep the figures readable.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 const QByteArray kKey = QByteArray(31, '\x22') + QByteArray(1, '\x07');
 const QString kRecipientBtc = QStringLiteral("1BvBMSEYstWetqTFn5Au4m4GFg7xJaNVN2");

@@ -224,19 +224,8 @@ public:
     [[nodiscard]] Subscription watch(std::function<void(const QList<T>&)> onData,
                                      WatchErrorHandler onError = {}) const
     {
-        return subscribe([map = map_, onData = std::move(onData),
-                          onError = std::move(onError)](const database_detail::QueryResult& result) {
-            std::optional<QList<T>> items;
-            try {
-                if (result.error)
-                    std::rethrow_exception(result.error);
-                items = mapAll(result.rows, map);
-            } catch (...) {
-                database_detail::reportWatchError(onError, std::current_exception());
-                return;
-            }
-            onData(*items);
-        });
+        return subscribeRead<QList<T>>([map = map_](const QList<SqlRow>& rows) { return mapAll(rows, map); },
+                                       std::move(onData), std::move(onError));
     }
 
     // As watch(), each time the one element; an empty result or more than one
@@ -244,21 +233,13 @@ public:
     [[nodiscard]] Subscription watchSingle(std::function<void(const T&)> onData,
                                            WatchErrorHandler onError = {}) const
     {
-        return subscribe([map = map_, sql = sql_, onData = std::move(onData),
-                          onError = std::move(onError)](const database_detail::QueryResult& result) {
-            std::optional<T> item;
-            try {
-                if (result.error)
-                    std::rethrow_exception(result.error);
-                if (result.rows.size() != 1)
-                    database_detail::throwResultCount(sql, result.rows.size(), false);
-                item = map(result.rows.first());
-            } catch (...) {
-                database_detail::reportWatchError(onError, std::current_exception());
-                return;
-            }
-            onData(*item);
-        });
+        return subscribeRead<T>(
+            [map = map_, sql = sql_](const QList<SqlRow>& rows) {
+                if (rows.size() != 1)
+                    database_detail::throwResultCount(sql, rows.size(), false);
+                return map(rows.first());
+            },
+            std::move(onData), std::move(onError));
     }
 
     // As watch(), each time the one element or none; more than one element is
@@ -266,22 +247,13 @@ public:
     [[nodiscard]] Subscription watchSingleOrNull(std::function<void(const std::optional<T>&)> onData,
                                                  WatchErrorHandler onError = {}) const
     {
-        return subscribe([map = map_, sql = sql_, onData = std::move(onData),
-                          onError = std::move(onError)](const database_detail::QueryResult& result) {
-            std::optional<T> item;
-            try {
-                if (result.error)
-                    std::rethrow_exception(result.error);
-                if (result.rows.size() > 1)
-                    database_detail::throwResultCount(sql, result.rows.size(), true);
-                if (!result.rows.isEmpty())
-                    item = map(result.rows.first());
-            } catch (...) {
-                database_detail::reportWatchError(onError, std::current_exception());
-                return;
-            }
-            onData(item);
-        });
+        return subscribeRead<std::optional<T>>(
+            [map = map_, sql = sql_](const QList<SqlRow>& rows) {
+                if (rows.size() > 1)
+                    database_detail::throwResultCount(sql, rows.size(), true);
+                return rows.isEmpty() ? std::optional<T>() : std::optional<T>(map(rows.first()));
+            },
+            std::move(onData), std::move(onError));
     }
 
 private:
@@ -298,6 +270,27 @@ private:
     Subscription subscribe(database_detail::ResultHandler handler) const
     {
         return Subscription(core_, core_->addListener(sql_, args_, readsFrom_, std::move(handler)));
+    }
+
+    // A subscription that hands onData what `read` makes of each result; a failed
+    // query, or a read that throws, goes to onError instead.
+    template <typename Value, typename Read>
+    Subscription subscribeRead(Read read, std::function<void(const Value&)> onData,
+                               WatchErrorHandler onError) const
+    {
+        return subscribe([read = std::move(read), onData = std::move(onData),
+                          onError = std::move(onError)](const database_detail::QueryResult& result) {
+            std::optional<Value> value;
+            try {
+                if (result.error)
+                    std::rethrow_exception(result.error);
+                value = read(result.rows);
+            } catch (...) {
+                database_detail::reportWatchError(onError, std::current_exception());
+                return;
+            }
+            onData(*value);
+        });
     }
 
     std::shared_ptr<database_detail::DatabaseCore> core_;

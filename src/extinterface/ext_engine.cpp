@@ -613,6 +613,62 @@ struct ExternalInterfaceEngine::Impl {
         }
     }
 
+    // Posts a signed body to the order's endpoint (naming the callback, when there is
+    // one) and yields the service's reply; a refused push fails the flow.
+    QCoro::Task<QJsonObject> pushSigned(QUrl endpoint, std::optional<QString> session, OrderedJson body,
+                                        std::optional<QString> callbackUrl)
+    {
+        if (!isEmpty(callbackUrl))
+            body.insert(QStringLiteral("callbackUrl"), *callbackUrl);
+        const HttpResponse pushed =
+            co_await request("POST", endpoint, session.value_or(QString()), body.toJson());
+        if (!pushAccepted(pushed.statusCode)) {
+            log(QStringLiteral("push refused: %1").arg(pushed.statusCode));
+            fail(key::sendFail);
+        }
+        co_return replyObject(pushed);
+    }
+
+    // The "txHash" of a push reply whose "result" is an object (absent or null: none).
+    static std::optional<QString> pushedTxHash(const QJsonObject& reply)
+    {
+        const QJsonValue resultValue = reply.value(QStringLiteral("result"));
+        return BgwSendRawTxResult::fromJson(
+                   resultValue.isUndefined() || resultValue.isNull()
+                       ? QJsonObject()
+                       : ruv_web3::json_read::requireObject(resultValue, QStringLiteral("result")))
+            .txHash;
+    }
+
+    // What both Vumo flows check of an order before building anything: an endpoint and
+    // callback on the login's origin, and a session cipher from the login's token.
+    struct VumoChannel {
+        QUrl endpoint;
+        QString token;
+        SessionCipher cipher;
+    };
+    VumoChannel openVumo(const Vumo& order, const AuthenticationResult& auth)
+    {
+        const QString scope = auth.session.scopeUrl.value_or(QString());
+        if (isEmpty(order.endpoint)) {
+            log(QStringLiteral("order without endpoint."));
+            fail(key::endpointMissing);
+        }
+        VumoChannel channel;
+        channel.endpoint = checkSameOrigin(*order.endpoint, scope, tr(key::urlRefused));
+        if (!isEmpty(order.callback))
+            checkSameOrigin(*order.callback, scope, tr(key::urlRefused));
+
+        channel.token = *auth.result.result.authKey;
+        channel.cipher = SessionCipher::of(auth.session.ruvId.value_or(QString()), channel.token);
+        if (!channel.cipher.usable()) {
+            hideWaiting();
+            log(tr(key::restoreFail));
+            fail(key::restoreFail);
+        }
+        return channel;
+    }
+
     // The amount a service left open, in the smallest unit (0 when dismissed).
     QCoro::Task<BigInt> inputValue(QString symbol, int decimals)
     {
@@ -822,21 +878,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::txDelegate(TypeData data)
         if (endpointUrl) {
             OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
                                                     {QStringLiteral("data"), Impl::rawHex(signedTx)}});
-            if (!isEmpty(data.callback))
-                body.insert(QStringLiteral("callbackUrl"), *data.callback);
-            const HttpResponse pushed =
-                co_await f.request("POST", *endpointUrl, data.session.value_or(QString()), body.toJson());
-            if (!pushAccepted(pushed.statusCode)) {
-                log(QStringLiteral("push refused: %1").arg(pushed.statusCode));
-                f.fail(key::sendFail);
-            }
-            const QJsonObject reply = replyObject(pushed);
-            const QJsonValue resultValue = reply.value(QStringLiteral("result"));
-            const BgwSendRawTxResult sent = BgwSendRawTxResult::fromJson(
-                resultValue.isUndefined() || resultValue.isNull()
-                    ? QJsonObject()
-                    : ruv_web3::json_read::requireObject(resultValue, QStringLiteral("result")));
-            result.txHash = sent.txHash.value_or(QString());
+            const QJsonObject reply = co_await f.pushSigned(*endpointUrl, data.session, body, data.callback);
+            result.txHash = Impl::pushedTxHash(reply).value_or(QString());
         } else {
             const ruv_web3::SendTransactionResponse sent =
                 co_await node.node->ruv().sendRawTransaction(signedTx);
@@ -869,23 +912,8 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::vumoTxDelegate(TypeData data)
             log(QStringLiteral("empty op data."));
             f.fail(key::invalidDelegate);
         }
-        const QString scope = auth.session.scopeUrl.value_or(QString());
-        if (isEmpty(order.endpoint)) {
-            log(QStringLiteral("order without endpoint."));
-            f.fail(key::endpointMissing);
-        }
-        const QUrl endpointUrl = checkSameOrigin(*order.endpoint, scope, f.tr(key::urlRefused));
-        if (!isEmpty(order.callback))
-            checkSameOrigin(*order.callback, scope, f.tr(key::urlRefused));
-
-        const QString token = *auth.result.result.authKey;
-        const SessionCipher cipher = SessionCipher::of(auth.session.ruvId.value_or(QString()), token);
-        if (!cipher.usable()) {
-            f.hideWaiting();
-            log(f.tr(key::restoreFail));
-            f.fail(key::restoreFail);
-        }
-        const QByteArray payload = f.decryptPayload(cipher, *order.unsignedRawTx);
+        const Impl::VumoChannel channel = f.openVumo(order, auth);
+        const QByteArray payload = f.decryptPayload(channel.cipher, *order.unsignedRawTx);
         if (payload.isEmpty()) {
             f.hideWaiting();
             log(QStringLiteral("empty pulled data."));
@@ -913,24 +941,11 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::vumoTxDelegate(TypeData data)
 
         OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
                                                 {QStringLiteral("data"), Impl::rawHex(signedTx)}});
-        if (!isEmpty(order.callback))
-            body.insert(QStringLiteral("callbackUrl"), *order.callback);
-        const HttpResponse pushed =
-            co_await f.request("POST", endpointUrl, data.session.value_or(QString()), body.toJson());
-        if (!pushAccepted(pushed.statusCode)) {
-            log(QStringLiteral("push refused: %1").arg(pushed.statusCode));
-            f.fail(key::sendFail);
-        }
-        const QJsonObject reply = replyObject(pushed);
-        const QJsonValue resultValue = reply.value(QStringLiteral("result"));
-        const BgwSendRawTxResult sent = BgwSendRawTxResult::fromJson(
-            resultValue.isUndefined() || resultValue.isNull()
-                ? QJsonObject()
-                : ruv_web3::json_read::requireObject(resultValue, QStringLiteral("result")));
+        const QJsonObject reply = co_await f.pushSigned(channel.endpoint, data.session, body, order.callback);
         FlowResult result;
-        result.txHash = sent.txHash;
-        result =
-            co_await f.reportAfterPush(order.callback, auth.session, ruvId, result.txHash, token, result);
+        result.txHash = Impl::pushedTxHash(reply);
+        result = co_await f.reportAfterPush(order.callback, auth.session, ruvId, result.txHash, channel.token,
+                                            result);
         f.hideWaiting();
         co_return result;
     } catch (...) {
@@ -953,22 +968,7 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::massVumoTxDelegate(TypeData dat
             log(QStringLiteral("empty op data."));
             f.fail(key::invalidDelegate);
         }
-        const QString scope = auth.session.scopeUrl.value_or(QString());
-        if (isEmpty(order.endpoint)) {
-            log(QStringLiteral("order without endpoint."));
-            f.fail(key::endpointMissing);
-        }
-        const QUrl endpointUrl = checkSameOrigin(*order.endpoint, scope, f.tr(key::urlRefused));
-        if (!isEmpty(order.callback))
-            checkSameOrigin(*order.callback, scope, f.tr(key::urlRefused));
-
-        const QString token = *auth.result.result.authKey;
-        const SessionCipher cipher = SessionCipher::of(auth.session.ruvId.value_or(QString()), token);
-        if (!cipher.usable()) {
-            f.hideWaiting();
-            log(f.tr(key::restoreFail));
-            f.fail(key::restoreFail);
-        }
+        const Impl::VumoChannel channel = f.openVumo(order, auth);
 
         const bool native = isEmpty(order.contract);
         const QString contract = order.contract.value_or(QString());
@@ -990,7 +990,7 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::massVumoTxDelegate(TypeData dat
         QList<BuiltTransaction> built;
         BigInt nonce = values.nonce;
         for (const QString& text : payloads) {
-            const QByteArray payload = f.decryptPayload(cipher, text);
+            const QByteArray payload = f.decryptPayload(channel.cipher, text);
             built.append(native ? f.nativeTransaction(payload, auth.keystore, values, nonce)
                                 : f.tokenTransaction(payload, contract, coin, auth.keystore, values, nonce));
             nonce += 1;
@@ -1004,17 +1004,11 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::massVumoTxDelegate(TypeData dat
 
         OrderedJson body = OrderedJson::object(
             {{QStringLiteral("callbackId"), f.callbackId()}, {QStringLiteral("dataArr"), signedList}});
-        if (!isEmpty(order.callback))
-            body.insert(QStringLiteral("callbackUrl"), *order.callback);
-        const HttpResponse pushed =
-            co_await f.request("POST", endpointUrl, data.session.value_or(QString()), body.toJson());
-        if (!pushAccepted(pushed.statusCode)) {
-            log(QStringLiteral("push refused: %1").arg(pushed.statusCode));
-            f.fail(key::sendFail);
-        }
+        const QJsonObject reply = co_await f.pushSigned(channel.endpoint, data.session, body, order.callback);
         FlowResult result;
-        result.result = ruv_web3::json_read::optString(replyObject(pushed), QStringLiteral("result"));
-        result = co_await f.reportAfterPush(order.callback, auth.session, ruvId, std::nullopt, token, result);
+        result.result = ruv_web3::json_read::optString(reply, QStringLiteral("result"));
+        result = co_await f.reportAfterPush(order.callback, auth.session, ruvId, std::nullopt, channel.token,
+                                            result);
         f.hideWaiting();
         co_return result;
     } catch (...) {
@@ -1076,16 +1070,9 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeDa
         node = OwnedNode{};
 
         OrderedJson body = PushBill(bill.billingNum, signedOrders).toJson();
-        if (!isEmpty(data.callback))
-            body.insert(QStringLiteral("callbackUrl"), *data.callback);
-        const HttpResponse pushed =
-            co_await f.request("POST", endpointUrl, data.session.value_or(QString()), body.toJson());
-        if (!pushAccepted(pushed.statusCode)) {
-            log(QStringLiteral("push refused: %1").arg(pushed.statusCode));
-            f.fail(key::sendFail);
-        }
+        const QJsonObject reply = co_await f.pushSigned(endpointUrl, data.session, body, data.callback);
         FlowResult result;
-        result.txHash = ruv_web3::json_read::optString(replyObject(pushed), QStringLiteral("result"));
+        result.txHash = ruv_web3::json_read::optString(reply, QStringLiteral("result"));
         result = co_await f.reportAfterPush(data.callback, session.row, ruvId, result.txHash, session.token,
                                             result);
         f.hideWaiting();

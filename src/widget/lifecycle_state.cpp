@@ -7,18 +7,12 @@
 #include <QTimer>
 
 #include "utils/log_print.h"
+#include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
 thread_local LifecycleState::Reloader t_reloader;
-
-constexpr bool kIsPhone =
-#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
-    true;
-#else
-    false;
-#endif
 
 QString lifecycleName(Qt::ApplicationState state)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
@@ -17,6 +19,21 @@ inline QList<QQuickItem*> allItems(QQuickItem* root)
     for (QQuickItem* child : root->childItems())
         found << child << allItems(child);
     return found;
+}
+
+// The first visible item with this objectName at or below `root` (depth first),
+// or null.
+inline QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 // The visible item with this objectName (inside the visible item named `scope`
@@ -56,6 +73,21 @@ inline bool click(QQuickWindow* window, const QString& name, const QString& scop
     return true;
 }
 
+// The application palette of the dark or the light theme.
+inline void useTheme(bool dark)
+{
+    QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+}
+
+// Saves the window as it is to "<folder>/<name>.png"; an empty grab or a failed
+// write fails the test.
+inline void saveWindow(QQuickWindow* window, const QString& folder, const QString& name)
+{
+    const QImage image = window->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
+
 // With PEXLO_SCREENSHOT_DIR set, saves "<name>_light.png" and "<name>_dark.png"
 // of the window as it is; otherwise does nothing.
 inline void shootBothThemes(QQuickWindow* window, const QString& name)
@@ -65,7 +97,7 @@ inline void shootBothThemes(QQuickWindow* window, const QString& name)
         return;
     QDir().mkpath(folder);
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        useTheme(dark);
         QTest::qWait(300);
         window->grabWindow().save(QDir(folder).filePath(
             name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));

@@ -6,6 +6,7 @@
 
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
+#include "common/stuck_splash_steps.h"
 #include "database/services_db.h"
 #include "screen/developer/database_viewer_model.h"
 #include "screen/developer/developer_section.h"
@@ -19,19 +20,6 @@ namespace {
 
 using namespace quick_find;
 
-// The splash stops on its first step, so only the routes the test opens show.
-class StuckSteps : public SplashSteps {
-public:
-    QCoro::Task<QJsonArray> pullNodes() override { throw std::runtime_error("offline"); }
-    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
-    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
-    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
-    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
-    QCoro::Task<bool> hasKeystore() override { co_return false; }
-    QCoro::Task<> armAppLock() override { co_return; }
-    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
-};
-
 class DeveloperInteraction : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -42,13 +30,7 @@ protected:
 
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        SplashController::setStepsFactory([] { return std::make_shared<StuckSteps>(); });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        prepareStuckSplashWindow();
         SettingsModel::setServicesFactory([this] {
             SettingsServices s;
             s.appVersion = QStringLiteral("1.0.0");

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "common/error_of.h"
 #include "common/task_helpers.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
@@ -39,16 +40,6 @@ QJsonObject blockJson()
 Crypto block()
 {
     return Crypto::fromJson(blockJson());
-}
-
-template <typename F> std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 } // namespace

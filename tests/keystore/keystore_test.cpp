@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "common/error_of.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
@@ -11,16 +12,6 @@
 using namespace ruv_keystore;
 
 namespace {
-
-template <typename F> std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 const QByteArray kPrivateKeyOne = QByteArray(31, '\0') + QByteArray(1, '\1');
 

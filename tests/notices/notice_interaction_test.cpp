@@ -4,6 +4,7 @@
 
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
+#include "common/stuck_splash_steps.h"
 #include "screen/notification/notice_popup_model.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
@@ -14,18 +15,6 @@
 namespace {
 
 using namespace quick_find;
-
-class StuckSteps : public SplashSteps {
-public:
-    QCoro::Task<QJsonArray> pullNodes() override { throw std::runtime_error("offline"); }
-    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
-    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
-    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
-    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
-    QCoro::Task<bool> hasKeystore() override { co_return false; }
-    QCoro::Task<> armAppLock() override { co_return; }
-    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
-};
 
 QCoro::Task<> showPopups(QVariantList popups, bool dismissButton, bool* closed)
 {
@@ -44,13 +33,7 @@ protected:
 
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        SplashController::setStepsFactory([] { return std::make_shared<StuckSteps>(); });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        prepareStuckSplashWindow();
         NoticePopupModel::setServicesFactory([this] {
             NoticeServices s;
             s.webPageLaunch = [this](QString url) -> QCoro::Task<bool> {

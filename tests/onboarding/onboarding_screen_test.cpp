@@ -14,6 +14,8 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "common/quick_find.h"
+#include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "onboarding_fixture.h"
 #include "screen/intro/intro_model.h"
@@ -29,9 +31,10 @@
 namespace {
 
 using namespace onboarding_test;
+using quick_find::findItem;
 
 // A splash that goes on at once and finds the keystores of the test's table.
-class TableSteps : public SplashSteps {
+class TableSteps : public StuckSplashSteps {
 public:
     explicit TableSteps(std::shared_ptr<ServicesDb> db) : m_db(std::move(db)) {}
     // Long enough for the window's first push to complete.
@@ -40,33 +43,14 @@ public:
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
         co_return QJsonArray();
     }
-    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
-    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
-    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
-    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
     QCoro::Task<bool> hasKeystore() override
     {
         co_return !(co_await m_db->allKeystoreList().get()).isEmpty();
     }
-    QCoro::Task<> armAppLock() override { co_return; }
-    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
 
 private:
     std::shared_ptr<ServicesDb> m_db;
 };
-
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class OnboardingScreenTest : public ::testing::Test {
 protected:
@@ -184,9 +168,7 @@ protected:
     void shoot(const QString& name)
     {
         QTest::qWait(500);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(screenshotFolder).filePath(name + QStringLiteral(".png"))));
+        quick_find::saveWindow(window, screenshotFolder, name);
     }
 
     QTemporaryDir dir;
@@ -296,7 +278,7 @@ TEST_F(OnboardingScreenTest, Screenshots)
     QDir().mkpath(screenshotFolder);
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         AppNavigator::instance().restart(QStringLiteral("/intro"));
         shoot(QStringLiteral("intro_") + theme);
@@ -320,7 +302,7 @@ TEST_F(OnboardingScreenTest, Screenshots)
                      QStringLiteral("abcd"), QStringLiteral("My key"));
     pending->save({QStringLiteral("00000000000a1b2c0001"), kept});
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         AppNavigator::instance().restart(QStringLiteral("/intro"));
         AppNavigator::instance().push(QStringLiteral("/join"));
         ASSERT_TRUE(waitFor(QStringLiteral("joinRetry")));

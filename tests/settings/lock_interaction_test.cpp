@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "common/quick_find.h"
+#include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "screen/settings/settings_model.h"
@@ -22,52 +24,7 @@
 
 namespace {
 
-// The splash stops on its first step, so only the routes the test opens show.
-class StuckSteps : public SplashSteps {
-public:
-    QCoro::Task<QJsonArray> pullNodes() override { throw std::runtime_error("offline"); }
-    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
-    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
-    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
-    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
-    QCoro::Task<bool> hasKeystore() override { co_return false; }
-    QCoro::Task<> armAppLock() override { co_return; }
-    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
-};
-
-QList<QQuickItem*> allItems(QQuickItem* root)
-{
-    QList<QQuickItem*> found;
-    for (QQuickItem* child : root->childItems())
-        found << child << allItems(child);
-    return found;
-}
-
-// The visible item with this objectName, inside the visible item named `scope`
-// when one is given.
-QQuickItem* find(QQuickWindow* window, const QString& name, const QString& scope = {})
-{
-    QQuickItem* root = window->contentItem();
-    if (!scope.isEmpty()) {
-        root = find(window, scope);
-        if (!root)
-            return nullptr;
-    }
-    for (QQuickItem* item : allItems(root))
-        if (item->objectName() == name && item->isVisible())
-            return item;
-    return nullptr;
-}
-
-bool click(QQuickWindow* window, const QString& name, const QString& scope = {})
-{
-    QQuickItem* item = find(window, name, scope);
-    if (!item)
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
-}
+using namespace quick_find;
 
 bool type(QQuickWindow* window, const QString& digits, const QString& pad)
 {
@@ -87,13 +44,7 @@ protected:
 
     void SetUp() override
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        SplashController::setStepsFactory([] { return std::make_shared<StuckSteps>(); });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+        prepareStuckSplashWindow();
         previous = AppLockController::instance().pinStore();
         AppLockController::instance().setPinStore(pins);
         SettingsModel::setServicesFactory([this] {
@@ -147,7 +98,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     if (const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR"); !folder.isEmpty()) {
         QDir().mkpath(folder);
         for (bool dark : {false, true}) {
-            QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+            useTheme(dark);
             const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
             QTest::qWait(300);
             window->grabWindow().save(
@@ -179,16 +130,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     EXPECT_TRUE(lock.locked());
     QTest::qWait(400);
 
-    if (const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        for (bool dark : {false, true}) {
-            QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
-            QTest::qWait(300);
-            window->grabWindow().save(QDir(folder).filePath(
-                QStringLiteral("screen_lock_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
-                QStringLiteral(".png")));
-        }
-        QGuiApplication::setPalette(QPalette(Qt::white));
-    }
+    shootBothThemes(window, QStringLiteral("screen_lock"));
 
     ASSERT_TRUE(type(window, QStringLiteral("000000"), pad));
     EXPECT_TRUE(lock.locked()) << "a wrong PIN keeps the lock";

@@ -34,6 +34,11 @@ TEST(NumberText, ShortestDoubleReadsBackAsTheSameValue)
         {-2, "-2.0"},
         {1e21, "1e+21"},
         {123456789012, "123456789012.0"},
+        {2.0, "2.0"},
+        {0.0012, "0.0012"},
+        {100.0, "100.0"},
+        {0.0000005, "5e-7"},
+        {-0.25, "-0.25"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(number_text::shortestDouble(value), text);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
@@ -53,14 +54,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
-// Every item of the window: the scene's and the popups'.
-QList<QQuickItem*> allItems(QQuickItem* root)
-{
-    QList<QQuickItem*> found;
-    for (QQuickItem* child : root->childItems())
-        found << child << allItems(child);
-    return found;
-}
+using quick_find::allItems;
 
 QQuickItem* findText(QQuickWindow* window, const QString& wanted)
 {
@@ -148,7 +142,7 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
     EXPECT_TRUE(showsText(window, QStringLiteral("Failed host lookup for pullNodes")));
 
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         EXPECT_EQ(MainMaterialApp::instance().darkMode(), dark);
         EXPECT_EQ(window->color(),
                   QColor::fromRgba(dark ? AppColors::backgroundColorDark : AppColors::backgroundColor));

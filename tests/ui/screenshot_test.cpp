@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "common/quick_find.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
@@ -61,13 +62,11 @@ TEST(Screenshots, SplashAndPlaceholderInBothThemes)
     const auto shoot = [&](const QString& route, const QString& name) {
         AppNavigator::instance().restart(route);
         QTest::qWait(700); // transitions and the splash's first steps
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        quick_find::saveWindow(window, folder, name);
     };
 
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         failing = false;
         shoot(QStringLiteral("/"), QStringLiteral("splash_") + theme);

@@ -39,21 +39,6 @@ TEST(DetailFormats, GroupedNumbers)
     EXPECT_EQ(grouped(std::optional<double>()), QStringLiteral("0"));
 }
 
-TEST(DetailFormats, RealNumberTextIsTheShortestRoundTrip)
-{
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1.0, "1.0"},           {2.0, "2.0"},        {0.0012, "0.0012"}, {1234.5, "1234.5"},
-        {0.000001, "0.000001"}, {0.0000005, "5e-7"}, {1.5e-7, "1.5e-7"}, {1e21, "1e+21"},
-        {0.0, "0.0"},           {-0.25, "-0.25"},    {100.0, "100.0"},   {0.1 + 0.2, "0.30000000000000004"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(realNumberText(c.value), QString::fromLatin1(c.text)) << c.text;
-}
-
 TEST(DetailFormats, ExactDecimalsAndIntegers)
 {
     EXPECT_EQ(exactDecimalText(DecimalExt::decimal(0.001) + DecimalExt::decimal(0.0002)),

@@ -16,6 +16,8 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "common/quick_find.h"
+#include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
@@ -30,36 +32,17 @@
 namespace {
 
 using namespace wallet_detail_test;
+using quick_find::findItem;
 
 // A splash whose node list never arrives: the tests move on by themselves.
-class IdleSteps : public SplashSteps {
+class IdleSteps : public StuckSplashSteps {
 public:
     QCoro::Task<QJsonArray> pullNodes() override
     {
         co_await QCoro::sleepFor(std::chrono::hours(1));
         co_return QJsonArray();
     }
-    QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
-    QCoro::Task<std::optional<QJsonArray>> updateNotifications() override { co_return std::nullopt; }
-    QCoro::Task<QJsonArray> storedNodes() override { co_return QJsonArray(); }
-    QCoro::Task<QJsonArray> storedCoins() override { co_return QJsonArray(); }
-    QCoro::Task<bool> hasKeystore() override { co_return false; }
-    QCoro::Task<> armAppLock() override { co_return; }
-    QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
 };
-
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // Taps the item once a page transition has brought it inside the window.
 void tap(QQuickWindow* window, QQuickItem* item)
@@ -323,9 +306,7 @@ TEST_F(WalletDetailScreenTest, Screenshots)
     QDir().mkpath(dir);
     const auto shoot = [&](const QString& name) {
         QTest::qWait(600);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        quick_find::saveWindow(window, dir, name);
     };
     const auto closeSheets = [] {
         for (int id : OverlayService::instance().openRequests())
@@ -333,7 +314,7 @@ TEST_F(WalletDetailScreenTest, Screenshots)
         QTest::qWait(300);
     };
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         WalletDetailModel* model = openDetail(QStringLiteral("000000000001"));
         ASSERT_TRUE(model);

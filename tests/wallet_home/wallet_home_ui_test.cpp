@@ -14,6 +14,7 @@
 
 #include "app/main_material_app.h"
 #include "common/event_wait.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/wallet/wallet_list_view_state.h"
@@ -286,12 +287,10 @@ TEST_F(Screenshots, WalletHomeInBothThemes)
     QDir().mkpath(folder);
     const auto shoot = [&](const QString& name) {
         settle(900); // transitions and the row animation
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        quick_find::saveWindow(window, folder, name);
     };
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         runTask(memoryDb->deleteAll(memoryDb->instantValue()));
         window->resize(440, 780);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "common/quick_find.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -34,14 +35,10 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
     window->resize(440, 780);
-    const auto save = [&](const QString& name) {
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-    };
+    const auto save = [&](const QString& name) { quick_find::saveWindow(window, folder, name); };
 
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
+        quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         AppNavigator::instance().restart(QStringLiteral("/intro"));
         AppNavigator::instance().push(

@@ -24,7 +24,6 @@ constexpr int kCompletedToastMs = 2000;
 constexpr int kMaxNameSuffix = 1000;
 
 const QString kEmptyList = QStringLiteral("exporting_keystores_empty_list");
-const QString kPasswordEmpty = QStringLiteral("wallet_send_input_password_is_empty");
 const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
 
 void showError(KeystoreFileContext& context, OverlayNotice notice)
@@ -100,17 +99,6 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
     co_return result;
 }
 
-// An empty or dismissed sheet shows its notice and yields nothing.
-QCoro::Task<std::optional<QString>> askNonEmpty(KeystoreFileContext& context, PasswordSheetRequest request)
-{
-    std::optional<QString> password = co_await context.askPassword(std::move(request));
-    if (!password || password->isEmpty()) {
-        showError(context, {kPasswordEmpty, {}});
-        co_return std::nullopt;
-    }
-    co_return password;
-}
-
 } // namespace
 
 QString keystoreFileName(const QString& prefix, const QDateTime& localTime)
@@ -179,7 +167,7 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
         co_return KeystoreFileResult();
     }
 
-    const std::optional<QString> password = co_await askNonEmpty(
+    const std::optional<QString> password = co_await askNonEmptyPassword(
         context,
         {.deviceUnlock = true, .message = QStringLiteral("exporting_keystores_input_verify_password")});
     if (!password)
@@ -200,7 +188,7 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
     }
     co_await context.dismissLoading();
 
-    const std::optional<QString> newPassword = co_await askNonEmpty(
+    const std::optional<QString> newPassword = co_await askNonEmptyPassword(
         context, {.message = QStringLiteral("exporting_keystores_input_new_password"), .confirm = true});
     if (!newPassword)
         co_return KeystoreFileResult();

@@ -52,3 +52,8 @@ public:
     // A pause between two steps the user watches (a toast before a folder opens).
     virtual QCoro::Task<> delay(int ms);
 };
+
+// The password sheet for a password that may not be empty: an empty or dismissed
+// sheet shows the error toast "wallet_send_input_password_is_empty" and yields nothing.
+QCoro::Task<std::optional<QString>> askNonEmptyPassword(KeystoreFileContext& context,
+                                                        PasswordSheetRequest request);

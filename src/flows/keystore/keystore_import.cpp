@@ -30,23 +30,12 @@ namespace {
 constexpr int kShortToastMs = 1000;
 constexpr int kRefusedToastMs = 3000;
 
-const QString kPasswordEmpty = QStringLiteral("wallet_send_input_password_is_empty");
 const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
 const QString kImporting = QStringLiteral("importing_keystores");
 
 void showError(KeystoreFileContext& context, OverlayNotice notice, int durationMs = kShortToastMs)
 {
     context.showToast(FilePickContext::ToastKind::Error, std::move(notice), durationMs, false);
-}
-
-QCoro::Task<std::optional<QString>> askNonEmpty(KeystoreFileContext& context, PasswordSheetRequest request)
-{
-    std::optional<QString> password = co_await context.askPassword(std::move(request));
-    if (!password || password->isEmpty()) {
-        showError(context, {kPasswordEmpty, {}});
-        co_return std::nullopt;
-    }
-    co_return password;
 }
 
 // The system picker for one keystore file, with the app lock paused around it.
@@ -189,8 +178,8 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     if (keystores.isEmpty())
         throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
 
-    const std::optional<QString> filePassword =
-        co_await askNonEmpty(context, {.message = QStringLiteral("importing_keystores_input_password")});
+    const std::optional<QString> filePassword = co_await askNonEmptyPassword(
+        context, {.message = QStringLiteral("importing_keystores_input_password")});
     if (!filePassword)
         co_return false;
 
@@ -217,13 +206,13 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
 
         std::optional<QString> walletPassword;
         if (rows.isEmpty()) {
-            walletPassword = co_await askNonEmpty(
+            walletPassword = co_await askNonEmptyPassword(
                 context, {.message = QStringLiteral("importing_keystores_input_new_password")});
             if (!walletPassword)
                 co_return false;
             context.showLoading(kImporting);
         } else {
-            walletPassword = co_await askNonEmpty(
+            walletPassword = co_await askNonEmptyPassword(
                 context, {.deviceUnlock = true,
                           .message = QStringLiteral("importing_keystores_input_verify_password")});
             if (!walletPassword)

@@ -60,6 +60,23 @@ QCoro::Task<Response> JsonRpcEndpoint::send(QString method, OrderedJson params,
     co_return Response::fromJsonString(body);
 }
 
+// A method group of one endpoint, logging to one gate. It reads the endpoint's URL
+// and client when a call starts, so an endpoint opened later serves groups handed
+// out earlier.
+template <void (*Log)(const QString&)> class JsonRpcMethodGroup {
+public:
+    explicit JsonRpcMethodGroup(const JsonRpcEndpoint* endpoint) : m_endpoint(endpoint) {}
+
+protected:
+    template <typename Response> QCoro::Task<Response> send(QString method, OrderedJson params) const
+    {
+        return m_endpoint->send<Response>(std::move(method), std::move(params), Log);
+    }
+
+private:
+    const JsonRpcEndpoint* m_endpoint;
+};
+
 // The failure of a node reply with a status other than 200.
 class RpcStatusException : public std::runtime_error {
 public:

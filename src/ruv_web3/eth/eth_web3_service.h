@@ -20,18 +20,8 @@ namespace ruv_web3::eth {
 // Posts one call to an Ethereum node; log lines go to the Ethereum gate.
 QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client);
 
-class Web3Service;
-
-// A method group of one Ethereum service (see the Ruvelant ServiceAPI).
-class ServiceAPI {
-public:
-    explicit ServiceAPI(Web3Service* service) : m_service(service) {}
-
-protected:
-    template <typename Response> QCoro::Task<Response> send(QString method, OrderedJson params) const;
-
-    Web3Service* m_service;
-};
+// A method group of one Ethereum service: its calls log to the Ethereum gate.
+using ServiceAPI = JsonRpcMethodGroup<&ruv_web3::eth::logPrint>;
 
 // eth_ methods for balances, nonces, gas, read-only calls and pushes. Addresses are
 // "0x" texts, sent unchanged; block tags are "latest" except for the nonce.
@@ -72,11 +62,5 @@ private:
     Web3API m_web3{this};
     NetAPI m_net{this};
 };
-
-template <typename Response> QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
-{
-    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params),
-                                                      &ruv_web3::eth::logPrint);
-}
 
 } // namespace ruv_web3::eth

@@ -18,19 +18,8 @@ namespace ruv_web3 {
 // Posts one call to a Ruvelant node; log lines go to the Ruvelant gate.
 QCoro::Task<QString> postRequest(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client);
 
-class Web3Service;
-
-// A method group of one service; it reads the service's URL and client when a call
-// starts, so a service opened later serves groups handed out earlier.
-class ServiceAPI {
-public:
-    explicit ServiceAPI(Web3Service* service) : m_service(service) {}
-
-protected:
-    template <typename Response> QCoro::Task<Response> send(QString method, OrderedJson params) const;
-
-    Web3Service* m_service;
-};
+// A method group of one Ruvelant service: its calls log to the Ruvelant gate.
+using ServiceAPI = JsonRpcMethodGroup<&ruv_web3::logPrint>;
 
 // ruv_ methods: balances, deposits, nonces, pushes and read-only calls.
 class RuvAPI : public ServiceAPI {
@@ -85,11 +74,5 @@ private:
     QtkAPI m_qtk{this};
     BgwAPI m_bgw{this};
 };
-
-template <typename Response> QCoro::Task<Response> ServiceAPI::send(QString method, OrderedJson params) const
-{
-    return m_service->JsonRpcEndpoint::send<Response>(std::move(method), std::move(params),
-                                                      &ruv_web3::logPrint);
-}
 
 } // namespace ruv_web3

@@ -12,6 +12,7 @@
 #include "screen/notification/notice_preferences.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
+#include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -32,13 +33,6 @@ struct SplashController::State {
 };
 
 namespace {
-constexpr bool kIsPhone =
-#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
-    true;
-#else
-    false;
-#endif
-
 thread_local SplashController::StepsFactory t_factory;
 SplashController::StepsFactory g_defaultFactory;
 thread_local std::optional<SplashController::Options> t_options;

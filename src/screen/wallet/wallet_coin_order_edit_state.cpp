@@ -6,28 +6,15 @@
 
 #include "database/services_db.h"
 #include "screen/wallet/wallet_coin_list_model.h"
+#include "screen/wallet/wallet_state_texts.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
-#include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
 
-QString catalog(const char* key)
-{
-    return AppLocalization::tr(QString::fromLatin1(key));
-}
-
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
-}
+using wallet_state_texts::catalog;
+using wallet_state_texts::failureText;
 
 QList<CoinServiceInfo> coinsOf(const QList<CoinInfoData>& rows)
 {

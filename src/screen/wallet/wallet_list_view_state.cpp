@@ -4,29 +4,16 @@
 #include <QUrl>
 
 #include "database/memory_db.h"
+#include "screen/wallet/wallet_state_texts.h"
 #include "utils/end_with_checker.h"
 #include "utils/log_print.h"
-#include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/qr/qr_file_reader.h"
 
 namespace {
 
-QString catalog(const char* key)
-{
-    return AppLocalization::tr(QString::fromLatin1(key));
-}
-
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
-}
+using wallet_state_texts::catalog;
+using wallet_state_texts::failureText;
 
 // Started and not awaited; a failure is logged only.
 template <typename Work> QCoro::Task<> runLogged(QPointer<WalletListViewState> self, Work work, QString what)

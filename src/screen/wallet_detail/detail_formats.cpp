@@ -63,42 +63,6 @@ QString grouped(std::optional<double> value, int maxFraction)
     return grouped(DecimalExt::decimal(value), maxFraction);
 }
 
-QString realNumberText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == 0)
-        return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
-
-    // Shortest round-trip digits and the decimal exponent of the first one.
-    const QString scientific = QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
-    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-    QString digits = scientific.left(e);
-    digits.remove(QLatin1Char('.'));
-    const int exponent = scientific.mid(e + 1).toInt();
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e-6 || magnitude >= 1e21) {
-        QString mantissa = digits.left(1);
-        if (digits.size() > 1)
-            mantissa += QLatin1Char('.') + digits.mid(1);
-        return sign + mantissa + QLatin1Char('e') + (exponent >= 0 ? QStringLiteral("+") : QString()) +
-               QString::number(exponent);
-    }
-    QString text;
-    if (exponent < 0) {
-        text = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
-    } else if (digits.size() <= exponent + 1) {
-        text = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0')) + QStringLiteral(".0");
-    } else {
-        text = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
-    }
-    return sign + text;
-}
-
 QString exactDecimalText(const BigRational& value)
 {
     return formatExactDecimal(value);

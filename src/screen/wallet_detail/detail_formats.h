@@ -26,9 +26,6 @@ QString grouped(const BigRational& value, int maxFraction = 3);
 // absent or non-finite value reads as 0.
 QString grouped(std::optional<double> value, int maxFraction = 3);
 
-// The shortest text that reads back as the same value: always with a fractional
-// part (1.0), with an exponent below 10^-6 and from 10^21 up (5e-7, 1e+21).
-QString realNumberText(double value);
 // A plain decimal without grouping or exponent; trailing fraction zeros and a
 // trailing point are dropped (2.0 gives 2).
 QString exactDecimalText(const BigRational& value);

@@ -17,6 +17,7 @@
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
+#include "widget/number_text/number_text.h"
 
 namespace history_detail {
 namespace {
@@ -145,6 +146,15 @@ QString feeText(const HistoryData& row, const CoinServiceInfo& unitCoin)
 QString hexOrZero(const QString& text)
 {
     return QStringLiteral("0x") + hexText(detail_formats::readInteger(text).value_or(0));
+}
+
+// A gas price in the chain's smallest unit, shown in units of 10^9 ("GHUG", "GWEI").
+QString gasPriceText(const QString& gasPrice, const QString& unit)
+{
+    const std::optional<BigRational> price = parseExactDecimal(gasPrice);
+    if (!price)
+        throw std::invalid_argument("not a gas price: " + gasPrice.toStdString());
+    return grouped(*price / pow10(9)) + QLatin1Char(' ') + unit;
 }
 
 // ---- platform chain ------------------------------------------------------------
@@ -348,10 +358,7 @@ QList<Line> platformLines(const Inputs& in, bool qtkBody)
     lines << plain("history_detail_gas",
                    fromTx([](const MainTxContent& t) { return groupedDecimalText(t.gas()); }));
     lines << plain("history_detail_gas_price", fromTx([](const MainTxContent& t) {
-                       const std::optional<BigRational> price = parseExactDecimal(t.gasPrice());
-                       if (!price)
-                           throw std::invalid_argument("not a gas price: " + t.gasPrice().toStdString());
-                       return grouped(*price / pow10(9)) + QStringLiteral(" GHUG");
+                       return gasPriceText(t.gasPrice(), QStringLiteral("GHUG"));
                    }));
     lines << plain("history_detail_used_gas",
                    fromTx([](const MainTxContent& t) { return groupedDecimalText(t.gasUsed()); }));
@@ -440,10 +447,7 @@ template <typename Result> QList<Line> ethereumLines(const Inputs& in, bool erc)
     lines << plain("history_detail_gas",
                    fromItem([](const Result& r) { return groupedDecimalText(r.gas()); }));
     lines << plain("history_detail_gas_price", fromItem([](const Result& r) {
-                       const std::optional<BigRational> price = parseExactDecimal(r.gasPrice());
-                       if (!price)
-                           throw std::invalid_argument("not a gas price: " + r.gasPrice().toStdString());
-                       return grouped(*price / pow10(9)) + QStringLiteral(" GWEI");
+                       return gasPriceText(r.gasPrice(), QStringLiteral("GWEI"));
                    }));
     lines << plain("history_detail_used_gas",
                    fromItem([](const Result& r) { return groupedDecimalText(r.gasUsed()); }));
@@ -474,7 +478,7 @@ template <typename Result> QList<Line> ethereumLines(const Inputs& in, bool erc)
 
 QString btc(qint64 satoshi)
 {
-    return detail_formats::realNumberText(static_cast<double>(satoshi) / 100000000.0);
+    return number_text::shortestDouble(static_cast<double>(satoshi) / 100000000.0);
 }
 
 QString withoutMore(const QString& side)
@@ -554,7 +558,7 @@ QList<Line> bitcoinLines(const Inputs& in)
     const QString recipient = row.recipient.value_or(QString());
     lines << withCopy("history_detail_to", recipient, withoutMore(recipient));
     lines << plain("history_detail_volume", tx ? btc(tx->total() + tx->fees()) + symbol : kMissing);
-    lines << plain("history_detail_amount", detail_formats::realNumberText(row.amount.value_or(0)) + symbol);
+    lines << plain("history_detail_amount", number_text::shortestDouble(row.amount.value_or(0)) + symbol);
     lines << plain("history_detail_fee", tx ? btc(tx->fees()) + symbol : kMissing);
     lines << longLine("history_detail_decode_input_parameters", tx ? displayBtcTx(*tx) : kMissing);
     return lines;

@@ -21,6 +21,7 @@
 #include "utils/number_ext.h"
 #include "utils/web_page_launch.h"
 #include "widget/localization/app_localization.h"
+#include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
@@ -364,7 +365,7 @@ bool WalletDetailModel::isBitcoin() const
 
 QString WalletDetailModel::amountText(std::optional<double> value) const
 {
-    return isBitcoin() ? detail_formats::realNumberText(value.value_or(0)) : detail_formats::grouped(value);
+    return isBitcoin() ? number_text::shortestDouble(value.value_or(0)) : detail_formats::grouped(value);
 }
 
 QString WalletDetailModel::coinName() const

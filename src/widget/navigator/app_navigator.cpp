@@ -79,12 +79,21 @@ QVariantMap AppNavigator::propertiesOf(const QString& route) const
     return properties;
 }
 
-void AppNavigator::completeTop(const QVariant& result)
+void AppNavigator::dropTop(const QVariant& result)
 {
+    m_stack.removeLast();
+    m_arguments.removeLast();
     if (m_pending.isEmpty())
         return;
     if (PendingResult* pending = m_pending.takeLast())
         pending->finish(result);
+}
+
+void AppNavigator::putOnTop(const QString& route, const QVariantMap& arguments, PendingResult* pending)
+{
+    m_stack.append(route);
+    m_arguments.append(arguments);
+    m_pending.append(pending);
 }
 
 QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& route, const QVariantMap& arguments)
@@ -92,9 +101,7 @@ QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& route, const QVaria
     if (!known(route))
         co_return QVariant();
     QPointer<PendingResult> pending = new PendingResult(this);
-    m_stack.append(route);
-    m_arguments.append(arguments);
-    m_pending.append(pending.data());
+    putOnTop(route, arguments, pending.data());
     emit pushRequested(route);
     emit stackChanged();
     co_return co_await awaitResult(pending);
@@ -104,14 +111,9 @@ bool AppNavigator::pushReplacementNamed(const QString& route)
 {
     if (!known(route))
         return false;
-    if (!m_stack.isEmpty()) {
-        m_stack.removeLast();
-        m_arguments.removeLast();
-        completeTop({});
-    }
-    m_stack.append(route);
-    m_arguments.append(QVariantMap());
-    m_pending.append(nullptr);
+    if (!m_stack.isEmpty())
+        dropTop({});
+    putOnTop(route, QVariantMap(), nullptr);
     emit replaceRequested(route);
     emit stackChanged();
     return true;
@@ -121,14 +123,9 @@ bool AppNavigator::restart(const QString& route)
 {
     if (!known(route))
         return false;
-    while (!m_stack.isEmpty()) {
-        m_stack.removeLast();
-        m_arguments.removeLast();
-        completeTop({});
-    }
-    m_stack.append(route);
-    m_arguments.append(QVariantMap());
-    m_pending.append(nullptr);
+    while (!m_stack.isEmpty())
+        dropTop({});
+    putOnTop(route, QVariantMap(), nullptr);
     emit resetRequested(route);
     emit stackChanged();
     return true;
@@ -138,9 +135,7 @@ bool AppNavigator::pop(const QVariant& result)
 {
     if (m_stack.size() <= 1)
         return false;
-    m_stack.removeLast();
-    m_arguments.removeLast();
-    completeTop(result);
+    dropTop(result);
     emit popRequested();
     emit stackChanged();
     return true;

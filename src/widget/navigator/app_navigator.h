@@ -72,7 +72,9 @@ signals:
 private:
     AppNavigator() = default;
     bool known(const QString& route) const;
-    void completeTop(const QVariant& result);
+    // Removes the top entry and hands its awaited result (if any) to the waiting caller.
+    void dropTop(const QVariant& result);
+    void putOnTop(const QString& route, const QVariantMap& arguments, PendingResult* pending);
 
     QStringList m_stack;
     QList<PendingResult*> m_pending; // one per stack entry, null for unawaited entries
