@@ -8,7 +8,6 @@
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
-#include <QQuickStyle>
 
 #include "app/configured_jobs.h"
 #include "screen/notification/notice_preferences.h"
@@ -68,9 +67,10 @@ void MainMaterialApp::registerTypes()
         return;
     done = true;
 
-    // Material controls, coloured from the palette by MainMaterialApp.qml.
-    if (QQuickStyle::name().isEmpty())
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Material controls, coloured from the palette by MainMaterialApp.qml. The style
+    // comes from the bundled qtquickcontrols2.conf, so that a style the user names
+    // (QT_QUICK_CONTROLS_STYLE, -style) still wins: QQuickStyle::name() reports Qt's
+    // own default ("Fusion") as a name, so it cannot tell "none chosen" apart.
 
     const auto shell = [](QQmlEngine* engine, QJSEngine*) {
         MainMaterialApp& app = instance();

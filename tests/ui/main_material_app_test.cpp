@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPalette>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
@@ -155,6 +159,23 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
     EXPECT_EQ(runTask(std::move(edited)), QVariant(1));
 
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(ApplicationWindowTest, ControlsUseTheMaterialStyle)
+{
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    EXPECT_EQ(QQuickStyle::name(), QStringLiteral("Material"));
+
+    // A control of plain QtQuick.Controls, as the screens import it, is Material's:
+    // 48 pixels tall with its 6-pixel insets around the background.
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick.Controls\nButton { text: \"Probe\" }\n",
+                      QUrl(QStringLiteral("qrc:/qml/StyleProbe.qml")));
+    std::unique_ptr<QObject> button(component.create());
+    ASSERT_TRUE(button) << component.errorString().toStdString();
+    EXPECT_EQ(button->property("implicitHeight").toReal(), 48);
+    EXPECT_EQ(button->property("topInset").toReal(), 6);
 }
 
 TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)

@@ -30,6 +30,8 @@ Item {
             text: view.content.glyph
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: view.content.size.width
             color: view.content.color
             horizontalAlignment: Text.AlignHCenter

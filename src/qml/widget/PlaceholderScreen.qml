@@ -79,6 +79,8 @@ StatusBarSupportWidget {
                 text: screen.icon
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 44
                 color: AppTheme.dark ? AppColors.themeColorDark(300) : AppColors.primaryColor
             }

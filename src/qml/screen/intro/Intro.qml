@@ -139,6 +139,8 @@ StatusBarSupportWidget {
             text: parent.glyph
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 32
             color: AppTheme.textTheme.body1.color
         }

@@ -21,6 +21,8 @@ Column {
             text: "close"
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 24
             color: AppTheme.textTheme.body1.color
         }

@@ -93,6 +93,8 @@ Item {
                 text: "check"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 18
                 color: "white"
             }

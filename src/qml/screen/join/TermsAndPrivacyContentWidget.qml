@@ -32,6 +32,8 @@ Item {
             text: "info"
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 24
             color: AppColors.primaryColor
         }
@@ -58,6 +60,8 @@ Item {
                 text: "close"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 color: AppTheme.textTheme.body1.color
             }

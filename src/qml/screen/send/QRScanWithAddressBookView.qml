@@ -105,6 +105,8 @@ Item {
                                 anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
                                 font.family: "Material Icons"
+                                // Icon names are ligatures: the style must not upper-case them.
+                                font.capitalization: Font.MixedCase
                                 font.pixelSize: 22
                                 text: sectionColumn.section === RecipientPickerModel.MySection
                                       ? "account_balance_wallet" : (row.modelData.favorite ? "star" : "star_border")
@@ -153,6 +155,8 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: sectionColumn.section === RecipientPickerModel.FavoriteSection
                                 font.family: "Material Icons"
+                                // Icon names are ligatures: the style must not upper-case them.
+                                font.capitalization: Font.MixedCase
                                 font.pixelSize: 20
                                 text: "edit"
                                 onClicked: picker.rename(row.index)
@@ -172,6 +176,8 @@ Item {
         anchors.bottom: cancelButton.top
         anchors.margins: 12
         font.family: "Material Icons"
+        // Icon names are ligatures: the style must not upper-case them.
+        font.capitalization: Font.MixedCase
         font.pixelSize: 28
         text: "qr_code_scanner"
         onClicked: picker.scanWithCamera()

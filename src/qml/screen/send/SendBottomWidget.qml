@@ -139,6 +139,8 @@ SheetCard {
             objectName: "pickRecipientButton"
             anchors.verticalCenter: parent.verticalCenter
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 22
             text: "person_search"
             ToolTip.visible: hovered
@@ -182,6 +184,8 @@ SheetCard {
             ToolButton {
                 objectName: "feeRefreshButton"
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 18
                 text: "refresh"
                 onClicked: send.refreshFees()

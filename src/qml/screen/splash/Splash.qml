@@ -84,6 +84,8 @@ StatusBarSupportWidget {
                         text: "error_outline"
                         textFormat: Text.PlainText
                         font.family: "Material Icons"
+                        // Icon names are ligatures: the style must not upper-case them.
+                        font.capitalization: Font.MixedCase
                         font.pixelSize: 24
                         color: AppColors.colorRuby
                     }

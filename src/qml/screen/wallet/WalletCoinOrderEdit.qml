@@ -163,6 +163,8 @@ StatusBarSupportWidget {
                     text: "warning"
                     textFormat: Text.PlainText
                     font.family: "Material Icons"
+                    // Icon names are ligatures: the style must not upper-case them.
+                    font.capitalization: Font.MixedCase
                     font.pixelSize: 18
                     color: AppColors.colorBrinkPink
                 }

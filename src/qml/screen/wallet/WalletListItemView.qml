@@ -64,6 +64,8 @@ Item {
         text: "expand_less"
         textFormat: Text.PlainText
         font.family: "Material Icons"
+        // Icon names are ligatures: the style must not upper-case them.
+        font.capitalization: Font.MixedCase
         font.pixelSize: 24
         color: AppTheme.textTheme.caption.color
     }

@@ -48,6 +48,8 @@ Item {
             text: button.icon
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 24
             color: AppTheme.textTheme.headline6.color
         }
@@ -145,6 +147,8 @@ Item {
                     text: "edit"
                     textFormat: Text.PlainText
                     font.family: "Material Icons"
+                    // Icon names are ligatures: the style must not upper-case them.
+                    font.capitalization: Font.MixedCase
                     font.pixelSize: 18
                     color: AppTheme.textTheme.body1.color
                 }

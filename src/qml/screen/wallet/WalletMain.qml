@@ -64,6 +64,8 @@ StatusBarSupportWidget {
                 text: tab.info.icon
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 color: tab.selected ? AppTheme.primaryColor : AppTheme.textTheme.caption.color
             }

@@ -17,6 +17,8 @@ Rectangle {
         text: "expand_less"
         textFormat: Text.PlainText
         font.family: "Material Icons"
+        // Icon names are ligatures: the style must not upper-case them.
+        font.capitalization: Font.MixedCase
         font.pixelSize: 24
         color: "#7a7f8c"
     }
@@ -92,6 +94,8 @@ Rectangle {
             text: "touch_app"
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 32
             color: hint.tint
         }

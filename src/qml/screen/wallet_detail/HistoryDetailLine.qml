@@ -71,6 +71,8 @@ Column {
                 text: root.line.button === 1 ? "content_copy" : "open_in_new"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 16
                 color: AppTheme.dark ? AppColors.themeColorDark(200) : AppColors.primaryColor
             }

@@ -18,6 +18,8 @@ Item {
     component Glyph: Text {
         textFormat: Text.PlainText
         font.family: "Material Icons"
+        // Icon names are ligatures: the style must not upper-case them.
+        font.capitalization: Font.MixedCase
         font.pixelSize: 24
         color: AppTheme.textTheme.body1.color
     }

@@ -43,6 +43,8 @@ StatusBarSupportWidget {
                 text: "arrow_back"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 color: AppTheme.textTheme.headline6.color
             }

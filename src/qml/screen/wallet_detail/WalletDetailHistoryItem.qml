@@ -31,6 +31,8 @@ Item {
             text: row.modelData.icon
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 24
             color: AppColors.whiteColor
         }

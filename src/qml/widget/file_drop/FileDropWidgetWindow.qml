@@ -52,6 +52,8 @@ Rectangle {
                 text: "insert_drive_file"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 64
                 color: AppTheme.textTheme.body1.color
             }
@@ -67,6 +69,8 @@ Rectangle {
                     text: "file_download"
                     textFormat: Text.PlainText
                     font.family: "Material Icons"
+                    // Icon names are ligatures: the style must not upper-case them.
+                    font.capitalization: Font.MixedCase
                     font.pixelSize: 18
                     color: "white"
                 }

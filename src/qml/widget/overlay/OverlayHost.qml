@@ -226,6 +226,8 @@ Item {
                     : OverlayService.kind === OverlayService.Error ? "error" : "info"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 32
                 color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
             }

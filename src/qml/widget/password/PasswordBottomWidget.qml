@@ -87,6 +87,8 @@ SheetCard {
             text: "vpn_key"
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 28
             color: AppTheme.textTheme.body1.color
         }

@@ -62,6 +62,8 @@ Column {
             text: root.obscure ? "visibility" : "visibility_off"
             textFormat: Text.PlainText
             font.family: "Material Icons"
+            // Icon names are ligatures: the style must not upper-case them.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 22
             color: AppTheme.textTheme.caption.color
 

@@ -42,6 +42,8 @@ Item {
                 text: card.icon
                 textFormat: Text.PlainText
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 color: AppTheme.dark ? AppColors.themeColorDark(200) : AppColors.primaryColor
             }
@@ -62,6 +64,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "close"
                 font.family: "Material Icons"
+                // Icon names are ligatures: the style must not upper-case them.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 22
                 onClicked: card.closeRequested()
             }
