@@ -6,11 +6,14 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <QCoro/QCoroTimer>
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
@@ -35,10 +38,12 @@ namespace {
 
 thread_local QString t_instanceId;
 
-// Starts the application element in the window manager's engine. Its deep-link
-// receiver takes its links from the deep-link watch; the window it makes gets the
-// state the start-up asked for.
-void startUi()
+// Starts the application element in the window manager's engine. The window
+// comes first and shows its first frame; the application (controls, screens)
+// is loaded into it on the next turn of the event loop after that frame. Its
+// deep-link receiver takes its links from the deep-link watch; the window gets
+// the state the start-up asked for.
+QCoro::Task<> startUi()
 {
     BackgroundSupport::connectReceiver();
     link_wiring::installLinkDispatch();
@@ -46,13 +51,24 @@ void startUi()
     // The splash's steps, the screens' reloads and the headless engine wait until
     // the window has shown its first frame.
     FirstFrameGate::hold();
-    if (!engine || !MainMaterialApp::start(*engine)) {
+    const QPointer<QQuickWindow> window = engine ? MainMaterialApp::loadWindow(*engine) : nullptr;
+    if (!window) {
         FirstFrameGate::open();
         throw std::runtime_error("The main window could not be loaded.");
     }
-    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
     WindowManager::attachWindow(window);
     FirstFrameGate::openAfterFirstFrame(window);
+    co_await FirstFrameGate::passed();
+    // Not inside the frame's own signal: the loading takes a while.
+    QTimer nextTurn;
+    nextTurn.setSingleShot(true);
+    nextTurn.start(0);
+    co_await nextTurn;
+    // Closed meanwhile: the application is on its way out.
+    if (!window)
+        co_return;
+    if (!MainMaterialApp::loadContent(*window))
+        throw std::runtime_error("The main window could not be loaded.");
 }
 
 QString cborText(const QCborValue& value)
@@ -160,7 +176,7 @@ QCoro::Task<> main(QStringList args)
     LicenseRegistry::addLicense(QStringLiteral("Spoqa Han Sans"),
                                 QStringLiteral("resources/licenses/SpoqaHanSansNeo-LICENSE"));
     // 12.
-    startUi();
+    co_await startUi();
 }
 
 QCoro::Task<> background()

@@ -8,6 +8,8 @@
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include "app/configured_jobs.h"
 #include "screen/notification/notice_preferences.h"
@@ -110,9 +112,24 @@ void MainMaterialApp::registerTypes()
 
 bool MainMaterialApp::start(QQmlApplicationEngine& engine)
 {
+    QQuickWindow* window = loadWindow(engine);
+    return window && loadContent(*window);
+}
+
+QQuickWindow* MainMaterialApp::loadWindow(QQmlApplicationEngine& engine)
+{
     registerTypes();
     engine.load(kMainQml);
-    return !engine.rootObjects().isEmpty();
+    return engine.rootObjects().isEmpty() ? nullptr
+                                          : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+}
+
+bool MainMaterialApp::loadContent(QQuickWindow& window)
+{
+    instance().loadFonts();
+    // The window's loader builds the application at once when activated.
+    window.setProperty("contentActive", true);
+    return window.property("navigator").value<QQuickItem*>() != nullptr;
 }
 
 MainMaterialApp& MainMaterialApp::instance()
@@ -134,16 +151,25 @@ QCoro::Task<> reloadCoinList()
 MainMaterialApp::MainMaterialApp()
 {
     LifecycleState::setCoinListReloader(reloadCoinList);
-    m_fontFamily = loadBundledFont();
-    // Plain texts take the application font; controls take the window's.
-    if (qGuiApp) {
-        QFont font = QGuiApplication::font();
-        font.setFamily(m_fontFamily);
-        QGuiApplication::setFont(font);
-    }
     updateDarkMode();
     if (qGuiApp)
         qGuiApp->installEventFilter(this);
+}
+
+void MainMaterialApp::loadFonts()
+{
+    const QString family = loadBundledFont();
+    // Plain texts and popups take the application font; the other controls take
+    // the application element's, which names the same family.
+    if (qGuiApp && QGuiApplication::font().family() != family) {
+        QFont font = QGuiApplication::font();
+        font.setFamily(family);
+        QGuiApplication::setFont(font);
+    }
+    if (family == m_fontFamily)
+        return;
+    m_fontFamily = family;
+    emit fontFamilyChanged();
 }
 
 void MainMaterialApp::attachEngine(QQmlEngine* engine)

@@ -9,15 +9,18 @@
 
 class QQmlApplicationEngine;
 class QQmlEngine;
+class QQuickWindow;
 
 // The application shell: the window (qrc:/qml/Main.qml) hosts MainMaterialApp.qml,
 // which builds, from the outside in, the deep-link receiver, the application
 // with its light and dark themes and locales, the app-lock layer, and the
 // navigator with the route table (AppNavigator), starting at "/" (the splash).
 //
-// Starting the UI: load qrc:/qml/Main.qml into a QQmlApplicationEngine, or call
-// MainMaterialApp::start(engine), which does the same. The QML types (module
-// "Pexlo" 1.0) are registered when the Qt application is created.
+// Starting the UI: MainMaterialApp::start(engine) loads the window
+// (qrc:/qml/Main.qml) with the application in it. The shell instead loads the
+// window alone (loadWindow), lets it show its first frame, then loads the
+// application into it (loadContent). The QML types (module "Pexlo" 1.0) are
+// registered when the Qt application is created.
 //
 // Deep links: SchemeHandleableWidget::deliver(link) (widget/scheme_handleable_widget.h).
 //
@@ -28,7 +31,7 @@ class MainMaterialApp : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontFamilyChanged)
     Q_PROPERTY(QString initialRoute READ initialRoute CONSTANT)
 
 public:
@@ -38,11 +41,19 @@ public:
 
     // Registers the QML types; done once per process, when the application is made.
     static void registerTypes();
-    // Loads the window into the engine. False when it could not be built.
+    // Loads the window with the application in it. False when either could not be built.
     static bool start(QQmlApplicationEngine& engine);
+    // Loads the window alone (it shows the splash's logo); null when it could not be built.
+    static QQuickWindow* loadWindow(QQmlApplicationEngine& engine);
+    // Loads the application into a window from loadWindow(). False when it could not be built.
+    static bool loadContent(QQuickWindow& window);
 
-    // This engine's shell object, made on first use (with its fonts loaded).
+    // This engine's shell object, made on first use.
     static MainMaterialApp& instance();
+    // Loads the bundled fonts (once per process) and makes their family the
+    // application's font. Done before the application's screens load; the bare
+    // window before them needs no text.
+    void loadFonts();
 
     bool darkMode() const { return m_darkMode; }
     Brightness brightness() const { return m_darkMode ? Brightness::Dark : Brightness::Light; }
@@ -63,6 +74,7 @@ public:
 
 signals:
     void darkModeChanged();
+    void fontFamilyChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,5 @@
 #include "sheet_window_fixture.h"
+#include "app/main_material_app.h"
 
 #include <stdexcept>
 
@@ -51,6 +52,8 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name)
 
 SheetWindow::SheetWindow()
 {
+    // The bundled font, as the application loads it before its screens.
+    MainMaterialApp::instance().loadFonts();
     m_engine.loadData(kHostQml, QUrl(QStringLiteral("qrc:/tests/SheetHost.qml")));
     if (m_engine.rootObjects().isEmpty())
         throw std::runtime_error("sheet host did not load");

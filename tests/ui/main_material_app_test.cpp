@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -176,6 +178,51 @@ TEST_F(ApplicationWindowTest, ControlsUseTheMaterialStyle)
     ASSERT_TRUE(button) << component.errorString().toStdString();
     EXPECT_EQ(button->property("implicitHeight").toReal(), 48);
     EXPECT_EQ(button->property("topInset").toReal(), 6);
+}
+
+TEST_F(ApplicationWindowTest, WindowShowsBeforeTheApplicationIsLoadedIntoIt)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = MainMaterialApp::loadWindow(engine);
+    ASSERT_TRUE(window);
+    // The bare window draws its first frame in the theme's colour, with no screen yet.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_FALSE(window->grabWindow().isNull());
+    EXPECT_EQ(window->color(), QColor::fromRgba(AppColors::backgroundColor));
+    EXPECT_EQ(window->property("navigator").value<QQuickItem*>(), nullptr);
+
+    ASSERT_TRUE(MainMaterialApp::loadContent(*window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Retry")); }));
+    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
+
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// Popups take their colours from the window, not from the element they are
+// declared in, and their font from the application's: the window carries the
+// theme in force from the start and follows it, and the bundled font is the
+// application's before the first popup is made.
+TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
+{
+    for (bool dark : {true, false}) {
+        quick_find::useTheme(dark);
+        QTest::qWait(0);
+        QQmlApplicationEngine engine;
+        ASSERT_TRUE(MainMaterialApp::start(engine));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_EQ(MainMaterialApp::instance().darkMode(), dark);
+        auto* popup = window->findChild<QObject*>(QStringLiteral("screenLock"));
+        ASSERT_TRUE(popup && popup->inherits("QQuickPopup"));
+        const QQmlProperty windowTheme(window, QStringLiteral("Material.theme"), qmlContext(popup));
+        ASSERT_TRUE(windowTheme.isValid());
+        EXPECT_EQ(windowTheme.read().toInt(), dark ? 1 : 0) << (dark ? "dark" : "light");
+        EXPECT_EQ(popup->property("font").value<QFont>().family(), MainMaterialApp::instance().fontFamily());
+
+        quick_find::useTheme(!dark);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowTheme.read().toInt() == (dark ? 0 : 1); }));
+    }
+    EXPECT_FALSE(MainMaterialApp::instance().fontFamily().isEmpty());
 }
 
 TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)

@@ -14,7 +14,7 @@ Item {
 
     objectName: "termsSheet"
     // As tall as the sheet may be: the text scrolls inside.
-    implicitHeight: ApplicationWindow.window ? ApplicationWindow.window.height : 780
+    implicitHeight: Window.window ? Window.window.height : 780
     height: parent ? parent.height : implicitHeight
 
     Item {
