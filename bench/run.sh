@@ -43,6 +43,10 @@ for program in "$bench_dir"/*_bench; do
     status=1
     continue
   fi
+  # A filter that matches none of a program's benchmarks leaves no report.
+  if [ ! -s "$json" ]; then
+    continue
+  fi
   python3 - "$json" <<'PY' || status=1
 import json, sys
 
