@@ -6,10 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QCameraDevice>
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QMediaDevices>
 #include <QObject>
 #include <QQmlEngine>
 
@@ -29,6 +27,7 @@
 #include "widget/file_drop/keystore_export_app_context.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
+#include "widget/qr/qr_camera.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
 
 namespace {
@@ -137,7 +136,7 @@ WalletSheetServices walletServices()
         // No configuration yet: the sheets show empty lists.
     }
     services.mainnet = network() == Network::MAIN_NET;
-    services.cameraAvailable = [] { return !QMediaDevices::videoInputs().isEmpty(); };
+    services.cameraAvailable = &QrCamera::hasCamera;
     return services;
 }
 

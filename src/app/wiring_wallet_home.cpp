@@ -1,9 +1,7 @@
 // Wires the wallet home screens (main screen, wallet list, coin order editor)
 // to this engine's configuration, jobs, overlays and deep-link hand-over.
-#include <QCameraDevice>
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QMediaDevices>
 #include <QUrl>
 
 #include "app/app_background_support.h"
@@ -21,6 +19,7 @@
 #include "widget/file_drop/file_drop_widget_window.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/qr/qr_camera.h"
 
 namespace {
 
@@ -125,7 +124,7 @@ WalletHomeServices makeServices()
     services.findScheme = [](QStringList texts) { return pexlo::findScheme(texts); };
     services.storePendingLink = &storePendingLink;
     services.startDeliverWatch = &startDeliverWatch;
-    services.hasCamera = [] { return !QMediaDevices::videoInputs().isEmpty(); };
+    services.hasCamera = &QrCamera::hasCamera;
     return services;
 }
 

@@ -54,6 +54,12 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
         QDir(root.filePath("lib")).entryList({"libApp.so"}, QDir::Files) +
         QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({"libApp.so"}, QDir::Files);
     EXPECT_FALSE(libs.isEmpty());
+    // The camera scanner's library, which the wallet loads from beside libApp.so.
+    for (const QString& folder : {QStringLiteral("lib"), QStringLiteral("lib/x86_64-linux-gnu")}) {
+        if (QFileInfo::exists(root.filePath(folder + "/libApp.so")))
+            EXPECT_TRUE(QFileInfo::exists(root.filePath(folder + "/libPexloScanner.so")))
+                << folder.toStdString();
+    }
 
     // The desktop entry is valid, claims the wallet's scheme and never https.
     const QString desktop = root.filePath("share/applications/com.pexlo.wallet.desktop");
@@ -104,16 +110,17 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
 
     const ToolRun contents = run("dpkg-deb", {"-c", deb});
     ASSERT_EQ(contents.exitCode, 0);
-    for (const char* path :
-         {"./usr/bin/Pexlo", "libApp.so", "./usr/share/applications/com.pexlo.wallet.desktop",
-          "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
-          "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
+    for (const char* path : {"./usr/bin/Pexlo", "libApp.so", "libPexloScanner.so",
+                             "./usr/share/applications/com.pexlo.wallet.desktop",
+                             "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
+                             "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
         EXPECT_TRUE(contents.output.contains(path)) << path << "\n" << contents.output.toStdString();
 
     const ToolRun info = run("dpkg-deb", {"-I", deb});
     ASSERT_EQ(info.exitCode, 0);
     for (const char* dependency :
-         {"libqt6quick6", "libsecp256k1", "libscrypt0", "qml6-module-qtquick-controls", "qt6-qpa-plugins"})
+         {"libqt6quick6", "libsecp256k1", "libscrypt0", "qml6-module-qtquick-controls", "qt6-qpa-plugins",
+          "libqt6multimedia6", "qml6-module-qtmultimedia"})
         EXPECT_TRUE(info.output.contains(dependency)) << dependency << "\n" << info.output.toStdString();
     EXPECT_TRUE(info.output.contains("postinst"));
 }

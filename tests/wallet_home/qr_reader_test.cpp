@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
+#include "scanner/qr_scan_frames.h"
 #include "screen/wallet/wallet_list_view_state.h"
 #include "wallet_home/qr_images.h"
 #include "wallet_home/wallet_home_fixture.h"
@@ -222,7 +224,12 @@ QVideoFrame frameOf(const QImage& picture)
 
 TEST(QrScanFrames, TheFirstQrCodeClosesTheScannerOnce)
 {
+    // The camera's frames reach the scanner through the sink, as from the view.
     QrScanView scanner;
+    QVideoSink sink;
+    QrScanFrames frames;
+    frames.setScanner(&scanner);
+    frames.setVideoSink(&sink);
     QSignalSpy finished(&scanner, &QrScanView::finished);
     QSignalSpy read(&scanner, &QrScanView::barcodeRead);
     const auto waitUntilIdle = [](const QrScanView& view) { return waitUntil([&] { return !view.busy(); }); };
@@ -230,25 +237,46 @@ TEST(QrScanFrames, TheFirstQrCodeClosesTheScannerOnce)
     empty.fill(Qt::darkGray);
 
     // A frame without a code, then a product barcode: scanning goes on.
-    scanner.handleFrame(frameOf(empty));
+    sink.setVideoFrame(frameOf(empty));
     ASSERT_TRUE(waitUntilIdle(scanner));
-    scanner.handleFrame(frameOf(qr_images::productBarcode()));
+    sink.setVideoFrame(frameOf(qr_images::productBarcode()));
     ASSERT_TRUE(waitUntilIdle(scanner));
     EXPECT_EQ(finished.size(), 0);
     EXPECT_FALSE(scanner.paused());
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read.first().at(0).toString(), QStringLiteral("EAN-13"));
 
-    scanner.handleFrame(frameOf(qr_images::qrCode(QStringLiteral("type=login;id=7"), 5, 480)));
+    sink.setVideoFrame(frameOf(qr_images::qrCode(QStringLiteral("type=login;id=7"), 5, 480)));
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(finished.first().at(0).toString(),
               QStringLiteral("ruvelant://extinterface?payload=type%3Dlogin%3Bid%3D7"));
     EXPECT_TRUE(scanner.closed());
 
-    // Later codes and a cancel are dropped.
+    // Later frames, codes and a cancel are dropped.
+    sink.setVideoFrame(frameOf(qr_images::qrCode(QStringLiteral("again"), 5, 480)));
+    EXPECT_FALSE(scanner.busy());
     scanner.handleScan({QStringLiteral("QRCode"), QStringLiteral("again")});
     scanner.cancel();
     EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(read.size(), 2);
+}
+
+TEST(QrScanFrames, AFrameArrivingWhileOneIsSearchedIsDropped)
+{
+    QrScanView scanner;
+    QrScanFrames frames;
+    frames.setScanner(&scanner);
+    QSignalSpy finished(&scanner, &QrScanView::finished);
+    QSignalSpy read(&scanner, &QrScanView::barcodeRead);
+    QImage empty(320, 240, QImage::Format_RGB32);
+    empty.fill(Qt::darkGray);
+
+    frames.handleFrame(frameOf(empty));
+    ASSERT_TRUE(scanner.busy());
+    frames.handleFrame(frameOf(qr_images::qrCode(QStringLiteral("dropped"), 5, 480)));
+    ASSERT_TRUE(waitUntil([&] { return !scanner.busy(); }));
+    EXPECT_EQ(read.size(), 0);
+    EXPECT_EQ(finished.size(), 0);
 }
 
 TEST(QrScanFrames, CancelClosesWithoutAResult)

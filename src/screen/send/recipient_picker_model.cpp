@@ -14,6 +14,7 @@
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/qr/qr_camera.h"
 
 namespace {
 void registerTypes()
@@ -358,8 +359,10 @@ void RecipientPickerModel::scanWithCamera()
 
 QCoro::Task<> runScan(QPointer<RecipientPickerModel> self)
 {
-    const QVariant result =
-        co_await OverlayService::instance().showBottomSheet(QUrl(RecipientPickerModel::kScanner));
+    const QUrl view = QrCamera::view();
+    if (view.isEmpty())
+        co_return;
+    const QVariant result = co_await OverlayService::instance().showBottomSheet(view);
     if (!self || result.typeId() != QMetaType::QString || result.toString().isEmpty())
         co_return;
     emit self->scanned(RecipientPickerModel::scannedText(result.toString()));

@@ -48,7 +48,6 @@ public:
     enum Section { MySection, FavoriteSection, RecentSection };
     Q_ENUM(Section)
     static inline const QString kPage = QStringLiteral("qrc:/qml/screen/send/QRScanWithAddressBookView.qml");
-    static inline const QString kScanner = QStringLiteral("qrc:/qml/widget/qr/QRScanView.qml");
     static inline const QString kRenameSheet =
         QStringLiteral("qrc:/qml/widget/edit/TextEditBottomWidget.qml");
 

@@ -8,6 +8,7 @@
 #include "utils/end_with_checker.h"
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/qr/qr_camera.h"
 #include "widget/qr/qr_file_reader.h"
 
 namespace {
@@ -274,8 +275,10 @@ void WalletListViewState::scanQrCamera()
         this,
         [](WalletListViewState* self) -> QCoro::Task<> {
             QPointer<WalletListViewState> guard(self);
-            const QVariant result = co_await OverlayService::instance().showBottomSheet(
-                QUrl(QStringLiteral("qrc:/qml/widget/qr/QRScanView.qml")));
+            const QUrl view = QrCamera::view();
+            if (view.isEmpty())
+                co_return;
+            const QVariant result = co_await OverlayService::instance().showBottomSheet(view);
             if (guard)
                 co_await guard->deliverScannedText(result.isNull() ? QString() : result.toString());
         },

@@ -3,8 +3,6 @@
 #include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <ZXing/ReadBarcode.h>
@@ -53,25 +51,6 @@ QrScanView::QrScanView(QObject* parent) : QObject(parent) {}
 
 QrScanView::~QrScanView() = default;
 
-void QrScanView::setVideoSink(QVideoSink* sink)
-{
-    if (sink == m_sink)
-        return;
-    if (m_sink)
-        disconnect(m_sink, nullptr, this, nullptr);
-    m_sink = sink;
-    if (m_sink)
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, &QrScanView::handleFrame);
-    emit videoSinkChanged();
-}
-
-void QrScanView::handleFrame(const QVideoFrame& frame)
-{
-    if (m_busy || m_paused || m_closed || !frame.isValid())
-        return;
-    handleImage(frame.toImage());
-}
-
 void QrScanView::handleImage(const QImage& image)
 {
     if (m_busy || m_paused || m_closed || image.isNull())
@@ -113,8 +92,6 @@ void QrScanView::close(const QVariant& result)
     if (m_closed)
         return;
     m_closed = true;
-    if (m_sink)
-        disconnect(m_sink, nullptr, this, nullptr);
     emit finished(result);
 }
 

@@ -4,22 +4,18 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include <QVideoFrame>
-#include <QVideoSink>
-
-// The camera QR scanner's logic (QRScanView.qml shows the camera and the cancel
-// button). Camera frames arrive through `videoSink`; each is searched for a
-// barcode on a worker while the scanner runs. A barcode that is not a QR code is
-// ignored and scanning goes on; the first QR code closes the scanner with its
-// text, a text without a URI scheme wrapped into the external-interface link.
-// The scanner closes at most once: a later code or cancel is dropped.
+// The camera QR scanner's logic (QRScanView.qml of the scanner library shows the
+// camera and the cancel button; see widget/qr/qr_camera.h). Camera frames arrive
+// as pictures through `handleImage`; each is searched for a barcode on a worker
+// while the scanner runs. A barcode that is not a QR code is ignored and scanning
+// goes on; the first QR code closes the scanner with its text, a text without a
+// URI scheme wrapped into the external-interface link. The scanner closes at most
+// once: a later code or cancel is dropped.
 class QrScanView : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
     Q_PROPERTY(bool closed READ closed NOTIFY finished)
 
@@ -44,8 +40,6 @@ public:
     explicit QrScanView(QObject* parent = nullptr);
     ~QrScanView() override;
 
-    QVideoSink* videoSink() const { return m_sink; }
-    void setVideoSink(QVideoSink* sink);
     bool paused() const { return m_paused; }
     bool closed() const { return m_closed; }
     // A frame is being searched.
@@ -53,7 +47,6 @@ public:
 
     // One camera frame; dropped while a frame is being searched or the
     // scanner is paused or closed.
-    void handleFrame(const QVideoFrame& frame);
     void handleImage(const QImage& image);
     // A barcode was read: pause, log, ignore it unless it is a QR code (resume
     // at once), otherwise close with its result text.
@@ -62,7 +55,6 @@ public:
     Q_INVOKABLE void cancel();
 
 signals:
-    void videoSinkChanged();
     void pausedChanged();
     // A barcode was read (any symbology), before it is examined.
     void barcodeRead(const QString& format, const QString& text);
@@ -73,7 +65,6 @@ private:
     void close(const QVariant& result);
     void setPaused(bool paused);
 
-    QPointer<QVideoSink> m_sink;
     bool m_busy = false;
     bool m_paused = false;
     bool m_closed = false;

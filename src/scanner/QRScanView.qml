@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import Pexlo 1.0
-import "../"
+import Pexlo.Scanner
 
 // The camera QR scanner, shown in a bottom sheet: the camera fills it, a
 // square cut-out marks where the code goes, and "cancel" closes it without a
-// result. The first QR code closes it with its text (QrScanModel).
+// result. The first QR code closes it with its text (QrScanModel, fed with the
+// camera's frames by QrScanFrames).
 Item {
     id: page
     objectName: "qrScanView"
@@ -16,11 +17,15 @@ Item {
 
     QrScanModel {
         id: scanner
-        videoSink: output.videoSink
         onFinished: (result) => {
             camera.stop()
             OverlayService.close(page.overlayId, result)
         }
+    }
+
+    QrScanFrames {
+        scanner: scanner
+        videoSink: output.videoSink
     }
 
     CaptureSession {

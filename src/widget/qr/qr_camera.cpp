@@ -1,0 +1,53 @@
+#include "widget/qr/qr_camera.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+#include "utils/log_print.h"
+
+namespace QrCamera {
+
+QString libraryPath()
+{
+    // The folder of the library this function is part of (libApp.so, in the
+    // build tree and once installed alike).
+    Dl_info info{};
+    QString folder;
+    if (dladdr(reinterpret_cast<const void*>(&libraryPath), &info) != 0 && info.dli_fname)
+        folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QDir(folder).filePath(QStringLiteral("libPexloScanner.so"));
+}
+
+QrCameraPlugin* plugin()
+{
+    static QrCameraPlugin* loaded = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Never unloaded: the QML types and views it registers stay in use.
+        auto* loader = new QPluginLoader(libraryPath());
+        loader->setLoadHints(QLibrary::PreventUnloadHint);
+        loaded = qobject_cast<QrCameraPlugin*>(loader->instance());
+        if (!loaded)
+            logPrint(QStringLiteral("qr camera unavailable: ") + loader->errorString());
+    });
+    return loaded;
+}
+
+bool hasCamera()
+{
+    QrCameraPlugin* camera = plugin();
+    return camera && camera->hasCamera();
+}
+
+QUrl view()
+{
+    QrCameraPlugin* camera = plugin();
+    return camera ? camera->view() : QUrl();
+}
+
+} // namespace QrCamera
