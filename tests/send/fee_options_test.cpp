@@ -199,15 +199,53 @@ TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)
     EXPECT_GE(*resized - *result.transferGas, 145); // one more signed input
     EXPECT_LE(*resized - *result.transferGas, 150);
 
-    EXPECT_EQ(FeeService::bitcoinAmount("0.001"), 100000);
-    EXPECT_EQ(FeeService::bitcoinAmount("1,000"), 0); // grouping does not read here
-    EXPECT_EQ(FeeService::bitcoinAmount("0.000000019"), 1);
+    // A grouped amount is sized like the same amount typed without grouping (both
+    // need the two inputs), as the send reads it.
+    FeeRequest grouped = changed;
+    grouped.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    grouped.amountText = "1,000";
+    FeeRequest plain = grouped;
+    plain.amountText = "1000";
+    const auto groupedSize = runTask(service.resizeBitcoin(grouped, 20));
+    const auto plainSize = runTask(service.resizeBitcoin(plain, 20));
+    ASSERT_TRUE(groupedSize && plainSize);
+    EXPECT_LE(ruv_web3::BigInt(*groupedSize - *plainSize).convert_to<long long>(), 2);
+    EXPECT_GE(ruv_web3::BigInt(*groupedSize - *plainSize).convert_to<long long>(), -2);
 
     // Outputs that cannot be read end the load with its own status.
     provider.on("/v1/btc/main/addrs/" + myAddress,
                 [](const Request&) { return Reply::json(QJsonObject{}, 500); });
     EXPECT_EQ(load(service).status, Status::OutputsUnreadable);
     EXPECT_TRUE(service.current().options.empty()) << "each load starts from an empty list";
+}
+
+// The amount text in satoshi, read in the sheet's locale as the send reads it.
+TEST(FeeOptionsAmount, BitcoinAmountReadsLikeTheSend)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case {
+        QString text;
+        QLocale locale;
+        BigInt satoshi;
+    };
+    const Case cases[] = {
+        {"0.001", english, 100000},
+        {"1,000", english, BigInt("100000000000")},
+        {"1,000.5", english, BigInt("100050000000")},
+        {"12,345,678.12345678", english, BigInt("1234567812345678")},
+        {" 2.5 ", english, 250000000},
+        {"1,000.5", korean, BigInt("100050000000")},
+        {"1.000,5", german, BigInt("100050000000")},
+        {"0.000000019", english, 2}, // past eight digits: rounded as the send rounds
+        {"", english, 0},
+        {"abc", english, 0},
+        {"-1", english, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FeeService::bitcoinAmount(c.text, c.locale), c.satoshi)
+            << c.text.toStdString() << " " << c.locale.name().toStdString();
 }
 
 TEST_F(FeeOptionsTest, OlderLoadsNeverApplyAndLoadsAreNotDoubled)

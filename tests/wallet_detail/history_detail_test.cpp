@@ -315,6 +315,51 @@ TEST(HistoryDetail, EtherAndErc20)
         << token.lines[13].value.toStdString();
 }
 
+// The gas price keeps every digit it has: sub-gwei and fractional prices are
+// never rounded away.
+TEST(HistoryDetail, GasPriceShowsAllItsDigits)
+{
+    useEnglish();
+    struct Case {
+        CoinServiceInfo coin;
+        QString gasPrice; // in the smallest unit
+        QString shown;
+    };
+    const Case cases[] = {
+        {etherCoin(), "20000000000", "20 GWEI"},
+        {etherCoin(), "123400", "0.0001234 GWEI"},
+        {etherCoin(), "1234560000", "1.23456 GWEI"},
+        {etherCoin(), "1", "0.000000001 GWEI"},
+        {etherCoin(), "1000000001", "1.000000001 GWEI"},
+        {etherCoin(), "1234567890123456789", "1,234,567,890.123456789 GWEI"},
+        {etherCoin(), "0", "0 GWEI"},
+        {ercCoin(), "1500", "0.0000015 GWEI"},
+        {ruvCoin(), "1000000000", "1 GHUG"},
+        {ruvCoin(), "1234560000", "1.23456 GHUG"},
+        {ruvCoin(), "100", "0.0000001 GHUG"},
+        {ruvCoin(), "2500000000000", "2,500 GHUG"},
+        {tokenCoin(), "1500", "0.0000015 GHUG"},
+    };
+    for (const Case& c : cases) {
+        const bool platform = c.coin.currencyId.startsWith("00");
+        QJsonObject record;
+        if (platform) {
+            record = platformRecord();
+        } else {
+            record =
+                QJsonObject{{"blockNumber", "12"}, {"nonce", "5"},   {"from", kEth},       {"to", kOtherEth},
+                            {"value", "0"},        {"gas", "21000"}, {"gasUsed", "21000"}, {"input", "0x"}};
+        }
+        record["gasPrice"] = c.gasPrice;
+        const HistoryData row = historyRow(c.coin.currencyId, "0xg", kRuvId.mid(2), kOtherRuvId.mid(2), 1, 0,
+                                           1, QString(), json(record));
+        const Sheet sheet = presentRow(platform ? ruvCoin() : etherCoin(), c.coin, row);
+        ASSERT_GT(sheet.lines.size(), 9) << c.gasPrice.toStdString();
+        EXPECT_EQ(sheet.lines[9].labelKey, QStringLiteral("history_detail_gas_price"));
+        EXPECT_EQ(sheet.lines[9].value, c.shown) << c.gasPrice.toStdString();
+    }
+}
+
 QJsonObject bitcoinRecord(const QString& blockHash, int confirmations)
 {
     const QJsonObject input{{"prev_hash", "p0"},

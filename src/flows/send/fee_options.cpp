@@ -244,10 +244,11 @@ QCoro::Task<FeeLoadResult> FeeService::load(FeeRequest request)
         if (!size)
             throw btc::APINotResponding();
         result.transferGas = *size;
-        logPrint(consoleMagenta(QStringLiteral("calcAmount : %1, recommendFees : %2, calcBytes : %3")
-                                    .arg(QString::fromStdString(bitcoinAmount(request.amountText).str()))
-                                    .arg(fees.hourFee())
-                                    .arg(QString::fromStdString(size->str()))));
+        logPrint(consoleMagenta(
+            QStringLiteral("calcAmount : %1, recommendFees : %2, calcBytes : %3")
+                .arg(QString::fromStdString(bitcoinAmount(request.amountText, request.locale).str()))
+                .arg(fees.hourFee())
+                .arg(QString::fromStdString(size->str()))));
         result.options.append(
             FeeEstimateInfo(43200, QStringLiteral("wallet_send_fee_low"), fees.lowFee(), 0, 8));
         result.options.append(FeeEstimateInfo(3600, kNormal, fees.hourFee(), 0, 8));
@@ -262,20 +263,20 @@ QCoro::Task<FeeLoadResult> FeeService::load(FeeRequest request)
     co_return result;
 }
 
-BigInt FeeService::bitcoinAmount(const QString& amountText)
+BigInt FeeService::bitcoinAmount(const QString& amountText, const QLocale& locale)
 {
-    // A plain decimal only: a text with grouping separators reads as 0 here.
-    const auto exact = parseExactDecimal(amountText.trimmed());
-    if (!exact || *exact < 0)
+    try {
+        const BigInt satoshi = ValueConverter::decimalStringToBigInt(amountText, 8, locale);
+        return satoshi < 0 ? BigInt(0) : satoshi;
+    } catch (const std::exception&) {
         return 0;
-    const BigRational satoshi = *exact * BigRational(pow10(8));
-    return BigInt(numerator(satoshi) / denominator(satoshi));
+    }
 }
 
 QCoro::Task<std::optional<BigInt>> FeeService::sizeBitcoin(FeeRequest request, qint64 feeRate)
 {
     const bool isMainNet = m_services.network == Network::MAIN_NET;
-    const BigInt amount = bitcoinAmount(request.amountText);
+    const BigInt amount = bitcoinAmount(request.amountText, request.locale);
     if (amount > BigInt(std::numeric_limits<qint64>::max() / 2))
         co_return std::nullopt;
     const qint64 satoshi = amount.convert_to<qint64>();

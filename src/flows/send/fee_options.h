@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -90,6 +91,8 @@ struct FeeRequest {
     // that does not read counts as 0, an empty recipient as a throw-away address.
     QString amountText;
     QString recipientText;
+    // The locale the amount was typed in (its grouping and decimal separators).
+    QLocale locale = QLocale();
 };
 
 struct FeeLoadResult {
@@ -138,9 +141,9 @@ public:
     // followed by "/json/ethgasAPI.json".
     static QString gasStationUrl();
 
-    // The sheet's amount text read as a plain decimal number of bitcoins, in
-    // satoshi (cut to whole satoshi); 0 when it does not read.
-    static ruv_web3::BigInt bitcoinAmount(const QString& amountText);
+    // The sheet's amount text in bitcoins, read as the send reads it (the locale's
+    // grouping allowed), in satoshi; 0 when it does not read or is negative.
+    static ruv_web3::BigInt bitcoinAmount(const QString& amountText, const QLocale& locale = QLocale());
 
 private:
     QCoro::Task<FeeLoadResult> load(FeeRequest request);

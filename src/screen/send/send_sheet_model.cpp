@@ -375,8 +375,8 @@ QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
     // The service lives as long as the sheet; a load that the sheet's end
     // cancelled comes back Stale and is not applied.
     const std::shared_ptr<send_flow::FeeService> service = self->m_feeService;
-    send_flow::FeeRequest request{self->m_coin, *self->m_keystore, *self->m_selectedKeystore,
-                                  self->m_amountText, self->m_recipientText};
+    send_flow::FeeRequest request{self->m_coin,       *self->m_keystore,     *self->m_selectedKeystore,
+                                  self->m_amountText, self->m_recipientText, currentLocale()};
     const send_flow::FeeLoadResult result = co_await service->takeRecommendFee(std::move(request));
     if (!self)
         co_return false;

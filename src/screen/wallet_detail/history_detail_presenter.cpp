@@ -148,13 +148,18 @@ QString hexOrZero(const QString& text)
     return QStringLiteral("0x") + hexText(detail_formats::readInteger(text).value_or(0));
 }
 
-// A gas price in the chain's smallest unit, shown in units of 10^9 ("GHUG", "GWEI").
+// A gas price in the chain's smallest unit, shown in units of 10^9 ("GHUG", "GWEI")
+// with every fraction digit it has: 1234 gives 0.000001234, never a rounded 0.
 QString gasPriceText(const QString& gasPrice, const QString& unit)
 {
     const std::optional<BigRational> price = parseExactDecimal(gasPrice);
     if (!price)
         throw std::invalid_argument("not a gas price: " + gasPrice.toStdString());
-    return grouped(*price / pow10(9)) + QLatin1Char(' ') + unit;
+    const BigRational shown = *price / pow10(9);
+    const QString exact = detail_formats::exactDecimalText(shown);
+    const qsizetype point = exact.indexOf(QLatin1Char('.'));
+    const int fractionDigits = point < 0 ? 0 : static_cast<int>(exact.size() - point - 1);
+    return grouped(shown, fractionDigits) + QLatin1Char(' ') + unit;
 }
 
 // ---- platform chain ------------------------------------------------------------
