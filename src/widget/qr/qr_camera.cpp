@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -25,16 +23,16 @@ QString libraryPath()
 
 QrCameraPlugin* plugin()
 {
-    static QrCameraPlugin* loaded = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Never unloaded: the QML types and views it registers stay in use.
-        auto* loader = new QPluginLoader(libraryPath());
-        loader->setLoadHints(QLibrary::PreventUnloadHint);
-        loaded = qobject_cast<QrCameraPlugin*>(loader->instance());
-        if (!loaded)
-            logPrint(QStringLiteral("qr camera unavailable: ") + loader->errorString());
-    });
+    // Loaded once and never unloaded: the QML types and views it registers stay
+    // in use. The loader lives as long as the program, not on the heap.
+    static QrCameraPlugin* const loaded = [] {
+        static QPluginLoader loader(libraryPath());
+        loader.setLoadHints(QLibrary::PreventUnloadHint);
+        auto* instance = qobject_cast<QrCameraPlugin*>(loader.instance());
+        if (!instance)
+            logPrint(QStringLiteral("qr camera unavailable: ") + loader.errorString());
+        return instance;
+    }();
     return loaded;
 }
 
