@@ -60,10 +60,7 @@ QCoro::Task<> startUi()
     FirstFrameGate::openAfterFirstFrame(window);
     co_await FirstFrameGate::passed();
     // Not inside the frame's own signal: the loading takes a while.
-    QTimer nextTurn;
-    nextTurn.setSingleShot(true);
-    nextTurn.start(0);
-    co_await nextTurn;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     // Closed meanwhile: the application is on its way out.
     if (!window)
         co_return;

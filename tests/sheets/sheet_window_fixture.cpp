@@ -1,5 +1,4 @@
 #include "sheet_window_fixture.h"
-#include "app/main_material_app.h"
 
 #include <stdexcept>
 
@@ -8,7 +7,9 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "app/main_material_app.h"
 #include "common/event_wait.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "widget/overlay/overlay_service.h"
@@ -37,17 +38,6 @@ ApplicationWindow {
 }
 )";
 
-QQuickItem* findVisible(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findVisible(child, name))
-            return found;
-    return nullptr;
-}
 } // namespace
 
 SheetWindow::SheetWindow()
@@ -75,9 +65,9 @@ QQuickItem* SheetWindow::find(const QString& objectName, int ms) const
     QQuickItem* found = nullptr;
     waitUntil(
         [&] {
-            found = findVisible(m_window->contentItem(), objectName);
+            found = quick_find::findItem(m_window->contentItem(), objectName);
             if (!found)
-                found = findVisible(m_window->contentItem()->parentItem(), objectName);
+                found = quick_find::findItem(m_window->contentItem()->parentItem(), objectName);
             return found != nullptr;
         },
         ms);

@@ -105,23 +105,12 @@ protected:
         g_testEnded = true;
     }
 
-    // Searches the visual item tree (list delegates are not QObject children).
-    static QQuickItem* findItem(QQuickItem* from, const QString& name)
-    {
-        if (from->objectName() == name && from->isVisible())
-            return from;
-        for (QQuickItem* child : from->childItems()) {
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem* item(const QString& name)
     {
         QQuickItem* found = nullptr;
         waitUntil(
             [&] {
-                found = findItem(window->contentItem(), name);
+                found = quick_find::findItem(window->contentItem(), name);
                 return found && found->isVisible() && found->width() > 0;
             },
             5000);
