@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QResource>
 
 #include "app/configured_jobs.h"
 #include "screen/notification/notice_preferences.h"
@@ -35,6 +36,21 @@ template <typename T> QObject* shared(T& object)
     return &object;
 }
 
+// Adds one bundled font to the process's font database. A font stored in the
+// resources uncompressed is handed over in place: FreeType reads it from the
+// mapped library, and only the pages it touches are ever loaded, where a copy on
+// the heap would hold the whole file (twice, once for the database and once for
+// the face) for the life of the process.
+int addBundledFont(const QString& path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+    }
+    return QFontDatabase::addApplicationFont(path);
+}
+
 // The bundled fonts go into the process's font database once, whichever engine asks
 // first; later engines get the family that load found.
 QString loadBundledFont()
@@ -43,7 +59,7 @@ QString loadBundledFont()
         QString family;
         for (const char* file : {":/resources/fonts/SpoqaHanSansNeo-Regular.otf",
                                  ":/resources/fonts/SpoqaHanSansNeo-Bold.otf"}) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            const int id = addBundledFont(QString::fromLatin1(file));
             const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
             if (family.isEmpty() && !families.isEmpty())
                 family = families.first();

@@ -212,8 +212,18 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
         ASSERT_TRUE(MainMaterialApp::start(engine));
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_EQ(MainMaterialApp::instance().darkMode(), dark);
-        auto* popup = window->findChild<QObject*>(QStringLiteral("screenLock"));
-        ASSERT_TRUE(popup && popup->inherits("QQuickPopup"));
+        // Popups are made when first asked for: a dialog, made now.
+        auto dialog = OverlayService::instance().showDialog(
+            QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
+            {{QStringLiteral("popups"),
+              QVariantList{QVariantMap{{QStringLiteral("title"), QStringLiteral("T")},
+                                       {QStringLiteral("contents"), QStringLiteral("C")}}}}});
+        QObject* popup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QObject* child : window->findChildren<QObject*>())
+                popup = child->inherits("QQuickPopup") ? child : popup;
+            return popup != nullptr;
+        }));
         const QQmlProperty windowTheme(window, QStringLiteral("Material.theme"), qmlContext(popup));
         ASSERT_TRUE(windowTheme.isValid());
         EXPECT_EQ(windowTheme.read().toInt(), dark ? 1 : 0) << (dark ? "dark" : "light");
@@ -221,6 +231,8 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
 
         quick_find::useTheme(!dark);
         EXPECT_TRUE(QTest::qWaitFor([&] { return windowTheme.read().toInt() == (dark ? 0 : 1); }));
+        OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+        runTask(std::move(dialog));
     }
     EXPECT_FALSE(MainMaterialApp::instance().fontFamily().isEmpty());
 }

@@ -33,7 +33,9 @@ StatusBarSupportWidget {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 200
             height: 200
-            sourceSize: Qt.size(400, 400)
+            // Drawn at its shown size: Qt scales a sized vector image by the
+            // screen's pixel ratio itself.
+            sourceSize: Qt.size(200, 200)
             fillMode: Image.PreserveAspectFit
             source: AppColors.switchThemeMode("qrc:/resources/images/vector/vector_splash_logo_light.svg",
                                               "qrc:/resources/images/vector/vector_splash_logo_dark.svg")

@@ -21,7 +21,10 @@ Item {
         if (AppLock.locked && lockBlur === null)
             lockBlur = Qt.createComponent(Qt.resolvedUrl("../screen_lock/LockBlur.qml"))
     }
-    Component.onCompleted: _prepareLockBlur()
+    Component.onCompleted: {
+        _prepareLockBlur()
+        _prepareFeedback()
+    }
 
     function _open_request(id, kind, content, properties, options) {
         const component = Qt.createComponent(content)
@@ -38,7 +41,8 @@ Item {
         }
         if (kind !== "sheet")
             settings.fullScreen = options.fullScreen === true
-        const popup = (kind === "sheet" ? sheetComponent : dialogComponent).createObject(host, settings)
+        const popup = _popupComponent(kind).createObject(host, settings)
+        popup.lockBlur = Qt.binding(() => host.lockBlur)
         const props = Object.assign({ overlayId: id }, properties)
         const item = component.createObject(popup.contentItem, props)
         if (item === null) {
@@ -49,6 +53,15 @@ Item {
         popup.body = item
         _open[id] = popup
         popup.open()
+    }
+
+    // The sheet and the dialog, loaded the first time one of them is asked for.
+    property var _popupComponents: ({})
+    function _popupComponent(kind) {
+        const file = kind === "sheet" ? "OverlaySheet.qml" : "OverlayDialog.qml"
+        if (_popupComponents[file] === undefined)
+            _popupComponents[file] = Qt.createComponent(Qt.resolvedUrl(file))
+        return _popupComponents[file]
     }
 
     Connections {
@@ -71,178 +84,112 @@ Item {
         }
     }
 
-    Component {
-        id: sheetComponent
-        Drawer {
-            id: sheet
-            property int overlayId
-            property bool transparent: false
-            property real inset: 0
-            property bool dismissible: true
-            property bool finished: false
-            property Item body: null
-
-            edge: Qt.BottomEdge
-            width: parent.width
-            height: Math.min(parent.height * 0.9, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
-            modal: true
-            interactive: dismissible
-            closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
-            topPadding: 12
-            bottomPadding: 12
-            background: Rectangle {
-                color: AppTheme.surfaceColor
-                radius: 16
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: parent.radius
-                    color: parent.color
-                }
-            }
-            // Blurred behind the lock, like the routes under it.
-            contentItem: Item {
-                objectName: "overlayContent"
-                layer.enabled: AppLock.locked
-                layer.effect: host.lockBlur
-            }
-            onBodyChanged: if (body) { body.width = Qt.binding(() => sheet.availableWidth) }
-            onClosed: {
-                if (!finished)
-                    OverlayService.close(overlayId, undefined)
-                destroy()
-            }
-        }
-    }
-
-    Component {
-        id: dialogComponent
-        Popup {
-            id: dialog
-            property int overlayId
-            property bool transparent: false
-            property real inset: 24
-            property bool dismissible: true
-            // A page over the whole window (the recipient picker).
-            property bool fullScreen: false
-            property bool finished: false
-            property Item body: null
-
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            width: fullScreen ? parent.width : Math.min(parent.width - 2 * inset, 520)
-            height: fullScreen ? parent.height
-                               : Math.min(parent.height - 2 * inset, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
-            padding: transparent || fullScreen ? 0 : 20
-            modal: true
-            closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
-            clip: true
-            background: Rectangle {
-                color: dialog.transparent ? AppColors.transparencyColor : AppTheme.surfaceColor
-                radius: 12
-                antialiasing: true
-            }
-            contentItem: Item {
-                objectName: "overlayContent"
-                layer.enabled: AppLock.locked
-                layer.effect: host.lockBlur
-            }
-            onBodyChanged: if (body) {
-                body.width = Qt.binding(() => dialog.availableWidth)
-                if (fullScreen)
-                    body.height = Qt.binding(() => dialog.availableHeight)
-            }
-            onClosed: {
-                if (!finished)
-                    OverlayService.close(overlayId, undefined)
-                destroy()
-            }
-        }
-    }
-
     // --- loading overlay and toasts -------------------------------------------------
     // Above the sheets (z 0) and under the lock (z 1000): both in the window's
     // overlay, so a send's reason or result shows over its open sheet.
 
-    Rectangle {
-        id: mask
-        objectName: "overlayMask"
-        parent: Overlay.overlay
-        anchors.fill: parent
-        z: 900
-        visible: opacity > 0
-        opacity: OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
-        color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+    // Made the first time there is something to show, and kept: a start that
+    // shows nothing does not load them (and the busy indicator they hold).
+    Loader {
+        id: feedback
+        active: false
+        sourceComponent: Item {
+            id: feedbackLayer
+            // False while the layer is made, so that the first showing fades in
+            // as every later one does.
+            property bool shown: false
+            Component.onCompleted: shown = true
 
-        MouseArea {
-            anchors.fill: parent
-            enabled: mask.visible
-            onClicked: OverlayService.tapOverlay()
+            Rectangle {
+                id: mask
+                objectName: "overlayMask"
+                parent: Overlay.overlay
+                anchors.fill: parent
+                z: 900
+                visible: opacity > 0
+                opacity: feedbackLayer.shown && OverlayService.visible && OverlayService.maskType !== OverlayService.NoMask ? 1 : 0
+                color: OverlayService.maskType === OverlayService.BlackMask ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: mask.visible
+                    onClicked: OverlayService.tapOverlay()
+                }
+            }
+
+            Rectangle {
+                id: toast
+                objectName: "overlayToast"
+                parent: Overlay.overlay
+                z: 901
+                readonly property bool loading: OverlayService.kind === OverlayService.Loading
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: OverlayService.position === OverlayService.Bottom ? parent.height - height - 48
+                                                                     : (parent.height - height) / 2
+                width: Math.min(parent.width - 64, Math.max(message.implicitWidth + 40, 140))
+                height: content.implicitHeight + 32
+                radius: 10
+                color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
+                visible: opacity > 0
+                opacity: feedbackLayer.shown && OverlayService.visible ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: OverlayService.tapOverlay()
+                }
+
+                Column {
+                    id: content
+                    anchors.centerIn: parent
+                    width: parent.width - 40
+                    spacing: 10
+
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: toast.loading
+                        running: visible
+                        Material.accent: "white"
+                        width: 40
+                        height: 40
+                    }
+
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
+                        text: OverlayService.kind === OverlayService.Success ? "check_circle"
+                            : OverlayService.kind === OverlayService.Error ? "error" : "info"
+                        textFormat: Text.PlainText
+                        font.family: "Material Icons"
+                        // Icon names are ligatures: the style must not upper-case them.
+                        font.capitalization: Font.MixedCase
+                        font.pixelSize: 32
+                        color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
+                    }
+
+                    Text {
+                        id: message
+                        width: parent.width
+                        visible: text !== ""
+                        text: OverlayService.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: "white"
+                        font.pixelSize: 14
+                    }
+                }
+            }
         }
     }
 
-    Rectangle {
-        id: toast
-        objectName: "overlayToast"
-        parent: Overlay.overlay
-        z: 901
-        readonly property bool loading: OverlayService.kind === OverlayService.Loading
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: OverlayService.position === OverlayService.Bottom ? parent.height - height - 48
-                                                             : (parent.height - height) / 2
-        width: Math.min(parent.width - 64, Math.max(message.implicitWidth + 40, 140))
-        height: content.implicitHeight + 32
-        radius: 10
-        color: Qt.rgba(0.1, 0.1, 0.1, 0.92)
-        visible: opacity > 0
-        opacity: OverlayService.visible ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-
-        MouseArea {
-            anchors.fill: parent
-            onClicked: OverlayService.tapOverlay()
-        }
-
-        Column {
-            id: content
-            anchors.centerIn: parent
-            width: parent.width - 40
-            spacing: 10
-
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: toast.loading
-                running: visible
-                Material.accent: "white"
-                width: 40
-                height: 40
-            }
-
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: !toast.loading && OverlayService.kind !== OverlayService.Toast
-                text: OverlayService.kind === OverlayService.Success ? "check_circle"
-                    : OverlayService.kind === OverlayService.Error ? "error" : "info"
-                textFormat: Text.PlainText
-                font.family: "Material Icons"
-                // Icon names are ligatures: the style must not upper-case them.
-                font.capitalization: Font.MixedCase
-                font.pixelSize: 32
-                color: OverlayService.kind === OverlayService.Error ? AppColors.colorBrinkPink : "white"
-            }
-
-            Text {
-                id: message
-                width: parent.width
-                visible: text !== ""
-                text: OverlayService.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: "white"
-                font.pixelSize: 14
-            }
-        }
+    function _prepareFeedback() {
+        if (OverlayService.visible)
+            feedback.active = true
+    }
+    Connections {
+        target: OverlayService
+        function onOverlayChanged() { host._prepareFeedback() }
     }
 }

@@ -30,42 +30,21 @@ Item {
         onLoaded: item.source = routes
     }
 
-    Popup {
-        id: lock
-        objectName: "screenLock"
-        parent: Overlay.overlay
-        x: 0
-        y: 0
-        z: 1000
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        modal: true
-        focus: true
-        closePolicy: Popup.NoAutoClose
-        visible: AppLock.locked
-        padding: 0
+    // The lock is made the first time it is due and kept afterwards (it fades
+    // out after an unlock): a start that never locks does not load it.
+    Loader {
+        id: lockLoader
+        active: false
+        source: Qt.resolvedUrl("ScreenLockPopup.qml")
+    }
 
-        Overlay.modal: Rectangle { color: "transparent" }
-        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
-        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
-
-        background: Rectangle { color: AppColors.colorNeroA85 }
-
-        contentItem: FocusScope {
-            Loader {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 32, 320)
-                // A new entry for every showing, so each one starts empty.
-                active: AppLock.locked
-                focus: true
-                sourceComponent: PasscodePad {
-                    objectName: "screenLockPad"
-                    focus: true
-                    textColor: AppColors.whiteColor
-                    entry: PasscodeEntry { mode: "unlock" }
-                }
-            }
-        }
-        onOpened: contentItem.forceActiveFocus()
+    function _prepareLock() {
+        if (AppLock.locked)
+            lockLoader.active = true
+    }
+    Component.onCompleted: _prepareLock()
+    Connections {
+        target: AppLock
+        function onLockedChanged() { layer._prepareLock() }
     }
 }
