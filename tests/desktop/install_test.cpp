@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,16 +51,12 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
     };
     for (const QString& path : expected)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << path.toStdString();
-    const QStringList libs =
-        QDir(root.filePath("lib")).entryList({"libApp.so"}, QDir::Files) +
-        QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({"libApp.so"}, QDir::Files);
-    EXPECT_FALSE(libs.isEmpty());
-    // The camera scanner's library, which the wallet loads from beside libApp.so.
-    for (const QString& folder : {QStringLiteral("lib"), QStringLiteral("lib/x86_64-linux-gnu")}) {
-        if (QFileInfo::exists(root.filePath(folder + "/libApp.so")))
-            EXPECT_TRUE(QFileInfo::exists(root.filePath(folder + "/libPexloScanner.so")))
-                << folder.toStdString();
-    }
+    // The camera scanner's library, in the library folder where the program looks
+    // for it; the program's code is its own (no libApp.so).
+    const QStringList scanner =
+        QDir(root.filePath("lib")).entryList({"libPexloScanner.so"}, QDir::Files) +
+        QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({"libPexloScanner.so"}, QDir::Files);
+    EXPECT_EQ(scanner.size(), 1);
 
     // The desktop entry is valid, claims the wallet's scheme and never https.
     const QString desktop = root.filePath("share/applications/com.pexlo.wallet.desktop");
@@ -84,18 +81,50 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
     if (defaults.open(QIODevice::ReadOnly))
         EXPECT_TRUE(defaults.readAll().contains("x-scheme-handler/ruvelant=com.pexlo.wallet.desktop"));
 
-    // The installed program starts from its own folder and finds libApp.so.
+    // The installed program finds every library it needs.
     QProcessEnvironment start = QProcessEnvironment::systemEnvironment();
     start.insert("QT_QPA_PLATFORM", "offscreen");
     const ToolRun ldd = run("ldd", {root.filePath("bin/Pexlo")}, start);
-    EXPECT_TRUE(ldd.output.contains(prefix.path())) << ldd.output.toStdString();
+    EXPECT_EQ(ldd.exitCode, 0) << ldd.output.toStdString();
     EXPECT_FALSE(ldd.output.contains("not found")) << ldd.output.toStdString();
+    EXPECT_FALSE(ldd.output.contains("libApp.so")) << ldd.output.toStdString();
 
     const ToolRun metainfo =
         run("appstreamcli", {"validate", "--no-net", "--pedantic",
                              root.filePath("share/metainfo/com.pexlo.wallet.metainfo.xml")});
     if (metainfo.exitCode != -1 && !metainfo.output.contains("No such file"))
         EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString();
+}
+
+// The dynamic symbols a binary defines (defined) or leaves to others (undefined);
+// versioned names (name@VERSION) are those of system libraries.
+QSet<QString> dynamicSymbols(const QString& binary, bool defined)
+{
+    const ToolRun nm =
+        run("nm", {"-D", defined ? "--defined-only" : "--undefined-only", "--format=posix", binary});
+    EXPECT_EQ(nm.exitCode, 0) << nm.output.toStdString();
+    QSet<QString> names;
+    for (const QString& line : nm.output.split('\n', Qt::SkipEmptyParts)) {
+        const QString name = line.section(' ', 0, 0);
+        if (!name.contains('@'))
+            names.insert(name);
+    }
+    return names;
+}
+
+// The scanner library takes the scan view's code from the program that loads it
+// (libApp.so in the tests): the program exports every symbol of the application's
+// code that the library leaves undefined, or the camera would never load in it.
+TEST(Install, TheProgramGivesTheScannerLibraryWhatItTakes)
+{
+    const QSet<QString> fromApplication =
+        dynamicSymbols(PEXLO_SCANNER_LIBRARY, false) & dynamicSymbols(PEXLO_APP_LIBRARY, true);
+    ASSERT_FALSE(fromApplication.isEmpty());
+    const QSet<QString> exported = dynamicSymbols(PEXLO_BINARY, true);
+    for (const QString& name : fromApplication)
+        EXPECT_TRUE(exported.contains(name)) << name.toStdString();
+    // And no more than a handful: the program's code is not exported wholesale.
+    EXPECT_LT(exported.size(), 200);
 }
 
 TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
@@ -110,10 +139,10 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
 
     const ToolRun contents = run("dpkg-deb", {"-c", deb});
     ASSERT_EQ(contents.exitCode, 0);
-    for (const char* path : {"./usr/bin/Pexlo", "libApp.so", "libPexloScanner.so",
-                             "./usr/share/applications/com.pexlo.wallet.desktop",
-                             "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
-                             "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
+    for (const char* path :
+         {"./usr/bin/Pexlo", "libPexloScanner.so", "./usr/share/applications/com.pexlo.wallet.desktop",
+          "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
+          "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
         EXPECT_TRUE(contents.output.contains(path)) << path << "\n" << contents.output.toStdString();
 
     const ToolRun info = run("dpkg-deb", {"-I", deb});

@@ -12,13 +12,17 @@ namespace QrCamera {
 
 QString libraryPath()
 {
-    // The folder of the library this function is part of (libApp.so, in the
-    // build tree and once installed alike).
+    // Beside the code this function is part of (the program or libApp.so in the
+    // build tree); the installed program finds it in its library folder.
     Dl_info info{};
     QString folder;
     if (dladdr(reinterpret_cast<const void*>(&libraryPath), &info) != 0 && info.dli_fname)
         folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QDir(folder).filePath(QStringLiteral("libPexloScanner.so"));
+    const QString name = QStringLiteral("libPexloScanner.so");
+    const QString beside = QDir(folder).filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(QDir(folder).filePath(QStringLiteral(PEXLO_PROGRAM_TO_LIBRARIES "/") + name));
 }
 
 QrCameraPlugin* plugin()

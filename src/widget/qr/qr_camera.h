@@ -4,8 +4,8 @@
 #include <QUrl>
 #include <QtPlugin>
 
-// The camera scanner lives in a library of its own, libPexloScanner.so beside
-// libApp.so: it alone links Qt Multimedia (and the audio libraries that come with
+// The camera scanner lives in a library of its own, libPexloScanner.so beside the
+// program: it alone links Qt Multimedia (and the audio libraries that come with
 // it), so a start that never touches the camera loads none of them. The library
 // is loaded the first time the camera is asked for, and then holds the QML module
 // "Pexlo.Scanner": the scanner view and the type that feeds its camera frames to
@@ -27,7 +27,8 @@ Q_DECLARE_INTERFACE(QrCameraPlugin, QrCameraPlugin_iid)
 
 namespace QrCamera {
 
-// Where the scanner library is looked for: beside the library of this code.
+// Where the scanner library is looked for: beside the program or library this
+// code is part of, or in the installed program's library folder.
 QString libraryPath();
 // The scanner library, loaded on the first call; null when it cannot be (the
 // reason is logged once).
