@@ -51,12 +51,16 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
     };
     for (const QString& path : expected)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << path.toStdString();
-    // The camera scanner's library, in the library folder where the program looks
-    // for it; the program's code is its own (no libApp.so).
-    const QStringList scanner =
-        QDir(root.filePath("lib")).entryList({"libPexloScanner.so"}, QDir::Files) +
-        QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({"libPexloScanner.so"}, QDir::Files);
-    EXPECT_EQ(scanner.size(), 1);
+    // The camera scanner's and the barcode reader's libraries, in the library
+    // folder where the program looks for them; the program's code is its own (no
+    // libApp.so).
+    for (const QString& library :
+         {QStringLiteral("libPexloScanner.so"), QStringLiteral("libPexloQrDecoder.so")}) {
+        const QStringList found =
+            QDir(root.filePath("lib")).entryList({library}, QDir::Files) +
+            QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({library}, QDir::Files);
+        EXPECT_EQ(found.size(), 1) << library.toStdString();
+    }
 
     // The desktop entry is valid, claims the wallet's scheme and never https.
     const QString desktop = root.filePath("share/applications/com.pexlo.wallet.desktop");

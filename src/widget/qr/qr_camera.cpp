@@ -10,7 +10,7 @@
 
 namespace QrCamera {
 
-QString libraryPath()
+QString libraryPath(const QString& fileName)
 {
     // Beside the code this function is part of (the program or libApp.so in the
     // build tree); the installed program finds it in its library folder.
@@ -18,11 +18,10 @@ QString libraryPath()
     QString folder;
     if (dladdr(reinterpret_cast<const void*>(&libraryPath), &info) != 0 && info.dli_fname)
         folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    const QString name = QStringLiteral("libPexloScanner.so");
-    const QString beside = QDir(folder).filePath(name);
+    const QString beside = QDir(folder).filePath(fileName);
     if (QFileInfo::exists(beside))
         return beside;
-    return QDir::cleanPath(QDir(folder).filePath(QStringLiteral(PEXLO_PROGRAM_TO_LIBRARIES "/") + name));
+    return QDir::cleanPath(QDir(folder).filePath(QStringLiteral(PEXLO_PROGRAM_TO_LIBRARIES "/") + fileName));
 }
 
 QrCameraPlugin* plugin()

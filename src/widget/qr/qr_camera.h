@@ -27,9 +27,10 @@ Q_DECLARE_INTERFACE(QrCameraPlugin, QrCameraPlugin_iid)
 
 namespace QrCamera {
 
-// Where the scanner library is looked for: beside the program or library this
-// code is part of, or in the installed program's library folder.
-QString libraryPath();
+// Where a library installed with the program (by default the scanner's) is looked
+// for: beside the program or library this code is part of, or in the installed
+// program's library folder.
+QString libraryPath(const QString& fileName = QStringLiteral("libPexloScanner.so"));
 // The scanner library, loaded on the first call; null when it cannot be (the
 // reason is logged once).
 QrCameraPlugin* plugin();

@@ -8,9 +8,8 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <ZXing/ReadBarcode.h>
-
 #include "utils/log_print.h"
+#include "widget/qr/qr_decoder.h"
 
 QCoro::Task<std::optional<QString>> QrFileReader::readFile(QString path)
 {
@@ -61,18 +60,10 @@ QrFileReader::Outcome QrFileReader::decodeImage(const QImage& image)
 QrFileReader::Outcome QrFileReader::decodeLuminance(const uchar* plane, int width, int height,
                                                     int bytesPerLine)
 {
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode)
-        .setTryHarder(false)
-        .setTryRotate(false)
-        .setIsPure(false)
-        .setBinarizer(ZXing::Binarizer::LocalAverage);
-    const ZXing::ImageView view(plane, width, height, ZXing::ImageFormat::Lum, bytesPerLine);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (result.isValid())
-        return {QString::fromStdString(result.text()), {}};
-    const QString error =
-        result.error() ? QString::fromStdString(ZXing::ToString(result.error())) : QStringLiteral("NotFound");
-    logPrint(QStringLiteral("[QrFileReader] ") + error);
-    return {std::nullopt, error};
+    const QrDecoderPlugin::Result result =
+        QrDecoder::decode(plane, width, height, bytesPerLine, QrDecoderPlugin::Search::QrCodeInPicture);
+    if (result.found)
+        return {result.text, {}};
+    logPrint(QStringLiteral("[QrFileReader] ") + result.error);
+    return {std::nullopt, result.error};
 }

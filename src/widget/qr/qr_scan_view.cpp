@@ -5,9 +5,8 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <ZXing/ReadBarcode.h>
-
 #include "utils/log_print.h"
+#include "widget/qr/qr_decoder.h"
 #include "widget/qr/qr_file_reader.h"
 
 QString QrScanView::deepLinkForm(const QString& text)
@@ -36,15 +35,12 @@ int QrScanView::cutOutSide(qreal width, qreal height)
 std::optional<QrScanView::Scan> QrScanView::decodeAny(const QImage& image)
 {
     const QImage plane = QrFileReader::luminancePlane(image);
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(false).setTryRotate(false);
-    const ZXing::ImageView view(plane.constBits(), plane.width(), plane.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(plane.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
+    const QrDecoderPlugin::Result result =
+        QrDecoder::decode(plane.constBits(), plane.width(), plane.height(),
+                          static_cast<int>(plane.bytesPerLine()), QrDecoderPlugin::Search::AnyInFrame);
+    if (!result.found)
         return std::nullopt;
-    return Scan{QString::fromStdString(ZXing::ToString(result.format())),
-                QString::fromStdString(result.text())};
+    return Scan{result.format, result.text};
 }
 
 QrScanView::QrScanView(QObject* parent) : QObject(parent) {}
