@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 #include <QUuid>
@@ -90,9 +89,17 @@ DeviceInfo DeviceInfo::current()
 
 QString sanitizePackageText(const QString& text)
 {
-    static const QRegularExpression disallowed(QStringLiteral("[^0-9a-zA-Z_.,]"));
-    QString result = text;
-    return result.remove(disallowed);
+    // Only ASCII letters, digits and "_.,"; a plain loop, as this runs at every
+    // start (a regular expression would load its engine for it).
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' ||
+            u == u'.' || u == u',')
+            result.append(c);
+    }
+    return result;
 }
 
 void initUserAgent(const PackageInfo& package, const DeviceInfo& device)

@@ -26,10 +26,14 @@ public:
         const ZXing::ImageView view(plane, width, height, ZXing::ImageFormat::Lum, bytesPerLine);
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
         if (result.isValid()) {
-            return {true, QString::fromStdString(ZXing::ToString(result.format())),
-                    QString::fromStdString(result.text()), {}};
+            return {true,
+                    QString::fromStdString(ZXing::ToString(result.format())),
+                    QString::fromStdString(result.text()),
+                    {}};
         }
-        return {false, {}, {},
+        return {false,
+                {},
+                {},
                 result.error() ? QString::fromStdString(ZXing::ToString(result.error()))
                                : QStringLiteral("NotFound")};
     }

@@ -44,11 +44,9 @@ QString captureLog(const std::function<void()>& work)
 
 TEST(UserAgent, PackageValuesAreSanitised)
 {
-    const std::pair<const char*, const char*> cases[] = {{"My App!", "MyApp"},
-                                                         {"1.2.0-beta", "1.2.0beta"},
-                                                         {" !?", ""},
-                                                         {"a_b.c,d", "a_b.c,d"},
-                                                         {"한글x", "x"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"My App!", "MyApp"}, {"1.2.0-beta", "1.2.0beta"},   {" !?", ""}, {"a_b.c,d", "a_b.c,d"},
+        {"한글x", "x"},       {"v\u00e9\U0001F600.1", "v.1"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(sanitizePackageText(in), out) << in;
 
@@ -97,8 +95,18 @@ TEST(UserAgent, DeviceIdentifiersAreMadeOnceAndKept)
 
 TEST(UserAgent, FormedLocaleName)
 {
-    EXPECT_EQ(LocalePlatform::formedLocaleName(QLocale(QLocale::Korean, QLocale::SouthKorea)), "ko_KR");
-    EXPECT_EQ(LocalePlatform::formedLocaleName(QLocale::c()), "en_US");
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "ko_KR"},
+        {QLocale::c(), "en_US"},
+        // Three-letter languages keep their first two letters; the country is
+        // then not read.
+        {QLocale(QLocale::Asturian, QLocale::Spain), "as_US"},
+        // The script is not part of the name.
+        {QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), "sr_RS"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "en_GB"},
+    };
+    for (const auto& [locale, formed] : cases)
+        EXPECT_EQ(LocalePlatform::formedLocaleName(locale), formed) << locale.name().toStdString();
 }
 
 TEST(HttpLayer, RequestsCarryTheHeadersAndLogTwoLines)

@@ -29,7 +29,8 @@ public:
 
     virtual ~QrDecoderPlugin() = default;
     // Searches an 8-bit luminance plane.
-    virtual Result decode(const uchar* plane, int width, int height, int bytesPerLine, Search search) const = 0;
+    virtual Result decode(const uchar* plane, int width, int height, int bytesPerLine,
+                          Search search) const = 0;
 };
 
 #define QrDecoderPlugin_iid "com.pexlo.wallet.QrDecoderPlugin/1.0"
