@@ -121,14 +121,16 @@ QSet<QString> dynamicSymbols(const QString& binary, bool defined)
 // code that the library leaves undefined, or the camera would never load in it.
 TEST(Install, TheProgramGivesTheScannerLibraryWhatItTakes)
 {
-    const QSet<QString> fromApplication =
-        dynamicSymbols(PEXLO_SCANNER_LIBRARY, false) & dynamicSymbols(PEXLO_APP_LIBRARY, true);
+    const QSet<QString> application = dynamicSymbols(PEXLO_APP_LIBRARY, true);
+    const QSet<QString> fromApplication = dynamicSymbols(PEXLO_SCANNER_LIBRARY, false) & application;
     ASSERT_FALSE(fromApplication.isEmpty());
     const QSet<QString> exported = dynamicSymbols(PEXLO_BINARY, true);
     for (const QString& name : fromApplication)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
-    // And no more than a handful: the program's code is not exported wholesale.
-    EXPECT_LT(exported.size(), 200);
+    // The application's code is not exported wholesale: besides those, only the
+    // few template copies that linked libraries also use (a few dozen of the
+    // library's thousands of symbols).
+    EXPECT_LT((exported & application).size() * 20, application.size());
 }
 
 TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
