@@ -5,11 +5,12 @@ the functions of libApp.so that ran into a symbol ordering file.
 usage: record.py <instrumented build dir> <output file> [seconds]
 
 Pexlo starts offscreen with a fresh profile on the local network (pexlo-localnet
---no-ethereum), with the recorder of tools/startup_order preloaded. The recorder
-writes every function of libApp.so in the order of its first call; each function
-address is then named with the symbols of the library (all names at that address,
-mangled, local ones included)."""
-import os, re, subprocess, sys, tempfile, time
+--no-ethereum). The recorder of tools/startup_order, linked into the instrumented
+libApp.so, writes an address inside every function of the library in the order of
+its first call; each is then named with the symbols of the library (all names of
+the function, mangled, local ones included), the static initialisers first; the read-only data
+those functions use follows them."""
+import bisect, os, re, subprocess, sys, tempfile, time
 
 build, output = sys.argv[1], sys.argv[2]
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 6.0
@@ -53,7 +54,7 @@ env = clean_env({
     'XDG_CONFIG_HOME': profile + '/config', 'XDG_DATA_HOME': profile + '/data',
     'XDG_CACHE_HOME': profile + '/cache', 'XDG_RUNTIME_DIR': profile + '/run',
     'PEXLO_LOCALNET_ASSET': asset,
-    'LD_PRELOAD': recorder, 'STARTUP_ORDER_OUT': record, 'STARTUP_ORDER_SECONDS': str(seconds)})
+    'STARTUP_ORDER_OUT': record, 'STARTUP_ORDER_SECONDS': str(seconds)})
 app = subprocess.Popen([pexlo], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
 deadline = time.monotonic() + seconds + 30
 while time.monotonic() < deadline and app.poll() is None:
@@ -72,18 +73,33 @@ if not os.path.exists(record):
     sys.exit('Pexlo wrote no record (exit code %s)' % app.returncode)
 
 names = {}
-nm = subprocess.run(['nm', '--defined-only', library], check=True, capture_output=True, text=True).stdout
+nm = subprocess.run(['nm', '-S', '--defined-only', library], check=True, capture_output=True, text=True).stdout
 for line in nm.splitlines():
     parts = line.split()
-    if len(parts) == 3 and parts[1] in 'tTwW':
-        names.setdefault(int(parts[0], 16), []).append(parts[2])
+    if len(parts) == 4 and parts[2] in 'tTwW':
+        start, size = int(parts[0], 16), int(parts[1], 16)
+        names.setdefault(start, (size, []))[1].append(parts[3])
+starts = sorted(names)
 
+def function_at(address):
+    i = bisect.bisect_right(starts, address) - 1
+    if i < 0 or address >= starts[i] + max(names[starts[i]][0], 1):
+        return None
+    return names[starts[i]][1]
+
+# The static initialisers all run before main() and are not instrumented: they
+# come first.
 ordered, seen, unnamed = [], set(), 0
+for line in nm.splitlines():
+    parts = line.split()
+    if len(parts) == 4 and parts[2] in 'tT' and parts[3].startswith('_GLOBAL__sub_I_') and parts[3] not in seen:
+        seen.add(parts[3])
+        ordered.append(parts[3])
 for line in open(record):
     path, offset = line.split()
     if os.path.realpath(path) != library:
         continue
-    found = names.get(int(offset, 16))
+    found = function_at(int(offset, 16))
     if not found:
         unnamed += 1
         continue
@@ -102,8 +118,8 @@ for line in subprocess.run(['readelf', '-SW', library], check=True, capture_outp
 data_names = {}
 for line in nm.splitlines():
     parts = line.split()
-    if len(parts) == 3 and parts[1] in 'rR' and rodata and rodata[0] <= int(parts[0], 16) < rodata[1]:
-        data_names[parts[2]] = int(parts[0], 16)
+    if len(parts) == 4 and parts[2] in 'rR' and rodata and rodata[0] <= int(parts[0], 16) < rodata[1]:
+        data_names[parts[3]] = int(parts[0], 16)
 wanted = set(ordered)
 refs, current = {}, None
 dump = subprocess.Popen(['objdump', '-d', '--no-show-raw-insn', library], stdout=subprocess.PIPE, text=True)

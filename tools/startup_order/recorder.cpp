@@ -1,16 +1,19 @@
-// Records which functions of an instrumented library run, in the order of their
-// first call. Loaded with LD_PRELOAD into a program whose code was compiled with
-// -finstrument-functions-after-inlining; every instrumented function then calls
-// __cyg_profile_func_enter, which lands here.
+// Records which functions of the application library run, in the order of their
+// first call. The library's code is compiled with
+// -fsanitize-coverage=func,trace-pc-guard: every function, coroutine parts and
+// static initialisers included, then calls __sanitizer_cov_trace_pc_guard with a
+// guard of its own on entry. The first call clears the guard and keeps the
+// address it was called from; later calls return at once.
 //
-// Each distinct function address is kept once. The set is an open-addressing
-// table of atomics, so calls from any thread need no lock, and static
-// initialisers may call in before this library's own constructor has run (the
-// tables are zero-initialised data).
+// Calls may come from any thread, and from static initialisers before this
+// library's constructor has run: the record is zero-initialised data with an
+// atomic count.
 //
-// STARTUP_ORDER_OUT names the file to write (one line per function:
-// "<library path> <offset in hex>"), STARTUP_ORDER_SECONDS the time after which it
-// is written; without it the file is written when the process ends.
+// STARTUP_ORDER_OUT names the file to write, nothing is written without it (one
+// line per function:
+// "<library path> <offset in hex>", an address inside the function),
+// STARTUP_ORDER_SECONDS the time after which it is written; without it the file is
+// written when the process ends.
 #include <dlfcn.h>
 
 #include <atomic>
@@ -22,42 +25,19 @@
 
 namespace {
 
-constexpr std::size_t kSlots = std::size_t{1} << 21;
 constexpr std::size_t kMaxFunctions = std::size_t{1} << 20;
 
-std::atomic<std::uintptr_t> g_slots[kSlots];
 std::atomic<std::uintptr_t> g_order[kMaxFunctions];
 std::atomic<std::size_t> g_count{0};
 std::atomic<bool> g_written{false};
 
-__attribute__((no_instrument_function)) void remember(std::uintptr_t address)
-{
-    std::size_t i = (address * 0x9E3779B97F4A7C15ull) >> (64 - 21);
-    for (;;) {
-        std::uintptr_t seen = g_slots[i].load(std::memory_order_acquire);
-        if (seen == address)
-            return;
-        if (seen == 0) {
-            if (g_slots[i].compare_exchange_strong(seen, address, std::memory_order_acq_rel)) {
-                const std::size_t n = g_count.fetch_add(1, std::memory_order_relaxed);
-                if (n < kMaxFunctions)
-                    g_order[n].store(address, std::memory_order_release);
-                return;
-            }
-            if (seen == address)
-                return;
-        }
-        i = (i + 1) & (kSlots - 1);
-    }
-}
-
-__attribute__((no_instrument_function)) void writeRecord()
+void writeRecord()
 {
     if (g_written.exchange(true))
         return;
     const char* path = std::getenv("STARTUP_ORDER_OUT");
-    if (!path)
-        path = "startup_order.record";
+    if (!path || !*path)
+        return;
     std::FILE* out = std::fopen(path, "w");
     if (!out)
         return;
@@ -75,7 +55,7 @@ __attribute__((no_instrument_function)) void writeRecord()
     std::fclose(out);
 }
 
-__attribute__((constructor, no_instrument_function)) void start()
+__attribute__((constructor)) void start()
 {
     const char* seconds = std::getenv("STARTUP_ORDER_SECONDS");
     if (seconds && std::atof(seconds) > 0) {
@@ -87,7 +67,7 @@ __attribute__((constructor, no_instrument_function)) void start()
     }
 }
 
-__attribute__((destructor, no_instrument_function)) void finish()
+__attribute__((destructor)) void finish()
 {
     writeRecord();
 }
@@ -95,11 +75,20 @@ __attribute__((destructor, no_instrument_function)) void finish()
 } // namespace
 
 extern "C" {
-__attribute__((no_instrument_function, visibility("default"))) void __cyg_profile_func_enter(void* function,
-                                                                                             void*)
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_pc_guard_init(std::uint32_t* start,
+                                                                                std::uint32_t* stop)
 {
-    remember(reinterpret_cast<std::uintptr_t>(function));
+    for (std::uint32_t* guard = start; guard < stop; ++guard)
+        *guard = 1;
 }
 
-__attribute__((no_instrument_function, visibility("default"))) void __cyg_profile_func_exit(void*, void*) {}
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_pc_guard(std::uint32_t* guard)
+{
+    if (__atomic_exchange_n(guard, 0u, __ATOMIC_RELAXED) == 0)
+        return;
+    const std::size_t n = g_count.fetch_add(1, std::memory_order_relaxed);
+    if (n < kMaxFunctions)
+        g_order[n].store(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)),
+                         std::memory_order_release);
+}
 }
