@@ -9,11 +9,10 @@
 // library's constructor has run: the record is zero-initialised data with an
 // atomic count.
 //
-// STARTUP_ORDER_OUT names the file to write, nothing is written without it (one
-// line per function:
-// "<library path> <offset in hex>", an address inside the function),
-// STARTUP_ORDER_SECONDS the time after which it is written; without it the file is
-// written when the process ends.
+// STARTUP_ORDER_OUT names the file to write (one line per function, "<library
+// path> <offset in hex>" of an address inside it); without it nothing is written.
+// STARTUP_ORDER_SECONDS is the time after which it is written; without it the file
+// is written when the process ends.
 #include <dlfcn.h>
 
 #include <atomic>
