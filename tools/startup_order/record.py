@@ -8,8 +8,8 @@ Pexlo starts offscreen with a fresh profile on the local network (pexlo-localnet
 --no-ethereum). The recorder of tools/startup_order, linked into the instrumented
 libApp.so, writes an address inside every function of the library in the order of
 its first call; each is then named with the symbols of the library (all names of
-the function, mangled, local ones included), the static initialisers first; the read-only data
-those functions use follows them."""
+the function, mangled, local ones included), the static initialisers first. The
+read-only data those functions use follows them."""
 import bisect, os, re, subprocess, sys, tempfile, time
 
 build, output = sys.argv[1], sys.argv[2]
