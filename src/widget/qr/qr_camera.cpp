@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -24,17 +25,24 @@ QString libraryPath(const QString& fileName)
     return QDir::cleanPath(QDir(folder).filePath(QStringLiteral(PEXLO_PROGRAM_TO_LIBRARIES "/") + fileName));
 }
 
+QObject* loadForever(QPluginLoader& loader, const QString& what)
+{
+    loader.setLoadHints(QLibrary::PreventUnloadHint);
+    QObject* object = loader.instance();
+    if (!object)
+        logPrint(what + QStringLiteral(" unavailable: ") + loader.errorString());
+    else if (QCoreApplication::instance())
+        object->moveToThread(QCoreApplication::instance()->thread());
+    return object;
+}
+
 QrCameraPlugin* plugin()
 {
-    // Loaded once and never unloaded: the QML types and views it registers stay
-    // in use. The loader lives as long as the program, not on the heap.
+    // The QML types and views it registers stay in use. The loader lives as long
+    // as the program, not on the heap.
     static QrCameraPlugin* const loaded = [] {
         static QPluginLoader loader(libraryPath());
-        loader.setLoadHints(QLibrary::PreventUnloadHint);
-        auto* instance = qobject_cast<QrCameraPlugin*>(loader.instance());
-        if (!instance)
-            logPrint(QStringLiteral("qr camera unavailable: ") + loader.errorString());
-        return instance;
+        return qobject_cast<QrCameraPlugin*>(loadForever(loader, QStringLiteral("qr camera")));
     }();
     return loaded;
 }

@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QtPlugin>
 
+class QPluginLoader;
+
 // The camera scanner lives in a library of its own, libPexloScanner.so beside the
 // program: it alone links Qt Multimedia (and the audio libraries that come with
 // it), so a start that never touches the camera loads none of them. The library
@@ -31,6 +33,10 @@ namespace QrCamera {
 // for: beside the program or library this code is part of, or in the installed
 // program's library folder.
 QString libraryPath(const QString& fileName = QStringLiteral("libPexloScanner.so"));
+// Loads `loader`'s library for the rest of the program (never unloaded) and gives
+// its object, which then belongs to the application's thread whichever thread
+// asked; null when it cannot be loaded (the reason is logged, as `what`).
+QObject* loadForever(QPluginLoader& loader, const QString& what);
 // The scanner library, loaded on the first call; null when it cannot be (the
 // reason is logged once).
 QrCameraPlugin* plugin();

@@ -1,9 +1,7 @@
 #include "widget/qr/qr_decoder.h"
 
-#include <QCoreApplication>
 #include <QPluginLoader>
 
-#include "utils/log_print.h"
 #include "widget/qr/qr_camera.h"
 
 namespace QrDecoder {
@@ -15,19 +13,11 @@ QString libraryPath()
 
 const QrDecoderPlugin* plugin()
 {
-    // Loaded once and never unloaded; the loader lives as long as the program.
-    // Its object belongs to the application's thread, whichever thread (a
-    // worker searching a picture) loaded it.
+    // The loader lives as long as the program; a worker searching a picture may
+    // be the first to ask.
     static const QrDecoderPlugin* const loaded = [] {
         static QPluginLoader loader(libraryPath());
-        loader.setLoadHints(QLibrary::PreventUnloadHint);
-        QObject* object = loader.instance();
-        if (object && QCoreApplication::instance())
-            object->moveToThread(QCoreApplication::instance()->thread());
-        auto* instance = qobject_cast<QrDecoderPlugin*>(object);
-        if (!instance)
-            logPrint(QStringLiteral("qr decoder unavailable: ") + loader.errorString());
-        return instance;
+        return qobject_cast<QrDecoderPlugin*>(QrCamera::loadForever(loader, QStringLiteral("qr decoder")));
     }();
     return loaded;
 }
