@@ -133,6 +133,31 @@ TEST(Install, TheProgramGivesTheScannerLibraryWhatItTakes)
     EXPECT_LT((exported & application).size() * 20, application.size());
 }
 
+// The libraries a binary names as needed (its DT_NEEDED entries).
+QStringList neededLibraries(const QString& binary)
+{
+    const ToolRun readelf = run("readelf", {"-d", "-W", binary});
+    EXPECT_EQ(readelf.exitCode, 0) << readelf.output.toStdString();
+    QStringList needed;
+    for (const QString& line : readelf.output.split('\n', Qt::SkipEmptyParts)) {
+        if (line.contains("(NEEDED)"))
+            needed << line.section('[', 1).section(']', 0, 0);
+    }
+    return needed;
+}
+
+// libcrypto is loaded the first time the wallet hashes, encrypts or draws random
+// bytes; a start that needs none of it never maps the library.
+TEST(Install, TheProgramLoadsLibcryptoWhenFirstNeeded)
+{
+    for (const char* binary : {PEXLO_BINARY, PEXLO_APP_LIBRARY}) {
+        const QStringList needed = neededLibraries(binary);
+        ASSERT_FALSE(needed.isEmpty()) << binary;
+        for (const QString& library : needed)
+            EXPECT_FALSE(library.startsWith("libcrypto")) << binary << " needs " << library.toStdString();
+    }
+}
+
 TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
 {
     QTemporaryDir out;
@@ -155,7 +180,7 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
     ASSERT_EQ(info.exitCode, 0);
     for (const char* dependency :
          {"libqt6quick6", "libsecp256k1", "libscrypt0", "qml6-module-qtquick-controls", "qt6-qpa-plugins",
-          "libqt6multimedia6", "qml6-module-qtmultimedia"})
+          "libqt6multimedia6", "qml6-module-qtmultimedia", "libssl3", "fonts-material-design-icons-iconfont"})
         EXPECT_TRUE(info.output.contains(dependency)) << dependency << "\n" << info.output.toStdString();
     EXPECT_TRUE(info.output.contains("postinst"));
 }
