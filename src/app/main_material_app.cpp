@@ -27,6 +27,7 @@
 #include "widget/overlay/overlay_service.h"
 #include "widget/scheme_handleable_widget.h"
 #include "widget/variable_ink_splash.h"
+#include "widget/vector_image/vector_image_provider.h"
 
 namespace {
 constexpr const char* kUri = "Pexlo";
@@ -222,6 +223,8 @@ void MainMaterialApp::loadFonts()
 
 void MainMaterialApp::attachEngine(QQmlEngine* engine)
 {
+    // The first screens' pictures ("image://vector/...").
+    VectorImageProvider::installOn(engine);
     // Texts follow the chosen locale at once.
     connect(&AppLocalization::instance(), &AppLocalization::localeChanged, engine, &QQmlEngine::retranslate,
             Qt::UniqueConnection);

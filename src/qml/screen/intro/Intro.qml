@@ -25,7 +25,7 @@ StatusBarSupportWidget {
     readonly property var pages: [{
         "title": "intro_page_01_title",
         "message": "intro_page_01_message",
-        "image": "qrc:/resources/images/vector/vector_intro_page_01.svg"
+        "image": "image://vector/vector_intro_page_01.svg"
     }]
 
     Rectangle {

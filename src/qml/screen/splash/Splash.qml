@@ -37,8 +37,8 @@ StatusBarSupportWidget {
             // screen's pixel ratio itself.
             sourceSize: Qt.size(200, 200)
             fillMode: Image.PreserveAspectFit
-            source: AppColors.switchThemeMode("qrc:/resources/images/vector/vector_splash_logo_light.svg",
-                                              "qrc:/resources/images/vector/vector_splash_logo_dark.svg")
+            source: AppColors.switchThemeMode("image://vector/vector_splash_logo_light.svg",
+                                              "image://vector/vector_splash_logo_dark.svg")
         }
 
         Item { width: 1; height: 20 }
