@@ -1,6 +1,8 @@
 // The drive sign-in's library (libPexloDriveSignIn.so): Qt NetworkAuth's
 // authorization-code flow behind the interface of
 // flows/drive/drive_sign_in_library.h, found through QPluginLoader.
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QOAuthHttpServerReplyHandler>
 #include <QObject>
@@ -14,6 +16,7 @@ public:
     Flow(const Settings& settings, Authorize authorize, Finished finished)
         : m_replies(new QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, 0, &m_flow))
     {
+        m_flow.setNetworkAccessManager(&m_network);
         m_flow.setReplyHandler(m_replies);
         m_flow.setAuthorizationUrl(settings.authorizationUrl);
         m_flow.setAccessTokenUrl(settings.tokenUrl);
@@ -33,6 +36,12 @@ public:
             });
         QObject::connect(&m_flow, &QAbstractOAuth::authorizeWithBrowser, &m_flow, std::move(authorize));
         QObject::connect(&m_flow, &QAbstractOAuth::granted, &m_flow, [finished] { finished(true, {}); });
+        // Qt only logs a refused code exchange or refresh; the sign-in ends on it.
+        QObject::connect(&m_network, &QNetworkAccessManager::finished, &m_flow,
+                         [finished, tokenUrl = settings.tokenUrl](QNetworkReply* reply) {
+                             if (reply->error() != QNetworkReply::NoError && reply->url() == tokenUrl)
+                                 finished(false, reply->errorString());
+                         });
         QObject::connect(
             &m_flow, &QAbstractOAuth2::error, &m_flow,
             [finished](const QString& error, const QString&, const QUrl&) { finished(false, error); });
@@ -46,6 +55,7 @@ public:
     QDateTime expirationAt() const override { return m_flow.expirationAt(); }
 
 private:
+    QNetworkAccessManager m_network; // outlives the flow that uses it
     QOAuth2AuthorizationCodeFlow m_flow;
     QOAuthHttpServerReplyHandler* m_replies; // owned by m_flow
 };

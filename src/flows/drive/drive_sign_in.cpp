@@ -53,8 +53,11 @@ QCoro::Task<> DriveSignIn::signIn()
     m_flow = library->createFlow(
         settings,
         [this](const QUrl& url) {
+            // Asked from within grant(), before the sign-in waits for the outcome.
             if (!m_openBrowser || !m_openBrowser(url))
-                emit finished(false, QStringLiteral("the browser could not be opened"));
+                QMetaObject::invokeMethod(
+                    this, [this] { emit finished(false, QStringLiteral("the browser could not be opened")); },
+                    Qt::QueuedConnection);
         },
         [this](bool granted, const QString& error) { emit finished(granted, error); });
     m_flow->grant();
