@@ -31,7 +31,7 @@ packages=(
   # secure storage: QtKeychain, and a Secret Service for its tests
   qtkeychain-qt6-dev gnome-keyring
   # fonts and a virtual display for screenshots and manual runs
-  fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth libgl1-mesa-dri
+  fonts-noto-cjk fonts-material-design-icons-iconfont libfontconfig-dev xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

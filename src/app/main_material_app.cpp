@@ -11,6 +11,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QResource>
+#include <QStandardPaths>
+
+#include <fontconfig/fontconfig.h>
 
 #include "app/configured_jobs.h"
 #include "screen/notification/notice_preferences.h"
@@ -51,11 +54,40 @@ int addBundledFont(const QString& path)
     return QFontDatabase::addApplicationFont(path);
 }
 
+// The icon font ("Material Icons") is the system's, and its package installs it
+// three times: as TrueType, WOFF and WOFF2. Fontconfig lists all three and the
+// font database keeps the last, the WOFF2 file, which FreeType has to unpack onto
+// the heap for every face it opens (about 300 KiB each), where the TrueType file is
+// read in place. So, where the TrueType file is there, the process's fontconfig
+// configuration leaves its web copies aside. This runs before the font database
+// first reads the configuration; where anything fails, the system's stays.
+void preferPlainIconFont()
+{
+    const QString trueType = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation,
+        QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+    if (trueType.isEmpty())
+        return;
+    static const char rules[] = R"(<?xml version="1.0"?>
+<fontconfig><selectfont><rejectfont>
+<glob>*/material-design-icons-iconfont/*.woff</glob>
+<glob>*/material-design-icons-iconfont/*.woff2</glob>
+</rejectfont></selectfont></fontconfig>)";
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return;
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules), FcTrue) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config); // takes a reference of its own
+    FcConfigDestroy(config);
+}
+
 // The bundled fonts go into the process's font database once, whichever engine asks
 // first; later engines get the family that load found.
 QString loadBundledFont()
 {
     static const QString loaded = [] {
+        preferPlainIconFont();
         QString family;
         for (const char* file : {":/resources/fonts/SpoqaHanSansNeo-Regular.otf",
                                  ":/resources/fonts/SpoqaHanSansNeo-Bold.otf"}) {

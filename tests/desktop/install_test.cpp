@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -120,15 +119,16 @@ QSet<QString> dynamicSymbols(const QString& binary, bool defined)
     return names;
 }
 
-// The libraries a binary needs (readelf -d), by file name.
+// The libraries a binary names as needed (its DT_NEEDED entries).
 QStringList neededLibraries(const QString& binary)
 {
     const ToolRun readelf = run("readelf", {"-d", "-W", binary});
     EXPECT_EQ(readelf.exitCode, 0) << readelf.output.toStdString();
     QStringList needed;
-    static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
-    for (auto match = entry.globalMatch(readelf.output); match.hasNext();)
-        needed << match.next().captured(1);
+    for (const QString& line : readelf.output.split('\n', Qt::SkipEmptyParts)) {
+        if (line.contains("(NEEDED)"))
+            needed << line.section('[', 1).section(']', 0, 0);
+    }
     return needed;
 }
 
@@ -190,6 +190,18 @@ TEST(Install, TheOtherLoadedLibrariesTakeNothingFromTheProgram)
     }
 }
 
+// libcrypto is loaded the first time the wallet hashes, encrypts or draws random
+// bytes; a start that needs none of it never maps the library.
+TEST(Install, TheProgramLoadsLibcryptoWhenFirstNeeded)
+{
+    for (const char* binary : {PEXLO_BINARY, PEXLO_APP_LIBRARY}) {
+        const QStringList needed = neededLibraries(binary);
+        ASSERT_FALSE(needed.isEmpty()) << binary;
+        for (const QString& library : needed)
+            EXPECT_FALSE(library.startsWith("libcrypto")) << binary << " needs " << library.toStdString();
+    }
+}
+
 TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
 {
     QTemporaryDir out;
@@ -213,7 +225,8 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
     ASSERT_EQ(info.exitCode, 0);
     for (const char* dependency :
          {"libqt6quick6", "libsecp256k1", "libscrypt0", "qml6-module-qtquick-controls", "qt6-qpa-plugins",
-          "libqt6multimedia6", "qml6-module-qtmultimedia", "libqt6keychain1", "libqt6networkauth6"})
+          "libqt6multimedia6", "qml6-module-qtmultimedia", "libssl3", "fonts-material-design-icons-iconfont",
+          "libqt6keychain1", "libqt6networkauth6"})
         EXPECT_TRUE(info.output.contains(dependency)) << dependency << "\n" << info.output.toStdString();
     EXPECT_TRUE(info.output.contains("postinst"));
 }

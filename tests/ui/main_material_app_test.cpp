@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <QFont>
@@ -15,6 +16,8 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
+
+#include <fontconfig/fontconfig.h>
 
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
@@ -235,6 +238,32 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
         runTask(std::move(dialog));
     }
     EXPECT_FALSE(MainMaterialApp::instance().fontFamily().isEmpty());
+}
+
+// The icon font is read from its TrueType file, which FreeType reads in place: the
+// web copies its package installs beside it (which FreeType would unpack onto the
+// heap) are out of the process's font configuration once the shell has started.
+TEST_F(ApplicationWindowTest, IconFontComesFromItsTrueTypeFile)
+{
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Material Icons"));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    QStringList files;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files << QString::fromUtf8(reinterpret_cast<const char*>(file));
+    }
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    const auto trueType = [](const QString& file) { return file.endsWith(QStringLiteral(".ttf")); };
+    if (std::none_of(files.begin(), files.end(), trueType))
+        GTEST_SKIP() << "the icon font's TrueType file is not installed";
+    for (const QString& file : files)
+        EXPECT_TRUE(trueType(file)) << file.toStdString();
 }
 
 TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)
