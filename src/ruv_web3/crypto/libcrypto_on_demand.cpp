@@ -51,11 +51,11 @@ template <typename Function> Function resolve(const char* name)
 } // namespace
 
 // One forwarder: the parameter list as declared by OpenSSL, and the names passed on.
-#define PEXLO_LIBCRYPTO(result, name, parameters, arguments)                                       \
-    extern "C" __attribute__((visibility("hidden"))) result name parameters                       \
-    {                                                                                              \
-        static const auto real = resolve<decltype(&name)>(#name);                                  \
-        return real arguments;                                                                     \
+#define PEXLO_LIBCRYPTO(result, name, parameters, arguments)                                                 \
+    extern "C" __attribute__((visibility("hidden"))) result name parameters                                  \
+    {                                                                                                        \
+        static const auto real = resolve<decltype(&name)>(#name);                                            \
+        return real arguments;                                                                               \
     }
 
 PEXLO_LIBCRYPTO(int, CRYPTO_memcmp, (const void* a, const void* b, size_t length), (a, b, length))
@@ -64,14 +64,15 @@ PEXLO_LIBCRYPTO(int, RAND_bytes, (unsigned char* bytes, int count), (bytes, coun
 PEXLO_LIBCRYPTO(unsigned char*, SHA256, (const unsigned char* data, size_t length, unsigned char* digest),
                 (data, length, digest))
 PEXLO_LIBCRYPTO(int, EVP_Digest,
-                (const void* data, size_t length, unsigned char* digest, unsigned int* size, const EVP_MD* type,
-                 ENGINE* engine),
+                (const void* data, size_t length, unsigned char* digest, unsigned int* size,
+                 const EVP_MD* type, ENGINE* engine),
                 (data, length, digest, size, type, engine))
 PEXLO_LIBCRYPTO(const EVP_MD*, EVP_sha256, (void), ())
 PEXLO_LIBCRYPTO(const EVP_MD*, EVP_ripemd160, (void), ())
 PEXLO_LIBCRYPTO(int, EVP_PBE_scrypt,
                 (const char* password, size_t passwordLength, const unsigned char* salt, size_t saltLength,
-                 uint64_t n, uint64_t r, uint64_t p, uint64_t maxMemory, unsigned char* key, size_t keyLength),
+                 uint64_t n, uint64_t r, uint64_t p, uint64_t maxMemory, unsigned char* key,
+                 size_t keyLength),
                 (password, passwordLength, salt, saltLength, n, r, p, maxMemory, key, keyLength))
 PEXLO_LIBCRYPTO(const EVP_CIPHER*, EVP_aes_128_cbc, (void), ())
 PEXLO_LIBCRYPTO(const EVP_CIPHER*, EVP_aes_192_cbc, (void), ())
@@ -84,7 +85,8 @@ PEXLO_LIBCRYPTO(int, EVP_CipherInit_ex,
                  const unsigned char* iv, int encrypt),
                 (context, cipher, engine, key, iv, encrypt))
 PEXLO_LIBCRYPTO(int, EVP_CipherUpdate,
-                (EVP_CIPHER_CTX * context, unsigned char* out, int* outLength, const unsigned char* in, int inLength),
+                (EVP_CIPHER_CTX * context, unsigned char* out, int* outLength, const unsigned char* in,
+                 int inLength),
                 (context, out, outLength, in, inLength))
 PEXLO_LIBCRYPTO(int, EVP_CipherFinal_ex, (EVP_CIPHER_CTX * context, unsigned char* out, int* outLength),
                 (context, out, outLength))
@@ -93,7 +95,8 @@ PEXLO_LIBCRYPTO(int, EVP_EncryptInit_ex,
                  const unsigned char* iv),
                 (context, cipher, engine, key, iv))
 PEXLO_LIBCRYPTO(int, EVP_EncryptUpdate,
-                (EVP_CIPHER_CTX * context, unsigned char* out, int* outLength, const unsigned char* in, int inLength),
+                (EVP_CIPHER_CTX * context, unsigned char* out, int* outLength, const unsigned char* in,
+                 int inLength),
                 (context, out, outLength, in, inLength))
 PEXLO_LIBCRYPTO(int, EVP_EncryptFinal_ex, (EVP_CIPHER_CTX * context, unsigned char* out, int* outLength),
                 (context, out, outLength))
