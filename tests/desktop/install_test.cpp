@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,11 +53,12 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
     };
     for (const QString& path : expected)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << path.toStdString();
-    // The camera scanner's and the barcode reader's libraries, in the library
-    // folder where the program looks for them; the program's code is its own (no
-    // libApp.so).
+    // The libraries loaded when first needed (the camera scanner, the barcode
+    // reader, the secure storage, the drive sign-in), in the library folder where
+    // the program looks for them; the program's code is its own (no libApp.so).
     for (const QString& library :
-         {QStringLiteral("libPexloScanner.so"), QStringLiteral("libPexloQrDecoder.so")}) {
+         {QStringLiteral("libPexloScanner.so"), QStringLiteral("libPexloQrDecoder.so"),
+          QStringLiteral("libPexloSecureStorage.so"), QStringLiteral("libPexloDriveSignIn.so")}) {
         const QStringList found =
             QDir(root.filePath("lib")).entryList({library}, QDir::Files) +
             QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({library}, QDir::Files);
@@ -116,6 +119,47 @@ QSet<QString> dynamicSymbols(const QString& binary, bool defined)
     return names;
 }
 
+// The libraries a binary names as needed (its DT_NEEDED entries).
+QStringList neededLibraries(const QString& binary)
+{
+    const ToolRun readelf = run("readelf", {"-d", "-W", binary});
+    EXPECT_EQ(readelf.exitCode, 0) << readelf.output.toStdString();
+    QStringList needed;
+    for (const QString& line : readelf.output.split('\n', Qt::SkipEmptyParts)) {
+        if (line.contains("(NEEDED)"))
+            needed << line.section('[', 1).section(']', 0, 0);
+    }
+    return needed;
+}
+
+// What only a library loaded on first use may link: neither the program nor
+// libApp.so needs it, or a start would map and relocate it unused.
+TEST(Install, LibrariesLoadedOnFirstUseAreLinkedOnlyByTheirOwnLibrary)
+{
+    const struct {
+        const char* library;
+        const char* linkedBy;
+    } cases[] = {
+        {"libQt6Multimedia.so", PEXLO_SCANNER_LIBRARY},
+        {"libZXing.so", PEXLO_QR_DECODER_LIBRARY},
+        {"libqt6keychain.so", PEXLO_SECURE_STORAGE_LIBRARY},
+        {"libQt6NetworkAuth.so", PEXLO_DRIVE_SIGN_IN_LIBRARY},
+    };
+    const QStringList program = neededLibraries(PEXLO_BINARY);
+    const QStringList application = neededLibraries(PEXLO_APP_LIBRARY);
+    ASSERT_TRUE(program.contains(QStringLiteral("libQt6Core.so.6"))) << program.join(' ').toStdString();
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.library);
+        const auto links = [&](const QStringList& needed) {
+            return std::any_of(needed.begin(), needed.end(),
+                               [&](const QString& library) { return library.startsWith(name); });
+        };
+        EXPECT_FALSE(links(program)) << c.library << " linked by the program";
+        EXPECT_FALSE(links(application)) << c.library << " linked by libApp.so";
+        EXPECT_TRUE(links(neededLibraries(c.linkedBy))) << c.library << " not linked by " << c.linkedBy;
+    }
+}
+
 // The scanner library takes the scan view's code from the program that loads it
 // (libApp.so in the tests): the program exports every symbol of the application's
 // code that the library leaves undefined, or the camera would never load in it.
@@ -133,17 +177,17 @@ TEST(Install, TheProgramGivesTheScannerLibraryWhatItTakes)
     EXPECT_LT((exported & application).size() * 20, application.size());
 }
 
-// The libraries a binary names as needed (its DT_NEEDED entries).
-QStringList neededLibraries(const QString& binary)
+// The other libraries loaded on first use take nothing from the application's code:
+// they load (RTLD_NOW) in the program whatever it exports.
+TEST(Install, TheOtherLoadedLibrariesTakeNothingFromTheProgram)
 {
-    const ToolRun readelf = run("readelf", {"-d", "-W", binary});
-    EXPECT_EQ(readelf.exitCode, 0) << readelf.output.toStdString();
-    QStringList needed;
-    for (const QString& line : readelf.output.split('\n', Qt::SkipEmptyParts)) {
-        if (line.contains("(NEEDED)"))
-            needed << line.section('[', 1).section(']', 0, 0);
+    const QSet<QString> application = dynamicSymbols(PEXLO_APP_LIBRARY, true);
+    for (const char* library :
+         {PEXLO_QR_DECODER_LIBRARY, PEXLO_SECURE_STORAGE_LIBRARY, PEXLO_DRIVE_SIGN_IN_LIBRARY}) {
+        const QSet<QString> taken = dynamicSymbols(library, false) & application;
+        EXPECT_TRUE(taken.isEmpty()) << library << ": "
+                                     << QStringList(taken.begin(), taken.end()).join(' ').toStdString();
     }
-    return needed;
 }
 
 // libcrypto is loaded the first time the wallet hashes, encrypts or draws random
@@ -171,7 +215,8 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
     const ToolRun contents = run("dpkg-deb", {"-c", deb});
     ASSERT_EQ(contents.exitCode, 0);
     for (const char* path :
-         {"./usr/bin/Pexlo", "libPexloScanner.so", "./usr/share/applications/com.pexlo.wallet.desktop",
+         {"./usr/bin/Pexlo", "libPexloScanner.so", "libPexloQrDecoder.so", "libPexloSecureStorage.so",
+          "libPexloDriveSignIn.so", "./usr/share/applications/com.pexlo.wallet.desktop",
           "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
           "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
         EXPECT_TRUE(contents.output.contains(path)) << path << "\n" << contents.output.toStdString();
@@ -180,7 +225,8 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
     ASSERT_EQ(info.exitCode, 0);
     for (const char* dependency :
          {"libqt6quick6", "libsecp256k1", "libscrypt0", "qml6-module-qtquick-controls", "qt6-qpa-plugins",
-          "libqt6multimedia6", "qml6-module-qtmultimedia", "libssl3", "fonts-material-design-icons-iconfont"})
+          "libqt6multimedia6", "qml6-module-qtmultimedia", "libssl3", "fonts-material-design-icons-iconfont",
+          "libqt6keychain1", "libqt6networkauth6"})
         EXPECT_TRUE(info.output.contains(dependency)) << dependency << "\n" << info.output.toStdString();
     EXPECT_TRUE(info.output.contains("postinst"));
 }

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
 
 #include "common/fakes/fake_http_server.h"
@@ -144,6 +146,76 @@ TEST(DriveSignIn, PkceChallengeIsTheS256OfTheVerifier)
     // Checked with Python's hashlib and base64.
     EXPECT_EQ(DriveSignIn::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
               QByteArray("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+}
+
+// The whole sign-in through the sign-in library: the "browser" follows the consent
+// page's redirect with a code, and the fake token endpoint answers the code
+// exchange.
+TEST(DriveSignIn, SignsInThroughTheBrowserAndTheTokenEndpoint)
+{
+    const struct {
+        const char* name;
+        bool browserOpens;
+        int tokenStatus;
+        const char* error; // empty: signed in
+    } cases[] = {
+        {"granted", true, 200, ""},
+        {"no browser", false, 200, "the browser could not be opened"},
+        {"code refused", true, 400, "Drive sign-in failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::FakeHttpServer server;
+        server.on(QStringLiteral("/token"), [&](const Request&) {
+            if (c.tokenStatus != 200)
+                return Reply::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("invalid_grant")}},
+                                   c.tokenStatus);
+            return Reply::json(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("token-9")},
+                                           {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                                           {QStringLiteral("expires_in"), 3600},
+                                           {QStringLiteral("refresh_token"), QStringLiteral("refresh-1")}});
+        });
+        DriveSignIn::Config config;
+        config.clientId = QStringLiteral("client-1");
+        config.authorizationUrl = QUrl(server.baseUrl() + QStringLiteral("/auth"));
+        config.tokenUrl = QUrl(server.baseUrl() + QStringLiteral("/token"));
+        config.timeoutMs = 20000;
+        QNetworkAccessManager browser;
+        QUrlQuery consent;
+        DriveSignIn signIn(config, [&](const QUrl& url) {
+            if (!c.browserOpens)
+                return false;
+            consent = QUrlQuery(url);
+            QUrl redirect(consent.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+            redirect.setHost(QStringLiteral("127.0.0.1"));
+            redirect.setQuery(QStringLiteral("code=code-1&state=") +
+                              consent.queryItemValue(QStringLiteral("state"), QUrl::FullyEncoded));
+            QNetworkReply* reply = browser.get(QNetworkRequest(redirect));
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+            return true;
+        });
+
+        QString error;
+        try {
+            runTask(signIn.signIn());
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (*c.error) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(runTask(signIn.accessToken()), QStringLiteral("token-9"));
+        // The code exchange carries the verifier of the challenge the consent page got.
+        EXPECT_EQ(consent.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+        ASSERT_EQ(server.requests().size(), 1);
+        const QUrlQuery exchange(QString::fromUtf8(server.requests().first().body));
+        EXPECT_EQ(exchange.queryItemValue(QStringLiteral("code")), QStringLiteral("code-1"));
+        EXPECT_EQ(
+            DriveSignIn::codeChallenge(exchange.queryItemValue(QStringLiteral("code_verifier")).toLatin1()),
+            consent.queryItemValue(QStringLiteral("code_challenge")).toLatin1());
+    }
 }
 
 } // namespace

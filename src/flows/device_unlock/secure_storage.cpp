@@ -1,21 +1,25 @@
 #include "flows/device_unlock/secure_storage.h"
 
-#include <memory>
 #include <stdexcept>
 
-#include <qt6keychain/keychain.h>
-
-#include <QCoro/QCoroSignal>
+#include "flows/device_unlock/secure_storage_library.h"
+#include "utils/loaded_library.h"
 
 namespace {
-// Runs a job to its end; the job is deleted afterwards whatever happens.
-template <class JobT> QCoro::Task<QKeychain::Error> runJob(JobT& job)
+using Operation = SecureStoragePlugin::Operation;
+
+// Runs one operation in the secure-storage library, which is loaded on first use.
+QCoro::Task<SecureStoragePlugin::Outcome> run(Operation operation, QString service, QString key,
+                                              QString value)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
-    co_return job.error();
+    const SecureStoragePlugin* library =
+        LoadedLibrary::instance<SecureStoragePlugin>("libPexloSecureStorage.so", "secure storage");
+    if (!library) {
+        value.fill(QChar(0));
+        co_return SecureStoragePlugin::Outcome{false, std::nullopt,
+                                               QStringLiteral("its library could not be loaded")};
+    }
+    co_return co_await library->run(operation, std::move(service), std::move(key), std::move(value));
 }
 
 [[noreturn]] void fail(const char* what, const QString& key, const QString& reason)
@@ -28,33 +32,23 @@ template <class JobT> QCoro::Task<QKeychain::Error> runJob(JobT& job)
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
-    job->setKey(key);
-    const QKeychain::Error error = co_await runJob(*job);
-    if (error == QKeychain::EntryNotFound)
-        co_return std::nullopt;
-    if (error != QKeychain::NoError)
-        fail("read", key, job->errorString());
-    co_return job->textData();
+    SecureStoragePlugin::Outcome outcome = co_await run(Operation::Read, m_service, key, {});
+    if (!outcome.ok)
+        fail("read", key, outcome.error);
+    co_return std::move(outcome.text);
 }
 
 QCoro::Task<> KeychainSecureStorage::write(QString key, QString value)
 {
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
-    job->setKey(key);
-    job->setTextData(value);
-    value.fill(QChar(0));
-    const QKeychain::Error error = co_await runJob(*job);
-    job->setTextData(QString());
-    if (error != QKeychain::NoError)
-        fail("write", key, job->errorString());
+    const SecureStoragePlugin::Outcome outcome =
+        co_await run(Operation::Write, m_service, key, std::move(value));
+    if (!outcome.ok)
+        fail("write", key, outcome.error);
 }
 
 QCoro::Task<> KeychainSecureStorage::remove(QString key)
 {
-    auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
-    job->setKey(key);
-    const QKeychain::Error error = co_await runJob(*job);
-    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
-        fail("delete", key, job->errorString());
+    const SecureStoragePlugin::Outcome outcome = co_await run(Operation::Remove, m_service, key, {});
+    if (!outcome.ok)
+        fail("delete", key, outcome.error);
 }

@@ -3,11 +3,12 @@
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QOAuth2AuthorizationCodeFlow>
-#include <QOAuthHttpServerReplyHandler>
 #include <QRandomGenerator>
 
 #include <stdexcept>
+
+#include "flows/drive/drive_sign_in_library.h"
+#include "utils/loaded_library.h"
 
 namespace {
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
@@ -36,36 +37,33 @@ QCoro::Task<> DriveSignIn::signIn()
 {
     if (m_config.clientId.isEmpty())
         throw std::runtime_error("Drive sign-in: no client id is set");
-    m_flow = std::make_unique<QOAuth2AuthorizationCodeFlow>();
-    auto* replies = new QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, 0, m_flow.get());
-    m_flow->setReplyHandler(replies);
-    m_flow->setAuthorizationUrl(m_config.authorizationUrl);
-    m_flow->setAccessTokenUrl(m_config.tokenUrl);
-    m_flow->setClientIdentifier(m_config.clientId);
-    m_flow->setClientIdentifierSharedKey(m_config.clientSecret);
-    m_flow->setScope(m_config.scope);
+    const DriveSignInPlugin* library =
+        LoadedLibrary::instance<DriveSignInPlugin>("libPexloDriveSignIn.so", "drive sign-in");
+    if (!library)
+        throw std::runtime_error("Drive sign-in failed: its library could not be loaded");
     m_verifier = makeCodeVerifier();
-    const QByteArray challenge = codeChallenge(m_verifier);
-    m_flow->setModifyParametersFunction(
-        [this, challenge](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
-            if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
-                parameters->replace(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
-                parameters->replace(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-            } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
-                parameters->replace(QStringLiteral("code_verifier"), QString::fromLatin1(m_verifier));
-            }
-        });
-    connect(m_flow.get(), &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
-        if (!m_openBrowser || !m_openBrowser(url))
-            emit finished(false, QStringLiteral("the browser could not be opened"));
-    });
-    connect(m_flow.get(), &QAbstractOAuth::granted, this, [this] { emit finished(true, {}); });
-    connect(m_flow.get(), &QAbstractOAuth2::error, this,
-            [this](const QString& error, const QString&, const QUrl&) { emit finished(false, error); });
+    DriveAuthorizationFlow::Settings settings;
+    settings.authorizationUrl = m_config.authorizationUrl;
+    settings.tokenUrl = m_config.tokenUrl;
+    settings.clientId = m_config.clientId;
+    settings.clientSecret = m_config.clientSecret;
+    settings.scope = m_config.scope;
+    settings.codeChallenge = codeChallenge(m_verifier);
+    settings.codeVerifier = m_verifier;
+    m_flow = library->createFlow(
+        settings,
+        [this](const QUrl& url) {
+            // Asked from within grant(), before the sign-in waits for the outcome.
+            if (!m_openBrowser || !m_openBrowser(url))
+                QMetaObject::invokeMethod(
+                    this, [this] { emit finished(false, QStringLiteral("the browser could not be opened")); },
+                    Qt::QueuedConnection);
+        },
+        [this](bool granted, const QString& error) { emit finished(granted, error); });
     m_flow->grant();
     const auto outcome =
         co_await qCoro(this, &DriveSignIn::finished, std::chrono::milliseconds(m_config.timeoutMs));
-    replies->close();
+    m_flow->closeRedirect();
     if (!outcome)
         throw std::runtime_error("Drive sign-in timed out");
     const auto& [granted, error] = *outcome;

@@ -7,13 +7,14 @@
 #include <functional>
 #include <memory>
 
-class QOAuth2AuthorizationCodeFlow;
+class DriveAuthorizationFlow;
 
 // Google sign-in for the Drive copy of a keystore export on the desktop: the
 // OAuth 2.0 authorization-code flow with PKCE (S256) through the system browser,
 // answered on a loopback redirect (http://127.0.0.1:<free port>/). The access
 // is limited to the files the application creates itself (scope "drive.file").
-// Tokens stay in memory for the life of this object only.
+// Tokens stay in memory for the life of this object only. The flow itself runs in
+// the sign-in library (flows/drive/drive_sign_in_library.h), loaded by signIn().
 class DriveSignIn : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +48,6 @@ signals:
 private:
     Config m_config;
     OpenBrowser m_openBrowser;
-    std::unique_ptr<QOAuth2AuthorizationCodeFlow> m_flow;
+    std::unique_ptr<DriveAuthorizationFlow> m_flow;
     QByteArray m_verifier;
 };

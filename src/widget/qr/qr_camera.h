@@ -4,8 +4,6 @@
 #include <QUrl>
 #include <QtPlugin>
 
-class QPluginLoader;
-
 // The camera scanner lives in a library of its own, libPexloScanner.so beside the
 // program: it alone links Qt Multimedia (and the audio libraries that come with
 // it), so a start that never touches the camera loads none of them. The library
@@ -29,14 +27,8 @@ Q_DECLARE_INTERFACE(QrCameraPlugin, QrCameraPlugin_iid)
 
 namespace QrCamera {
 
-// Where a library installed with the program (by default the scanner's) is looked
-// for: beside the program or library this code is part of, or in the installed
-// program's library folder.
-QString libraryPath(const QString& fileName = QStringLiteral("libPexloScanner.so"));
-// Loads `loader`'s library for the rest of the program (never unloaded) and gives
-// its object, which then belongs to the application's thread whichever thread
-// asked; null when it cannot be loaded (the reason is logged, as `what`).
-QObject* loadForever(QPluginLoader& loader, const QString& what);
+// Where the scanner library is looked for (see utils/loaded_library.h).
+QString libraryPath();
 // The scanner library, loaded on the first call; null when it cannot be (the
 // reason is logged once).
 QrCameraPlugin* plugin();

@@ -1,25 +1,18 @@
 #include "widget/qr/qr_decoder.h"
 
-#include <QPluginLoader>
-
-#include "widget/qr/qr_camera.h"
+#include "utils/loaded_library.h"
 
 namespace QrDecoder {
 
 QString libraryPath()
 {
-    return QrCamera::libraryPath(QStringLiteral("libPexloQrDecoder.so"));
+    return LoadedLibrary::path(QStringLiteral("libPexloQrDecoder.so"));
 }
 
 const QrDecoderPlugin* plugin()
 {
-    // The loader lives as long as the program; a worker searching a picture may
-    // be the first to ask.
-    static const QrDecoderPlugin* const loaded = [] {
-        static QPluginLoader loader(libraryPath());
-        return qobject_cast<QrDecoderPlugin*>(QrCamera::loadForever(loader, QStringLiteral("qr decoder")));
-    }();
-    return loaded;
+    // A worker searching a picture may be the first to ask.
+    return LoadedLibrary::instance<QrDecoderPlugin>("libPexloQrDecoder.so", "qr decoder");
 }
 
 QrDecoderPlugin::Result decode(const uchar* plane, int width, int height, int bytesPerLine,
