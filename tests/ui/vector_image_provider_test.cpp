@@ -54,8 +54,9 @@ TEST(VectorImageProvider, DrawsTheFolderPictureAtTheSizeAsked)
 TEST(VectorImageProvider, NamesNothingOutsideTheFolder)
 {
     VectorImageProvider provider;
-    for (const char* id : {"", "missing.svg", "../fonts/SpoqaHanSansNeo-Bold.otf", "../vector/vector_ruv_icon_grey.svg",
-                           "sub/vector_ruv_icon_grey.svg", "vector_ruv_icon_grey.png", "..svg", "/etc/passwd"}) {
+    for (const char* id :
+         {"", "missing.svg", "../fonts/SpoqaHanSansNeo-Bold.otf", "../vector/vector_ruv_icon_grey.svg",
+          "sub/vector_ruv_icon_grey.svg", "vector_ruv_icon_grey.png", "..svg", "/etc/passwd"}) {
         QSize size(1, 1);
         EXPECT_TRUE(provider.requestImage(QString::fromLatin1(id), &size, QSize(10, 10)).isNull()) << id;
         EXPECT_FALSE(size.isValid()) << id;
@@ -69,9 +70,10 @@ TEST(VectorImageProvider, ServesQmlImages)
     VectorImageProvider::installOn(&engine);
     VectorImageProvider::installOn(&engine); // a second call keeps the first
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "Image { sourceSize: Qt.size(50, 50); source: \"image://vector/vector_splash_logo_light.svg\" }",
-                      QUrl());
+    component.setData(
+        "import QtQuick\n"
+        "Image { sourceSize: Qt.size(50, 50); source: \"image://vector/vector_splash_logo_light.svg\" }",
+        QUrl());
     std::unique_ptr<QObject> image(component.create());
     ASSERT_TRUE(image) << component.errorString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 1; })); // Image.Ready

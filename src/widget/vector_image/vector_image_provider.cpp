@@ -11,10 +11,11 @@ VectorImageProvider::VectorImageProvider() : QQuickImageProvider(QQuickImageProv
 QString VectorImageProvider::resourceFor(const QString& id)
 {
     const bool plain = !id.isEmpty() && id.endsWith(QStringLiteral(".svg")) &&
-                       std::all_of(id.begin(), id.end(), [](QChar c) {
-                           return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
-                                  c == QLatin1Char('.');
-                       }) &&
+                       std::all_of(id.begin(), id.end(),
+                                   [](QChar c) {
+                                       return c.isLetterOrNumber() || c == QLatin1Char('_') ||
+                                              c == QLatin1Char('-') || c == QLatin1Char('.');
+                                   }) &&
                        !id.contains(QStringLiteral(".."));
     return plain ? QStringLiteral(":/resources/images/vector/") + id : QString();
 }
@@ -35,9 +36,11 @@ QImage VectorImageProvider::requestImage(const QString& id, QSize* size, const Q
     if (requestedSize.width() > 0 && requestedSize.height() > 0)
         target = natural.scaled(requestedSize, Qt::KeepAspectRatio);
     else if (requestedSize.width() > 0)
-        target = QSize(requestedSize.width(), qMax(1, natural.height() * requestedSize.width() / natural.width()));
+        target =
+            QSize(requestedSize.width(), qMax(1, natural.height() * requestedSize.width() / natural.width()));
     else if (requestedSize.height() > 0)
-        target = QSize(qMax(1, natural.width() * requestedSize.height() / natural.height()), requestedSize.height());
+        target = QSize(qMax(1, natural.width() * requestedSize.height() / natural.height()),
+                       requestedSize.height());
 
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
