@@ -2,7 +2,7 @@
 // bytes.
 //
 // Nothing on the way to the first screen needs it, yet a program linked against
-// libcrypto has the loader map the library and apply its seventeen thousand
+// libcrypto has the loader map the library and apply its twenty thousand
 // relocations before main runs: about 1.4 MiB that stays resident, and time before
 // the first frame. The few libcrypto functions the wallet calls are defined here
 // instead. Each looks its counterpart up once, on its first call, and the first of
