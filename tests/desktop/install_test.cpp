@@ -133,13 +133,16 @@ QStringList neededLibraries(const QString& binary)
 }
 
 // What only a library loaded on first use may link: neither the program nor
-// libApp.so needs it, or a start would map and relocate it unused.
+// libApp.so needs it, or a start would map and relocate it unused. libcrypto is
+// linked by nothing: the application's own forwarders load it on the first hash,
+// cipher or random draw.
 TEST(Install, LibrariesLoadedOnFirstUseAreLinkedOnlyByTheirOwnLibrary)
 {
     const struct {
         const char* library;
-        const char* linkedBy;
+        const char* linkedBy; // null: loaded by the application itself
     } cases[] = {
+        {"libcrypto.so", nullptr},
         {"libQt6Multimedia.so", PEXLO_SCANNER_LIBRARY},
         {"libZXing.so", PEXLO_QR_DECODER_LIBRARY},
         {"libqt6keychain.so", PEXLO_SECURE_STORAGE_LIBRARY},
@@ -156,7 +159,8 @@ TEST(Install, LibrariesLoadedOnFirstUseAreLinkedOnlyByTheirOwnLibrary)
         };
         EXPECT_FALSE(links(program)) << c.library << " linked by the program";
         EXPECT_FALSE(links(application)) << c.library << " linked by libApp.so";
-        EXPECT_TRUE(links(neededLibraries(c.linkedBy))) << c.library << " not linked by " << c.linkedBy;
+        if (c.linkedBy)
+            EXPECT_TRUE(links(neededLibraries(c.linkedBy))) << c.library << " not linked by " << c.linkedBy;
     }
 }
 
@@ -187,18 +191,6 @@ TEST(Install, TheOtherLoadedLibrariesTakeNothingFromTheProgram)
         const QSet<QString> taken = dynamicSymbols(library, false) & application;
         EXPECT_TRUE(taken.isEmpty()) << library << ": "
                                      << QStringList(taken.begin(), taken.end()).join(' ').toStdString();
-    }
-}
-
-// libcrypto is loaded the first time the wallet hashes, encrypts or draws random
-// bytes; a start that needs none of it never maps the library.
-TEST(Install, TheProgramLoadsLibcryptoWhenFirstNeeded)
-{
-    for (const char* binary : {PEXLO_BINARY, PEXLO_APP_LIBRARY}) {
-        const QStringList needed = neededLibraries(binary);
-        ASSERT_FALSE(needed.isEmpty()) << binary;
-        for (const QString& library : needed)
-            EXPECT_FALSE(library.startsWith("libcrypto")) << binary << " needs " << library.toStdString();
     }
 }
 
