@@ -5,11 +5,17 @@
 //
 // BM_KeystoresInParallel unlocks K keystores through the runner that export and
 // import use, as many at once as the machine allows (P), against one bare call:
-// K keystores should take no more than ceil(K / P) bare calls.
+// K keystores should take no more than ceil(K / P) bare calls. Beside it, the
+// same K bare calls on P plain threads show what the machine itself allows: on a
+// machine where P derivations at once each run slower than one alone (shared
+// memory bandwidth, costly page faults under virtualisation), that floor is
+// above 1 and no runner can go below it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -124,8 +130,28 @@ void BM_UnlockOverBare(benchmark::State& state)
     state.counters["software_ratio"] = seconds[2] / seconds[0];
 }
 
+// K bare calls on P plain threads, each taking the next call when its own ends.
+bool bareLibscryptInParallel(int keystores, int parallel)
+{
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> lanes;
+    for (int i = 0; i < std::min(keystores, parallel); ++i) {
+        lanes.emplace_back([&] {
+            while (next++ < keystores) {
+                if (!bareLibscrypt())
+                    ok = false;
+            }
+        });
+    }
+    for (std::thread& lane : lanes)
+        lane.join();
+    return ok;
+}
+
 // K keystores unlocked by runKeystoreJobs with the parallelism the flows choose,
-// against one bare call; each iteration runs bare, parallel, parallel, bare.
+// against one bare call; each iteration runs bare, ours, bare on plain threads
+// twice, ours, bare.
 void BM_KeystoresInParallel(benchmark::State& state, int keystores, int parallel)
 {
     using Clock = std::chrono::steady_clock;
@@ -136,13 +162,15 @@ void BM_KeystoresInParallel(benchmark::State& state, int keystores, int parallel
             runKeystoreJobs(keystores, parallel, [&](qsizetype) { return restore(block, opened); }));
         return opened == keystores;
     };
-    double bare = 0;
-    double all = 0;
+    enum Variant { Bare, All, BareInParallel };
+    double seconds[3] = {0, 0, 0};
     for (auto _ : state) {
-        for (const bool isBare : {true, false, false, true}) {
+        for (const Variant variant : {Bare, All, BareInParallel, BareInParallel, All, Bare}) {
             const auto start = Clock::now();
-            const bool ok = isBare ? bareLibscrypt() : unlockAll();
-            (isBare ? bare : all) += std::chrono::duration<double>(Clock::now() - start).count();
+            const bool ok = variant == Bare  ? bareLibscrypt()
+                            : variant == All ? unlockAll()
+                                             : bareLibscryptInParallel(keystores, parallel);
+            seconds[variant] += std::chrono::duration<double>(Clock::now() - start).count();
             if (!ok)
                 state.SkipWithError("unlock failed");
         }
@@ -150,9 +178,12 @@ void BM_KeystoresInParallel(benchmark::State& state, int keystores, int parallel
     const int waves = (keystores + parallel - 1) / parallel;
     state.counters["keystores"] = keystores;
     state.counters["parallel"] = parallel;
-    state.counters["bare_ms"] = bare / double(state.iterations()) / 2 * 1000;
-    state.counters["ratio"] = all / (bare * waves);
+    state.counters["bare_ms"] = seconds[Bare] / double(state.iterations()) / 2 * 1000;
+    state.counters["ratio"] = seconds[All] / (seconds[Bare] * waves);
     state.counters["target"] = 1.2;
+    // The same ratio for the bare calls on plain threads, and ours over theirs.
+    state.counters["floor"] = seconds[BareInParallel] / (seconds[Bare] * waves);
+    state.counters["over_floor"] = seconds[All] / seconds[BareInParallel];
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 # folder defaults to build/. Options such as --benchmark_min_time=2 or
 # --benchmark_filter=… go to every program. A benchmark that states a ratio
 # reports the counters "ratio" (measured) and "target" (the most it may be); one
-# line per such benchmark: name, ratio, target, "met" or "NOT met". The exit
+# line per such benchmark: name, ratio, target, the floor when it reports one
+# (the ratio its bare reference reaches here), "met" or "NOT met". The exit
 # status is non-zero when a target is not met, a benchmark failed or a program
 # could not run.
 set -uo pipefail
@@ -72,7 +73,10 @@ for run in runs:
     ratio, target = float(run["ratio"]), float(run["target"])
     met = ratio <= target
     failed = failed or not met
-    print(f"{name}  ratio {ratio:.3f}  target {target:.3f}  {'met' if met else 'NOT met'}")
+    # A benchmark may also report the ratio its bare reference reaches on this
+    # machine ("floor"): a target below the floor cannot be met here.
+    floor = f"  floor {float(run['floor']):.3f}" if "floor" in run else ""
+    print(f"{name}  ratio {ratio:.3f}  target {target:.3f}{floor}  {'met' if met else 'NOT met'}")
 sys.exit(1 if failed else 0)
 PY
 done
