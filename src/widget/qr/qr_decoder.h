@@ -38,13 +38,9 @@ Q_DECLARE_INTERFACE(QrDecoderPlugin, QrDecoderPlugin_iid)
 
 namespace QrDecoder {
 
-// Where the decoder library is looked for (as the camera scanner's library).
-QString libraryPath();
-// The decoder library, loaded on the first call from any thread; null when it
-// cannot be (the reason is logged once).
-const QrDecoderPlugin* plugin();
-// Searches a luminance plane; without the library, nothing is found and the
-// error says why.
+// Searches a luminance plane, loading the decoder library on the first call from
+// any thread (utils/loaded_library.h); without the library, nothing is found and
+// the error says why (the reason it could not be loaded is logged once).
 QrDecoderPlugin::Result decode(const uchar* plane, int width, int height, int bytesPerLine,
                                QrDecoderPlugin::Search search);
 
