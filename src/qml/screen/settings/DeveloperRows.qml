@@ -66,7 +66,7 @@ Rectangle {
                             box.developer.setSwitch(rowItem.rowId, wanted)
                         }
                     }
-                    // The network: main, test, dev and the local network.
+                    // The network: main, test and the local network.
                     ComboBox {
                         objectName: "developerNetworkChoice"
                         visible: modelData.control === "network"
