@@ -102,6 +102,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 32 : 360, 400)
         modal: true
+        focus: true
         padding: 24
         background: Rectangle { radius: 16; color: AppTheme.surfaceColor }
         contentItem: ColumnLayout {
