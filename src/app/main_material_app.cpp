@@ -24,6 +24,7 @@
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
+#include "widget/navigator/desktop_back_keys.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/scheme_handleable_widget.h"
 #include "widget/variable_ink_splash.h"
@@ -176,6 +177,8 @@ QQuickWindow* MainMaterialApp::loadWindow(QQmlApplicationEngine& engine)
 bool MainMaterialApp::loadContent(QQuickWindow& window)
 {
     instance().loadFonts();
+    // Escape, Alt+Left, the mouse's back button and Ctrl+Q.
+    new DesktopBackKeys(window, AppNavigator::instance(), OverlayService::instance());
     // The window's loader builds the application at once when activated.
     window.setProperty("contentActive", true);
     return window.property("navigator").value<QQuickItem*>() != nullptr;

@@ -187,9 +187,10 @@ TEST_F(Developer, NetworkSwitchResetsTheConfiguration)
         bool switches;
     };
     const Case cases[] = {
-        {Network::MAIN_NET, Network::TEST_NET, true}, {Network::TEST_NET, Network::MAIN_NET, true},
-        {Network::DEV_NET, Network::TEST_NET, true},  {Network::MAIN_NET, Network::LOCAL_NET, true},
-        {Network::LOCAL_NET, Network::DEV_NET, true}, {Network::TEST_NET, Network::TEST_NET, false},
+        {Network::MAIN_NET, Network::TEST_NET, true},  {Network::TEST_NET, Network::MAIN_NET, true},
+        {Network::DEV_NET, Network::TEST_NET, true},   {Network::MAIN_NET, Network::LOCAL_NET, true},
+        {Network::LOCAL_NET, Network::DEV_NET, false}, // the development network cannot be chosen
+        {Network::MAIN_NET, Network::DEV_NET, false},  {Network::TEST_NET, Network::TEST_NET, false},
     };
     for (const Case& c : cases) {
         prefs.clear();
@@ -234,8 +235,7 @@ TEST_F(Developer, RowsInOrderAndTheLocalNetworkOnlyHere)
     QStringList offered;
     for (const QVariant& option : network.value("options").toList())
         offered << option.toMap().value("value").toString();
-    EXPECT_EQ(offered,
-              (QStringList{"Network.MAIN_NET", "Network.TEST_NET", "Network.DEV_NET", "Network.LOCAL_NET"}));
+    EXPECT_EQ(offered, (QStringList{"Network.MAIN_NET", "Network.TEST_NET", "Network.LOCAL_NET"}));
     EXPECT_TRUE(section.rows().at(6).toMap().value("checked").toBool());
     EXPECT_FALSE(section.rows().at(2).toMap().value("checked").toBool());
     EXPECT_EQ(section.rows().at(7).toMap().value("title").toString(), "Memory DB Viewer");

@@ -239,13 +239,13 @@ TEST(JoinTermsModel, DocumentsFollowThePlatformLocale)
         QString path;
     };
     const QList<Case> cases{
-        {JoinTermsModel::TermsOfUse, "ko_KR", ":/resources/raws/terms_of_use_ko_kr.txt"},
-        {JoinTermsModel::TermsOfUse, "ko_US", ":/resources/raws/terms_of_use_en_kr.txt"},
-        {JoinTermsModel::TermsOfUse, "en_US", ":/resources/raws/terms_of_use_en_kr.txt"},
-        {JoinTermsModel::PrivacyPolicy, "ko_KR", ":/resources/raws/privacy_policy_ko_kr.txt"},
-        {JoinTermsModel::PrivacyPolicy, "de_DE", ":/resources/raws/privacy_policy_en_kr.txt"},
-        {JoinTermsModel::PlatformTerms, "ko_KR", ":/resources/raws/ruvelant_terms_of_use.txt"},
-        {JoinTermsModel::PlatformTerms, "en_US", ":/resources/raws/ruvelant_terms_of_use.txt"},
+        {JoinTermsModel::TermsOfUse, "ko_KR", ":/resources/raws/terms_of_use_ko_kr.html"},
+        {JoinTermsModel::TermsOfUse, "ko_US", ":/resources/raws/terms_of_use_en_kr.html"},
+        {JoinTermsModel::TermsOfUse, "en_US", ":/resources/raws/terms_of_use_en_kr.html"},
+        {JoinTermsModel::PrivacyPolicy, "ko_KR", ":/resources/raws/privacy_policy_ko_kr.html"},
+        {JoinTermsModel::PrivacyPolicy, "de_DE", ":/resources/raws/privacy_policy_en_kr.html"},
+        {JoinTermsModel::PlatformTerms, "ko_KR", ":/resources/raws/ruvelant_terms_of_use.html"},
+        {JoinTermsModel::PlatformTerms, "en_US", ":/resources/raws/ruvelant_terms_of_use.html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.locale + " " + c.path).toStdString());

@@ -222,6 +222,23 @@ TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
     EXPECT_EQ(runTask(db->allKeystoreList().get()).size(), 1);
 }
 
+// A document opens as the bundled HTML drawn as rich text; "accept" checks its row.
+TEST_F(OnboardingScreenTest, TermsSheetShowsTheDocumentAsRichText)
+{
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    tap(QStringLiteral("introNewCreate"));
+    ASSERT_TRUE(routeIs(QStringLiteral("/join")));
+    tap(QStringLiteral("joinAgreeTermsView"));
+    QQuickItem* text = waitFor(QStringLiteral("termsSheetText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::RichText));
+    EXPECT_TRUE(text->property("text").toString().contains(QStringLiteral("<h3>1. The wallet</h3>")));
+    tap(QStringLiteral("termsSheetAccept"));
+    QQuickItem* row = waitFor(QStringLiteral("joinAgreeTerms"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->property("checked").toBool(); }, 2000));
+}
+
 TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
 {
     citizenAppears = false;

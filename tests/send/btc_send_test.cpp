@@ -20,6 +20,7 @@
 #include "send/send_fixture.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
 #include "utils/bitcoin/bech32.h"
+#include "utils/bitcoin/btc_errors.h"
 #include "utils/bitcoin/log_print.h"
 #include "utils/number_ext.h"
 
@@ -353,7 +354,118 @@ TEST_F(BtcSendTest, FailuresPushNothingAndFileNothing)
     }
 }
 
-TEST_F(BtcSendTest, ChangeOnlyWhenAboveZero)
+// The least each kind of locking script may carry for nodes to relay it (the
+// default dust relay fee of 3 sat/vB): key hash, script hash, witness key hash,
+// witness script hash.
+qint64 relayMinimum(const QByteArray& script)
+{
+    if (script.size() == 25 && script.startsWith(QByteArray::fromHex("76a914")))
+        return 546;
+    if (script.size() == 23 && script.startsWith(QByteArray::fromHex("a914")))
+        return 540;
+    if (script.size() == 22 && script.startsWith(QByteArray::fromHex("0014")))
+        return 294;
+    if (script.size() == 34 && script.startsWith(QByteArray::fromHex("0020")))
+        return 330;
+    ADD_FAILURE() << "unexpected script " << script.toHex().toStdString();
+    return 0;
+}
+
+// Nothing below the dust threshold of its output is ever signed: an amount below
+// the recipient's is refused before the summary, a change below the sender's goes
+// to the fee; the pushed transaction is decoded and the fee paid is the fee shown.
+TEST_F(BtcSendTest, NoOutputBelowItsDustThresholdAndTheFeeStaysExact)
+{
+    const QString p2pkh = kRecipient;
+    const QString p2sh = "3J98t1WpEZ73CNmQviecrnyiWrnqRhWNLy";
+    const QString p2wpkh = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+    const QString p2wsh = "bc1qrp33g0q5c5txsp9arysrx4k6zdkfs4nce4xj0gdcccefvpysxf3qccfmv3";
+    struct Case {
+        QString name;
+        QString recipient;
+        qint64 amount;
+        qint64 rate;                 // satoshi per byte
+        std::optional<qint64> input; // one output of this value; the usual five without
+        qint64 minimum;              // refused with this minimum; 0: sent
+        int outputs;
+        std::optional<qint64> fee; // the fee when it is known in advance
+    };
+    const qint64 amount = 100000;
+    const QList<Case> cases = {
+        // The amount against each recipient type: 1 and 545 satoshi, and 546.
+        {"P2PKH 1", p2pkh, 1, 20, {}, 546, 0, {}},
+        {"P2PKH 545", p2pkh, 545, 20, {}, 546, 0, {}},
+        {"P2PKH 546", p2pkh, 546, 20, {}, 0, 2, {}},
+        {"P2SH 1", p2sh, 1, 20, {}, 540, 0, {}},
+        {"P2SH 545", p2sh, 545, 20, {}, 0, 2, {}},
+        {"P2SH 546", p2sh, 546, 20, {}, 0, 2, {}},
+        {"P2WPKH 1", p2wpkh, 1, 20, {}, 294, 0, {}},
+        {"P2WPKH 545", p2wpkh, 545, 20, {}, 0, 2, {}},
+        {"P2WPKH 546", p2wpkh, 546, 20, {}, 0, 2, {}},
+        {"P2WSH 1", p2wsh, 1, 20, {}, 330, 0, {}},
+        {"P2WSH 545", p2wsh, 545, 20, {}, 0, 2, {}},
+        {"P2WSH 546", p2wsh, 546, 20, {}, 0, 2, {}},
+        // The change back to the sender's key-hash address (546 at least), at a
+        // rate of 0 so that the change is exactly what is left over.
+        {"change 0", p2pkh, amount, 0, amount, 0, 1, 0},
+        {"change 1", p2pkh, amount, 0, amount + 1, 0, 1, 1},
+        {"change 545", p2pkh, amount, 0, amount + 545, 0, 1, 545},
+        {"change 546", p2pkh, amount, 0, amount + 546, 0, 2, 0},
+        // At 20 sat/B: about 300 satoshi over the fee with change goes to the fee;
+        // 4000 over the amount pays one output's size (191 bytes), not two (225).
+        {"change dust after the fee", p2pkh, amount, 20, amount + 226 * 20 + 300, 0, 1, 226 * 20 + 300},
+        {"no room for change", p2pkh, amount, 20, amount + 4000, 0, 1, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        BtcWorld world;
+        world.request.recipientText = c.recipient;
+        world.request.amountText = formatExactDecimal(BigRational(c.amount, 100000000));
+        world.request.selectedFee = FeeEstimateInfo(3600, "wallet_send_fee_normal", c.rate, 0, 8);
+        qint64 inputTotal = 243000;
+        if (c.input) {
+            world.serveOutputs({{QString(63, '0') + "9", *c.input}});
+            inputTotal = *c.input;
+            world.request.coinBalance = BigInt(*c.input);
+            world.request.networkCoinBalance = BigInt(*c.input);
+        }
+        const SendOutcome outcome = world.send();
+        if (c.minimum > 0) {
+            EXPECT_EQ(outcome.status, SendOutcome::Status::Invalid);
+            EXPECT_EQ(outcome.toastKey, SendToastKeys::amountBelowDust);
+            EXPECT_EQ(outcome.error, formatExactDecimal(BigRational(c.minimum, 100000000)) + " BTC");
+            EXPECT_TRUE(world.bench.summary.shown.isEmpty());
+            EXPECT_TRUE(world.pushes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+        ASSERT_EQ(world.pushes.size(), 1);
+        const ParsedTx tx = ParsedTx::parse(world.pushes.first());
+        ASSERT_EQ(tx.outputs.size(), c.outputs);
+        EXPECT_EQ(tx.outputs[0].value, c.amount);
+        qint64 outputTotal = 0;
+        for (const ParsedTx::Out& out : tx.outputs) {
+            EXPECT_GE(out.value, relayMinimum(out.script));
+            outputTotal += out.value;
+        }
+        if (tx.outputs.size() == 2)
+            EXPECT_EQ(tx.outputs[1].script, p2pkhScript(keyHashOf(world.myAddress)));
+        qint64 spent = 0;
+        if (c.input) {
+            spent = inputTotal;
+        } else {
+            for (const ParsedTx::In& in : tx.inputs)
+                spent += in.txid.at(0) == '\x04' ? 200000 : 30000; // the largest ones
+        }
+        const BigInt shownFee =
+            ValueConverter::decimalStringToBigInt(world.bench.summary.shown.first().fee, 8, QLocale::c());
+        EXPECT_EQ(BigInt(spent - outputTotal), shownFee);
+        if (c.fee)
+            EXPECT_EQ(shownFee, BigInt(*c.fee));
+    }
+}
+
+TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
 {
     const RawTransactionUtil util(services);
     const ruv_web3::ECKeyPair pair(key);
@@ -362,27 +474,45 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZero)
     output.txOutputN = 0;
     output.value = 5000;
     output.script = ruv_web3::hexEncode(p2pkhScript(keyHashOf(myAddress)));
+    enum class Refusal { None, Funds, DustChange, DustAmount };
     struct Case {
         qint64 amount, fee;
         int outputs;
-        bool refused;
+        Refusal refusal;
     };
     const Case cases[] = {
-        {4000, 1000, 1, false}, // change exactly 0
-        {3000, 1000, 2, false},
-        {4001, 1000, 0, true}, // the fee would not be paid in full
+        {4000, 1000, 1, Refusal::None},       // change exactly 0
+        {3000, 1000, 2, Refusal::None},       // change 1000
+        {3454, 1000, 2, Refusal::None},       // change 546
+        {4001, 1000, 0, Refusal::Funds},      // the fee would not be paid in full
+        {3455, 1000, 0, Refusal::DustChange}, // change 545: the plan leaves it to the fee
+        {545, 1000, 0, Refusal::DustAmount},  // below the recipient's 546
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
         pushes.clear();
-        if (c.refused) {
-            EXPECT_THROW(runTask(util.sendBtcTransaction(request.coin, c.fee, 20, pair, keystore, kRecipient,
-                                                         BigInt(c.amount), QList<btc::BTCTxUnspent>{output})),
-                         InsufficientFunds);
+        auto send = [&] {
+            return runTask(util.sendBtcTransaction(request.coin, c.fee, 20, pair, keystore, kRecipient,
+                                                   BigInt(c.amount), QList<btc::BTCTxUnspent>{output}));
+        };
+        switch (c.refusal) {
+        case Refusal::Funds:
+            EXPECT_THROW(send(), InsufficientFunds);
+            break;
+        case Refusal::DustChange:
+            EXPECT_THROW(send(), btc::TransactionBuildException);
+            break;
+        case Refusal::DustAmount:
+            EXPECT_THROW(send(), AmountBelowDust);
+            break;
+        case Refusal::None:
+            send();
+            break;
+        }
+        if (c.refusal != Refusal::None) {
             EXPECT_TRUE(pushes.isEmpty());
             continue;
         }
-        runTask(util.sendBtcTransaction(request.coin, c.fee, 20, pair, keystore, kRecipient, BigInt(c.amount),
-                                        QList<btc::BTCTxUnspent>{output}));
         ASSERT_EQ(pushes.size(), 1);
         const ParsedTx tx = ParsedTx::parse(pushes.first());
         ASSERT_EQ(tx.outputs.size(), c.outputs);

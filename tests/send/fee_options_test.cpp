@@ -194,7 +194,7 @@ TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)
     });
     FeeRequest changed = request;
     changed.selectedKeystore = other;
-    const auto resized = runTask(service.resizeBitcoin(changed, 20));
+    const auto resized = runTask(service.takeRecommendFee(changed)).transferGas;
     ASSERT_TRUE(resized);
     EXPECT_GE(*resized - *result.transferGas, 145); // one more signed input
     EXPECT_LE(*resized - *result.transferGas, 150);
@@ -206,11 +206,20 @@ TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)
     grouped.amountText = "1,000";
     FeeRequest plain = grouped;
     plain.amountText = "1000";
-    const auto groupedSize = runTask(service.resizeBitcoin(grouped, 20));
-    const auto plainSize = runTask(service.resizeBitcoin(plain, 20));
+    const auto groupedSize = runTask(service.takeRecommendFee(grouped)).transferGas;
+    const auto plainSize = runTask(service.takeRecommendFee(plain)).transferGas;
     ASSERT_TRUE(groupedSize && plainSize);
     EXPECT_LE(ruv_web3::BigInt(*groupedSize - *plainSize).convert_to<long long>(), 2);
     EXPECT_GE(ruv_web3::BigInt(*groupedSize - *plainSize).convert_to<long long>(), -2);
+
+    // An amount that leaves about 300 satoshi over the fee with change (dust) is
+    // sized without the change output: one input and one key-hash output.
+    FeeRequest noChange = request;
+    noChange.amountText = "0.0049518";
+    const auto noChangeSize = runTask(service.takeRecommendFee(noChange)).transferGas;
+    ASSERT_TRUE(noChangeSize);
+    EXPECT_GE(*noChangeSize, 189);
+    EXPECT_LE(*noChangeSize, 193);
 
     // Outputs that cannot be read end the load with its own status.
     provider.on("/v1/btc/main/addrs/" + myAddress,

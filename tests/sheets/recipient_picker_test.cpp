@@ -142,12 +142,13 @@ TEST(RecipientPicker, FavouriteAndRenameWriteOnlyTheirColumns)
     const AddressBookData afterSend = f.stored(kBtc, kBtcAddress);
     ASSERT_EQ(afterSend.useCount, shown.useCount.value_or(0) + 1);
 
-    EXPECT_TRUE(runTask(setAddressBookFavorite(*f.databases.personalizeDb, shown, true)));
+    const QDateTime markedAt = QDateTime::fromSecsSinceEpoch(1769000000);
+    EXPECT_TRUE(runTask(setAddressBookFavorite(*f.databases.personalizeDb, shown, true, markedAt)));
     AddressBookData now = f.stored(kBtc, kBtcAddress);
     EXPECT_EQ(now.favorite, 1);
+    EXPECT_EQ(now.updateDt, markedAt);
     EXPECT_EQ(now.useCount, afterSend.useCount);
     EXPECT_EQ(now.body, afterSend.body);
-    EXPECT_EQ(now.updateDt, afterSend.updateDt);
     EXPECT_EQ(now.name, afterSend.name);
 
     const QDateTime renamedAt = QDateTime::fromSecsSinceEpoch(1770000000);
@@ -177,7 +178,7 @@ TEST(RecipientPicker, RenameStoresOnlyANonEmptyName)
     };
     EXPECT_FALSE(
         runTask(RecipientPickerModel::modifyName(f.databases.personalizeDb, entry, sheet(QVariant()))));
-    EXPECT_EQ(offered, QString()); // no name yet: the field starts empty, not with "No name"
+    EXPECT_EQ(offered, AppLocalization::tr("no_name")); // the text the list shows
     EXPECT_FALSE(
         runTask(RecipientPickerModel::modifyName(f.databases.personalizeDb, entry, sheet(QString()))));
     EXPECT_EQ(f.stored(kEth, kEthAddress).name, "no_name");
@@ -188,7 +189,7 @@ TEST(RecipientPicker, RenameStoresOnlyANonEmptyName)
     EXPECT_GT(renamed.updateDt, entry.updateDt);
 }
 
-// The rename sheet starts with the entry's current name, or empty when it has none.
+// The rename sheet starts with the entry's name as the list shows it.
 TEST(RecipientPicker, RenameSheetStartsWithTheCurrentName)
 {
     PickerFixture f;
@@ -197,7 +198,7 @@ TEST(RecipientPicker, RenameSheetStartsWithTheCurrentName)
         QString recipient;
         QString offered;
     } cases[] = {
-        {kEth, kEthAddress, QString()}, // stored "no_name"
+        {kEth, kEthAddress, AppLocalization::tr("no_name")}, // stored "no_name": its translated text
         {kRuv, kRuvAddress, QStringLiteral("Shop")},
         {kBtc, kBtcAddress, QStringLiteral("Friend")},
     };
@@ -219,10 +220,15 @@ TEST(RecipientPicker, ToggleShowsItsToastAndClosingStopsTheWatches)
     PickerFixture f;
     auto picker = f.open(AddressBookType::ALL);
     OverlayService& overlay = OverlayService::instance();
-    picker->toggleFavorite(RecipientPickerModel::RecentSection, 0); // Bitcoin entry, favourite absent
+    picker->toggleFavorite(RecipientPickerModel::RecentSection, 1); // platform entry, favourite absent
     ASSERT_TRUE(waitUntil([&] { return overlay.visible(); }));
     EXPECT_EQ(overlay.text(), AppLocalization::tr("wallet_send_address_book_favorite_added"));
     ASSERT_TRUE(waitUntil([&] { return picker->favorites().size() == 2; }));
+    // Marked now: the entry is the newest of both lists.
+    EXPECT_EQ(addresses(picker->favorites()), (QStringList{"0x" + kRuvAddress, "0x" + kEthAddress}));
+    ASSERT_TRUE(waitUntil([&] { return addresses(picker->recent()).value(0) == "0x" + kRuvAddress; }));
+    EXPECT_EQ(addresses(picker->recent()),
+              (QStringList{"0x" + kRuvAddress, kBtcAddress, "0x" + kEthAddress}));
     picker->toggleFavorite(RecipientPickerModel::FavoriteSection, 0);
     ASSERT_TRUE(waitUntil(
         [&] { return overlay.text() == AppLocalization::tr("wallet_send_address_book_favorite_removed"); }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,10 +14,13 @@
 #include "common/task_helpers.h"
 #include "database/memory_db.h"
 #include "keystore_files/keystore_files_fixture.h"
+#include "network/api_list.h"
+#include "ruv_keystore_loader/src/utils/base58.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/send/send_sheet_model.h"
 #include "sheet_window_fixture.h"
+#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
@@ -213,6 +217,107 @@ TEST(SendSheetModel, PickedTextsAndSendAll)
     ASSERT_TRUE(waitUntil([&] { return model.amountText() == "0.995100000"; }));
     EXPECT_EQ(amount.last().at(0).toString(), "0.995100000");
     SendWorld::debug = false;
+}
+
+// The sheet's own failure paths: no fee option at all keeps the sheet with
+// "wallet_send_service_unavailable"; Bitcoin outputs that cannot be read, while
+// the fee loads or when sending, close it with nothing.
+TEST(SendSheetModel, FeeAndOutputFailuresAreShownOrCloseTheSheet)
+{
+    SendWorld world;
+    fakes::FakeHttpServer provider;
+    provider.on("/api/v1/fees/recommended", [](const fakes::Request&) {
+        return fakes::Reply::json(QJsonObject{{"fastestFee", 30}, {"halfHourFee", 25}, {"hourFee", 20}});
+    });
+    loadApiListFromJson(
+        QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"feeApi", provider.baseUrl()}}}}).toJson(),
+        Network::TEST_NET);
+    const QString myAddress = world.keystore.getBitcoin(false);
+    BalanceData balance;
+    balance.pubHash = world.keystore.pubHash();
+    balance.currencyId = QStringLiteral("020000000003");
+    balance.balance = 0.005;
+    balance.body = QStringLiteral("{}");
+    runTask(world.databases.personalizeDb->insertOnConflictUpdate(world.databases.personalizeDb->balance(),
+                                                                  balance));
+    CoinServiceInfo bitcoin;
+    bitcoin.currencyId = QStringLiteral("020000000003");
+    bitcoin.dappSymbol = QStringLiteral("BTC");
+    CoinServiceInfo token = ruvCoin();
+    token.currencyId = QStringLiteral("000000000010");
+    token.contract = QStringLiteral("00000000000000990001");
+
+    enum class Failing { FeeSource, OutputsAtLoad, OutputsAtSend };
+    struct Case {
+        const char* name;
+        CoinServiceInfo coin;
+        Failing failing;
+        QString toastKey;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"no fee option loads", token, Failing::FeeSource, "wallet_send_service_unavailable", false},
+        {"outputs unreadable while the fee loads", bitcoin, Failing::OutputsAtLoad,
+         "wallet_send_api_not_responding", true},
+        {"outputs unreadable at the send", bitcoin, Failing::OutputsAtSend, "wallet_send_api_not_responding",
+         true},
+    };
+    OverlayService& overlay = OverlayService::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool outputsReadable = c.failing != Failing::OutputsAtLoad;
+        SendSheetServices services;
+        services.servicesDb = world.databases.servicesDb;
+        services.personalizeDb = world.databases.personalizeDb;
+        services.network = Network::TEST_NET;
+        services.chainServices = [&] {
+            send_flow::SendChainServices chain;
+            // Nothing listens there: the token's contract cannot be read.
+            chain.anyRuvService = [] {
+                return std::make_shared<ruv_web3::Web3Service>(QStringLiteral("http://127.0.0.1:1"),
+                                                               kNodeRuvId);
+            };
+            chain.readUnspents = [&outputsReadable,
+                                  myAddress](QString) -> QCoro::Task<QList<btc::BTCTxUnspent>> {
+                if (!outputsReadable)
+                    throw btc::APINotResponding();
+                btc::BTCTxUnspent output;
+                output.txHash = QString(64, '7');
+                output.txOutputN = 0;
+                output.value = 500000;
+                output.script =
+                    "76a914" +
+                    ruv_web3::hexEncode(ruv_keystore::Base58Check::base58ToBytes(myAddress).mid(1)) + "88ac";
+                co_return QList<btc::BTCTxUnspent>{output};
+            };
+            chain.personalizeDb = world.databases.personalizeDb.get();
+            chain.network = Network::TEST_NET;
+            return chain;
+        };
+        SendSheetModel model(services);
+        model.setArguments(c.coin, c.coin, world.keystore,
+                           QStringLiteral("mipcBbFg9gMiCh81Kj8tqqdgoZub1ZJRfn"), QStringLiteral("0.001"));
+        QSignalSpy closed(&model, &SendSheetModel::closeRequested);
+        model.start();
+        if (c.failing == Failing::OutputsAtSend) {
+            ASSERT_TRUE(waitUntil([&] { return model.canSend(); }));
+            ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
+            outputsReadable = false;
+            model.send();
+        }
+        ASSERT_TRUE(waitUntil([&] { return overlay.kind() == OverlayService::Error && overlay.visible(); }));
+        EXPECT_EQ(overlay.text(), AppLocalization::tr(c.toastKey));
+        if (c.closes) {
+            ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
+            EXPECT_TRUE(closed.first().at(0).isNull());
+        } else {
+            QTest::qWait(200);
+            EXPECT_EQ(closed.count(), 0);
+            EXPECT_TRUE(model.feeOptions().isEmpty());
+            EXPECT_FALSE(model.canSend());
+        }
+        runTask(overlay.dismiss());
+    }
 }
 
 } // namespace

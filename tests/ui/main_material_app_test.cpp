@@ -324,6 +324,92 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 
+// The desktop's back keys through the real window: Escape closes the top sheet or
+// dialog only; Alt+Left and the mouse's back button close an open sheet, else go
+// back one screen, and do nothing on the wallet's main screen or while the
+// overlay's mask blocks input; Ctrl+Q closes the window.
+TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
+{
+    WarningLog log;
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(MainMaterialApp::start(engine));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    // Keys reach the focused item of the active window only.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    AppNavigator& navigator = AppNavigator::instance();
+    OverlayService& overlay = OverlayService::instance();
+    const QPoint middle(window->width() / 2, window->height() / 2);
+    const auto altLeft = [&] { QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier); };
+    const auto mouseBack = [&] { QTest::mouseClick(window, Qt::BackButton, {}, middle); };
+    const auto push = [&](const QString& route) {
+        navigator.push(route);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* screen = currentScreen(window);
+            return screen && qmlContext(screen)->baseUrl() == navigator.screenOf(route);
+        }));
+        QTest::qWait(400); // the push transition
+    };
+    const auto showSheet = [&](const QString& title, bool dialog) {
+        const QUrl content(QStringLiteral("qrc:/qml/screen/join/TermsAndPrivacyContentWidget.qml"));
+        const QVariantMap properties{{QStringLiteral("title"), title},
+                                     {QStringLiteral("content"), QStringLiteral("<p>Body</p>")}};
+        auto task =
+            dialog ? overlay.showDialog(content, properties) : overlay.showBottomSheet(content, properties);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(window, title); }));
+        QTest::qWait(400); // the opening transition
+        return task;
+    };
+
+    // On the wallet's main screen the back keys do nothing.
+    open(window, QStringLiteral("/wallet_main"));
+    altLeft();
+    mouseBack();
+    QTest::qWait(300);
+    EXPECT_EQ(navigator.stack(), QStringList{QStringLiteral("/wallet_main")});
+    EXPECT_TRUE(window->isVisible());
+
+    // Escape closes the dialog on top and leaves the sheet under it, then the sheet.
+    push(QStringLiteral("/settings"));
+    auto sheet = showSheet(QStringLiteral("Lower sheet"), false);
+    auto dialog = showSheet(QStringLiteral("Upper dialog"), true);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(dialog)).isValid());
+    EXPECT_EQ(overlay.openRequests().size(), 1);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(sheet)).isValid());
+    EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/settings"));
+
+    // Alt+Left closes an open sheet first, then the screen.
+    auto another = showSheet(QStringLiteral("Another sheet"), false);
+    altLeft();
+    EXPECT_FALSE(runTask(std::move(another)).isValid());
+    EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/settings"));
+    altLeft();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentRoute() == QStringLiteral("/wallet_main"); }));
+
+    // The mouse's back button does the same; the loading mask holds every key.
+    push(QStringLiteral("/coin_list_edit"));
+    overlay.showLoading(QString(), OverlayService::BlackMask);
+    mouseBack();
+    altLeft();
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::qWait(300);
+    EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/coin_list_edit"));
+    runTask(overlay.dismiss());
+    mouseBack();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentRoute() == QStringLiteral("/wallet_main"); }));
+
+    // Ctrl+Q closes the window, as its close button does (which would end a
+    // program; not this test's).
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
+}
+
 // A toast shown while a sheet is open (a send's reason, its result) lies above the
 // sheet: the window shows the toast where it lies, and the sheet stays open.
 TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)

@@ -6,6 +6,7 @@
 #include "ruv_web3/qtk/qtk21_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/wallet_detail/history_detail_presenter.h"
+#include "screen/wallet_detail/history_row_presenter.h"
 #include "wallet_detail_fixture.h"
 
 namespace {
@@ -79,6 +80,27 @@ TEST(HistoryDetail, BodyByCurrencyId)
     EXPECT_TRUE(presentRow(ruvCoin(), coin(coinJson("990000000001", "XX", "XX")),
                            historyRow("990000000001", "x", "a", "b", 1, 0))
                     .lines.isEmpty());
+}
+
+// Only a stored 1 is a success; the row and its detail sheet always agree.
+TEST(HistoryDetail, StatusOtherThanOneFailsInTheRowAsInTheSheet)
+{
+    useEnglish();
+    const std::optional<qint64> statuses[] = {1, 0, 2, -1, std::nullopt};
+    for (const std::optional<qint64>& status : statuses) {
+        SCOPED_TRACE(status ? std::to_string(*status) : std::string("absent"));
+        const HistoryData row = historyRow("000000000001", "0xhash1", kRuvId.mid(2), kOtherRuvId.mid(2), 1.5,
+                                           0.000021, status, QString(), json(platformRecord()));
+        const bool success = status == 1;
+        EXPECT_EQ(history_row::present(keystore(), ruvCoin(), row, true).failed, !success);
+        const Sheet sheet = presentRow(ruvCoin(), ruvCoin(), row);
+        const auto line = std::find_if(sheet.lines.begin(), sheet.lines.end(), [](const Line& l) {
+            return l.labelKey == QLatin1String("history_detail_status");
+        });
+        ASSERT_NE(line, sheet.lines.end());
+        EXPECT_EQ(line->value, success ? QStringLiteral("Success") : QStringLiteral("Failed"));
+        EXPECT_EQ(line->style, success ? Style::Success : Style::Warning);
+    }
 }
 
 TEST(HistoryDetail, PlatformTransfer)

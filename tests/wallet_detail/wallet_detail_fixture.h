@@ -92,8 +92,8 @@ inline QDateTime utc(const QString& text)
 
 // A row as the history synchronisation stores it.
 inline HistoryData historyRow(const QString& currencyId, const QString& txId, const QString& address,
-                              std::optional<QString> recipient, double amount, double fee, qint64 status = 1,
-                              std::optional<QString> data = QString(),
+                              std::optional<QString> recipient, double amount, double fee,
+                              std::optional<qint64> status = 1, std::optional<QString> data = QString(),
                               const QString& body = QStringLiteral("{}"),
                               const QDateTime& txDt = utc(QStringLiteral("2021-01-01T00:00:00Z")))
 {

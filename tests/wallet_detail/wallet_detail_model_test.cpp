@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -405,6 +406,65 @@ TEST_F(WalletDetailModelTest, HistoryDetailContent)
     // Without the chain's base coin stored, no sheet opens.
     runTask(services->deleteRow(services->coinInfo(), CoinInfoData::fromCoinServiceInfo(ruvCoin(), 0)));
     EXPECT_TRUE(runTask(detail->historyDetailContent(0)).isEmpty());
+}
+
+// The send button opens the send sheet with the network coin of the coin's chain,
+// read from the coin table; a coin of another chain, or a network coin that is
+// not stored or not readable, ends the press without a sheet.
+TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
+{
+    struct Case {
+        const char* name;
+        QString currencyId;
+        std::function<void()> arrange;
+        QString networkCoin; // "" when no sheet opens
+    };
+    const auto unreadable = [this](const QString& currencyId) {
+        runTask(services->insertOnConflictUpdate(
+            services->coinInfo(),
+            CoinInfoData{.currencyId = currencyId, .symbol = "ETH", .networkSymbol = "ETH", .body = "{not"}));
+    };
+    const QList<Case> cases = {
+        {"platform token", "000000000010", {}, "000000000001"},
+        {"network coin itself", "000000000001", {}, "000000000001"},
+        {"ERC-20 token", "010000000003", {}, "010000000002"},
+        {"Bitcoin", "020000000003", {}, "020000000003"},
+        {"another chain", "990000000001", {}, ""},
+        {"network coin not stored", "000000000010",
+         [this] {
+             runTask(
+                 services->deleteRow(services->coinInfo(), CoinInfoData::fromCoinServiceInfo(ruvCoin(), 0)));
+         },
+         ""},
+        {"network coin unreadable", "010000000003", [&] { unreadable("010000000002"); }, ""},
+    };
+    OverlayService& overlay = OverlayService::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.arrange)
+            c.arrange();
+        const auto detail = model(c.currencyId);
+        QSignalSpy opened(&overlay, &OverlayService::sheetRequested);
+        detail->openSend();
+        if (c.networkCoin.isEmpty()) {
+            QTest::qWait(200);
+            EXPECT_EQ(opened.count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+        const QVariantMap properties = opened.first().at(3).toMap();
+        EXPECT_EQ(
+            CoinServiceInfo::fromJson(
+                QJsonDocument::fromJson(properties.value("networkCoinJson").toString().toUtf8()).object())
+                .currencyId,
+            c.networkCoin);
+        EXPECT_EQ(CoinServiceInfo::fromJson(
+                      QJsonDocument::fromJson(properties.value("coinJson").toString().toUtf8()).object())
+                      .currencyId,
+                  c.currencyId);
+        overlay.close(opened.first().at(0).toInt(), QStringLiteral("onClose"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.openRequests().isEmpty(); }, 2000));
+    }
 }
 
 TEST(WalletDetailRoute, TakesItsArguments)

@@ -292,12 +292,9 @@ QCoro::Task<std::optional<BigInt>> FeeService::sizeBitcoin(FeeRequest request, q
     const QString recipient = normalizeRecipient(Chain::Bitcoin, request.recipientText);
     const QString sized =
         isValidRecipient(Chain::Bitcoin, recipient, m_services.network) ? recipient : QString();
-    co_return BigInt(RawTransactionUtil::calcBytes(satoshi, feeRate, isMainNet, sized, chosen));
-}
-
-QCoro::Task<std::optional<BigInt>> FeeService::resizeBitcoin(FeeRequest request, qint64 feeRate)
-{
-    co_return co_await sizeBitcoin(std::move(request), feeRate);
+    co_return BigInt(RawTransactionUtil::planBitcoin(satoshi, feeRate, isMainNet, sized, chosen,
+                                                     request.selectedKeystore.getBitcoin(isMainNet))
+                         .bytes);
 }
 
 } // namespace send_flow

@@ -125,10 +125,6 @@ public:
     // `_takeRecommendFee`: the options of the coin's chain. Never throws: failures
     // come back as a status.
     QCoro::Task<FeeLoadResult> takeRecommendFee(FeeRequest request);
-    // Bitcoin only: sizes the transfer again for another keystore, amount or
-    // recipient at the given rate (the options stay). Yields the size in bytes, or
-    // none when the outputs cannot be read.
-    QCoro::Task<std::optional<ruv_web3::BigInt>> resizeBitcoin(FeeRequest request, qint64 feeRate);
     // Makes the running load stale (the sheet closed or changed its keystore).
     void cancel();
 
@@ -147,6 +143,8 @@ public:
 
 private:
     QCoro::Task<FeeLoadResult> load(FeeRequest request);
+    // The size in bytes of the Bitcoin transfer the request describes (with a change
+    // output only when the change is not dust), or none when the outputs cannot be read.
     QCoro::Task<std::optional<ruv_web3::BigInt>> sizeBitcoin(FeeRequest request, qint64 feeRate);
     SendChainServices m_services;
     quint64 m_generation = 0;

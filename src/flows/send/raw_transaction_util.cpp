@@ -23,6 +23,7 @@
 #include "utils/bitcoin/btc_errors.h"
 #include "utils/bitcoin/btc_raw_transaction.h"
 #include "utils/bitcoin/log_print.h"
+#include "utils/bitcoin/script_builder.h"
 #include "utils/log_print.h"
 
 using ruv_web3::BigInt;
@@ -83,6 +84,13 @@ QString unspentListJson(const QList<btc::BTCTxUnspent>& list)
     for (const auto& unspent : list)
         array.append(unspent.toJson());
     return array.toJsonText();
+}
+
+// The key-hash address of a fresh key: a stand-in when sizing a transaction.
+QString throwAwayAddress(bool isMainNet)
+{
+    return ruv_keystore::Bitcoin::makeAddress(ECKeyPair::generatePair().compressedPublicKeyBytes(),
+                                              isMainNet);
 }
 
 // The reply of eth_chainId: the chain id as a hex text.
@@ -210,22 +218,20 @@ QCoro::Task<QList<btc::BTCTxUnspent>> RawTransactionUtil::getUnspents(qint64 amo
 }
 
 qint64 RawTransactionUtil::calcBytes(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
-                                     const QList<btc::BTCTxUnspent>& unspents)
+                                     const QList<btc::BTCTxUnspent>& unspents, bool withChange)
 {
     const ECKeyPair change = ECKeyPair::generatePair();
     const QString changeAddress =
         ruv_keystore::Bitcoin::makeAddress(change.compressedPublicKeyBytes(), isMainNet);
-    const QString to = recipient.isEmpty()
-                           ? ruv_keystore::Bitcoin::makeAddress(
-                                 ECKeyPair::generatePair().compressedPublicKeyBytes(), isMainNet)
-                           : recipient;
+    const QString to = recipient.isEmpty() ? throwAwayAddress(isMainNet) : recipient;
     btc::BTCRawTransaction transaction(change);
     for (const auto& unspent : unspents)
         transaction.inputs.append(inputOf(unspent));
     transaction.outputs.append(
         btc::Output(to, btc::AddressTypeUtil::findAddressType(to)->addressType, amount));
-    transaction.outputs.append(btc::Output(
-        changeAddress, btc::AddressTypeUtil::findAddressType(changeAddress)->addressType, amount));
+    if (withChange)
+        transaction.outputs.append(btc::Output(
+            changeAddress, btc::AddressTypeUtil::findAddressType(changeAddress)->addressType, amount));
     const qint64 bytes = transaction.signedRawTransaction().size();
     btc::logPrint(consoleRed(QStringLiteral("calc transaction : inputs %1, outputs %2")
                                  .arg(transaction.inputs.size())
@@ -235,6 +241,32 @@ qint64 RawTransactionUtil::calcBytes(qint64 amount, qint64 feeRate, bool isMainN
                                  .arg(bytes)
                                  .arg(feeRate)));
     return bytes;
+}
+
+qint64 RawTransactionUtil::bitcoinDustThreshold(const QString& address)
+{
+    return btc::dustThreshold(btc::ScriptBuilder::lockingScript(
+        address, btc::AddressTypeUtil::findAddressType(address)->addressType));
+}
+
+BitcoinPlan RawTransactionUtil::planBitcoin(qint64 amount, qint64 feeRate, bool isMainNet,
+                                            const QString& recipient,
+                                            const QList<btc::BTCTxUnspent>& unspents,
+                                            const QString& changeAddress)
+{
+    qint64 sum = 0;
+    for (const auto& unspent : unspents)
+        sum += unspent.value();
+    const qint64 withChange = calcBytes(amount, feeRate, isMainNet, recipient, unspents, true);
+    const qint64 change = sum - amount - withChange * feeRate;
+    const qint64 threshold =
+        bitcoinDustThreshold(changeAddress.isEmpty() ? throwAwayAddress(isMainNet) : changeAddress);
+    if (change >= threshold)
+        return BitcoinPlan{withChange, withChange * feeRate, change};
+    // No change output: nodes would not relay one below its threshold, so what is
+    // left over pays the fee, and the transaction is one output shorter.
+    const qint64 withoutChange = calcBytes(amount, feeRate, isMainNet, recipient, unspents, false);
+    return BitcoinPlan{withoutChange, std::max(withoutChange * feeRate, sum - amount), 0};
 }
 
 QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin, QByteArray data,
@@ -396,6 +428,8 @@ RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRa
     const qint64 amount = toSatoshi(amountValue.value_or(0));
     if (fee < 0)
         throw btc::TransactionBuildException(QStringLiteral("negative fee"));
+    if (const qint64 minimum = bitcoinDustThreshold(recipient); amount < minimum)
+        throw AmountBelowDust(minimum);
     btc::logPrint(consoleMagenta(QStringLiteral("amount : %1").arg(amount)));
 
     QList<btc::BTCTxUnspent> chosen;
@@ -426,8 +460,12 @@ RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRa
         transaction.inputs.append(inputOf(unspent));
     transaction.outputs.append(btc::Output(recipient, recipientType->addressType, amount));
     const qint64 change = sum - amount - fee;
-    if (change > 0)
+    if (change > 0) {
         transaction.outputs.append(btc::Output(myAddress, myType->addressType, change));
+        if (change < transaction.outputs.last().dustThreshold())
+            throw btc::TransactionBuildException(
+                QStringLiteral("a change of %1 satoshi is below the dust threshold.").arg(change));
+    }
     btc::logPrint(consoleMagenta(QStringLiteral("fees : %1 satoshi").arg(fee)));
     btc::logPrint(consoleMagenta(QStringLiteral("input total : %1 , output total : %2")
                                      .arg(QString::fromStdString(transaction.inputTotal().str()),

@@ -59,6 +59,26 @@ public:
     InsufficientFunds() : std::runtime_error("unspent balances is low.") {}
 };
 
+// An amount below the dust threshold of the recipient's address type: nodes would
+// not relay the transaction, so nothing is signed. `minimum` is the least that
+// address can be paid, in satoshi.
+class AmountBelowDust : public std::runtime_error {
+public:
+    explicit AmountBelowDust(qint64 minimum)
+        : std::runtime_error("amount below the dust threshold."), minimum(minimum)
+    {
+    }
+    qint64 minimum;
+};
+
+// How a Bitcoin transfer pays: the size of its signed form, the fee and the change
+// back to the sender (0: no change output). Σinputs = amount + fee + change.
+struct BitcoinPlan {
+    qint64 bytes = 0;
+    qint64 fee = 0;
+    qint64 change = 0;
+};
+
 // Whether a push answer is a transaction hash: 64 hex digits, after one optional "0x".
 bool isTransactionHash(const QString& text);
 
@@ -113,9 +133,21 @@ public:
     static QList<btc::BTCTxUnspent> chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
                                                    qint64 feeRate);
     // Byte length of the signed transaction spending `unspents` to the recipient
-    // (a throw-away address when empty) with change, signed by a throw-away key.
+    // (a throw-away address when empty), with a change output unless told
+    // otherwise, signed by a throw-away key.
     static qint64 calcBytes(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
-                            const QList<btc::BTCTxUnspent>& unspents);
+                            const QList<btc::BTCTxUnspent>& unspents, bool withChange = true);
+    // Sizes and prices the transfer of `amount` from `unspents` at `feeRate`. The
+    // change goes back to `changeAddress` (a throw-away key-hash address when
+    // empty) only when it reaches that address's dust threshold; a smaller change
+    // is left to the fee, and the transaction is then sized without a change
+    // output. When the outputs do not cover amount + fee, fee is what the
+    // transaction would need (the caller refuses it).
+    static BitcoinPlan planBitcoin(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
+                                   const QList<btc::BTCTxUnspent>& unspents, const QString& changeAddress);
+    // The least a Bitcoin address can be paid (its output's dust threshold), in
+    // satoshi; throws btc::InvalidAddressException when it cannot be paid at all.
+    static qint64 bitcoinDustThreshold(const QString& address);
 
     // Each yields the transaction hash, or throws (PushRejected, SigningRefused,
     // InsufficientFunds, JSON-RPC and transport failures). The recipient is filed in
@@ -132,6 +164,8 @@ public:
     // Spends `unspents` (the outputs the fee was sized on; read again at feeRate when
     // none are given) and pays exactly `fee`: Σinputs − Σoutputs == fee. Change only
     // when above zero; InsufficientFunds when the outputs do not cover amount + fee.
+    // Signs no output below its dust threshold: AmountBelowDust for the amount, a
+    // TransactionBuildException for a change that planBitcoin would have left to the fee.
     QCoro::Task<QString>
     sendBtcTransaction(CoinServiceInfo coin, qint64 fee, qint64 feeRate, const ruv_web3::ECKeyPair& keyPair,
                        ruv_keystore::Keystore keystore, QString recipient,

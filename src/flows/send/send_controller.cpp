@@ -219,6 +219,10 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
             if (prepared.value > BigInt(std::numeric_limits<qint64>::max() / 2))
                 co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount, {});
             const qint64 amount = prepared.value.convert_to<qint64>();
+            // Nodes do not relay a payment below the dust threshold of its address.
+            if (const qint64 minimum = RawTransactionUtil::bitcoinDustThreshold(recipient); amount < minimum)
+                co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::amountBelowDust,
+                                        wholeCoins(minimum, 8) + QLatin1Char(' ') + feeUnitOf(request));
             std::optional<QList<btc::BTCTxUnspent>> read;
             try {
                 read = co_await m_util.getUnspents(amount, prepared.rate, isMainNet, keystore);
@@ -229,11 +233,12 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
                 co_return co_await fail(SendOutcome::Status::CloseSheet, SendToastKeys::apiNotResponding, {});
             const QList<btc::BTCTxUnspent> unspents = *read;
             // The fee is sized on this very transaction: these outputs, this
-            // recipient and amount; exactly this fee is paid.
-            const qint64 size =
-                RawTransactionUtil::calcBytes(amount, prepared.rate, isMainNet, recipient, unspents);
-            prepared.calculation = CalcResult{0, size, prepared.rate, std::nullopt};
-            prepared.totalFee = BigInt(size) * prepared.rate;
+            // recipient and amount, and a change only when it is not dust;
+            // exactly this fee is paid.
+            const BitcoinPlan plan = RawTransactionUtil::planBitcoin(
+                amount, prepared.rate, isMainNet, recipient, unspents, keystore.getBitcoin(isMainNet));
+            prepared.calculation = CalcResult{0, plan.bytes, prepared.rate, std::nullopt};
+            prepared.totalFee = plan.fee;
             BigInt sum = 0;
             for (const auto& unspent : unspents)
                 sum += unspent.value();

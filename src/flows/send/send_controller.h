@@ -92,6 +92,7 @@ inline const QString passwordCheckError = QStringLiteral("wallet_send_input_pass
 inline const QString transaction = QStringLiteral("wallet_send_transaction");
 inline const QString transactionError = QStringLiteral("wallet_send_transaction_error");
 inline const QString invalidAmount = QStringLiteral("wallet_send_invalid_amount");
+inline const QString amountBelowDust = QStringLiteral("wallet_send_amount_below_dust");
 inline const QString insufficientBalance = QStringLiteral("wallet_send_insufficient_balance");
 inline const QString insufficientFee = QStringLiteral("wallet_send_insufficient_fee");
 inline const QString invalidRecipient = QStringLiteral("wallet_send_invalid_recipient");

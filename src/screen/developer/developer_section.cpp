@@ -1,5 +1,8 @@
 #include "screen/developer/developer_section.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
@@ -46,6 +49,13 @@ QVariantMap viewerRow(const QString& id, const QString& title)
             {QStringLiteral("control"), QStringLiteral("arrow")},
             {QStringLiteral("checked"), false}};
 }
+
+// The networks the network row offers, with their labels.
+constexpr std::pair<Network, const char*> kNetworkChoices[] = {
+    {Network::MAIN_NET, "settings_dev_network_switch_main"},
+    {Network::TEST_NET, "settings_dev_network_switch_test"},
+    {Network::LOCAL_NET, "settings_dev_network_switch_local"},
+};
 
 struct Viewer {
     const char* id;
@@ -134,15 +144,10 @@ QVariantList DeveloperSection::rows() const
     QVariantMap network = row(QStringLiteral("network_switch"), QStringLiteral("network"));
     network.insert(QStringLiteral("subtitleKey"), QStringLiteral("settings_dev_network_switch_description"));
     network.insert(QStringLiteral("value"), networkText(current));
-    // The local network is offered here only, never anywhere a user looks.
+    // The local network is offered here only, never anywhere a user looks; the
+    // development network is never offered.
     QVariantList options;
-    const std::pair<Network, const char*> choices[] = {
-        {Network::MAIN_NET, "settings_dev_network_switch_main"},
-        {Network::TEST_NET, "settings_dev_network_switch_test"},
-        {Network::DEV_NET, "settings_dev_network_switch_dev"},
-        {Network::LOCAL_NET, "settings_dev_network_switch_local"},
-    };
-    for (const auto& [value, labelKey] : choices)
+    for (const auto& [value, labelKey] : kNetworkChoices)
         options.append(QVariantMap{{QStringLiteral("value"), networkText(value)},
                                    {QStringLiteral("labelKey"), QLatin1String(labelKey)}});
     network.insert(QStringLiteral("options"), options);
@@ -259,7 +264,9 @@ QCoro::Task<> DeveloperSection::switchNetwork(Network target)
 {
     const Network current = m_services.network ? m_services.network() : Network::MAIN_NET;
     QSettings* prefs = preferences();
-    if (current == target || !prefs)
+    const bool offered = std::any_of(std::begin(kNetworkChoices), std::end(kNetworkChoices),
+                                     [target](const auto& choice) { return choice.first == target; });
+    if (current == target || !offered || !prefs)
         co_return;
     // Copied: the screen goes away while this runs.
     const DeveloperServices services = m_services;

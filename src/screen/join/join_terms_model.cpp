@@ -28,11 +28,11 @@ QString JoinTermsModel::documentPath(Document document, const QString& formedLoc
         formedLocale == QLatin1String("ko_KR") ? QStringLiteral("ko_kr") : QStringLiteral("en_kr");
     switch (document) {
     case TermsOfUse:
-        return QStringLiteral(":/resources/raws/terms_of_use_") + locale + QStringLiteral(".txt");
+        return QStringLiteral(":/resources/raws/terms_of_use_") + locale + QStringLiteral(".html");
     case PlatformTerms:
-        return QStringLiteral(":/resources/raws/ruvelant_terms_of_use.txt");
+        return QStringLiteral(":/resources/raws/ruvelant_terms_of_use.html");
     case PrivacyPolicy:
-        return QStringLiteral(":/resources/raws/privacy_policy_") + locale + QStringLiteral(".txt");
+        return QStringLiteral(":/resources/raws/privacy_policy_") + locale + QStringLiteral(".html");
     }
     return {};
 }

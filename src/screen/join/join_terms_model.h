@@ -35,7 +35,7 @@ public:
     Q_INVOKABLE void showDocument(int document);
     QCoro::Task<> showDocumentTask(Document document);
 
-    // The bundled text of a document for a platform locale name ("ko_KR"):
+    // The bundled HTML document for a platform locale name ("ko_KR"):
     // Korean for Korean in Korea, English otherwise; the platform terms exist in
     // one language. The resource path, under ":/resources/raws/".
     static QString documentPath(Document document, const QString& formedLocale);

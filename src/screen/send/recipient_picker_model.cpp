@@ -248,11 +248,14 @@ bool RecipientPickerModel::claimClose()
     return true;
 }
 
-QCoro::Task<bool> setAddressBookFavorite(PersonalizeDb& db, const AddressBookData& entry, bool favorite)
+QCoro::Task<bool> setAddressBookFavorite(PersonalizeDb& db, const AddressBookData& entry, bool favorite,
+                                         const QDateTime& updateDt)
 {
     const qint64 changed = co_await db.customUpdate(
-        QStringLiteral("UPDATE address_book SET favorite = ? WHERE net_ccy_id = ? AND recipient = ?"),
-        {favorite ? 1 : 0, entry.netCcyId, entry.recipient}, {QStringLiteral("address_book")});
+        QStringLiteral(
+            "UPDATE address_book SET favorite = ?, update_dt = ? WHERE net_ccy_id = ? AND recipient = ?"),
+        {favorite ? 1 : 0, updateDt.toSecsSinceEpoch(), entry.netCcyId, entry.recipient},
+        {QStringLiteral("address_book")});
     co_return changed > 0;
 }
 
@@ -283,7 +286,7 @@ QCoro::Task<> runToggle(QPointer<RecipientPickerModel> self, AddressBookData ent
         co_return;
     bool written = false;
     try {
-        written = co_await setAddressBookFavorite(*db, entry, favorite);
+        written = co_await setAddressBookFavorite(*db, entry, favorite, QDateTime::currentDateTime());
     } catch (const std::exception& e) {
         logPrint(QStringLiteral("[RecipientPicker] favourite not stored : ") + QString::fromUtf8(e.what()));
     }
@@ -294,11 +297,7 @@ QCoro::Task<> runToggle(QPointer<RecipientPickerModel> self, AddressBookData ent
 
 QString RecipientPickerModel::renameText(const QString& storedName)
 {
-    // "no_name" stands for no name at all: the field starts empty rather than
-    // with a placeholder the user would have to delete.
-    if (storedName.isEmpty() || storedName == QLatin1String("no_name"))
-        return {};
-    return AppLocalization::tr(storedName);
+    return storedName.isEmpty() ? QString() : AppLocalization::tr(storedName);
 }
 
 QCoro::Task<bool> RecipientPickerModel::modifyName(std::shared_ptr<PersonalizeDb> db, AddressBookData entry,

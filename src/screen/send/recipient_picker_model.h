@@ -23,10 +23,11 @@ AddressBookType addressBookTypeOf(const QString& currencyId);
 // recipient for platform and Ethereum entries, the recipient as it is otherwise.
 QString displayedAddress(const AddressBookData& entry);
 
-// The two writes of the picker, each of only its own columns, so that a send that
-// updated the row meanwhile keeps its use count, body and time. True when a row
-// changed.
-QCoro::Task<bool> setAddressBookFavorite(PersonalizeDb& db, const AddressBookData& entry, bool favorite);
+// The two writes of the picker, each of only its own columns and the update time
+// (which moves the entry to the top of both lists), so that a send that updated the
+// row meanwhile keeps its use count and body. True when a row changed.
+QCoro::Task<bool> setAddressBookFavorite(PersonalizeDb& db, const AddressBookData& entry, bool favorite,
+                                         const QDateTime& updateDt);
 QCoro::Task<bool> storeAddressBookName(PersonalizeDb& db, const AddressBookData& entry, const QString& name,
                                        const QDateTime& updateDt);
 
@@ -91,8 +92,8 @@ public:
     const std::optional<QList<AddressBookData>>& favoriteList() const { return m_favorites; }
     const std::optional<QList<AddressBookData>>& recentList() const { return m_recent; }
 
-    // What the rename sheet starts with: the entry's name as the list shows it, or
-    // nothing for an entry that has none ("no_name").
+    // What the rename sheet starts with: the entry's name as the list shows it
+    // (the translated text of a stored key such as "no_name").
     static QString renameText(const QString& storedName);
     // `_modifyNamePopup` with a given sheet (the text edit sheet; a function in
     // tests): yields whether a new name was stored.

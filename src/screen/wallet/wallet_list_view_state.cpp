@@ -285,13 +285,6 @@ void WalletListViewState::scanQrCamera()
         QStringLiteral("[WalletList] QR camera"));
 }
 
-void WalletListViewState::handleScannedText(const QString& text)
-{
-    runLogged(
-        this, [text](WalletListViewState* self) { return self->deliverScannedText(text); },
-        QStringLiteral("[WalletList] QR scan"));
-}
-
 QCoro::Task<> WalletListViewState::deliverScannedText(QString text)
 {
     OverlayService& overlay = OverlayService::instance();

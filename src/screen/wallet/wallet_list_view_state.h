@@ -66,7 +66,6 @@ public:
     // The QR button with a camera: the camera scanner in a sheet.
     Q_INVOKABLE void scanQrCamera();
     // The camera scanner's result ("" when it was closed without a code).
-    Q_INVOKABLE void handleScannedText(const QString& text);
     QCoro::Task<> deliverScannedText(QString text);
 
 signals:

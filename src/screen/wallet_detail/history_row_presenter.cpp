@@ -126,7 +126,8 @@ RowView present(const ruv_keystore::Keystore& keystore, const CoinServiceInfo& c
     case Kind::Other:
         break;
     }
-    if (platform && view.kind != Kind::Reward && row.status.value_or(1) != 1) {
+    // Only a stored 1 is a success: a missing status is a failure, as in the detail sheet.
+    if (platform && view.kind != Kind::Reward && row.status.value_or(0) != 1) {
         view.failed = true;
         view.icon = QStringLiteral("do_not_disturb_on");
         view.circleColor = QStringLiteral("colorRuby");

@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -557,35 +556,39 @@ void WalletDetailModel::openSend()
 
 // The send sheet for this keystore and coin, with the network coin of the coin's
 // chain from the coin table; the balance and history refresh whatever it returns.
+// A coin of another chain, or a chain whose network coin is not stored (or not
+// readable), opens nothing.
 QCoro::Task<> WalletDetailModel::openSendSheet()
 {
     QPointer<WalletDetailModel> self = this;
     const CoinServiceInfo coin = *m_coin;
     const ruv_keystore::Keystore keystore = *m_keystore;
     const std::shared_ptr<ServicesDb> db = m_services.servicesDb;
-    QString networkId = QStringLiteral("000000000001");
-    if (coin.currencyId.startsWith(QStringLiteral("01")))
+    const QString prefix = prefixOf(coin.currencyId);
+    QString networkId;
+    if (prefix == QLatin1String("00"))
+        networkId = QStringLiteral("000000000001");
+    else if (prefix == QLatin1String("01"))
         networkId = QStringLiteral("010000000002");
-    else if (coin.currencyId.startsWith(QStringLiteral("02")))
+    else if (prefix == QLatin1String("02"))
         networkId = QStringLiteral("020000000003");
-    CoinServiceInfo networkCoin = coin;
-    if (networkId != coin.currencyId) {
-        networkCoin = CoinServiceInfo();
-        networkCoin.currencyId = networkId;
-        try {
-            if (db) {
-                const std::optional<CoinInfoData> row =
-                    co_await db->findCoinInfo(networkId).getSingleOrNull();
-                if (row)
-                    networkCoin =
-                        CoinServiceInfo::fromJson(QJsonDocument::fromJson(row->body.toUtf8()).object());
-            }
-        } catch (const std::exception& e) {
-            logPrint(QStringLiteral("[WalletDetail] network coin unreadable : ") +
-                     QString::fromUtf8(e.what()));
+    else
+        co_return;
+    std::optional<CoinServiceInfo> networkCoin;
+    try {
+        if (db) {
+            if (const std::optional<CoinInfoData> row =
+                    co_await db->findCoinInfo(networkId).getSingleOrNull())
+                networkCoin = decodeCoin(row->body);
         }
+    } catch (const std::exception& e) {
+        logPrint(QStringLiteral("[WalletDetail] network coin unreadable : ") + QString::fromUtf8(e.what()));
     }
-    co_await SendSheetModel::open(networkCoin, coin, keystore, QString(), QStringLiteral("0"));
+    if (!networkCoin) {
+        logPrint(QStringLiteral("[WalletDetail] no network coin ") + networkId + QStringLiteral(": no send"));
+        co_return;
+    }
+    co_await SendSheetModel::open(*networkCoin, coin, keystore, QString(), QStringLiteral("0"));
     if (self)
         self->refresh();
 }

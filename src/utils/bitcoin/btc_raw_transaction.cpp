@@ -74,6 +74,22 @@ QByteArray encode(quint64 value)
 
 } // namespace CompactSize
 
+qint64 dustThreshold(const QByteArray& lockingScript)
+{
+    // A witness program: a version opcode (OP_0, OP_1 … OP_16) and one push of 2 to
+    // 40 bytes. Its spending input weighs a quarter in the witness.
+    const auto size = static_cast<qint64>(lockingScript.size());
+    const auto version = size > 0 ? static_cast<quint8>(lockingScript.at(0)) : quint8(0xff);
+    const bool witness = size >= 4 && size <= 42 &&
+                         (version == 0x00 || (version >= 0x51 && version <= 0x60)) &&
+                         static_cast<quint8>(lockingScript.at(1)) == size - 2;
+    const qint64 output = 8 + CompactSize::encode(static_cast<quint64>(size)).size() + size;
+    // Outpoint, script length, the script (a signature and a compressed key) and
+    // the sequence number.
+    const qint64 spending = 32 + 4 + 1 + (witness ? 107 / 4 : 107) + 4;
+    return (output + spending) * 3;
+}
+
 void _FillValue::fillValue(QByteArray& target, const QByteArray& source)
 {
     const qsizetype count = std::min(target.size(), source.size());
@@ -120,6 +136,11 @@ QByteArray Output::message() const
         throw TransactionBuildException(
             QStringLiteral("An output to an address of unknown type has no locking script."));
     return reversed(_value) + withScript(*_scriptPubKey);
+}
+
+qint64 Output::dustThreshold() const
+{
+    return _scriptPubKey ? btc::dustThreshold(*_scriptPubKey) : 0;
 }
 
 BTCRawTransaction::BTCRawTransaction(ruv_web3::ECKeyPair keyPair_) : keyPair(std::move(keyPair_)) {}

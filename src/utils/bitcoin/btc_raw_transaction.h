@@ -47,6 +47,13 @@ public:
     QByteArray message() const override;
 };
 
+// The least an output with this locking script may carry for nodes to relay it
+// (below it the output is "dust"): at the default dust relay fee of 3 satoshi per
+// virtual byte, three times the size of the output and of the input that would
+// spend it. 546 for a key hash, 540 for a script hash, 294 for a witness key hash
+// and 330 for a witness script hash.
+qint64 dustThreshold(const QByteArray& lockingScript);
+
 // One payment.
 class Output : public MessageImp {
 public:
@@ -62,6 +69,8 @@ public:
 
     // Throws TransactionBuildException for an output without a locking script.
     QByteArray message() const override;
+    // The dust threshold of its locking script (0 without one).
+    qint64 dustThreshold() const;
 };
 
 struct RIPEMD256 {

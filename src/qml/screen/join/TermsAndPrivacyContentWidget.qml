@@ -4,7 +4,7 @@ import Pexlo 1.0
 import "../../widget"
 
 // The body of a document sheet: the title with its close cross, the document as
-// plain text in a scrolling area, and "accept", which closes the sheet with true.
+// rich text in a scrolling area, and "accept", which closes the sheet with true.
 Item {
     id: sheet
 
@@ -90,6 +90,9 @@ Item {
             objectName: "termsSheetText"
             width: scroller.width
             textStyle: AppTheme.textTheme.body1
+            // The wallet's own bundled HTML documents (resources/raws), never a
+            // text from outside: drawn as rich text.
+            textFormat: Text.RichText
             text: sheet.content
         }
     }

@@ -66,7 +66,7 @@ Rectangle {
                             box.developer.setSwitch(rowItem.rowId, wanted)
                         }
                     }
-                    // The network: main, test, dev and the local network.
+                    // The network: main, test and the local network.
                     ComboBox {
                         objectName: "developerNetworkChoice"
                         visible: modelData.control === "network"
@@ -102,6 +102,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 32 : 360, 400)
         modal: true
+        focus: true
         padding: 24
         background: Rectangle { radius: 16; color: AppTheme.surfaceColor }
         contentItem: ColumnLayout {

@@ -20,6 +20,9 @@ StatusBarSupportWidget {
     // The system's back: a page back while there is one, else the screen closes.
     Keys.onBackPressed: event => { if (!browser.systemBack()) Navigator.pop(); }
     Keys.onEscapePressed: event => { if (!browser.systemBack()) Navigator.pop(); }
+    // Alt+Left and the mouse's back button (DesktopBackKeys): a page back while
+    // there is one; false lets the screen close.
+    function navigateBack() { return browser.systemBack() }
 
     Rectangle {
         id: topBar

@@ -25,6 +25,8 @@ Popup {
                        : Math.min(parent.height - 2 * inset, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
     padding: transparent || fullScreen ? 0 : 20
     modal: true
+    // The newest dialog has the focus, so that Escape closes it and nothing under it.
+    focus: true
     closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     clip: true
     background: Rectangle {

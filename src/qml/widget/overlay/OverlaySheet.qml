@@ -20,6 +20,8 @@ Drawer {
     width: parent.width
     height: Math.min(parent.height * 0.9, (body ? body.implicitHeight : 0) + topPadding + bottomPadding)
     modal: true
+    // The newest sheet has the focus, so that Escape closes it and nothing under it.
+    focus: true
     interactive: dismissible
     closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     topPadding: 12
