@@ -55,10 +55,13 @@ TEST_F(ExtFlowTest, LoginExchangesBothChallengesAndStoresTheSession)
     // The service recovered the wallet's key from the signature over its own nonce.
     EXPECT_EQ(service.walletSignatureValid, std::optional<bool>(true));
 
-    // The user saw which service asked before the login was signed.
+    // The user saw which service asked before anything naming them was sent (its
+    // platform identity is checked on the chain afterwards).
     ASSERT_EQ(prompts.consents.size(), 1);
     EXPECT_EQ(prompts.consents[0].kind, ConsentRequest::Kind::Login);
-    EXPECT_EQ(prompts.consents[0].serviceRuvId, QStringLiteral("0x") + service.serviceRuvId);
+    EXPECT_EQ(prompts.consents[0].serviceRuvId, QString());
+    EXPECT_LT(prompts.events.indexOf(QStringLiteral("consent")),
+              prompts.events.indexOf(QStringLiteral("password")));
     EXPECT_EQ(prompts.consents[0].serviceOrigin, service.baseUrl());
     EXPECT_EQ(prompts.consents[0].account, walletRuvId);
 
@@ -162,7 +165,7 @@ TEST_F(ExtFlowTest, LoginRefusals)
          [](ExtFlowTest& t) { t.prompts.consent = false; },
          {},
          "external_interface_consent_declined",
-         1},
+         0},
         {"first reply 500",
          [](ExtFlowTest& t) { t.service.firstStatus = 500; },
          {},
