@@ -67,10 +67,9 @@ struct Rows {
     // Every argument of a call by its name; an unlimited allowance in words, marked.
     void call(const CallDescription& description, const TokenUnits& token)
     {
-        add(kLabel + QStringLiteral("method"), description.family.isEmpty()
-                                                   ? description.method
-                                                   : description.family + QStringLiteral(" · ") +
-                                                         description.method);
+        add(kLabel + QStringLiteral("method"),
+            description.family.isEmpty() ? description.method
+                                         : description.family + QStringLiteral(" · ") + description.method);
         for (const CallArgument& argument : description.arguments) {
             const QString key = kParam + argument.name;
             if (argument.kind != CallArgument::Kind::TokenAmount) {
@@ -89,10 +88,7 @@ struct Rows {
         }
     }
 
-    void undecodable(const QByteArray& data)
-    {
-        add(kLabel + QStringLiteral("undecodable"), hex(data), true);
-    }
+    void undecodable(const QByteArray& data) { add(kLabel + QStringLiteral("undecodable"), hex(data), true); }
 };
 
 ConsentTransaction unreadable(const QByteArray& bytes, const Translate& tr)
@@ -150,7 +146,8 @@ ConsentTransaction describeRuvSigning(const QByteArray& signing, const QString& 
 }
 
 ConsentTransaction describeEthSigning(const QByteArray& signing, const QString& sender,
-                                      const QString& networkName, const TokenUnits& token, const Translate& tr)
+                                      const QString& networkName, const TokenUnits& token,
+                                      const Translate& tr)
 {
     // nonce, gas price, gas limit, to, value, data, chain id, empty, empty
     const std::optional<std::vector<RlpItem>> f = fields(signing, 9);
@@ -179,7 +176,8 @@ ConsentTransaction describeEthSigning(const QByteArray& signing, const QString& 
             tx.undecodable = true;
             rows.undecodable(data);
         } else {
-            tx.title = call.family.isEmpty() ? call.method : call.family + QStringLiteral(" · ") + call.method;
+            tx.title =
+                call.family.isEmpty() ? call.method : call.family + QStringLiteral(" · ") + call.method;
             rows.call(call, token);
         }
     }

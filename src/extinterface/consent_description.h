@@ -32,7 +32,8 @@ ConsentTransaction describeRuvSigning(const QByteArray& signing, const QString& 
 // by the chain id and two empty items (EIP-155); the sender is the signing key's
 // address, which the bytes do not hold.
 ConsentTransaction describeEthSigning(const QByteArray& signing, const QString& sender,
-                                      const QString& networkName, const TokenUnits& token, const Translate& tr);
+                                      const QString& networkName, const TokenUnits& token,
+                                      const Translate& tr);
 
 // The Unicode form of an origin's host, when it differs from the ASCII form and
 // every letter in it is of one script ("bücher.example"); empty otherwise, so

@@ -43,7 +43,8 @@ Sample sample(char kind, int position)
 {
     switch (kind) {
     case 'a': { // address
-        const QByteArray bytes = QByteArray::fromHex(QByteArray::number(0xa0 + position, 16)).rightJustified(10, '\0');
+        const QByteArray bytes =
+            QByteArray::fromHex(QByteArray::number(0xa0 + position, 16)).rightJustified(10, '\0');
         return {bytes, QStringLiteral("0x") + ruv_web3::hexEncode(bytes)};
     }
     case 't': // token amount: 12.5 QTK and the position
@@ -64,8 +65,8 @@ QByteArray payload(int family, int code, const QList<QByteArray>& params)
     RLPList list;
     for (const QByteArray& p : params)
         list.emplace_back(p);
-    return ruv_web3::encodeRlp(RLPList{ruv_web3::bigIntBytes(family), ruv_web3::intBytes(code),
-                                       ruv_web3::RlpValue(list)});
+    return ruv_web3::encodeRlp(
+        RLPList{ruv_web3::bigIntBytes(family), ruv_web3::intBytes(code), ruv_web3::RlpValue(list)});
 }
 
 ConsentTransaction shown(const QByteArray& data)
@@ -141,7 +142,11 @@ TEST(ConsentDescription, EveryQtkMethodShowsEachParameterByName)
         {51, 2, "UNSTAKE_TOKENS", "n", {"number"}},
         {51, 3, "EMERGENCY_STOP_POLL", "", {}},
         {51, 4, "FINISH_POLL", "", {}},
-        {51, 5, "WRITE_POLL_RESULTS", "nnnnnnn", {"result", "result", "result", "result", "result", "result", "result"}},
+        {51,
+         5,
+         "WRITE_POLL_RESULTS",
+         "nnnnnnn",
+         {"result", "result", "result", "result", "result", "result", "result"}},
     };
     for (const Method& m : methods) {
         const QString what = QStringLiteral("QTK%1 %2").arg(m.family).arg(QString::fromLatin1(m.name));
@@ -210,7 +215,8 @@ TEST(ConsentDescription, AllowancesFromTheUnlimitedOnAreSaidInWordsAndMarked)
             bool warning = false;
             const QString value = rowValue(tx, "param_amount", &warning);
             EXPECT_EQ(warning, c.unlimited);
-            EXPECT_EQ(value.startsWith("external_interface_consent_unlimited ("), c.unlimited) << value.toStdString();
+            EXPECT_EQ(value.startsWith("external_interface_consent_unlimited ("), c.unlimited)
+                << value.toStdString();
             EXPECT_TRUE(value.contains(QString::fromStdString(c.unlimited ? c.amount.str() : "")));
         }
     }
@@ -223,11 +229,11 @@ TEST(ConsentDescription, BytesTheWalletCannotReadAreShownAsHex)
     const QByteArray transfer = payload(20, 1, {sample('a', 0).bytes, sample('t', 1).bytes});
     const QList<QByteArray> unreadable = {
         QByteArray::fromHex("deadbeef"),
-        transfer + QByteArray(1, '\0'),                                           // a byte after the payload
-        payload(20, 1, {sample('a', 0).bytes, sample('t', 1).bytes, "extra"}),      // a parameter too many
-        payload(20, 1, {sample('a', 0).bytes}),                                   // one too few
-        payload(20, 99, {}),                                                      // no such method
-        payload(23, 1, {sample('a', 0).bytes, sample('t', 1).bytes}),               // no such family
+        transfer + QByteArray(1, '\0'),                                        // a byte after the payload
+        payload(20, 1, {sample('a', 0).bytes, sample('t', 1).bytes, "extra"}), // a parameter too many
+        payload(20, 1, {sample('a', 0).bytes}),                                // one too few
+        payload(20, 99, {}),                                                   // no such method
+        payload(23, 1, {sample('a', 0).bytes, sample('t', 1).bytes}),          // no such family
     };
     for (const QByteArray& data : unreadable) {
         SCOPED_TRACE(data.toHex().toStdString());
@@ -245,14 +251,15 @@ TEST(ConsentDescription, BytesTheWalletCannotReadAreShownAsHex)
 
 TEST(ConsentDescription, EthereumCalls)
 {
-    const QByteArray spender = QByteArray(12, '\0') + QByteArray::fromHex("00000000000000000000000000000000bad0ff00");
+    const QByteArray spender =
+        QByteArray(12, '\0') + QByteArray::fromHex("00000000000000000000000000000000bad0ff00");
     const QByteArray max(32, '\xff');
     const QByteArray amount = QByteArray(31, '\0') + QByteArray(1, '\x64');
     const auto signing = [](const QByteArray& data) {
-        return ruv_web3::encodeRlp(RLPList{ruv_web3::intBytes(3), ruv_web3::intBytes(20000000000),
-                                           ruv_web3::intBytes(60000),
-                                           QByteArray::fromHex("00000000000000000000000000000000000c0ffe"),
-                                           QByteArray(), data, ruv_web3::intBytes(1), QByteArray(), QByteArray()});
+        return ruv_web3::encodeRlp(
+            RLPList{ruv_web3::intBytes(3), ruv_web3::intBytes(20000000000), ruv_web3::intBytes(60000),
+                    QByteArray::fromHex("00000000000000000000000000000000000c0ffe"), QByteArray(), data,
+                    ruv_web3::intBytes(1), QByteArray(), QByteArray()});
     };
     const auto eth = [&](const QByteArray& data) {
         return extinterface::describeEthSigning(signing(data), "0xsender", "Mainnet", {"USDT", 6}, key);
@@ -287,10 +294,13 @@ TEST(ConsentDescription, ServicesAreNamedInAscii)
 {
     // A look-alike of "apple.com" with a Cyrillic "а": ASCII only.
     EXPECT_EQ(extinterface::urlOrigin("https://xn--pple-43d.com/scope"), "https://xn--pple-43d.com");
-    EXPECT_EQ(extinterface::urlOrigin(QString::fromUtf8("https://\xd0\xb0pple.com/scope")), "https://xn--pple-43d.com");
+    EXPECT_EQ(extinterface::urlOrigin(QString::fromUtf8("https://\xd0\xb0pple.com/scope")),
+              "https://xn--pple-43d.com");
     EXPECT_EQ(extinterface::unicodeHostOf("https://xn--pple-43d.com"), QString());
     // One script: the Unicode form is shown beside.
-    EXPECT_EQ(extinterface::unicodeHostOf("https://xn--bcher-kva.example"), QString::fromUtf8("b\xc3\xbc" "cher.example"));
+    EXPECT_EQ(extinterface::unicodeHostOf("https://xn--bcher-kva.example"),
+              QString::fromUtf8("b\xc3\xbc"
+                                "cher.example"));
     EXPECT_EQ(extinterface::unicodeHostOf("https://shop.example"), QString());
     // IPv6 keeps its brackets, so the port is never part of the address.
     EXPECT_EQ(extinterface::urlOrigin("https://[2001:db8::1]:8080/x"), "https://[2001:db8::1]:8080");

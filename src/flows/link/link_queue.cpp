@@ -28,7 +28,12 @@ QCoro::Task<bool> LinkQueue::submit(Job job)
             queue->m_running = false;
             // After this link's coroutine has unwound, not inside it.
             QMetaObject::invokeMethod(
-                queue.data(), [q = queue] { if (q) emit q->turnReleased(); }, Qt::QueuedConnection);
+                queue.data(),
+                [q = queue] {
+                    if (q)
+                        emit q->turnReleased();
+                },
+                Qt::QueuedConnection);
         }
     } release{self};
     co_return co_await job();

@@ -131,8 +131,15 @@ const std::initializer_list<MethodShape> kShapes = {
     {51, "UNSTAKE_TOKENS", {{"number", N}}},
     {51, "EMERGENCY_STOP_POLL", {}},
     {51, "FINISH_POLL", {}},
-    {51, "WRITE_POLL_RESULTS",
-     {{"result", N}, {"result", N}, {"result", N}, {"result", N}, {"result", N}, {"result", N}, {"result", N}}},
+    {51,
+     "WRITE_POLL_RESULTS",
+     {{"result", N},
+      {"result", N},
+      {"result", N},
+      {"result", N},
+      {"result", N},
+      {"result", N},
+      {"result", N}}},
 };
 
 // The field kinds of one batch record: items and coupons hold text, text,
@@ -158,7 +165,8 @@ QString recordText(int family, const QByteArray& record)
 bool isAllowance(const MethodShape& shape, const Param& param)
 {
     const QString method = QString::fromLatin1(shape.method);
-    return param.kind == T && (method == QLatin1String("APPROVE") || method == QLatin1String("DECREASE_APPROVE"));
+    return param.kind == T &&
+           (method == QLatin1String("APPROVE") || method == QLatin1String("DECREASE_APPROVE"));
 }
 
 CallDescription undecodable()
