@@ -73,7 +73,7 @@ QString NoticePopupModel::noticeDocument(const QString& title, const QString& co
                           "<head>\n"
                           "    <meta charset='utf-8'>\n"
                           "    <title>") +
-           title +
+           title.toHtmlEscaped() +
            QStringLiteral("</title>\n"
                           "    <meta name='viewport' content='width=device-width, initial-scale=1.0'>\n"
                           "</head>\n"

@@ -45,7 +45,7 @@ public:
     Q_INVOKABLE static QString excerpt(const QString& contents);
     // By the link type, compared exactly: "WEB", "IN", anything else the document.
     static LinkAction linkActionOf(const QString& linkType);
-    // The complete HTML document of a notice's title and contents.
+    // The complete HTML document of a notice's title (as text, escaped) and contents.
     static QString noticeDocument(const QString& title, const QString& contents);
 
     // A tap on a page: follows the notice's link, or opens the notice dialog with
