@@ -131,10 +131,23 @@ TEST(NoticeLinks, DispatchPerKind)
             EXPECT_TRUE(r.documents.value(1).contains("Body"));
         }
     }
+    // "WEB" links of any other scheme never reach the system's opener.
+    for (const QString& other : {QString("file:///etc/passwd"), QString("smb://host/share"),
+                                 QString("http://maker.example/"), QString("javascript:alert(1)")}) {
+        Recorder r;
+        NoticePopupModel model(r.services());
+        runTask(model.follow(notice("WEB", other)));
+        EXPECT_TRUE(r.launched.isEmpty()) << other.toStdString();
+    }
+    EXPECT_EQ(NoticePopupModel::pictureUrl("https://maker.example/p.png"), "https://maker.example/p.png");
+    for (const QString& other : {QString("http://maker.example/p.png"), QString("file:///etc/hostname"),
+                                 QString("data:image/png;base64,AA=="), QString("")})
+        EXPECT_EQ(NoticePopupModel::pictureUrl(other), QString()) << other.toStdString();
+
     Recorder absent;
     NoticePopupModel model(absent.services());
     runTask(model.follow({{"linkType", "WEB"}}));
-    EXPECT_EQ(absent.launched, QStringList{QString()}) << "an absent path goes on as the empty text";
+    EXPECT_TRUE(absent.launched.isEmpty()) << "an absent path is no https page";
 }
 
 TEST(NoticeLinks, LinksInsideTheDocument)
@@ -149,7 +162,8 @@ TEST(NoticeLinks, LinksInsideTheDocument)
     const Case cases[] = {
         {"ruvelant://send?x=1", true, false, {}, 0},
         {"https://maker.example/page", false, false, {"https://maker.example/page"}, 0},
-        {"http://maker.example/page", false, false, {"http://maker.example/page"}, 0},
+        {"http://maker.example/page", false, false, {}, 0},
+        {"smb://share/x", false, false, {}, 0},
         {"file:///etc/passwd", false, false, {}, 0},
         {"javascript:alert(1)", false, false, {}, 0},
         {"type=broken", false, true, {}, 1},
