@@ -36,7 +36,8 @@ bool RemoteLoadPolicy::allowed(const QUrl& url)
         return true;
     const QString host = url.host().toLower();
     return scheme == QLatin1String("http") &&
-           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+            host == QLatin1String("::1"));
 }
 
 QNetworkAccessManager* RemoteLoadPolicy::create(QObject* parent)

@@ -459,6 +459,12 @@ TEST_F(LinkDispatchTest, TheAmountReachesTheSheetDigitForDigit)
         {"unknown chain divides by 10", "990000000001", "f", "1.5"},
         {"no number reads 0", "000000000001", "zz", "0"},
         {"no value", "000000000001", "", "0"},
+        // 64 digits at most, as the share links; longer is no number.
+        {"64 digits", "000000000001", QString(64, 'f'),
+         "115792089237316195423570985008687907853269984665640564039457.584007913129639935"},
+        {"65 digits", "000000000001", QString(65, '1'), "0"},
+        {"half a megabyte of digits", "000000000001", QString(512 * 1024, '9'), "0"},
+        {"a line end after the digits", "000000000001", "f%0A", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,6 +474,24 @@ TEST_F(LinkDispatchTest, TheAmountReachesTheSheetDigitForDigit)
         ASSERT_EQ(sheets.size(), 1);
         EXPECT_EQ(sheets[0].amount, c.amount);
     }
+}
+
+// A payload written in form encoding (as QR codes are): "+" is a space, "%2B" a plus.
+TEST_F(LinkDispatchTest, PlusInAPayloadIsASpace)
+{
+    EXPECT_EQ(run(QStringLiteral(
+                  "ruvelant://extinterface?payload=type%3DtxDelegate%3B%7B%22scope%22%3A+%22a+b%22%7D")),
+              QStringLiteral("true"));
+    EXPECT_TRUE(events.contains(QStringLiteral("flow txDelegate a b"))) << events.join("|").toStdString();
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral(
+                  "ruvelant://extinterface?payload=type%3DtxDelegate%3B%7B%22scope%22%3A%22a%2Bb%22%7D")),
+              QStringLiteral("true"));
+    EXPECT_TRUE(events.contains(QStringLiteral("flow txDelegate a+b"))) << events.join("|").toStdString();
+    // A bare payload (the wallet encodes it itself) keeps its plus signs.
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral("type=txDelegate;{\"scope\":\"a+b c\"}")), QStringLiteral("true"));
+    EXPECT_TRUE(events.contains(QStringLiteral("flow txDelegate a+b c"))) << events.join("|").toStdString();
 }
 
 // A network switch inside one run: the next link reads the new network's

@@ -17,14 +17,10 @@ TEST(RemoteLoadPolicy, OnlyHttpsAndThisMachineAreLoaded)
         const char* url;
         bool allowed;
     } cases[] = {
-        {"https://maker.example/p.png", true},
-        {"http://127.0.0.1:8080/p.png", true},
-        {"http://localhost/p.png", true},
-        {"http://host.example/c.png", false},
-        {"ftp://host.example/c.png", false},
-        {"https://user:pw@maker.example/p.png", false},
-        {"file:///etc/hostname", false},
-        {"data:image/png;base64,AA==", false},
+        {"https://maker.example/p.png", true}, {"http://127.0.0.1:8080/p.png", true},
+        {"http://localhost/p.png", true},      {"http://host.example/c.png", false},
+        {"ftp://host.example/c.png", false},   {"https://user:pw@maker.example/p.png", false},
+        {"file:///etc/hostname", false},       {"data:image/png;base64,AA==", false},
         {"http://10.0.0.1/c.png", false},
     };
     for (const auto& c : cases)

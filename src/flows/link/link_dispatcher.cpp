@@ -30,7 +30,6 @@ constexpr int kOverlayMs = 2000;
 // A hex number text of at most 64 digits as an integer; 0 when it is not one.
 BigInt parseHex(QString text)
 {
-    text = text.trimmed();
     if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
         text = text.mid(2);
     static const QRegularExpression hex(
@@ -298,20 +297,24 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         // 6.
         if (scheme == QLatin1String("ruvelant")) {
             const QString host = uri.host();
+            // Form encoding, as QR codes of a payload are written: a "+" is a space
+            // (a plus itself comes as "%2B", as the wallet's own encoding writes it).
+            const QUrlQuery form(
+                uri.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QStringLiteral("%20")));
             if (host == QLatin1String("transaction") || host == QLatin1String("contract")) {
-                const QString currencyId = firstOf(query, {"wid", "walletId"}, QStringLiteral("0x"));
-                const QString recipient = firstOf(query, {"t", "to"}, QStringLiteral("0x"));
-                const QString value = firstOf(query, {"v", "value"}, QStringLiteral("0"));
+                const QString currencyId = firstOf(form, {"wid", "walletId"}, QStringLiteral("0x"));
+                const QString recipient = firstOf(form, {"t", "to"}, QStringLiteral("0x"));
+                const QString value = firstOf(form, {"v", "value"}, QStringLiteral("0"));
                 co_await self->openSendBottomSheet(currencyId, recipient, parseHex(value));
                 co_return true;
             }
             if (host == QLatin1String("extinterface")) {
-                if (!query.hasQueryItem(QStringLiteral("payload"))) {
+                if (!form.hasQueryItem(QStringLiteral("payload"))) {
                     self->detachTask(self->notSupported());
                     co_return false;
                 }
                 co_return co_await self->dispatchPayload(
-                    query.queryItemValue(QStringLiteral("payload"), QUrl::FullyDecoded));
+                    form.queryItemValue(QStringLiteral("payload"), QUrl::FullyDecoded));
             }
             self->detachTask(self->notSupported());
             co_return false;
