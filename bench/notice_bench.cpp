@@ -22,7 +22,7 @@ void BM_NoticeSanitizer(benchmark::State& state)
     const QString unit = QString::fromLatin1(kShapes[state.range(0)]);
     const QString notice = unit.repeated(state.range(1) / unit.size());
     for (auto _ : state)
-        benchmark::DoNotOptimize(noticeSafeHtml(notice).size());
+        benchmark::DoNotOptimize(noticeSafeHtml(notice, QStringLiteral("too large")).size());
     state.SetBytesProcessed(state.iterations() * notice.size());
 }
 BENCHMARK(BM_NoticeSanitizer)
@@ -39,7 +39,7 @@ void BM_NoticeSanitizerDeepestAllowed(benchmark::State& state)
         notice += QStringLiteral("<b x=%1>").arg(i);
     notice += QString(kMaxNoticeBytes - 64 - notice.size(), QLatin1Char('x'));
     for (auto _ : state)
-        benchmark::DoNotOptimize(noticeSafeHtml(notice).size());
+        benchmark::DoNotOptimize(noticeSafeHtml(notice, QStringLiteral("too large")).size());
     state.SetBytesProcessed(state.iterations() * notice.size());
 }
 BENCHMARK(BM_NoticeSanitizerDeepestAllowed)->Unit(benchmark::kMillisecond);

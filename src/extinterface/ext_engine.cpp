@@ -229,11 +229,6 @@ private:
 
 } // namespace
 
-QString flowErrorText(const std::exception& error)
-{
-    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-}
-
 struct ExternalInterfaceEngine::Impl {
     ExtInterfaceServices s;
     QNetworkAccessManager* http = nullptr;

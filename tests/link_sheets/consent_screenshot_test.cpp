@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQuickItem>
 #include <QTest>
 
 #include "common/consent_samples.h"
@@ -16,6 +17,26 @@
 using extinterface::ConsentRequest;
 
 namespace {
+
+// Data the wallet cannot read: confirm does nothing until the box is ticked, and
+// then agrees with the second step's answer.
+TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    sheets_test::SheetWindow window;
+    auto answer = ConsentSheetModel::open(consent_samples::signRequest(consent_samples::unreadable()));
+    QQuickItem* confirm = window.find(QStringLiteral("consentConfirm"));
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->isEnabled());
+    window.click(confirm);
+    QTest::qWait(200);
+    ASSERT_TRUE(window.find(QStringLiteral("consentSheet"), 100)) << "confirm alone does not agree";
+    window.click(window.find(QStringLiteral("consentAcknowledge")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }, 2000));
+    window.click(confirm);
+    EXPECT_TRUE(runTask(std::move(answer)));
+    window.waitClosed();
+}
 
 TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
 {

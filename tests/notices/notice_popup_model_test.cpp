@@ -232,7 +232,7 @@ TEST(NoticeDocument, NothingInItLoads)
     };
     for (const QString& body : hostile) {
         SCOPED_TRACE(body.toStdString());
-        const QString safe = noticeSafeHtml(NoticePopupModel::noticeDocument("t", body));
+        const QString safe = noticeSafeHtml(NoticePopupModel::noticeDocument("t", body), "too large");
         RecordingDocument shown;
         shown.setHtml(safe);
         EXPECT_TRUE(shown.requests.isEmpty()) << safe.toStdString();
@@ -253,7 +253,7 @@ TEST(NoticeDocument, NothingInItLoads)
     for (const QString& document : {NoticePopupModel::noticeDocument(title, "<p>x</p>"),
                                     QString("<title>&lt;/title&gt;&lt;/head&gt;&lt;img "
                                             "src=\"http://tracker.example/c.png\"&gt;</title><p>x</p>")}) {
-        const QString safe = noticeSafeHtml(document);
+        const QString safe = noticeSafeHtml(document, "too large");
         RecordingDocument shown;
         shown.setHtml(safe);
         EXPECT_TRUE(shown.requests.isEmpty()) << safe.toStdString();
@@ -261,7 +261,8 @@ TEST(NoticeDocument, NothingInItLoads)
         EXPECT_EQ(shown.metaInformation(QTextDocument::DocumentTitle), title);
     }
 
-    const QString kept = noticeSafeHtml("<p>see <a href='https://maker.example/x'>this</a> <b>now</b></p>");
+    const QString kept =
+        noticeSafeHtml("<p>see <a href='https://maker.example/x'>this</a> <b>now</b></p>", "too large");
     EXPECT_TRUE(kept.contains("<a href=\"https://maker.example/x\">this</a>"))
         << "links stay for the dispatch";
     EXPECT_TRUE(kept.contains("<b>now</b>"));
@@ -272,9 +273,11 @@ TEST(NoticeDocument, LargeAndDeepNoticesAreRefusedAndTheRestIsReadInOnePass)
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
     const QString tooLarge = AppLocalization::tr("notice_too_large");
     // Over the size cap, and nested deeper than the depth cap.
-    EXPECT_TRUE(noticeSafeHtml(QString(kMaxNoticeBytes + 1, 'x')).contains(tooLarge));
-    EXPECT_TRUE(noticeSafeHtml(QString("<div>").repeated(kMaxNoticeDepth + 10) + "x").contains(tooLarge));
-    EXPECT_FALSE(noticeSafeHtml(QString("<div>").repeated(kMaxNoticeDepth - 10) + "x").contains(tooLarge));
+    EXPECT_TRUE(noticeSafeHtml(QString(kMaxNoticeBytes + 1, 'x'), tooLarge).contains(tooLarge));
+    EXPECT_TRUE(
+        noticeSafeHtml(QString("<div>").repeated(kMaxNoticeDepth + 10) + "x", tooLarge).contains(tooLarge));
+    EXPECT_FALSE(
+        noticeSafeHtml(QString("<div>").repeated(kMaxNoticeDepth - 10) + "x", tooLarge).contains(tooLarge));
     // Just under the cap, the shapes that used to be slow or crash are read (their
     // time per byte is measured in bench/notice_bench.cpp).
     const qsizetype room = kMaxNoticeBytes - 64;
@@ -286,7 +289,7 @@ TEST(NoticeDocument, LargeAndDeepNoticesAreRefusedAndTheRestIsReadInOnePass)
         QString("x<table background><>F").repeated(room / 22),
     };
     for (const QString& shape : shapes) {
-        const QString safe = noticeSafeHtml(shape);
+        const QString safe = noticeSafeHtml(shape, "too large");
         EXPECT_TRUE(safe.startsWith("<!doctype html>")) << shape.left(40).toStdString();
         EXPECT_FALSE(safe.contains("background")) << shape.left(40).toStdString();
     }

@@ -357,24 +357,6 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
     }
 };
 
-LinkFlows LinkFlows::fromEngine(extinterface::ExternalInterfaceEngine& engine)
-{
-    LinkFlows flows;
-    flows.mutualAuthentication = [&engine](TypeData data) -> QCoro::Task<bool> {
-        co_await engine.mutualAuthentication(std::move(data));
-        co_return true;
-    };
-    flows.txDelegate = [&engine](TypeData data) { return engine.txDelegate(std::move(data)); };
-    flows.vumoTxDelegate = [&engine](TypeData data) { return engine.vumoTxDelegate(std::move(data)); };
-    flows.massVumoTxDelegate = [&engine](TypeData data) {
-        return engine.massVumoTxDelegate(std::move(data));
-    };
-    flows.blockchainPaymentGateway = [&engine](TypeData data) {
-        return engine.blockchainPaymentGateway(std::move(data));
-    };
-    return flows;
-}
-
 LinkDispatcher::LinkDispatcher(LinkServices services) : d(std::make_shared<Impl>())
 {
     d->services = std::move(services);

@@ -10,8 +10,6 @@
 
 #include <gumbo.h>
 
-#include "widget/localization/app_localization.h"
-
 namespace {
 
 // Elements that are rebuilt, with the attributes each may keep. Everything else
@@ -280,26 +278,24 @@ QString document(const QString& escapedTitle, const QByteArray& body)
            QStringLiteral("</body></html>\n");
 }
 
-QString tooLarge()
+QString tooLarge(const QString& text)
 {
-    return document(QString(),
-                    "<p>" + AppLocalization::tr(QStringLiteral("notice_too_large")).toHtmlEscaped().toUtf8() +
-                        "</p>");
+    return document(QString(), "<p>" + text.toHtmlEscaped().toUtf8() + "</p>");
 }
 
 } // namespace
 
-QString noticeSafeHtml(const QString& html)
+QString noticeSafeHtml(const QString& html, const QString& tooLargeText)
 {
     const QByteArray input = html.toUtf8();
     if (input.size() > kMaxNoticeBytes || nestsTooDeep(input))
-        return tooLarge();
+        return tooLarge(tooLargeText);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput* output =
         gumbo_parse_with_options(&options, input.constData(), static_cast<size_t>(input.size()));
     if (!output)
-        return tooLarge();
+        return tooLarge(tooLargeText);
 
     QByteArray title;
     if (const GumboNode* node = findTitle(output->document)) {
@@ -320,6 +316,6 @@ QString noticeSafeHtml(const QString& html)
     const Rebuilt rebuilt = body ? rebuild(body) : Rebuilt{};
     gumbo_destroy_output(&options, output);
     if (rebuilt.tooDeep)
-        return tooLarge();
+        return tooLarge(tooLargeText);
     return document(QString::fromUtf8(title), rebuilt.body);
 }

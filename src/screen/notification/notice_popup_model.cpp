@@ -8,6 +8,7 @@
 
 #include "screen/notification/notice_html.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 
 namespace {
 
@@ -127,8 +128,9 @@ QCoro::Task<> NoticePopupModel::follow(QVariantMap popup)
     case LinkAction::Document: {
         const QString title = text(popup, "title");
         if (m_services.showDocument)
-            co_await m_services.showDocument(title,
-                                             noticeSafeHtml(noticeDocument(title, text(popup, "contents"))));
+            co_await m_services.showDocument(
+                title, noticeSafeHtml(noticeDocument(title, text(popup, "contents")),
+                                      AppLocalization::tr(QStringLiteral("notice_too_large"))));
         co_return;
     }
     }

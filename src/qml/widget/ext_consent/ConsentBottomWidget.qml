@@ -120,19 +120,30 @@ SheetCard {
     }
 
     // The second step for data the wallet cannot read.
-    CheckBox {
-        id: acknowledge
-        objectName: "consentAcknowledge"
+    Row {
         visible: consent.needsAcknowledgement
         width: parent.width
-        checked: consent.acknowledged
-        onToggled: consent.acknowledged = checked
-        contentItem: AppText {
-            leftPadding: acknowledge.indicator.width + acknowledge.spacing
+        spacing: 4
+        CheckBox {
+            id: acknowledge
+            objectName: "consentAcknowledge"
+            anchors.verticalCenter: parent.verticalCenter
+            checked: consent.acknowledged
+            onToggled: consent.acknowledged = checked
+        }
+        AppText {
+            width: parent.width - acknowledge.width - 4
+            anchors.verticalCenter: parent.verticalCenter
             text: qsTrId("external_interface_consent_acknowledge")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.dark ? "#ff8a80" : "#c62828"
+            TapHandler {
+                onTapped: {
+                    acknowledge.toggle()
+                    acknowledge.toggled()
+                }
+            }
         }
     }
 
@@ -150,6 +161,7 @@ SheetCard {
             width: (parent.width - 8) / 2
             filled: true
             enabled: consent.canConfirm
+            opacity: enabled ? 1 : 0.4
             text: consent.confirmLabel
             onClicked: sheet._finish(consent.needsAcknowledgement ? "agreed-unreadable" : "agreed")
         }
