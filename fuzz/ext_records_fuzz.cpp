@@ -2,15 +2,16 @@
 // written back), its encrypted data under a session cipher, and the transaction
 // bytes the consent sheet reads back. The first byte picks the reader. Records
 // refuse a member of the wrong kind with TypeError only; the cipher and the
-// consent readers never throw.
+// consent readers never throw (the cipher refuses damaged data with its own error).
 #include <QJsonDocument>
 
 #include "extinterface/consent_description.h"
 #include "extinterface/ext_records.h"
 #include "extinterface/ext_session.h"
 #include "fuzz_common.h"
-#include "ruv_web3/protocol/call_description.h"
+#include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_web3/core/json_read.h"
+#include "ruv_web3/protocol/call_description.h"
 #include "ruv_web3/utils/errors.h"
 
 namespace {
@@ -62,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 5: { // the session cipher: a token, a RuvID and data to open
         const extinterface::SessionCipher cipher = extinterface::SessionCipher::of(
             QStringLiteral("00000000000a1b2c0001"), QString::fromLatin1(rest.left(64).toHex().left(64)));
+        // Damaged data is refused as such ("invalid padding.").
         if (cipher.usable())
-            cipher.decrypt(rest.mid(32));
+            fuzz::expectOnly<ruv_keystore::KeystoreException>([&] { cipher.decrypt(rest.mid(32)); });
         break;
     }
     case 6:

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString safe = noticeSafeHtml(fuzz::text(data, size), QStringLiteral("too large"));
     static const QRegularExpression loading(
-        QStringLiteral("<(img|image|script|style|link|iframe|frame|object|embed|svg|math|base|meta http|source|"
-                       "video|audio)\\b|<[a-z0-9]+[^>]*\\s(src|srcset|background|style|data|action|poster|xlink:href)="),
+        QStringLiteral(
+            "<(img|image|script|style|link|iframe|frame|object|embed|svg|math|base|meta http|source|"
+            "video|audio)\\b|<[a-z0-9]+[^>]*\\s(src|srcset|background|style|data|action|poster|xlink:href)="),
         QRegularExpression::CaseInsensitiveOption);
     if (safe.contains(loading))
         __builtin_trap();

@@ -156,6 +156,16 @@ TEST_F(ExtFlowTest, LoginRefusals)
          {},
          "external_interface_service_citizen_info_not_verify",
          1},
+        {"service RuvID with a right-to-left override",
+         [](ExtFlowTest& t) { t.service.serviceRuvId = QString::fromUtf8("00000000000005e1\u202e0001"); },
+         {},
+         "external_interface_service_citizen_info_not_found",
+         1},
+        {"service RuvID with a line end",
+         [](ExtFlowTest& t) { t.service.serviceRuvId = QStringLiteral("00000000000005e10001\n"); },
+         {},
+         "external_interface_service_citizen_info_not_found",
+         1},
         {"citizen unknown",
          [](ExtFlowTest& t) { t.node.setError(QStringLiteral("citizen_getCitizenByRuvID"), -32000, "none"); },
          {},
@@ -205,6 +215,7 @@ TEST_F(ExtFlowTest, LoginRefusals)
         service.firstStatus = service.secondStatus = 200;
         service.refuseWithMessage.reset();
         service.walletSignatureValid.reset();
+        service.serviceRuvId = QStringLiteral("00000000000005e10001");
         node.setResult(
             QStringLiteral("citizen_getCitizenByRuvID"),
             QJsonObject{{QStringLiteral("aKeyPubH"), QStringLiteral("0x") + service.serviceKeyHash()}});
