@@ -21,6 +21,8 @@ packages=(
   qt6-webengine-dev qt6-webchannel-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # QR codes: decoding (pictures, camera frames) and rendering; the camera
   qt6-multimedia-dev qml6-module-qtmultimedia libzxing-dev libqrencode-dev
+  # notices: an HTML parser
+  libgumbo-dev
   # crypto, storage, numbers
   libssl-dev libsecp256k1-dev libscrypt-dev libsqlite3-dev sqlite3 libboost-dev
   # QR codes of the receive sheet, and an independent reader for their tests

@@ -6,7 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "app/engine_context.h"
 #include "database/memory_db.h"
@@ -20,6 +22,7 @@
 #include "ruv_web3/utils/log_print.h"
 #include "utils/bitcoin/log_print.h"
 #include "utils/log_print.h"
+#include "utils/private_files.h"
 
 namespace {
 thread_local std::unique_ptr<QSettings> t_sharedPreferences;
@@ -44,8 +47,12 @@ bool preferenceBool(const QSettings& settings, const QString& key)
 
 QCoro::Task<> initConfig()
 {
-    // 1. The preferences store.
+    // 1. The preferences store. The profile is the user's alone: what is made from
+    // now on is, and what an older version left open is tightened.
+    private_files::createPrivately();
+    private_files::tighten(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     auto preferences = std::make_unique<QSettings>();
+    private_files::tighten(QFileInfo(preferences->fileName()).absolutePath());
     if (preferences->status() == QSettings::AccessError)
         throw std::runtime_error(
             ("The preferences cannot be read: " + preferences->fileName()).toStdString());

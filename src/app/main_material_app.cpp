@@ -26,6 +26,7 @@
 #include "widget/navigator/app_navigator.h"
 #include "widget/navigator/desktop_back_keys.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/remote_load_policy.h"
 #include "widget/scheme_handleable_widget.h"
 #include "widget/variable_ink_splash.h"
 #include "widget/vector_image/vector_image_provider.h"
@@ -169,6 +170,10 @@ bool MainMaterialApp::start(QQmlApplicationEngine& engine)
 QQuickWindow* MainMaterialApp::loadWindow(QQmlApplicationEngine& engine)
 {
     registerTypes();
+    // Nothing the window shows loads from anywhere but https (and this machine).
+    static RemoteLoadPolicy policy;
+    if (!engine.networkAccessManagerFactory())
+        engine.setNetworkAccessManagerFactory(&policy);
     engine.load(kMainQml);
     return engine.rootObjects().isEmpty() ? nullptr
                                           : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include <QCoro/QCoroSignal>
+
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/window_manager.h"
+#include "screen/send/send_sheet_model.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -45,6 +48,18 @@ QCoro::Task<> openWalletDetail(link_flow::SendSheetRequest request)
     co_return;
 }
 
+// A link's sheet never stacks on another: it waits for the open sheet to close,
+// and is refused while the user is in the middle of a send.
+QCoro::Task<bool> awaitSheetTurn()
+{
+    OverlayService& overlay = OverlayService::instance();
+    if (overlay.isSheetOpen(QUrl(SendSheetModel::kSheet)))
+        co_return false;
+    while (overlay.openSheetCount() > 0)
+        co_await qCoro(&overlay, &OverlayService::sheetClosed);
+    co_return true;
+}
+
 OverlayService::ToastOptions forMs(int ms)
 {
     OverlayService::ToastOptions options;
@@ -68,6 +83,7 @@ link_flow::LinkDispatcher& dispatcher()
             else
                 co_await openWalletDetail(std::move(request));
         };
+        services.actions.awaitSheetTurn = awaitSheetTurn;
         services.actions.showToast = [](QString text, int ms) {
             return OverlayService::instance().showToast(text, forMs(ms));
         };

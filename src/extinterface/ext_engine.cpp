@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -14,6 +15,7 @@
 #include <openssl/crypto.h>
 
 #include "data/coin_service_info.h"
+#include "extinterface/consent_description.h"
 #include "network/user_agent.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
@@ -185,10 +187,10 @@ struct CoinFacts {
     std::optional<int> decimals;
 };
 
-// A transaction built and what the consent sheet shows of it.
+// A transaction built, and how the sheet shows the amounts of the token it calls.
 struct BuiltTransaction {
     RuvTransaction tx;
-    ConsentTransaction shown;
+    TokenUnits token;
 };
 
 // Closes a client made from a coin's gateway URL when the flow is done with it.
@@ -226,11 +228,6 @@ private:
 };
 
 } // namespace
-
-QString flowErrorText(const std::exception& error)
-{
-    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-}
 
 struct ExternalInterfaceEngine::Impl {
     ExtInterfaceServices s;
@@ -432,19 +429,37 @@ struct ExternalInterfaceEngine::Impl {
         co_return NetworkValues{node->nodeRuvId, chainId(), 0, reply.getCount()};
     }
 
-    // The gateway's materials give the nonce, the warrant node and the fork id; the
-    // chain id is always the wallet's own.
+    // The gateway's materials give the nonce and the warrant node. The chain id and
+    // the fork id come together from one source, the wallet's own node for its
+    // network: a token's gateway (a service's address from the coin list) never
+    // chooses what the signature binds to.
     QCoro::Task<NetworkValues> materialsRule(std::shared_ptr<Web3Service> node, QString ruvId)
     {
         const ruv_web3::GetMaterialsResponse reply = co_await node->bgw().getMaterials(ruvId);
         if (!reply.hasUsableResult())
             co_return co_await countRule(node, ruvId);
         const ruv_web3::Materials materials = reply.getMaterials();
-        if (materials.chainId != chainId())
-            log(QStringLiteral("materials name chain %1; signing for chain %2.")
-                    .arg(materials.chainId)
-                    .arg(chainId()));
-        co_return NetworkValues{materials.nodeId, chainId(), materials.forkId, materials.getNonce()};
+        NetworkValues values{materials.nodeId, chainId(), 0, materials.getNonce()};
+        const std::shared_ptr<Web3Service> own = anyNode();
+        std::optional<ruv_web3::Materials> ownMaterials;
+        if (own == node) {
+            ownMaterials = materials;
+        } else {
+            const ruv_web3::GetMaterialsResponse ownReply = co_await own->bgw().getMaterials(ruvId);
+            if (ownReply.hasUsableResult())
+                ownMaterials = ownReply.getMaterials();
+        }
+        if (ownMaterials) {
+            if (ownMaterials->chainId != chainId()) {
+                hideWaiting();
+                log(QStringLiteral("the node names chain %1, the wallet's network is chain %2.")
+                        .arg(ownMaterials->chainId)
+                        .arg(chainId()));
+                fail(key::genericError);
+            }
+            values.forkId = ownMaterials->forkId;
+        }
+        co_return values;
     }
 
     QCoro::Task<> requireContract(std::shared_ptr<Web3Service> node, QString contract)
@@ -492,11 +507,6 @@ struct ExternalInterfaceEngine::Impl {
         return OwnedNode{anyNode(), false};
     }
 
-    static QString fee(const BigInt& gasLimit)
-    {
-        return formatUnits(kGasPrice * gasLimit, 18) + QStringLiteral(" RUV");
-    }
-
     BuiltTransaction nativeTransaction(const QByteArray& payload, const Keystore& keystore,
                                        const NetworkValues& values, const BigInt& nonce,
                                        std::optional<BigInt> amountOverride = std::nullopt) const
@@ -514,13 +524,7 @@ struct ExternalInterfaceEngine::Impl {
         tx.value = amountOverride.value_or(ruv_web3::bytesToBigInt(item.list()[1].bytes()));
         tx.type = 128;
         tx.warrantNodes = {values.workNode};
-        ConsentTransaction shown{QStringLiteral("RUV transfer"),
-                                 QStringLiteral("0x") + tx.to,
-                                 QString(),
-                                 formatUnits(tx.value, 18) + QStringLiteral(" RUV"),
-                                 fee(tx.gasLimit),
-                                 QString::fromStdString(nonce.str())};
-        return BuiltTransaction{tx, shown};
+        return BuiltTransaction{tx, TokenUnits{QStringLiteral("RUV"), 18}};
     }
 
     BuiltTransaction tokenTransaction(const QByteArray& payload, const QString& contract,
@@ -532,37 +536,49 @@ struct ExternalInterfaceEngine::Impl {
             fail(key::unknownCurrency);
         }
         const QuietChainLog quiet;
-        const std::unique_ptr<ruv_web3::QtkStruct> qtk = ruv_web3::QtkStruct::fromRawData(payload);
         RuvTransaction tx;
         tx.from = keystore.getRuvId();
         tx.nonce = nonce;
         tx.gasPrice = kGasPrice;
-        tx.gasLimit = ruv_web3::calcQtkNeedGas(*qtk);
+        // Data the wallet cannot read is still signed when the user insists (the
+        // sheet shows it as hex); it is priced at the base charge per byte.
+        try {
+            tx.gasLimit = ruv_web3::calcQtkNeedGas(*ruv_web3::QtkStruct::fromRawData(payload));
+        } catch (const std::exception&) {
+            tx.gasLimit = kNativeGasLimit + BigInt(ruv_web3::GAS_NO_ZERO) * payload.size();
+        }
         tx.to = QStringLiteral("0x") + without0x(contract);
         tx.value = 0;
         tx.data = payload;
         tx.type = 1;
         tx.warrantNodes = {values.workNode};
-        ConsentTransaction shown;
-        shown.kind = qtk->method().name();
-        shown.contract = tx.to;
-        shown.fee = fee(tx.gasLimit);
-        shown.nonce = QString::fromStdString(nonce.str());
-        if (const std::optional<TransferShape> shape = transferShape(qtk->method())) {
-            const ruv_web3::QtkParams params = qtk->method().getParams();
-            shown.recipient = QStringLiteral("0x") + ruv_web3::hexEncode(params.value(shape->recipientIndex));
-            shown.amount =
-                formatUnits(ruv_web3::bytesToBigInt(params.value(shape->amountIndex)), *coin.decimals) +
-                QLatin1Char(' ') + coin.symbol;
-        }
-        return BuiltTransaction{tx, shown};
+        return BuiltTransaction{tx, TokenUnits{coin.symbol, coin.decimals}};
     }
 
-    QByteArray sign(const RuvTransaction& tx, const ECKeyPair& keyPair, const NetworkValues& values) const
+    // What the signature covers: the ten fields, then the chain id, chain id × fork
+    // id and an empty item (as ECKeyPair::signMessage appends them).
+    static QByteArray signingBytes(const ruv_web3::RLPList& fields, const NetworkValues& values)
     {
-        const QuietChainLog quiet;
-        return keyPair.signMessage(tx.parameters(), values.chainId, values.forkId,
-                                   ruv_web3::HashAlgorithm::SHA3_256);
+        ruv_web3::RLPList list = fields;
+        list.emplace_back(ruv_web3::bigIntBytes(BigInt(values.chainId)));
+        list.emplace_back(ruv_web3::bigIntBytes(BigInt(values.chainId) * values.forkId));
+        list.emplace_back(QByteArray());
+        return ruv_web3::encodeRlp(list);
+    }
+
+    QString networkName() const
+    {
+        switch (s.network) {
+        case Network::MAIN_NET:
+            return tr(QStringLiteral("external_interface_consent_network_main"));
+        case Network::TEST_NET:
+            return tr(QStringLiteral("external_interface_consent_network_test"));
+        case Network::DEV_NET:
+            return tr(QStringLiteral("external_interface_consent_network_dev"));
+        case Network::LOCAL_NET:
+            break;
+        }
+        return tr(QStringLiteral("external_interface_consent_network_local"));
     }
 
     static QString rawHex(const QByteArray& signedTx)
@@ -572,33 +588,46 @@ struct ExternalInterfaceEngine::Impl {
 
     QString callbackId() const { return QString::number(now().toMSecsSinceEpoch()); }
 
-    ConsentRequest signRequest(const SessionData& session, const Keystore& keystore,
-                               const QList<BuiltTransaction>& built) const
+    // The sheet's header: the service by its ASCII origin, and the signing account.
+    static ConsentRequest consentRequest(ConsentRequest::Kind kind, const QString& scopeUrl,
+                                         const QString& serviceRuvId, const Keystore& keystore)
     {
         ConsentRequest request;
-        request.kind = ConsentRequest::Kind::Sign;
-        request.serviceRuvId = QStringLiteral("0x") + without0x(session.serviceRuvId.value_or(QString()));
-        request.serviceOrigin = urlOrigin(session.scopeUrl.value_or(QString()));
+        request.kind = kind;
+        request.serviceRuvId =
+            serviceRuvId.isEmpty() ? QString() : QStringLiteral("0x") + without0x(serviceRuvId);
+        request.serviceOrigin = urlOrigin(scopeUrl);
+        request.serviceUnicodeHost = unicodeHostOf(request.serviceOrigin);
         request.account = keystore.getRuvId();
-        for (const BuiltTransaction& b : built)
-            request.transactions.append(b.shown);
         return request;
     }
 
-    // The steps before every push: the consent sheet lists the transactions and
-    // the asking service, the password step unlocks the key (unless this flow's
-    // login already holds it), then each transaction is signed in order. Yields
-    // the signed transactions' bytes.
+    // The steps before every push: the consent sheet shows each transaction as read
+    // back from the bytes its signature covers, the password step unlocks the key
+    // (unless this flow's login already holds it), then exactly those bytes are
+    // signed, in order. Yields the signed transactions' bytes.
     QCoro::Task<QList<QByteArray>> consentAndSign(SessionData session, Keystore keystore,
                                                   QList<BuiltTransaction> built, NetworkValues values,
                                                   std::shared_ptr<const ECKeyPair> keyPair = {})
     {
-        co_await askConsent(signRequest(session, keystore, built));
+        ConsentRequest request =
+            consentRequest(ConsentRequest::Kind::Sign, session.scopeUrl.value_or(QString()),
+                           session.serviceRuvId.value_or(QString()), keystore);
+        QList<ruv_web3::RLPList> fields;
+        for (const BuiltTransaction& b : built) {
+            fields.append(b.tx.parameters());
+            request.transactions.append(describeRuvSigning(signingBytes(fields.last(), values), networkName(),
+                                                           b.token,
+                                                           [this](const QString& k) { return tr(k); }));
+        }
+        co_await askConsent(request);
         if (!keyPair)
             keyPair = co_await unlock(keystore);
+        const QuietChainLog quiet;
         QList<QByteArray> signedTxs;
-        for (const BuiltTransaction& b : built)
-            signedTxs.append(sign(b.tx, *keyPair, values));
+        for (const ruv_web3::RLPList& list : fields)
+            signedTxs.append(
+                keyPair->signMessage(list, values.chainId, values.forkId, ruv_web3::HashAlgorithm::SHA3_256));
         co_return signedTxs;
     }
 
@@ -673,9 +702,16 @@ struct ExternalInterfaceEngine::Impl {
     QCoro::Task<BigInt> inputValue(QString symbol, int decimals)
     {
         hideWaiting();
-        const std::optional<double> entered = co_await s.prompts.amount->askAmount(0.0, decimals, symbol);
+        const std::optional<QString> entered = co_await s.prompts.amount->askAmount(0.0, decimals, symbol);
         showWaiting();
-        co_return amountToUnits(entered.value_or(0.0), decimals);
+        if (!entered)
+            co_return 0;
+        const std::optional<BigInt> units = amountToUnits(*entered, decimals);
+        if (!units) {
+            hideWaiting();
+            fail(key::invalidDelegate);
+        }
+        co_return *units;
     }
 };
 
@@ -721,6 +757,10 @@ QCoro::Task<AuthenticationResult> ExternalInterfaceEngine::mutualAuthentication(
         f.fail(key::keystoreNotFound);
     const Keystore keystore = *chosen;
     try {
+        // Nothing that names the user (the RuvID goes with the first request) leaves
+        // before the user has agreed to log in to this service. Its platform identity
+        // is checked against the chain after that, before the wallet proves itself.
+        co_await f.askConsent(Impl::consentRequest(ConsentRequest::Kind::Login, scope, QString(), keystore));
         const std::shared_ptr<const ECKeyPair> keyPair = co_await f.unlock(keystore);
 
         // The wallet's challenge.
@@ -746,6 +786,11 @@ QCoro::Task<AuthenticationResult> ExternalInterfaceEngine::mutualAuthentication(
         const QString keyHash = ruv_web3::hexEncode(Tandrel_Hash::sha3_256(publicKey).right(20));
 
         const QString serviceRuvId = without0x(serviceMessage.ruvId());
+        static const QRegularExpression ruvIdFormat(QStringLiteral("\\A[0-9a-fA-F]{20}\\z"));
+        if (!ruvIdFormat.match(serviceRuvId).hasMatch()) {
+            log(QStringLiteral("service RuvID of a wrong form."));
+            f.fail(key::citizenNotFound);
+        }
         const std::shared_ptr<Web3Service> node = f.anyNode();
         const ruv_web3::GetCitizenResponse citizen =
             co_await node->citizen().getCitizenByRuvID(QStringLiteral("0x") + serviceRuvId);
@@ -757,13 +802,6 @@ QCoro::Task<AuthenticationResult> ExternalInterfaceEngine::mutualAuthentication(
             log(QStringLiteral("fail verify."));
             f.fail(key::citizenNotVerify);
         }
-
-        ConsentRequest consent;
-        consent.kind = ConsentRequest::Kind::Login;
-        consent.serviceRuvId = QStringLiteral("0x") + serviceRuvId;
-        consent.serviceOrigin = urlOrigin(scope);
-        consent.account = keystore.getRuvId();
-        co_await f.askConsent(consent);
 
         // The wallet proves itself: it signs its RuvID, its timestamp and the
         // service's nonce.

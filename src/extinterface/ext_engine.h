@@ -77,7 +77,10 @@ struct AuthenticationResult {
 };
 
 // The text of the error overlay for a failed flow: "Exception: " + message.
-QString flowErrorText(const std::exception& error);
+inline QString flowErrorText(const std::exception& error)
+{
+    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+}
 
 class ExternalInterfaceEngine {
 public:

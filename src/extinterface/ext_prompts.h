@@ -29,22 +29,33 @@ public:
 };
 
 // The amount sheet: an initial amount, the count of fraction digits and the
-// coin's symbol; the entered amount in coin units.
+// coin's symbol; the entered amount in coin units as plain decimal text
+// ("123456.789"), exactly as typed, never through a floating-point number.
 class AmountPrompt {
 public:
     virtual ~AmountPrompt() = default;
-    virtual QCoro::Task<std::optional<double>> askAmount(double initial, int fractionDigits,
-                                                         const QString& symbol) = 0;
+    virtual QCoro::Task<std::optional<QString>> askAmount(double initial, int fractionDigits,
+                                                          const QString& symbol) = 0;
 };
 
-// One transaction as the consent sheet lists it; every text is ready to show.
+// One line of a transaction on the consent sheet.
+struct ConsentRow {
+    QString label; // catalog key of the line's name
+    QString value; // ready to show
+    // Marked: an unlimited allowance, data the wallet cannot read.
+    bool warning = false;
+
+    bool operator==(const ConsentRow&) const = default;
+};
+
+// One transaction as the consent sheet lists it: read back from the bytes that
+// will be signed (see consent_description.h), never from what the service says.
 struct ConsentTransaction {
-    QString kind;      // "RUV transfer", or the token call's method ("TRANSFER", "APPROVE", ...)
-    QString recipient; // "0x…" the coin goes to; empty when the call names none
-    QString contract;  // "0x…" token contract; empty for the native coin
-    QString amount;    // "1.5 RUV", "12.25 QTK"; empty when the call moves no amount
-    QString fee;       // the most it can cost, "0.0049 RUV"
-    QString nonce;     // decimal
+    QString title; // "RUV transfer", "QTK20 · APPROVE", "ERC-20 · approve", …
+    QList<ConsentRow> rows;
+    // The data could not be read: the rows show it as hex, and agreeing takes a
+    // second, deliberate step.
+    bool undecodable = false;
 
     bool operator==(const ConsentTransaction&) const = default;
 };
@@ -56,10 +67,24 @@ struct ConsentRequest {
         Sign,  // sign `transactions` for the service
     };
     Kind kind = Kind::Login;
-    QString serviceRuvId;  // "0x…", the service's platform identity
-    QString serviceOrigin; // "https://shop.example" (scheme, host and port of its scope URL)
-    QString account;       // the RuvID that signs
+    QString serviceRuvId; // "0x…", the service's platform identity; empty before it is known
+    // "https://xn--bcher-kva.example:8443": scheme, host in ASCII (punycode for
+    // an international name, IPv6 in brackets) and port of its scope URL.
+    QString serviceOrigin;
+    // The host in Unicode when that differs from the ASCII form and all its letters
+    // are of one script; empty otherwise.
+    QString serviceUnicodeHost;
+    QString account; // the RuvID that signs
     QList<ConsentTransaction> transactions;
+
+    // True when any transaction could not be read.
+    bool needsAcknowledgement() const
+    {
+        for (const ConsentTransaction& tx : transactions)
+            if (tx.undecodable)
+                return true;
+        return false;
+    }
 };
 
 // The consent sheet: true only when the user agrees. Nothing is signed or sent

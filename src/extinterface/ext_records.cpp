@@ -1,6 +1,7 @@
 #include "extinterface/ext_records.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QJsonArray>
 
@@ -49,10 +50,11 @@ std::optional<qint64> readV(const QJsonObject& json)
 {
     const QJsonValue value = json.value(QStringLiteral("v"));
     if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9007199254740992.0)
-            return static_cast<qint64>(d);
-        return 0;
+        // Integers are read exactly (a JSON integer is kept as a 64-bit one, never
+        // through a double); a fraction or a number out of range is unreadable.
+        constexpr qint64 unreadable = std::numeric_limits<qint64>::min();
+        const qint64 exact = value.toInteger(unreadable);
+        return exact == unreadable ? 0 : exact;
     }
     if (!value.isString())
         return value.isUndefined() || value.isNull() ? std::optional<qint64>() : std::optional<qint64>(0);

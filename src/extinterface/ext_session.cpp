@@ -4,6 +4,7 @@
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -134,7 +135,13 @@ QString urlOrigin(const QString& url)
                             : scheme == QStringLiteral("http") ? 80
                                                                : -1;
     const int port = parsed.port(defaultPort);
-    QString origin = scheme + QStringLiteral("://") + parsed.host().toLower();
+    // The host in ASCII (punycode for an international name), so that look-alike
+    // letters show as what they are; an IPv6 address keeps its brackets, so that
+    // its last group is never read as a port.
+    QString host = parsed.host(QUrl::FullyEncoded).toLower();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QString origin = scheme + QStringLiteral("://") + host;
     if (port != defaultPort)
         origin += QLatin1Char(':') + QString::number(port);
     return origin;
@@ -187,13 +194,13 @@ QString formatUnits(const ruv_web3::BigInt& amount, int decimals)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
-ruv_web3::BigInt amountToUnits(double amount, int decimals)
+std::optional<ruv_web3::BigInt> amountToUnits(const QString& amount, int decimals)
 {
-    if (!std::isfinite(amount) || amount <= 0)
-        return 0;
-    const QString text = QString::number(amount, 'f', decimals);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString digits = point < 0 ? text : text.left(point) + text.mid(point + 1);
+    static const QRegularExpression plain(QStringLiteral("\\A([0-9]{1,80})(?:\\.([0-9]*))?\\z"));
+    const QRegularExpressionMatch match = plain.match(amount);
+    if (!match.hasMatch() || decimals < 0 || match.captured(2).size() > decimals)
+        return std::nullopt;
+    QString digits = match.captured(1) + match.captured(2).leftJustified(decimals, QLatin1Char('0'));
     // cpp_int reads a leading "0" as an octal prefix.
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
         digits.remove(0, 1);

@@ -86,7 +86,8 @@ struct SessionCipher {
 // cipher, as lowercase hex.
 QString encryptedTxHash(const SessionCipher& cipher, const QString& txHash);
 
-// scheme://host[:port] of a URL, lower case; empty for a text that is no absolute URL.
+// scheme://host[:port] of a URL, lower case, the host in ASCII (punycode) and an
+// IPv6 address in brackets; empty for a text that is no absolute URL.
 QString urlOrigin(const QString& url);
 
 // A URL the wallet may call for a service: https, or http to 127.0.0.1 or
@@ -104,8 +105,9 @@ std::optional<int> currencyDecimals(const QString& currencyId);
 // amount / 10^decimals as an exact decimal text without trailing zeros ("1.5", "0").
 QString formatUnits(const ruv_web3::BigInt& amount, int decimals);
 
-// An entered amount in coin units made into the smallest unit: the number's text
-// with exactly `decimals` fraction digits, read exactly. Negative or not finite: 0.
-ruv_web3::BigInt amountToUnits(double amount, int decimals);
+// An entered amount in coin units made into the smallest unit, exactly: a plain
+// decimal text ("123456.789", "12", ".5" not accepted) with at most `decimals`
+// fraction digits. Anything else gives nothing.
+std::optional<ruv_web3::BigInt> amountToUnits(const QString& amount, int decimals);
 
 } // namespace extinterface

@@ -27,11 +27,19 @@ QCoro::Task<std::optional<QString>> HeadlessPrompts::askPassword()
     co_return entered;
 }
 
-QCoro::Task<std::optional<double>> HeadlessPrompts::askAmount(double, int fractionDigits,
-                                                              const QString& symbol)
+QString rowValue(const extinterface::ConsentTransaction& tx, const QString& label)
+{
+    for (const extinterface::ConsentRow& row : tx.rows)
+        if (row.label == QStringLiteral("external_interface_consent_") + label)
+            return row.value;
+    return QStringLiteral("<none>");
+}
+
+QCoro::Task<std::optional<QString>> HeadlessPrompts::askAmount(double, int fractionDigits,
+                                                               const QString& symbol)
 {
     events.append(QStringLiteral("amount %1 %2").arg(symbol).arg(fractionDigits));
-    std::optional<double> entered = amount;
+    std::optional<QString> entered = amount;
     co_return entered;
 }
 

@@ -19,6 +19,10 @@
 
 namespace ext_test {
 
+// The value of a consent row by its label key's own part ("amount",
+// "param_spender"); "<none>" when the transaction has no such row.
+QString rowValue(const extinterface::ConsentTransaction& tx, const QString& label);
+
 class HeadlessPrompts : public extinterface::KeystoreChoicePrompt,
                         public extinterface::PasswordPrompt,
                         public extinterface::AmountPrompt,
@@ -27,7 +31,7 @@ class HeadlessPrompts : public extinterface::KeystoreChoicePrompt,
 public:
     std::optional<ruv_keystore::Keystore> keystore;
     std::optional<QString> password;
-    std::optional<double> amount;
+    std::optional<QString> amount;
     bool consent = true;
 
     QStringList
@@ -36,8 +40,8 @@ public:
 
     QCoro::Task<std::optional<ruv_keystore::Keystore>> selectKeystore() override;
     QCoro::Task<std::optional<QString>> askPassword() override;
-    QCoro::Task<std::optional<double>> askAmount(double initial, int fractionDigits,
-                                                 const QString& symbol) override;
+    QCoro::Task<std::optional<QString>> askAmount(double initial, int fractionDigits,
+                                                  const QString& symbol) override;
     QCoro::Task<bool> askConsent(const extinterface::ConsentRequest& request) override;
     void showWaiting(const QString& status) override;
     void hideWaiting() override;

@@ -55,10 +55,13 @@ TEST_F(ExtFlowTest, LoginExchangesBothChallengesAndStoresTheSession)
     // The service recovered the wallet's key from the signature over its own nonce.
     EXPECT_EQ(service.walletSignatureValid, std::optional<bool>(true));
 
-    // The user saw which service asked before the login was signed.
+    // The user saw which service asked before anything naming them was sent (its
+    // platform identity is checked on the chain afterwards).
     ASSERT_EQ(prompts.consents.size(), 1);
     EXPECT_EQ(prompts.consents[0].kind, ConsentRequest::Kind::Login);
-    EXPECT_EQ(prompts.consents[0].serviceRuvId, QStringLiteral("0x") + service.serviceRuvId);
+    EXPECT_EQ(prompts.consents[0].serviceRuvId, QString());
+    EXPECT_LT(prompts.events.indexOf(QStringLiteral("consent")),
+              prompts.events.indexOf(QStringLiteral("password")));
     EXPECT_EQ(prompts.consents[0].serviceOrigin, service.baseUrl());
     EXPECT_EQ(prompts.consents[0].account, walletRuvId);
 
@@ -153,6 +156,16 @@ TEST_F(ExtFlowTest, LoginRefusals)
          {},
          "external_interface_service_citizen_info_not_verify",
          1},
+        {"service RuvID with a right-to-left override",
+         [](ExtFlowTest& t) { t.service.serviceRuvId = QString::fromUtf8("00000000000005e1\u202e0001"); },
+         {},
+         "external_interface_service_citizen_info_not_found",
+         1},
+        {"service RuvID with a line end",
+         [](ExtFlowTest& t) { t.service.serviceRuvId = QStringLiteral("00000000000005e10001\n"); },
+         {},
+         "external_interface_service_citizen_info_not_found",
+         1},
         {"citizen unknown",
          [](ExtFlowTest& t) { t.node.setError(QStringLiteral("citizen_getCitizenByRuvID"), -32000, "none"); },
          {},
@@ -162,7 +175,7 @@ TEST_F(ExtFlowTest, LoginRefusals)
          [](ExtFlowTest& t) { t.prompts.consent = false; },
          {},
          "external_interface_consent_declined",
-         1},
+         0},
         {"first reply 500",
          [](ExtFlowTest& t) { t.service.firstStatus = 500; },
          {},
@@ -202,6 +215,7 @@ TEST_F(ExtFlowTest, LoginRefusals)
         service.firstStatus = service.secondStatus = 200;
         service.refuseWithMessage.reset();
         service.walletSignatureValid.reset();
+        service.serviceRuvId = QStringLiteral("00000000000005e10001");
         node.setResult(
             QStringLiteral("citizen_getCitizenByRuvID"),
             QJsonObject{{QStringLiteral("aKeyPubH"), QStringLiteral("0x") + service.serviceKeyHash()}});

@@ -73,8 +73,19 @@ TEST(ExtRecords, CertificateVAcceptsNumbersAndTexts)
         const char* json;
         qint64 v;
     } cases[] = {
-        {R"({"v":27})", 27},  {R"({"v":"27"})", 27}, {R"({"v":"0x1b"})", 27}, {R"({"v":"abc"})", 0},
-        {R"({"v":27.5})", 0}, {R"({})", 0},          {R"({"v":null})", 0},    {R"({"v":true})", 0},
+        {R"({"v":27})", 27},
+        {R"({"v":"27"})", 27},
+        {R"({"v":"0x1b"})", 27},
+        {R"({"v":"abc"})", 0},
+        {R"({"v":27.5})", 0},
+        {R"({})", 0},
+        {R"({"v":null})", 0},
+        {R"({"v":true})", 0},
+        // Exact above 2^53, as a number and as a text; beyond 64 bits unreadable.
+        {R"({"v":9007199254740993})", 9007199254740993LL},
+        {R"({"v":"9007199254740993"})", 9007199254740993LL},
+        {R"({"v":9223372036854775807})", 9223372036854775807LL},
+        {R"({"v":18446744073709551616})", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Certificate::fromJson(parse(c.json)).v(), c.v) << c.json;

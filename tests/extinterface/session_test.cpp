@@ -111,11 +111,15 @@ TEST(ExtSession, AmountsAndCurrencies)
     EXPECT_EQ(currencyDecimals(QStringLiteral("990000000001")), std::nullopt);
     EXPECT_EQ(currencyDecimals(QString()), std::nullopt);
 
-    EXPECT_EQ(amountToUnits(1.5, 18), BigInt("1500000000000000000"));
-    EXPECT_EQ(amountToUnits(0.1, 18), BigInt("100000000000000006")); // the nearest double, exactly
-    EXPECT_EQ(amountToUnits(2.5, 8), BigInt("250000000"));
-    EXPECT_EQ(amountToUnits(-1, 18), 0);
-    EXPECT_EQ(amountToUnits(0, 18), 0);
+    // Entered amounts are read exactly as typed, never through a double.
+    EXPECT_EQ(amountToUnits("1.5", 18), BigInt("1500000000000000000"));
+    EXPECT_EQ(amountToUnits("0.1", 18), BigInt("100000000000000000"));
+    EXPECT_EQ(amountToUnits("123456.789", 18), BigInt("123456789000000000000000"));
+    EXPECT_EQ(amountToUnits("2.5", 8), BigInt("250000000"));
+    EXPECT_EQ(amountToUnits("0", 18), BigInt(0));
+    EXPECT_EQ(amountToUnits("007", 0), BigInt(7));
+    for (const char* refused : {"-1", "1e5", "1.123456789", "", ".5", "1.5\n", "0x10", "1,5"})
+        EXPECT_EQ(amountToUnits(QString::fromLatin1(refused), 8), std::nullopt) << refused;
 
     EXPECT_EQ(formatUnits(BigInt("1500000000000000000"), 18), QStringLiteral("1.5"));
     EXPECT_EQ(formatUnits(16, 18), QStringLiteral("0.000000000000000016"));

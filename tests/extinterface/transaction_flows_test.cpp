@@ -112,10 +112,13 @@ TEST_F(ExtFlowTest, DelegatedTransactionPullsSignsPushesAndReports)
     EXPECT_EQ(consent.serviceRuvId, QStringLiteral("0x") + service.serviceRuvId);
     EXPECT_EQ(consent.serviceOrigin, service.baseUrl());
     ASSERT_EQ(consent.transactions.size(), 1);
-    EXPECT_EQ(consent.transactions[0],
-              (ConsentTransaction{QStringLiteral("RUV transfer"), QStringLiteral("0x00000000000000b0b001"),
-                                  QString(), QStringLiteral("0.000000000000000016 RUV"),
-                                  QStringLiteral("0.0049 RUV"), QStringLiteral("5")}));
+    EXPECT_EQ(ext_test::rowValue(consent.transactions[0], "recipient"),
+              QStringLiteral("0x00000000000000b0b001"));
+    EXPECT_EQ(ext_test::rowValue(consent.transactions[0], "amount"),
+              QStringLiteral("0.000000000000000016 RUV"));
+    EXPECT_EQ(ext_test::rowValue(consent.transactions[0], "fee"), QStringLiteral("0.0049 RUV"));
+    EXPECT_EQ(ext_test::rowValue(consent.transactions[0], "nonce"), QStringLiteral("5"));
+    EXPECT_EQ(ext_test::rowValue(consent.transactions[0], "sender"), walletRuvId);
 
     // The callback reports the hash, encrypted: 32 bytes padded to 48.
     ASSERT_EQ(service.callbackRequests.size(), 1);
@@ -143,7 +146,7 @@ TEST_F(ExtFlowTest, DelegatedTransactionAsksForAnOpenAmount)
 {
     login();
     service.setPullPayload(walletRuvId, nativePayload(kRecipient, 0));
-    prompts.amount = 1.5;
+    prompts.amount = QStringLiteral("1.5");
     runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
                                          {QStringLiteral("endpoint"), service.url("/endpoint")}})));
     EXPECT_TRUE(prompts.events.contains(QStringLiteral("amount RUV 18")));
@@ -156,14 +159,15 @@ TEST_F(ExtFlowTest, DelegatedTokenTransactionUsesTheCoinsDecimalsAndTheWalletsCh
 {
     login();
     storeToken(kContract);
-    // The gateway's materials name chain 3: the wallet signs for its own network.
+    // The chain id and the fork id both come from the wallet's own node, which
+    // serves the wallet's network (chain 2).
     node.setResult(QStringLiteral("bgw_getMaterials"),
-                   QJsonObject{{QStringLiteral("chainId"), 3},
+                   QJsonObject{{QStringLiteral("chainId"), 2},
                                {QStringLiteral("forkId"), 2},
                                {QStringLiteral("nodeId"), QStringLiteral("0x000000000000000000bb")},
                                {QStringLiteral("nonce"), QStringLiteral("7")}});
     service.setPullPayload(walletRuvId, tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), 0));
-    prompts.amount = 12.5;
+    prompts.amount = QStringLiteral("12.5");
     runTask(engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
                                          {QStringLiteral("endpoint"), service.url("/endpoint")},
                                          {QStringLiteral("contract"), QStringLiteral("0x") + kContract}})));
@@ -178,9 +182,28 @@ TEST_F(ExtFlowTest, DelegatedTokenTransactionUsesTheCoinsDecimalsAndTheWalletsCh
               tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), BigInt("12500000000000000000")));
     EXPECT_EQ(tx.warrantNodes, QList<QByteArray>{QByteArray::fromHex("000000000000000000bb")});
     const ConsentTransaction& shown = prompts.consents.last().transactions.at(0);
-    EXPECT_EQ(shown.amount, QStringLiteral("12.5 QTK"));
-    EXPECT_EQ(shown.recipient, QStringLiteral("0x00000000000000b0b001"));
-    EXPECT_EQ(shown.contract, QStringLiteral("0x") + kContract);
+    EXPECT_EQ(ext_test::rowValue(shown, "param_amount"), QStringLiteral("12.5 QTK"));
+    EXPECT_EQ(ext_test::rowValue(shown, "param_recipient"), QStringLiteral("0x00000000000000b0b001"));
+    EXPECT_EQ(ext_test::rowValue(shown, "contract"), QStringLiteral("0x") + kContract);
+    EXPECT_EQ(shown.title, QStringLiteral("QTK20 · TRANSFER"));
+}
+
+TEST_F(ExtFlowTest, TokenTransactionOfANodeOfAnotherChainIsRefused)
+{
+    login();
+    storeToken(kContract);
+    node.setResult(QStringLiteral("bgw_getMaterials"), QJsonObject{{QStringLiteral("chainId"), 3},
+                                                                   {QStringLiteral("forkId"), 2},
+                                                                   {QStringLiteral("nonce"), "7"}});
+    service.setPullPayload(walletRuvId, tokenTransferPayload(QStringLiteral("0x00000000000000b0b001"), 5));
+    const QString error = errorOf([&] {
+        runTask(
+            engine().txDelegate(request({{QStringLiteral("pull"), service.url("/pull")},
+                                         {QStringLiteral("endpoint"), service.url("/endpoint")},
+                                         {QStringLiteral("contract"), QStringLiteral("0x") + kContract}})));
+    });
+    EXPECT_EQ(error, QStringLiteral("external_interface_generic_service_error"));
+    EXPECT_TRUE(service.endpointRequests.isEmpty());
 }
 
 TEST_F(ExtFlowTest, DelegatedTransactionOutcomesOfThePushAndTheCallback)
@@ -323,7 +346,7 @@ TEST_F(ExtFlowTest, VumoLogsInThenSignsTheOrder)
         expectSignedByWallet(json(service.endpointRequests[0])[QStringLiteral("data")].toString(), 2, 0);
     EXPECT_EQ(number(tx.fields[5]), BigInt("1000000000000000000"));
     EXPECT_EQ(prompts.consents.size(), 2);
-    EXPECT_EQ(prompts.consents[1].transactions.at(0).amount, QStringLiteral("1 RUV"));
+    EXPECT_EQ(ext_test::rowValue(prompts.consents[1].transactions.at(0), "amount"), QStringLiteral("1 RUV"));
     // One password for the whole flow.
     EXPECT_EQ(prompts.events.count(QStringLiteral("password")), 1);
     ASSERT_EQ(service.callbackRequests.size(), 1);
@@ -335,7 +358,7 @@ TEST_F(ExtFlowTest, VumoLogsInThenSignsTheOrder)
 TEST_F(ExtFlowTest, VumoTokenOrderTakesNoNodeFromTheService)
 {
     storeToken(kContract);
-    node.setResult(QStringLiteral("bgw_getMaterials"), QJsonObject{{QStringLiteral("chainId"), 3},
+    node.setResult(QStringLiteral("bgw_getMaterials"), QJsonObject{{QStringLiteral("chainId"), 2},
                                                                    {QStringLiteral("forkId"), 2},
                                                                    {QStringLiteral("nonce"), "7"}});
     service.setSingleVumo(QJsonObject{{QStringLiteral("endpoint"), service.url("/push?x=1")},

@@ -65,14 +65,15 @@ TEST_F(Journey, ServiceLink)
         RunningPexlo page(home, {serviceLink(service, "vumo", session)});
         ASSERT_EQ(page.waitForExit(20000), 0) << page.log();
 
-        // The keystore, the password, then the login's consent.
+        // The keystore, then the login's consent before anything naming the user is
+        // sent (the service's identity is checked on the chain afterwards), then
+        // the password.
         ASSERT_TRUE(tap(QStringLiteral("keystoreRow0"), 10000)) << describeWindow().toStdString();
-        ASSERT_TRUE(type(QStringLiteral("passwordField"), QString::fromLatin1(kPassword)));
-        ASSERT_TRUE(tap(QStringLiteral("enterButton")));
         ASSERT_TRUE(find(QStringLiteral("consentSheet"), 15000)) << describeWindow().toStdString();
         EXPECT_EQ(textOf(QStringLiteral("consentService")), service.baseUrl());
-        EXPECT_EQ(textOf(QStringLiteral("consentServiceId")), "0x" + service.serviceRuvId);
+        EXPECT_FALSE(findNow(QStringLiteral("consentServiceId")));
         EXPECT_EQ(textOf(QStringLiteral("consentAccount")), wallet.ruvId);
+        EXPECT_TRUE(service.scopeRequests.isEmpty()) << "nothing sent before the user agreed";
         if (confirm)
             shoot(QStringLiteral("consent_login"));
         if (!confirm) {
@@ -84,13 +85,16 @@ TEST_F(Journey, ServiceLink)
             continue;
         }
         ASSERT_TRUE(tap(QStringLiteral("consentConfirm")));
+        ASSERT_TRUE(type(QStringLiteral("passwordField"), QString::fromLatin1(kPassword)));
+        ASSERT_TRUE(tap(QStringLiteral("enterButton")));
 
-        // The order's consent names the transfer.
+        // The order's consent names the transfer and the service, now checked.
         ASSERT_TRUE(
             waitFor([&] { return findNow(QStringLiteral("consentTx0_recipient")) != nullptr; }, 15000))
             << describeWindow().toStdString();
         EXPECT_EQ(textOf(QStringLiteral("consentTx0_recipient")), recipient);
         EXPECT_EQ(textOf(QStringLiteral("consentTx0_amount")), QStringLiteral("1 RUV"));
+        EXPECT_EQ(textOf(QStringLiteral("consentServiceId")), "0x" + service.serviceRuvId);
         shoot(QStringLiteral("consent_order"));
         ASSERT_TRUE(tap(QStringLiteral("consentConfirm")));
         if (find(QStringLiteral("passwordField"), 2000)) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,6 +137,10 @@ protected:
         } catch (const std::exception& error) {
             answer = QStringLiteral("throws");
         }
+        // Re-fed targets wait their turn behind the link that named them.
+        QDeadlineTimer deadline(5000);
+        while (dispatcher().pendingLinks() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
         return answer;
     }
@@ -362,14 +369,15 @@ TEST_F(LinkDispatchTest, FailedFlowsShowTheirErrorAndNoSuccess)
     }
 }
 
-TEST_F(LinkDispatchTest, EmptyFlowResultsShowNoSuccess)
+TEST_F(LinkDispatchTest, FlowsWithoutHashOrResultStillShowTheirSuccess)
 {
+    // A reply without "txHash" (vumo) or "result" (massvumo) is still a success.
     flowResult = {};
     for (const QString& kind :
          {QStringLiteral("txDelegate"), QStringLiteral("vumo"), QStringLiteral("massvumo")}) {
         events.clear();
         EXPECT_EQ(run(QStringLiteral("type=") + kind), QStringLiteral("true"));
-        EXPECT_FALSE(events.join(QLatin1Char('|')).contains(QStringLiteral("success"))) << kind.toStdString();
+        EXPECT_TRUE(events.join(QLatin1Char('|')).contains(QStringLiteral("success"))) << kind.toStdString();
     }
     // A pushed transaction whose service was not told shows the engine's notice.
     flowResult.txHash = QStringLiteral("0xhash");
@@ -378,6 +386,10 @@ TEST_F(LinkDispatchTest, EmptyFlowResultsShowNoSuccess)
     events.clear();
     EXPECT_EQ(run(QStringLiteral("type=txDelegate")), QStringLiteral("true"));
     EXPECT_EQ(events.last(), QStringLiteral("error do not send again 2000"));
+    // The payment gateway's caller shows it: the interceptor fails with the notice.
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral("type=bpg")), QStringLiteral("throws"));
+    EXPECT_FALSE(events.join(QLatin1Char('|')).contains(QStringLiteral("success")));
 }
 
 TEST_F(LinkDispatchTest, DeepLinkSiteReFeedsItsTargetOnce)
@@ -447,6 +459,12 @@ TEST_F(LinkDispatchTest, TheAmountReachesTheSheetDigitForDigit)
         {"unknown chain divides by 10", "990000000001", "f", "1.5"},
         {"no number reads 0", "000000000001", "zz", "0"},
         {"no value", "000000000001", "", "0"},
+        // 64 digits at most, as the share links; longer is no number.
+        {"64 digits", "000000000001", QString(64, 'f'),
+         "115792089237316195423570985008687907853269984665640564039457.584007913129639935"},
+        {"65 digits", "000000000001", QString(65, '1'), "0"},
+        {"half a megabyte of digits", "000000000001", QString(512 * 1024, '9'), "0"},
+        {"a line end after the digits", "000000000001", "f%0A", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,6 +474,24 @@ TEST_F(LinkDispatchTest, TheAmountReachesTheSheetDigitForDigit)
         ASSERT_EQ(sheets.size(), 1);
         EXPECT_EQ(sheets[0].amount, c.amount);
     }
+}
+
+// A payload written in form encoding (as QR codes are): "+" is a space, "%2B" a plus.
+TEST_F(LinkDispatchTest, PlusInAPayloadIsASpace)
+{
+    EXPECT_EQ(run(QStringLiteral(
+                  "ruvelant://extinterface?payload=type%3DtxDelegate%3B%7B%22scope%22%3A+%22a+b%22%7D")),
+              QStringLiteral("true"));
+    EXPECT_TRUE(events.contains(QStringLiteral("flow txDelegate a b"))) << events.join("|").toStdString();
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral(
+                  "ruvelant://extinterface?payload=type%3DtxDelegate%3B%7B%22scope%22%3A%22a%2Bb%22%7D")),
+              QStringLiteral("true"));
+    EXPECT_TRUE(events.contains(QStringLiteral("flow txDelegate a+b"))) << events.join("|").toStdString();
+    // A bare payload (the wallet encodes it itself) keeps its plus signs.
+    events.clear();
+    EXPECT_EQ(run(QStringLiteral("type=txDelegate;{\"scope\":\"a+b c\"}")), QStringLiteral("true"));
+    EXPECT_TRUE(events.contains(QStringLiteral("flow txDelegate a+b c"))) << events.join("|").toStdString();
 }
 
 // A network switch inside one run: the next link reads the new network's
@@ -488,31 +524,55 @@ TEST_F(LinkDispatchTest, EachLinkReadsTheDatabaseOfTheNetworkSelectedNow)
     EXPECT_EQ(run(link), QStringLiteral("throws"));
 }
 
-TEST_F(LinkDispatchTest, AtMostOneFlowStartsWhileAnotherRuns)
+TEST_F(LinkDispatchTest, LinksRunOneAtATimeAndSheetsNeverStack)
 {
-    // A flow that waits for the user until released.
-    int started = 0;
+    // Flows that wait for the user, a send sheet that stays open, and a gate
+    // that knows whether a send is on screen.
+    int running = 0;
+    int most = 0;
+    bool sendOpen = false;
     LinkServices s;
     s.servicesDb = [this] { return db; };
     s.actions.showToast = [this](QString text, int ms) -> QCoro::Task<> {
         events << QStringLiteral("toast %1 %2").arg(text).arg(ms);
         co_return;
     };
-    s.flows.txDelegate = [&started](extinterface::TypeData) -> QCoro::Task<extinterface::FlowResult> {
-        ++started;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    s.actions.openSendSheet = [this, &sendOpen](SendSheetRequest request) -> QCoro::Task<> {
+        sendOpen = true;
+        events << QStringLiteral("send ") + request.recipient;
+        co_return;
+    };
+    s.actions.awaitSheetTurn = [&sendOpen]() -> QCoro::Task<bool> { co_return !sendOpen; };
+    s.flows.txDelegate = [&](extinterface::TypeData) -> QCoro::Task<extinterface::FlowResult> {
+        most = std::max(most, ++running);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        --running;
         co_return extinterface::FlowResult{};
     };
     LinkDispatcher d(std::move(s));
+    // Three requests at once (a page, the session bus, a notice): one after another.
     auto first = d.urlInterceptor(QStringLiteral("type=txDelegate"));
     auto second = d.urlInterceptor(QStringLiteral("type=txDelegate"));
     auto third = d.urlInterceptor(QStringLiteral("type=txDelegate"));
-    EXPECT_TRUE(runTask(std::move(third))); // refused at once
-    EXPECT_EQ(started, 2);
-    EXPECT_EQ(events, QStringList{kNotSupported});
+    EXPECT_EQ(d.pendingLinks(), 3);
+    EXPECT_TRUE(runTask(std::move(third)));
     EXPECT_TRUE(runTask(std::move(first)));
     EXPECT_TRUE(runTask(std::move(second)));
-    // Once they are over, a new one may start.
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(d.pendingLinks(), 0);
+
+    // A payment link opens the send sheet; a second one while it is open is
+    // refused with a toast and never stacks a second sheet.
+    const QString payment = QStringLiteral("ruvelant://transaction?wid=000000000001&t=") + kRecipient20;
+    EXPECT_TRUE(runTask(d.urlInterceptor(payment)));
+    EXPECT_TRUE(runTask(d.urlInterceptor(payment)));
+    EXPECT_EQ(events.filter(QRegularExpression(QStringLiteral("^send "))).size(), 1);
+    EXPECT_EQ(events.last(), QStringLiteral("toast link_refused_during_send 2000"));
+    // Once it has closed, the next link opens its sheet.
+    sendOpen = false;
+    EXPECT_TRUE(runTask(d.urlInterceptor(payment)));
+    EXPECT_EQ(events.filter(QRegularExpression(QStringLiteral("^send "))).size(), 2);
+    // A service's flow during the send is refused the same way.
     EXPECT_TRUE(runTask(d.urlInterceptor(QStringLiteral("type=txDelegate"))));
-    EXPECT_EQ(started, 3);
+    EXPECT_EQ(events.last(), QStringLiteral("toast link_refused_during_send 2000"));
 }

@@ -4,8 +4,10 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQuickItem>
 #include <QTest>
 
+#include "common/consent_samples.h"
 #include "common/task_helpers.h"
 #include "sheets/sheet_window_fixture.h"
 #include "widget/ext_consent/consent_sheet_model.h"
@@ -13,9 +15,28 @@
 #include "widget/overlay/overlay_service.h"
 
 using extinterface::ConsentRequest;
-using extinterface::ConsentTransaction;
 
 namespace {
+
+// Data the wallet cannot read: confirm does nothing until the box is ticked, and
+// then agrees with the second step's answer.
+TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    sheets_test::SheetWindow window;
+    auto answer = ConsentSheetModel::open(consent_samples::signRequest(consent_samples::unreadable()));
+    QQuickItem* confirm = window.find(QStringLiteral("consentConfirm"));
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->isEnabled());
+    window.click(confirm);
+    QTest::qWait(200);
+    ASSERT_TRUE(window.find(QStringLiteral("consentSheet"), 100)) << "confirm alone does not agree";
+    window.click(window.find(QStringLiteral("consentAcknowledge")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }, 2000));
+    window.click(confirm);
+    EXPECT_TRUE(runTask(std::move(answer)));
+    window.waitClosed();
+}
 
 TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
 {
@@ -28,13 +49,10 @@ TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
     login.serviceRuvId = "0x00000000000005e10001";
     login.serviceOrigin = "https://shop.example";
     login.account = "0x00000000000a1b2c0001";
-    ConsentRequest sign = login;
-    sign.kind = ConsentRequest::Kind::Sign;
-    sign.transactions = {
-        ConsentTransaction{"RUV transfer", "0x00000000000000b0b001", "", "1.5 RUV", "0.0049 RUV", "5"},
-        ConsentTransaction{"TRANSFER", "0x00000000000000b0b002", "0x00000000000000c0ffee", "12.25 QTK",
-                           "0.0121 RUV", "6"},
-    };
+    using namespace consent_samples;
+    const ConsentRequest approve = signRequest(unlimitedApprove());
+    const ConsentRequest minting = signRequest(mint());
+    const ConsentRequest undecodable = signRequest(unreadable());
 
     sheets_test::SheetWindow window;
     OverlayService& overlay = OverlayService::instance();
@@ -42,8 +60,11 @@ TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
         QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
         QTest::qWait(100);
         const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        for (const auto& [request, name] : {std::pair{login, QStringLiteral("sheet_consent_login")},
-                                            std::pair{sign, QStringLiteral("sheet_consent_sign")}}) {
+        for (const auto& [request, name] :
+             {std::pair{login, QStringLiteral("sheet_consent_login")},
+              std::pair{approve, QStringLiteral("sheet_consent_approve_unlimited")},
+              std::pair{minting, QStringLiteral("sheet_consent_mint")},
+              std::pair{undecodable, QStringLiteral("sheet_consent_undecodable")}}) {
             auto answer = ConsentSheetModel::open(request);
             ASSERT_TRUE(window.find(QStringLiteral("consentConfirm")));
             window.shoot(name + theme);

@@ -2,11 +2,11 @@
 // closings count as agreement.
 #include <gtest/gtest.h>
 
+#include "common/consent_samples.h"
 #include "widget/ext_consent/consent_sheet_model.h"
 #include "widget/localization/app_localization.h"
 
 using extinterface::ConsentRequest;
-using extinterface::ConsentTransaction;
 
 namespace {
 
@@ -18,19 +18,12 @@ QStringList names(const QVariantList& rows)
     return found;
 }
 
-TEST(ConsentSheetModel, ListsTheServiceAndEveryTransactionWithItsValuesOnly)
+TEST(ConsentSheetModel, ListsTheServiceAndEveryRowOfTheSignedBytes)
 {
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-    ConsentRequest request;
-    request.kind = ConsentRequest::Kind::Sign;
-    request.serviceRuvId = "0x00000000000005e10001";
+    ConsentRequest request = consent_samples::signRequest(consent_samples::unlimitedApprove());
     request.serviceOrigin = "https://shop.example";
-    request.account = "0x00000000000a1b2c0001";
-    request.transactions = {
-        ConsentTransaction{"RUV transfer", "0x00000000000000b0b001", "", "1.5 RUV", "0.0049 RUV", "5"},
-        // An approval moves no amount and names no recipient.
-        ConsentTransaction{"APPROVE", "", "0x00000000000000c0ffee", "", "0.01 RUV", "6"},
-    };
+    request.transactions.append(consent_samples::signRequest(consent_samples::mint()).transactions);
     // Through the sheet's properties, as QML hands them over.
     ConsentSheetModel model;
     model.setRequest(ConsentSheetModel::toProperties(request).value("request").toMap());
@@ -46,13 +39,43 @@ TEST(ConsentSheetModel, ListsTheServiceAndEveryTransactionWithItsValuesOnly)
                            "consentAccount=0x00000000000a1b2c0001"}));
     const QVariantList transactions = model.transactions();
     ASSERT_EQ(transactions.size(), 2);
-    EXPECT_EQ(transactions[0].toMap().value("title").toString(), "Transaction 1");
+    EXPECT_EQ(transactions[0].toMap().value("title").toString(), "Transaction 1 · QTK20 · APPROVE");
     EXPECT_EQ(names(transactions[0].toMap().value("rows").toList()),
-              (QStringList{"consentTx0_kind=RUV transfer", "consentTx0_recipient=0x00000000000000b0b001",
-                           "consentTx0_amount=1.5 RUV", "consentTx0_fee=0.0049 RUV", "consentTx0_nonce=5"}));
-    EXPECT_EQ(names(transactions[1].toMap().value("rows").toList()),
-              (QStringList{"consentTx1_kind=APPROVE", "consentTx1_contract=0x00000000000000c0ffee",
-                           "consentTx1_fee=0.01 RUV", "consentTx1_nonce=6"}));
+              (QStringList{
+                  "consentTx0_network=Mainnet", "consentTx0_chain=1 / 0",
+                  "consentTx0_sender=0x00000000000a1b2c0001", "consentTx0_contract=0x00000000000000c0ffee",
+                  "consentTx0_method=QTK20 · APPROVE", "consentTx0_spender=0x00000000000000bad0ff",
+                  "consentTx0_amount=UNLIMITED (115792089237316195423570985008687907853269984665640564039457"
+                  "584007913129639935)",
+                  "consentTx0_fee=0.0062 RUV", "consentTx0_nonce=6", "consentTx0_type=1"}));
+    // The unlimited allowance is marked; nothing else is.
+    QStringList marked;
+    for (const QVariant& row : transactions[0].toMap().value("rows").toList())
+        if (row.toMap().value("warning").toBool())
+            marked << row.toMap().value("name").toString();
+    EXPECT_EQ(marked, QStringList{"consentTx0_amount"});
+    EXPECT_TRUE(names(transactions[1].toMap().value("rows").toList())
+                    .contains("consentTx1_amount=1000000000000 QTK"));
+    EXPECT_FALSE(model.needsAcknowledgement());
+    EXPECT_TRUE(model.canConfirm());
+}
+
+TEST(ConsentSheetModel, UnreadableDataNeedsTheSecondStep)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    const ConsentRequest request = consent_samples::signRequest(consent_samples::unreadable());
+    ConsentSheetModel model;
+    model.setRequest(ConsentSheetModel::toProperties(request).value("request").toMap());
+    EXPECT_TRUE(model.needsAcknowledgement());
+    EXPECT_FALSE(model.canConfirm());
+    EXPECT_TRUE(names(model.transactions()[0].toMap().value("rows").toList())
+                    .contains("consentTx0_undecodable=0xdeadbeef00112233445566778899"));
+    model.setAcknowledged(true);
+    EXPECT_TRUE(model.canConfirm());
+    // Only the acknowledged confirm agrees to unreadable data.
+    EXPECT_FALSE(ConsentSheetModel::agreed(QStringLiteral("agreed"), true));
+    EXPECT_TRUE(ConsentSheetModel::agreed(QStringLiteral("agreed-unreadable"), true));
+    EXPECT_FALSE(ConsentSheetModel::agreed(QStringLiteral("agreed-unreadable"), false));
 }
 
 TEST(ConsentSheetModel, LoginNamesTheServiceOnceAndListsNoTransaction)

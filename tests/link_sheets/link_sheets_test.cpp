@@ -243,14 +243,13 @@ public:
         window.waitClosed();
     }
 
-    // The login up to its consent sheet: the keystore, then the password.
+    // The login up to its consent sheet: the keystore chosen, nothing sent yet.
     void loginUpToConsent()
     {
         QQuickItem* row = window.find(QStringLiteral("keystoreRow0"));
         ASSERT_TRUE(row);
         window.click(row);
         window.waitClosed();
-        typePassword();
         ASSERT_TRUE(window.find(QStringLiteral("consentSheet"), 10000));
     }
 
@@ -271,6 +270,8 @@ public:
         auto answer = dispatcher->urlInterceptor(link("ma", {}));
         loginUpToConsent();
         window.click(window.find(QStringLiteral("consentConfirm")));
+        window.waitClosed();
+        typePassword();
         ASSERT_TRUE(runTask(std::move(answer)));
         ASSERT_TRUE(sessionStored());
     }
@@ -307,13 +308,16 @@ TEST_F(LinkConsentTest, LoginLinkShowsTheServiceAndLogsInOnlyWhenConfirmed)
     auto answer = dispatcher->urlInterceptor(link("ma", {}));
     loginUpToConsent();
     EXPECT_EQ(text("consentService"), service.baseUrl());
-    EXPECT_EQ(text("consentServiceId"), "0x" + service.serviceRuvId);
+    // The service's identity is checked on the chain after the user agreed.
+    EXPECT_EQ(text("consentServiceId"), "<missing>");
     EXPECT_EQ(text("consentAccount"), walletRuvId);
     EXPECT_EQ(text("consentMessage"), AppLocalization::tr("external_interface_consent_login_message")
                                           .replace("{service}", service.baseUrl()));
-    // The service has asked; the wallet has not signed its nonce yet.
-    EXPECT_EQ(service.scopeRequests.size(), 1);
+    // Nothing that names the user has left yet.
+    EXPECT_EQ(service.scopeRequests.size(), 0);
     window.click(window.find(QStringLiteral("consentConfirm")));
+    window.waitClosed();
+    typePassword();
 
     EXPECT_TRUE(runTask(std::move(answer)));
     EXPECT_EQ(service.scopeRequests.size(), 2);
@@ -333,7 +337,8 @@ TEST_F(LinkConsentTest, DeclinedLoginSignsNothing)
     window.click(window.find(QStringLiteral("consentDecline")));
 
     EXPECT_TRUE(runTask(std::move(answer)));
-    EXPECT_EQ(service.scopeRequests.size(), 1);
+    EXPECT_EQ(service.scopeRequests.size(), 0);
+    EXPECT_FALSE(window.find(QStringLiteral("passwordSheet"), 300));
     EXPECT_FALSE(service.walletSignatureValid.has_value());
     EXPECT_FALSE(sessionStored());
     EXPECT_TRUE(shown.successes.isEmpty());
@@ -354,7 +359,7 @@ TEST_F(LinkConsentTest, TransactionLinkIsSignedAndPushedOnlyAfterConsentAndPassw
         SCOPED_TRACE(confirm ? "confirmed" : "declined");
         auto answer = dispatcher->urlInterceptor(request);
         ASSERT_TRUE(window.find(QStringLiteral("consentSheet"), 10000));
-        EXPECT_EQ(text("consentTx0_kind"), "RUV transfer");
+        EXPECT_EQ(text("consentTx0_sender"), walletRuvId);
         EXPECT_EQ(text("consentTx0_recipient"), "0x00000000000000b0b001");
         EXPECT_EQ(text("consentTx0_amount"), "0.000000000000000016 RUV");
         EXPECT_EQ(text("consentTx0_fee"), "0.0049 RUV");

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSysInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
@@ -182,6 +186,76 @@ TEST(HttpLayer, RepliesLargerThanTheLimitAreRefused)
     ruv_web3::setMaxReplyBytes(0);
     EXPECT_EQ(ruv_web3::maxReplyBytes(), ruv_web3::defaultMaxReplyBytes);
     EXPECT_EQ(runTask(http::get(server.baseUrl() + "/small")).bodyBytes.size(), 2048);
+}
+
+// A server that answers every connection with `head` and then, one byte every
+// `dripMs`, `body` (or all at once, then closes, when dripMs is 0).
+class RawServer : public QTcpServer {
+public:
+    RawServer(QByteArray head, QByteArray body, int dripMs) : m_head(head), m_body(body), m_dripMs(dripMs)
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                socket->write(m_head);
+                if (m_dripMs == 0) {
+                    socket->write(m_body);
+                    socket->flush();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                auto* timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket, [this, socket, at = std::make_shared<int>(0)] {
+                    if (*at < m_body.size())
+                        socket->write(m_body.mid((*at)++, 1));
+                });
+                timer->start(m_dripMs);
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(serverPort()); }
+
+private:
+    QByteArray m_head;
+    QByteArray m_body;
+    int m_dripMs;
+};
+
+TEST(HttpLayer, ShortAndEndlessRepliesAreErrors)
+{
+    // The reply names 100 bytes and brings 14: no reply at all.
+    RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n", "{\"result\":\"ok\"",
+                  0);
+    try {
+        runTask(http::get(cut.url()));
+        ADD_FAILURE() << "a cut reply was read";
+    } catch (const ruv_web3::HttpTransportException& e) {
+        EXPECT_EQ(std::string(e.what()), "The reply was cut short: 14 of 100 bytes");
+    }
+    // The whole length is a reply.
+    RawServer whole("HTTP/1.1 200 OK\r\nContent-Length: 14\r\nConnection: close\r\n\r\n",
+                    "{\"result\":\"ok\"", 0);
+    EXPECT_EQ(runTask(http::get(whole.url())).bodyBytes.size(), 14);
+
+    // A byte now and then keeps the transfer time-out away; the deadline ends it.
+    RawServer drip("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", QByteArray(100, 'x'), 50);
+    EXPECT_EQ(ruv_web3::requestDeadlineMs(), 60000);
+    ruv_web3::setRequestDeadlineMs(400);
+    QElapsedTimer took;
+    took.start();
+    try {
+        runTask(http::get(drip.url()));
+        ADD_FAILURE() << "a dripping reply never ended";
+    } catch (const ruv_web3::HttpTransportException& e) {
+        EXPECT_EQ(std::string(e.what()), "The request took longer than 0.4 s");
+    }
+    EXPECT_LT(took.elapsed(), 3000);
+    ruv_web3::setRequestDeadlineMs(0);
+    EXPECT_EQ(ruv_web3::requestDeadlineMs(), ruv_web3::defaultRequestDeadlineMs);
 }
 
 TEST(HttpLayer, BodiesDecodeByTheirCharsetAndUtf8ByDefault)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QTextDocument>
+
 #include <stdexcept>
 
 #include <QSettings>
@@ -9,6 +12,7 @@
 #include "screen/notification/notice_html.h"
 #include "screen/notification/notice_popup_model.h"
 #include "screen/notification/notice_preferences.h"
+#include "widget/localization/app_localization.h"
 
 namespace {
 
@@ -127,10 +131,23 @@ TEST(NoticeLinks, DispatchPerKind)
             EXPECT_TRUE(r.documents.value(1).contains("Body"));
         }
     }
+    // "WEB" links of any other scheme never reach the system's opener.
+    for (const QString& other : {QString("file:///etc/passwd"), QString("smb://host/share"),
+                                 QString("http://maker.example/"), QString("javascript:alert(1)")}) {
+        Recorder r;
+        NoticePopupModel model(r.services());
+        runTask(model.follow(notice("WEB", other)));
+        EXPECT_TRUE(r.launched.isEmpty()) << other.toStdString();
+    }
+    EXPECT_EQ(NoticePopupModel::pictureUrl("https://maker.example/p.png"), "https://maker.example/p.png");
+    for (const QString& other : {QString("http://maker.example/p.png"), QString("file:///etc/hostname"),
+                                 QString("data:image/png;base64,AA=="), QString("")})
+        EXPECT_EQ(NoticePopupModel::pictureUrl(other), QString()) << other.toStdString();
+
     Recorder absent;
     NoticePopupModel model(absent.services());
     runTask(model.follow({{"linkType", "WEB"}}));
-    EXPECT_EQ(absent.launched, QStringList{QString()}) << "an absent path goes on as the empty text";
+    EXPECT_TRUE(absent.launched.isEmpty()) << "an absent path is no https page";
 }
 
 TEST(NoticeLinks, LinksInsideTheDocument)
@@ -145,7 +162,8 @@ TEST(NoticeLinks, LinksInsideTheDocument)
     const Case cases[] = {
         {"ruvelant://send?x=1", true, false, {}, 0},
         {"https://maker.example/page", false, false, {"https://maker.example/page"}, 0},
-        {"http://maker.example/page", false, false, {"http://maker.example/page"}, 0},
+        {"http://maker.example/page", false, false, {}, 0},
+        {"smb://share/x", false, false, {}, 0},
         {"file:///etc/passwd", false, false, {}, 0},
         {"javascript:alert(1)", false, false, {}, 0},
         {"type=broken", false, true, {}, 1},
@@ -162,6 +180,19 @@ TEST(NoticeLinks, LinksInsideTheDocument)
     }
 }
 
+// A document that records every resource its rich text asks for.
+class RecordingDocument : public QTextDocument {
+public:
+    QList<QUrl> requests;
+
+protected:
+    QVariant loadResource(int type, const QUrl& url) override
+    {
+        requests << url;
+        return QTextDocument::loadResource(type, url);
+    }
+};
+
 TEST(NoticeDocument, NothingInItLoads)
 {
     const QString hostile[] = {
@@ -175,16 +206,93 @@ TEST(NoticeDocument, NothingInItLoads)
         "<body background='https://tracker.example/body.png'>g</body>",
         "<link rel='stylesheet' href='https://tracker.example/s.css'><p>h</p>",
         "<object data='https://tracker.example/o'></object><embed src='https://tracker.example/e'>",
+        // CSS in every place it can hide.
+        "<style>@import url(https://tracker.example/i.css); p { background: url(https://tracker.example/u) "
+        "}</style>",
+        "<div style='list-style-image:url(https://tracker.example/l.png)'>i</div>",
+        "<img srcset='https://tracker.example/1x.png 1x, https://tracker.example/2x.png 2x'>",
+        "<picture><source srcset='https://tracker.example/s.png'><img></picture>",
+        "<svg><image href='https://tracker.example/svg.png'/><use "
+        "xlink:href='https://tracker.example/u.svg#a'/></svg>",
+        "<math><mglyph src='https://tracker.example/m.png'/></math>",
+        // Schemes that are no https link.
+        "<a href='javascript:alert(1)'>j</a><a href='file:///etc/hostname'>k</a><a "
+        "href='data:text/html,x'>l</a>",
+        "<a href='http://tracker.example/plain'>m</a><a href='https://user@tracker.example/'>n</a>",
+        "<img src='data:image/png;base64,iVBORw0KGgo='>",
+        // Entities and broken markup that try to reopen a tag.
+        "&lt;img src=&quot;https://tracker.example/e.png&quot;&gt;",
+        "<p title='&quot;><img src=https://tracker.example/q.png>'>o</p>",
+        "<<img src=https://tracker.example/lt.png>>",
+        "x<table background><>F",
+        "<noscript><img src='https://tracker.example/n.png'></noscript><template><img "
+        "src='https://tracker.example/t.png'></template>",
+        "<base href='https://tracker.example/'><img src='p.png'>",
+        "<meta http-equiv='refresh' content='0;url=https://tracker.example/r'>",
     };
     for (const QString& body : hostile) {
-        const QString safe = noticeSafeHtml(NoticePopupModel::noticeDocument("t", body));
-        EXPECT_FALSE(safe.contains("tracker.example")) << body.toStdString() << "\n" << safe.toStdString();
-        EXPECT_FALSE(safe.contains("etc/hostname")) << body.toStdString();
-        EXPECT_FALSE(safe.contains("<img", Qt::CaseInsensitive)) << body.toStdString();
+        SCOPED_TRACE(body.toStdString());
+        const QString safe = noticeSafeHtml(NoticePopupModel::noticeDocument("t", body), "too large");
+        RecordingDocument shown;
+        shown.setHtml(safe);
+        EXPECT_TRUE(shown.requests.isEmpty()) << safe.toStdString();
+        EXPECT_FALSE(safe.contains("<img", Qt::CaseInsensitive)) << safe.toStdString();
+        // No tag keeps an attribute that names something to load or style.
+        static const QRegularExpression loading(
+            QStringLiteral("<[a-z0-9]+[^>]*\\b(src|srcset|background|style|data)="),
+            QRegularExpression::CaseInsensitiveOption);
+        EXPECT_FALSE(safe.contains(loading)) << safe.toStdString();
+        EXPECT_FALSE(safe.contains("<style", Qt::CaseInsensitive)) << safe.toStdString();
+        EXPECT_FALSE(safe.contains("etc/hostname")) << safe.toStdString();
+        EXPECT_FALSE(safe.contains("href=\"http:", Qt::CaseInsensitive)) << safe.toStdString();
+        EXPECT_FALSE(safe.contains("javascript:", Qt::CaseInsensitive) && safe.contains("href=\"javascript"));
     }
-    const QString kept = noticeSafeHtml("<p>see <a href='https://maker.example/x'>this</a> <b>now</b></p>");
-    EXPECT_TRUE(kept.contains("https://maker.example/x")) << "links stay for the dispatch";
-    EXPECT_TRUE(kept.contains("this"));
+
+    // The title is text: markup in it stays text, and loads nothing.
+    const QString title = "</title></head><img src=\"http://tracker.example/c.png\">";
+    for (const QString& document : {NoticePopupModel::noticeDocument(title, "<p>x</p>"),
+                                    QString("<title>&lt;/title&gt;&lt;/head&gt;&lt;img "
+                                            "src=\"http://tracker.example/c.png\"&gt;</title><p>x</p>")}) {
+        const QString safe = noticeSafeHtml(document, "too large");
+        RecordingDocument shown;
+        shown.setHtml(safe);
+        EXPECT_TRUE(shown.requests.isEmpty()) << safe.toStdString();
+        EXPECT_FALSE(safe.contains("<img")) << safe.toStdString();
+        EXPECT_EQ(shown.metaInformation(QTextDocument::DocumentTitle), title);
+    }
+
+    const QString kept =
+        noticeSafeHtml("<p>see <a href='https://maker.example/x'>this</a> <b>now</b></p>", "too large");
+    EXPECT_TRUE(kept.contains("<a href=\"https://maker.example/x\">this</a>"))
+        << "links stay for the dispatch";
+    EXPECT_TRUE(kept.contains("<b>now</b>"));
+}
+
+TEST(NoticeDocument, LargeAndDeepNoticesAreRefusedAndTheRestIsReadInOnePass)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    const QString tooLarge = AppLocalization::tr("notice_too_large");
+    // Over the size cap, and nested deeper than the depth cap.
+    EXPECT_TRUE(noticeSafeHtml(QString(kMaxNoticeBytes + 1, 'x'), tooLarge).contains(tooLarge));
+    EXPECT_TRUE(
+        noticeSafeHtml(QString("<div>").repeated(kMaxNoticeDepth + 10) + "x", tooLarge).contains(tooLarge));
+    EXPECT_FALSE(
+        noticeSafeHtml(QString("<div>").repeated(kMaxNoticeDepth - 10) + "x", tooLarge).contains(tooLarge));
+    // Just under the cap, the shapes that used to be slow or crash are read (their
+    // time per byte is measured in bench/notice_bench.cpp).
+    const qsizetype room = kMaxNoticeBytes - 64;
+    const QString shapes[] = {
+        QString("<a href='https://maker.example/'>x</a>").repeated(room / 38),
+        QString("<b><i><u>").repeated(room / 9),
+        QString("<table><tr><td>").repeated(room / 15),
+        QString("<p><a>").repeated(room / 6),
+        QString("x<table background><>F").repeated(room / 22),
+    };
+    for (const QString& shape : shapes) {
+        const QString safe = noticeSafeHtml(shape, "too large");
+        EXPECT_TRUE(safe.startsWith("<!doctype html>")) << shape.left(40).toStdString();
+        EXPECT_FALSE(safe.contains("background")) << shape.left(40).toStdString();
+    }
 }
 
 TEST(NoticeHideForToday, WritesTheDateThenCloses)

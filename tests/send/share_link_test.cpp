@@ -97,4 +97,11 @@ TEST(ShareData, LinkOfAnotherCoinOrSiteIsRefused)
                                           "wallet.example.org", token, 6));
     EXPECT_FALSE(
         send_flow::readShareLink("https://wallet.example.org/share?t=aa", "wallet.example.org", token, 6));
+    // An amount of more than 64 hex digits is no amount, never an exception.
+    const QString longAmount = "https://wallet.example.org/share?wid=010000000007&t=aa&v=" + QString(65, '1');
+    std::optional<send_flow::ShareLinkFill> fill;
+    EXPECT_NO_THROW(fill = send_flow::readShareLink(longAmount, "wallet.example.org", token, 6));
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->amountText, "0");
+    EXPECT_NO_THROW(ShareData::fromUrl(longAmount, "wallet.example.org"));
 }

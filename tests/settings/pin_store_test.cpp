@@ -92,6 +92,17 @@ TEST_F(PinFixture, WrongEntriesBackOffAndTheDelaySurvivesARestart)
     EXPECT_EQ(restarted.check(QStringLiteral("000000")).waitMs, 0) << "a match clears the count";
 }
 
+TEST_F(PinFixture, TheWaitNeverExceedsItsCapWhateverTheClockDoes)
+{
+    PinStore pins = store();
+    ASSERT_TRUE(pins.setPin(QStringLiteral("135790")));
+    for (int i = 0; i < 5; ++i)
+        pins.check(QStringLiteral("000000")); // 30 s
+    now -= qint64(86'400'000);                // the clock set back one day
+    EXPECT_EQ(pins.remainingWaitMs(), 3'600'000);
+    EXPECT_EQ(pins.check(QStringLiteral("135790")).waitMs, 3'600'000);
+}
+
 TEST_F(PinFixture, RemovingThePinClearsEverything)
 {
     PinStore pins = store();

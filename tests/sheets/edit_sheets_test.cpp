@@ -107,9 +107,13 @@ TEST(AmountEditModel, TextsAndTheConfirmedAmount)
     EXPECT_EQ(model.hintText(), "1.5 RUV");
     EXPECT_EQ(model.pattern(), "#,##0.##");
 
-    EXPECT_EQ(model.amountOf(QStringLiteral("1,234.5")), 1234.5);
-    EXPECT_EQ(model.amountOf(QStringLiteral("12.")), 12);
-    EXPECT_EQ(model.amountOf(QStringLiteral("0.0")), 0);
+    // Exact decimal text, never through a double.
+    EXPECT_EQ(model.amountOf(QStringLiteral("1,234.5")), QStringLiteral("1234.5"));
+    EXPECT_EQ(model.amountOf(QStringLiteral("12.")), QStringLiteral("12"));
+    EXPECT_EQ(model.amountOf(QStringLiteral("0.0")), QStringLiteral("0.0"));
+    EXPECT_EQ(model.amountOf(QStringLiteral("123,456.78")), QStringLiteral("123456.78"));
+    EXPECT_EQ(model.amountOf(QStringLiteral("1.789")), QStringLiteral("0")); // more digits than the coin has
+    EXPECT_EQ(model.amountOf(QStringLiteral("abc")), QStringLiteral("0"));
     EXPECT_FALSE(model.canSave(QString()));
     EXPECT_TRUE(model.canSave(QStringLiteral("0")));
 }

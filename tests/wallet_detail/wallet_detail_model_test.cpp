@@ -10,6 +10,7 @@
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/wallet_detail/wallet_detail_model.h"
+#include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "utils/web_page_launch.h"
 #include "wallet_detail_fixture.h"
@@ -159,6 +160,21 @@ TEST_F(WalletDetailModelTest, BalanceInfoLinesFiatAndPrice)
     settle();
     EXPECT_EQ(detail->fiatText(), QStringLiteral("3,086.25 ") + supportCurrency());
     EXPECT_EQ(detail->priceText(), QStringLiteral("1 RUV \u2252 2.5 ") + supportCurrency());
+}
+
+// The keystore (its encrypted key, salt, KDF parameters and MAC included) never
+// reaches a log line: only its public hash does.
+TEST_F(WalletDetailModelTest, TheKeystoreIsNeverLogged)
+{
+    setLogPrintEnabled(true);
+    testing::internal::CaptureStdout();
+    const auto detail = model(QStringLiteral("000000000001"));
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    setLogPrintEnabled(false);
+    ASSERT_TRUE(detail->ready());
+    EXPECT_TRUE(out.contains(kPubHash)) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Main wallet"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("citizenId"))) << out.toStdString();
 }
 
 TEST_F(WalletDetailModelTest, BitcoinBalanceIsPlainAndHeaderTimeIsLocal)

@@ -177,6 +177,20 @@ TEST_F(EmbeddedViewTest, AServicePageUsesTheBridgeAndAForeignPageGetsNone)
     // Replies are not sent to it either.
     EXPECT_FALSE(controller.callPageFunction(QStringLiteral("gotKeystore"), {QStringLiteral("{}")}));
 
+    // A form of that page posts to its own site: the POST goes out with its body.
+    QList<fakes::Request> posts;
+    foreign.on(QStringLiteral("/post"), [&posts](const fakes::Request& r) {
+        posts << r;
+        return html("<!doctype html><title>posted</title>");
+    });
+    runTask(controller.evaluateJs(QStringLiteral(
+        "var f = document.createElement('form'); f.method = 'POST'; f.action = '/post';"
+        "var i = document.createElement('input'); i.name = 'amount'; i.value = '5'; f.appendChild(i);"
+        "document.body.appendChild(f); f.submit(); 1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posts.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(posts[0].method, QStringLiteral("POST"));
+    EXPECT_EQ(posts[0].body, "amount=5");
+
     // Removed: the controller no longer reaches a page.
     object.reset();
     EXPECT_FALSE(runTask(controller.canGoBack()));

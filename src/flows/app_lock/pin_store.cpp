@@ -133,8 +133,10 @@ bool PinStore::removePin()
 
 qint64 PinStore::remainingWaitMs() const
 {
+    // Never longer than the longest delay, whatever the clock did meanwhile (set
+    // back a day, the wait would otherwise grow by that day).
     const qint64 retryAt = m_preferences().value(kRetryAtKey, 0).toLongLong();
-    return std::max<qint64>(0, retryAt - m_clock());
+    return std::clamp<qint64>(retryAt - m_clock(), 0, kMaxDelayMs);
 }
 
 PinStore::Check PinStore::check(const QString& entry)

@@ -9,7 +9,9 @@
 #include <QVariantMap>
 
 #include "database/services_db.h"
+#include "flows/link/link_queue.h"
 #include "flows/send/share_data.h"
+#include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/number_ext.h"
 
@@ -25,16 +27,16 @@ namespace {
 constexpr int kToastMs = 1000;
 constexpr int kOverlayMs = 2000;
 
-// A hex number text as an integer; 0 when it is not one.
+// A hex number text of at most 64 digits as an integer; 0 when it is not one.
 BigInt parseHex(QString text)
 {
-    text = text.trimmed();
     if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
         text = text.mid(2);
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
+    static const QRegularExpression hex(
+        QStringLiteral("\\A[0-9a-fA-F]{1,%1}\\z").arg(LinkDispatcher::kMaxAmountDigits));
     if (!hex.match(text).hasMatch())
         return 0;
-    return BigInt(QStringLiteral("0x").append(text).toStdString());
+    return ruv_web3::parseHexBigInt(text);
 }
 
 QString firstOf(const QUrlQuery& query, std::initializer_list<const char*> keys, const QString& fallback)
@@ -63,7 +65,7 @@ QString errorText(const std::exception& error)
 
 struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
     LinkServices services;
-    int runningFlows = 0;
+    std::unique_ptr<LinkQueue> queue;
 
     QString tr(const QString& key) const
     {
@@ -88,18 +90,31 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
             services.actions.showSuccess(text, kOverlayMs);
     }
 
-    // The outcome of a transaction flow: a pushed transaction whose service was not
-    // told shows the engine's notice instead of a success.
-    bool reportFlow(const FlowResult& result, const QString& success)
+    // The outcome of a transaction flow that ended without failing: a pushed
+    // transaction whose service was not told shows the engine's notice ("do not
+    // send again"); otherwise the success, also when the service's reply named no
+    // hash or result.
+    void reportFlow(const FlowResult& result, const QString& success)
     {
         if (result.outcome == FlowOutcome::SentNotificationFailed) {
             showError(result.notice);
-            return false;
+            return;
         }
-        if (!result.txHash && !result.result)
-            return false;
         showSuccess(success);
-        return true;
+    }
+
+    // A link that opens a sheet waits for the sheet on screen to close; during a
+    // send it is refused with a toast.
+    QCoro::Task<bool> takeSheetTurn()
+    {
+        auto self = shared_from_this();
+        if (!self->services.actions.awaitSheetTurn || co_await self->services.actions.awaitSheetTurn())
+            co_return true;
+        ruv_web3::logPrint(QStringLiteral("link refused during a send."));
+        if (self->services.actions.showToast)
+            self->detachTask(self->services.actions.showToast(
+                self->tr(QStringLiteral("link_refused_during_send")), kOverlayMs));
+        co_return false;
     }
 
     QCoro::Task<> openSendBottomSheet(QString currencyId, QString recipient, BigInt value)
@@ -144,6 +159,8 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         const ruv_web3::BigRational amount(value, BigInt(boost::multiprecision::pow(BigInt(10), exponent)));
         SendSheetRequest request{std::move(networkCoin), std::move(coin), std::move(keystore), recipient,
                                  formatExactDecimal(amount)};
+        if (!co_await self->takeSheetTurn())
+            co_return;
         if (self->services.actions.openSendSheet)
             co_await self->services.actions.openSendSheet(std::move(request));
     }
@@ -169,7 +186,7 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
     QCoro::Task<bool> dispatchPayload(QString payload)
     {
         auto self = shared_from_this();
-        static const QRegularExpression pattern(QStringLiteral("^type=([^;]+)(;(\\{.*\\})?)?$"));
+        static const QRegularExpression pattern(QStringLiteral("\\Atype=([^;]+)(;(\\{.*\\})?)?\\z"));
         const QRegularExpressionMatch match = pattern.match(payload);
         const QString kind = match.hasMatch() ? match.captured(1) : QString();
         const QString json =
@@ -191,17 +208,9 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
                 self->detachTask(self->notSupported());
             co_return true;
         }
-        // A flow for each request, and no more than one started while another runs.
-        if (self->runningFlows >= kMaxRunningFlows) {
-            ruv_web3::logPrint(QStringLiteral("link refused while flows run : ") + kind);
-            self->detachTask(self->notSupported());
+        // One flow at a time (the queue), and never over another sheet.
+        if (!co_await self->takeSheetTurn())
             co_return true;
-        }
-        ++self->runningFlows;
-        struct Running {
-            Impl* impl;
-            ~Running() { --impl->runningFlows; }
-        } running{self.get()};
 
         const LinkFlows& flows = self->services.flows;
         if (kind == QLatin1String("cc") || kind == QLatin1String("ma")) {
@@ -213,11 +222,16 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
             if (result)
                 self->reportFlow(*result, result->txHash.value_or(QString()));
         } else if (kind == QLatin1String("bpg")) {
-            // Not under the flow error handler: its failure fails the interceptor.
-            if (!flows.blockchainPaymentGateway)
+            // Not under the flow error handler: its failure fails the interceptor,
+            // whose caller shows it; so does a bill that was pushed but whose service
+            // could not be told (its notice: do not pay again). No success overlay.
+            if (!flows.blockchainPaymentGateway) {
                 co_await self->notSupported();
-            else
-                co_await flows.blockchainPaymentGateway(std::move(data));
+            } else {
+                const FlowResult result = co_await flows.blockchainPaymentGateway(std::move(data));
+                if (result.outcome == FlowOutcome::SentNotificationFailed)
+                    throw extinterface::ExtInterfaceError(result.notice);
+            }
         } else if (kind == QLatin1String("vumo")) {
             const auto result = co_await guarded<FlowResult>(self, flows.vumoTxDelegate, std::move(data));
             if (result)
@@ -283,20 +297,24 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         // 6.
         if (scheme == QLatin1String("ruvelant")) {
             const QString host = uri.host();
+            // Form encoding, as QR codes of a payload are written: a "+" is a space
+            // (a plus itself comes as "%2B", as the wallet's own encoding writes it).
+            const QUrlQuery form(
+                uri.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QStringLiteral("%20")));
             if (host == QLatin1String("transaction") || host == QLatin1String("contract")) {
-                const QString currencyId = firstOf(query, {"wid", "walletId"}, QStringLiteral("0x"));
-                const QString recipient = firstOf(query, {"t", "to"}, QStringLiteral("0x"));
-                const QString value = firstOf(query, {"v", "value"}, QStringLiteral("0"));
+                const QString currencyId = firstOf(form, {"wid", "walletId"}, QStringLiteral("0x"));
+                const QString recipient = firstOf(form, {"t", "to"}, QStringLiteral("0x"));
+                const QString value = firstOf(form, {"v", "value"}, QStringLiteral("0"));
                 co_await self->openSendBottomSheet(currencyId, recipient, parseHex(value));
                 co_return true;
             }
             if (host == QLatin1String("extinterface")) {
-                if (!query.hasQueryItem(QStringLiteral("payload"))) {
+                if (!form.hasQueryItem(QStringLiteral("payload"))) {
                     self->detachTask(self->notSupported());
                     co_return false;
                 }
                 co_return co_await self->dispatchPayload(
-                    query.queryItemValue(QStringLiteral("payload"), QUrl::FullyDecoded));
+                    form.queryItemValue(QStringLiteral("payload"), QUrl::FullyDecoded));
             }
             self->detachTask(self->notSupported());
             co_return false;
@@ -318,7 +336,9 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
             co_return;
         }
         try {
-            co_await self->intercept(target, depth + 1);
+            // Behind the links already waiting, as any other link.
+            co_await self->queue->submit(
+                [self, target, depth] { return self->intercept(target, depth + 1); });
         } catch (const std::exception& error) {
             self->showError(errorText(error));
         }
@@ -337,27 +357,10 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
     }
 };
 
-LinkFlows LinkFlows::fromEngine(extinterface::ExternalInterfaceEngine& engine)
-{
-    LinkFlows flows;
-    flows.mutualAuthentication = [&engine](TypeData data) -> QCoro::Task<bool> {
-        co_await engine.mutualAuthentication(std::move(data));
-        co_return true;
-    };
-    flows.txDelegate = [&engine](TypeData data) { return engine.txDelegate(std::move(data)); };
-    flows.vumoTxDelegate = [&engine](TypeData data) { return engine.vumoTxDelegate(std::move(data)); };
-    flows.massVumoTxDelegate = [&engine](TypeData data) {
-        return engine.massVumoTxDelegate(std::move(data));
-    };
-    flows.blockchainPaymentGateway = [&engine](TypeData data) {
-        return engine.blockchainPaymentGateway(std::move(data));
-    };
-    return flows;
-}
-
 LinkDispatcher::LinkDispatcher(LinkServices services) : d(std::make_shared<Impl>())
 {
     d->services = std::move(services);
+    d->queue = std::make_unique<LinkQueue>();
 }
 
 LinkDispatcher::~LinkDispatcher() = default;
@@ -365,19 +368,28 @@ LinkDispatcher::~LinkDispatcher() = default;
 QCoro::Task<bool> LinkDispatcher::urlInterceptor(std::optional<QString> text)
 {
     auto impl = d;
-    co_return co_await impl->intercept(std::move(text), 0);
+    co_return co_await impl->queue->submit([impl, text] { return impl->intercept(text, 0); });
 }
 
 QCoro::Task<> LinkDispatcher::openSendBottomSheet(QString currencyId, QString recipient, BigInt value)
 {
     auto impl = d;
-    co_await impl->openSendBottomSheet(std::move(currencyId), std::move(recipient), std::move(value));
+    // A page's request to pay is a link as any other: it waits its turn.
+    co_await impl->queue->submit([impl, currencyId, recipient, value]() -> QCoro::Task<bool> {
+        co_await impl->openSendBottomSheet(currencyId, recipient, value);
+        co_return true;
+    });
 }
 
 QCoro::Task<> LinkDispatcher::notSupportedFunction()
 {
     auto impl = d;
     co_await impl->notSupported();
+}
+
+int LinkDispatcher::pendingLinks() const
+{
+    return d->queue->size();
 }
 
 void LinkDispatcher::showToast(const QString& text)

@@ -42,6 +42,11 @@ struct LinkActions {
     std::function<QCoro::Task<>()> raiseWindow;
     // Shows the send sheet; completes once it is shown (not when it closes).
     std::function<QCoro::Task<>(SendSheetRequest request)> openSendSheet;
+    // Before a link opens a sheet (the send sheet, a service's flow): completes
+    // once no sheet is open, so that two never stack; false when the user is in
+    // the middle of a send, and the link is refused with the toast
+    // "link_refused_during_send". Unset: always true at once.
+    std::function<QCoro::Task<bool>()> awaitSheetTurn;
     // A plain toast; completes when it has gone.
     std::function<QCoro::Task<>(QString text, int durationMs)> showToast;
     std::function<void(QString text, int durationMs)> showSuccess;
@@ -84,6 +89,7 @@ public:
     // The interceptor. Fails (an exception whose text the caller shows) on a text
     // that is no URI, a payload whose JSON does not decode, a share link without
     // "wid" or "t", a failed send-sheet opening and a failed payment gateway.
+    // Every call waits in one queue: links are handled one at a time, in order.
     QCoro::Task<bool> urlInterceptor(std::optional<QString> text);
 
     // Opens the send sheet for a currency id, a recipient and an amount in the
@@ -93,12 +99,14 @@ public:
     QCoro::Task<> notSupportedFunction();
     // A plain toast for 1 s.
     void showToast(const QString& text);
+    // Links waiting in the queue or running (re-fed targets included).
+    int pendingLinks() const;
 
-    // How deep re-fed links may nest, and how many flows may run at once: a link
-    // that arrives while a flow runs may start one more, and a deep-link-site
-    // link re-fed from a re-fed link is refused, so no text can loop.
+    // How deep re-fed links may nest: a deep-link-site link re-fed from a re-fed
+    // link is refused, so no text can loop.
     static constexpr int kMaxNesting = 1;
-    static constexpr int kMaxRunningFlows = 2;
+    // The most hex digits of a payment link's amount (a 256-bit number).
+    static constexpr int kMaxAmountDigits = 64;
 
     struct Impl;
 

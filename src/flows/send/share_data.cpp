@@ -22,10 +22,11 @@ QString padded(const QString& text, int width)
     return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
 }
 
-// An optional sign and hex digits of either case, blanks around; no "0x".
+// An optional sign and at most 64 hex digits of either case, blanks around; no
+// "0x". Anything else is no number (and never an exception).
 std::optional<BigInt> parseSignedHex(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*([+-]?)([0-9a-fA-F]+)\\s*$"));
+    static const QRegularExpression form(QStringLiteral("\\A\\s*([+-]?)([0-9a-fA-F]{1,64})\\s*\\z"));
     const auto match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
 namespace ruv_web3 {
 namespace {
 std::atomic<qint64> g_maxReplyBytes{defaultMaxReplyBytes};
+std::atomic<int> g_requestDeadlineMs{defaultRequestDeadlineMs};
 std::mutex g_factoryMutex;
 std::shared_ptr<const HttpClientFactory> g_factory;
 
@@ -37,6 +39,16 @@ void setMaxReplyBytes(qint64 bytes)
 qint64 maxReplyBytes()
 {
     return g_maxReplyBytes;
+}
+
+void setRequestDeadlineMs(int ms)
+{
+    g_requestDeadlineMs = ms > 0 ? ms : defaultRequestDeadlineMs;
+}
+
+int requestDeadlineMs()
+{
+    return g_requestDeadlineMs;
 }
 
 QNetworkAccessManager* createHttpClient(QObject* parent)
@@ -113,9 +125,28 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
                          }
                      });
 
+    // However slowly the bytes come, the request ends at its deadline.
+    const int deadlineMs = requestDeadlineMs();
+    auto late = std::make_shared<bool>(false);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [reply, late] {
+        if (reply && reply->isRunning()) {
+            *late = true;
+            reply->abort();
+        }
+    });
+    deadline.start(deadlineMs);
+
     co_await reply.get();
+    deadline.stop();
     if (!reply)
         throw HttpTransportException(QStringLiteral("The request was dropped"));
+    if (*late) {
+        reply->deleteLater();
+        throw HttpTransportException(
+            QStringLiteral("The request took longer than %1 s").arg(deadlineMs / 1000.0));
+    }
     if (*tooLarge || reply->bytesAvailable() > limit) {
         reply->deleteLater();
         throw HttpTransportException(QStringLiteral("The reply is larger than %1 bytes").arg(limit));
@@ -132,7 +163,16 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
     response.bodyBytes = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append({pair.first, pair.second});
+    // A connection closed before the announced length is no reply (a compressed
+    // body, which the client inflates, is never shorter than its length).
+    bool lengthKnown = false;
+    const qint64 announced = response.header("Content-Length").trimmed().toLongLong(&lengthKnown);
+    const bool cutShort = verb != "HEAD" && lengthKnown && response.bodyBytes.size() < announced;
     reply->deleteLater();
+    if (cutShort)
+        throw HttpTransportException(QStringLiteral("The reply was cut short: %1 of %2 bytes")
+                                         .arg(response.bodyBytes.size())
+                                         .arg(announced));
     co_return response;
 }
 

@@ -39,6 +39,14 @@ constexpr qint64 defaultMaxReplyBytes = qint64(8) << 20;
 void setMaxReplyBytes(qint64 bytes);
 qint64 maxReplyBytes();
 
+// The longest any request may take from start to its last byte, process-wide,
+// besides the transfer time-out (which only ends a request without progress): a
+// reply that drips a byte now and then still ends. 60 s by default; values below 1
+// restore the default.
+constexpr int defaultRequestDeadlineMs = 60000;
+void setRequestDeadlineMs(int ms);
+int requestDeadlineMs();
+
 // Closes a client: its requests in flight fail with "Operation canceled" at once,
 // and the client is deleted once control returns to the event loop.
 void closeHttpClient(QNetworkAccessManager* client);
@@ -66,7 +74,10 @@ struct HttpResponse {
 // without a reply throw HttpTransportException with the client's error text. A
 // reply body larger than maxReplyBytes() is not read: the transfer is stopped as
 // soon as its announced or received size passes the limit, and the request fails
-// with HttpTransportException ("The reply is larger than … bytes").
+// with HttpTransportException ("The reply is larger than … bytes"). A request
+// that runs past requestDeadlineMs() fails ("The request took longer than … s"),
+// and so does a reply whose body is shorter than its Content-Length ("The reply
+// was cut short").
 QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteArray verb,
                                           QNetworkRequest request, QByteArray body = {});
 

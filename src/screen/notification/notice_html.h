@@ -2,8 +2,14 @@
 
 #include <QString>
 
-// A notice body made safe for the rich-text viewer: it is parsed as HTML without
-// loading anything, then written out again without pictures, background pictures,
-// style sheets, scripts or frames, so showing it never reaches the network or a
-// local file. Links stay, for the viewer to hand to the link dispatch.
-QString noticeSafeHtml(const QString& html);
+// A notice document made safe for the rich-text viewer: parsed by a real HTML
+// parser and rebuilt from an allow-list of elements and attributes. Nothing in
+// the result can load anything: no pictures, style sheets, scripts, frames,
+// objects or SVG; the only URLs left are https links (for the viewer to hand to
+// the link dispatch). The title is text. One pass over the document; a notice
+// larger than kMaxNoticeBytes or nested deeper than kMaxNoticeDepth is replaced
+// by `tooLargeText` (the catalog's "notice_too_large").
+inline constexpr qsizetype kMaxNoticeBytes = 256 * 1024;
+inline constexpr int kMaxNoticeDepth = 128;
+
+QString noticeSafeHtml(const QString& html, const QString& tooLargeText);

@@ -8,6 +8,7 @@
 
 #include "screen/notification/notice_html.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 
 namespace {
 
@@ -73,13 +74,25 @@ QString NoticePopupModel::noticeDocument(const QString& title, const QString& co
                           "<head>\n"
                           "    <meta charset='utf-8'>\n"
                           "    <title>") +
-           title +
+           title.toHtmlEscaped() +
            QStringLiteral("</title>\n"
                           "    <meta name='viewport' content='width=device-width, initial-scale=1.0'>\n"
                           "</head>\n"
                           "<html>\n"
                           "<body>\n") +
            contents + QStringLiteral("</body>\n</html>\n");
+}
+
+bool NoticePopupModel::isOpenableWebPage(const QString& url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    return parsed.isValid() && parsed.scheme() == QLatin1String("https") && !parsed.host().isEmpty() &&
+           parsed.userInfo().isEmpty();
+}
+
+QString NoticePopupModel::pictureUrl(const QString& url)
+{
+    return isOpenableWebPage(url) ? url.trimmed() : QString();
 }
 
 void NoticePopupModel::openLink(const QVariantMap& popup)
@@ -102,6 +115,10 @@ QCoro::Task<> NoticePopupModel::follow(QVariantMap popup)
     const QString linkPath = text(popup, "linkPath");
     switch (linkActionOf(text(popup, "linkType"))) {
     case LinkAction::Web:
+        if (!isOpenableWebPage(linkPath)) {
+            logPrint(QStringLiteral("notice link refused : ") + linkPath.left(200));
+            co_return;
+        }
         if (m_services.webPageLaunch)
             co_await m_services.webPageLaunch(linkPath);
         co_return;
@@ -111,8 +128,9 @@ QCoro::Task<> NoticePopupModel::follow(QVariantMap popup)
     case LinkAction::Document: {
         const QString title = text(popup, "title");
         if (m_services.showDocument)
-            co_await m_services.showDocument(title,
-                                             noticeSafeHtml(noticeDocument(title, text(popup, "contents"))));
+            co_await m_services.showDocument(
+                title, noticeSafeHtml(noticeDocument(title, text(popup, "contents")),
+                                      AppLocalization::tr(QStringLiteral("notice_too_large"))));
         co_return;
     }
     }
@@ -134,7 +152,6 @@ QCoro::Task<> NoticePopupModel::intercept(QString url)
 
 QCoro::Task<> NoticePopupModel::followDocumentLink(QString url)
 {
-    const QString scheme = QUrl(url).scheme().toLower();
     // The wallet's own links (and anything the interceptor knows) first.
     if (!m_services.intercept) {
         co_return;
@@ -149,7 +166,7 @@ QCoro::Task<> NoticePopupModel::followDocumentLink(QString url)
             showError(QString::fromUtf8(error.what()));
         co_return;
     }
-    if (!handled && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && launch)
+    if (!handled && isOpenableWebPage(url) && launch)
         co_await launch(url);
 }
 

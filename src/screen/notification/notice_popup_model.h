@@ -45,7 +45,13 @@ public:
     Q_INVOKABLE static QString excerpt(const QString& contents);
     // By the link type, compared exactly: "WEB", "IN", anything else the document.
     static LinkAction linkActionOf(const QString& linkType);
-    // The complete HTML document of a notice's title and contents.
+    // The notice picture's URL when it is an https one; empty otherwise (nothing
+    // else is loaded).
+    Q_INVOKABLE static QString pictureUrl(const QString& url);
+    // Whether a web page may be opened for a notice: https only (no file:, smb:,
+    // http: or other scheme reaches the system's opener).
+    static bool isOpenableWebPage(const QString& url);
+    // The complete HTML document of a notice's title (as text, escaped) and contents.
     static QString noticeDocument(const QString& title, const QString& contents);
 
     // A tap on a page: follows the notice's link, or opens the notice dialog with

@@ -54,9 +54,9 @@ QString balanceText(const QString& currencyId, double balance, const QLocale& lo
 
 std::optional<QString> recipientFromText(const QString& currencyId, const QString& text)
 {
-    static const QRegularExpression ruvelant(QStringLiteral("^(0x)?([0-9A-Fa-f]{20})$"));
-    static const QRegularExpression ethereum(QStringLiteral("^(ethereum:)?((0x)?([0-9A-Fa-f]{40}))$"));
-    static const QRegularExpression bitcoin(QStringLiteral("^(bitcoin:)?((1|m|n|3|2|bc1|tb1).{25,50})$"));
+    static const QRegularExpression ruvelant(QStringLiteral("^(0x)?([0-9A-Fa-f]{20})\\z"));
+    static const QRegularExpression ethereum(QStringLiteral("^(ethereum:)?((0x)?([0-9A-Fa-f]{40}))\\z"));
+    static const QRegularExpression bitcoin(QStringLiteral("^(bitcoin:)?((1|m|n|3|2|bc1|tb1).{25,50})\\z"));
     switch (chainOf(currencyId)) {
     case Chain::Ruvelant:
         if (const auto m = ruvelant.match(text); m.hasMatch())

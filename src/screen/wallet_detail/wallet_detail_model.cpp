@@ -241,7 +241,8 @@ QCoro::Task<> WalletDetailModel::loadAndSubscribe()
     m_keystoreRow = keystoreRow;
     m_keystore =
         ruv_keystore::Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow->body.toUtf8()));
-    logPrint(QStringLiteral("keystoreData : ") + keystoreRow->toJson().toJsonText());
+    logPrint(QStringLiteral("keystore : ") +
+             keystoreRow->pubHash); // never its body: a password search needs no more
 
     // The three watches; a single-row watch without a row keeps the value held.
     const QString currency = m_coin->currencyId;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -60,20 +61,24 @@ QString AmountEditModel::pattern() const
     return QStringLiteral("#,##0.") + QString(m_decimals, QLatin1Char('#'));
 }
 
-double AmountEditModel::amountOf(const QString& text) const
+QString AmountEditModel::amountOf(const QString& text) const
 {
     const QLocale locale = AppLocalization::instance().currentLocale();
-    QString amountString = text;
+    QString amountString = text.trimmed();
     if (amountString.endsWith(locale.decimalPoint()))
         amountString.chop(locale.decimalPoint().size());
-    const double amount = number_text::readLocaleNumber(amountString, locale);
+    amountString.remove(locale.groupSeparator());
+    amountString.replace(locale.decimalPoint(), QStringLiteral("."));
+    static const QRegularExpression plain(QStringLiteral("\\A[0-9]+(\\.[0-9]+)?\\z"));
+    const QRegularExpressionMatch match = plain.match(amountString);
+    if (!match.hasMatch() || match.capturedLength(1) - 1 > m_decimals)
+        amountString = QStringLiteral("0");
     printLine(AnsiColor::consoleGreen(QStringLiteral("_inputController.text : ") + text));
     printLine(AnsiColor::consoleGreen(QStringLiteral("amountString : ") + amountString));
-    printLine(AnsiColor::consoleGreen(QStringLiteral("amount : ") + number_text::shortestDouble(amount)));
-    return amount;
+    return amountString;
 }
 
-QCoro::Task<std::optional<double>> AmountEditModel::open(double value, int decimals, QString dappSymbol)
+QCoro::Task<std::optional<QString>> AmountEditModel::open(double value, int decimals, QString dappSymbol)
 {
     const QVariant result = co_await OverlayService::instance().showBottomSheet(
         QUrl(kSheet), {{QStringLiteral("value"), value},
@@ -81,5 +86,5 @@ QCoro::Task<std::optional<double>> AmountEditModel::open(double value, int decim
                        {QStringLiteral("dappSymbol"), dappSymbol}});
     if (!result.isValid() || result.isNull())
         co_return std::nullopt;
-    co_return result.toDouble();
+    co_return result.toString();
 }

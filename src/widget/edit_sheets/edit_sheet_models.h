@@ -25,9 +25,9 @@ public:
     static constexpr int kMaxLength = 35;
     static inline const QString kSheet = QStringLiteral("qrc:/qml/widget/edit/AmountEditBottomWidget.qml");
 
-    // Opens the sheet on the window's overlays: the amount in whole coins, or
-    // nothing when it was closed.
-    static QCoro::Task<std::optional<double>> open(double value, int decimals, QString dappSymbol);
+    // Opens the sheet on the window's overlays: the amount in whole coins as plain
+    // decimal text ("1234.5"), or nothing when it was closed.
+    static QCoro::Task<std::optional<QString>> open(double value, int decimals, QString dappSymbol);
 
     using QObject::QObject;
 
@@ -43,9 +43,11 @@ public:
     QString pattern() const;
 
     Q_INVOKABLE bool canSave(const QString& text) const { return !text.isEmpty(); }
-    // The confirmed amount: the text without one trailing decimal separator, read
-    // in the current locale; 0 when it does not read.
-    Q_INVOKABLE double amountOf(const QString& text) const;
+    // The confirmed amount as exact plain decimal text: the text read in the current
+    // locale (group separators dropped, its decimal separator as "."), without one
+    // trailing separator; "0" when it is no number of at most `decimals` fraction
+    // digits.
+    Q_INVOKABLE QString amountOf(const QString& text) const;
 
 signals:
     void changed();

@@ -20,25 +20,20 @@ void registerTypes()
 const QString kKind = QStringLiteral("kind");
 const QString kServiceRuvId = QStringLiteral("serviceRuvId");
 const QString kServiceOrigin = QStringLiteral("serviceOrigin");
+const QString kServiceUnicodeHost = QStringLiteral("serviceUnicodeHost");
 const QString kAccount = QStringLiteral("account");
 const QString kTransactions = QStringLiteral("transactions");
-const QString kRecipient = QStringLiteral("recipient");
-const QString kContract = QStringLiteral("contract");
-const QString kAmount = QStringLiteral("amount");
-const QString kFee = QStringLiteral("fee");
-const QString kNonce = QStringLiteral("nonce");
-
-QString tr(const char* key)
-{
-    return AppLocalization::tr(QString::fromLatin1(key));
-}
+const QString kTitle = QStringLiteral("title");
+const QString kRows = QStringLiteral("rows");
+const QString kUndecodable = QStringLiteral("undecodable");
+const QString kLabel = QStringLiteral("label");
+const QString kValue = QStringLiteral("value");
+const QString kWarning = QStringLiteral("warning");
 
 // A row of the sheet; `name` is the value's objectName in QML.
-QVariantMap row(const char* labelKey, const QString& value, const QString& name)
+QVariantMap row(const QString& label, const QString& value, const QString& name, bool warning = false)
 {
-    return {{QStringLiteral("label"), tr(labelKey)},
-            {QStringLiteral("value"), value},
-            {QStringLiteral("name"), name}};
+    return {{kLabel, label}, {kValue, value}, {QStringLiteral("name"), name}, {kWarning, warning}};
 }
 
 } // namespace
@@ -48,17 +43,17 @@ Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 QVariantMap ConsentSheetModel::toProperties(const ConsentRequest& request)
 {
     QVariantList transactions;
-    for (const ConsentTransaction& tx : request.transactions)
-        transactions.append(QVariantMap{{kKind, tx.kind},
-                                        {kRecipient, tx.recipient},
-                                        {kContract, tx.contract},
-                                        {kAmount, tx.amount},
-                                        {kFee, tx.fee},
-                                        {kNonce, tx.nonce}});
+    for (const ConsentTransaction& tx : request.transactions) {
+        QVariantList rows;
+        for (const extinterface::ConsentRow& r : tx.rows)
+            rows.append(QVariantMap{{kLabel, r.label}, {kValue, r.value}, {kWarning, r.warning}});
+        transactions.append(QVariantMap{{kTitle, tx.title}, {kRows, rows}, {kUndecodable, tx.undecodable}});
+    }
     const QVariantMap map{{kKind, request.kind == ConsentRequest::Kind::Login ? QStringLiteral("login")
                                                                               : QStringLiteral("sign")},
                           {kServiceRuvId, request.serviceRuvId},
                           {kServiceOrigin, request.serviceOrigin},
+                          {kServiceUnicodeHost, request.serviceUnicodeHost},
                           {kAccount, request.account},
                           {kTransactions, transactions}};
     return {{QStringLiteral("request"), map}};
@@ -71,32 +66,51 @@ ConsentRequest ConsentSheetModel::fromMap(const QVariantMap& map)
                                                                          : ConsentRequest::Kind::Sign;
     request.serviceRuvId = map.value(kServiceRuvId).toString();
     request.serviceOrigin = map.value(kServiceOrigin).toString();
+    request.serviceUnicodeHost = map.value(kServiceUnicodeHost).toString();
     request.account = map.value(kAccount).toString();
     for (const QVariant& item : map.value(kTransactions).toList()) {
         const QVariantMap tx = item.toMap();
-        request.transactions.append(ConsentTransaction{
-            tx.value(kKind).toString(), tx.value(kRecipient).toString(), tx.value(kContract).toString(),
-            tx.value(kAmount).toString(), tx.value(kFee).toString(), tx.value(kNonce).toString()});
+        ConsentTransaction transaction;
+        transaction.title = tx.value(kTitle).toString();
+        transaction.undecodable = tx.value(kUndecodable).toBool();
+        for (const QVariant& r : tx.value(kRows).toList()) {
+            const QVariantMap fields = r.toMap();
+            transaction.rows.append(extinterface::ConsentRow{fields.value(kLabel).toString(),
+                                                             fields.value(kValue).toString(),
+                                                             fields.value(kWarning).toBool()});
+        }
+        request.transactions.append(transaction);
     }
     return request;
 }
 
-bool ConsentSheetModel::agreed(const QVariant& result)
+bool ConsentSheetModel::agreed(const QVariant& result, bool needsAcknowledgement)
 {
-    return result.typeId() == QMetaType::QString && result.toString() == kAgreed;
+    if (result.typeId() != QMetaType::QString)
+        return false;
+    return result.toString() == (needsAcknowledgement ? kAgreedUnreadable : kAgreed);
 }
 
 QCoro::Task<bool> ConsentSheetModel::open(ConsentRequest request)
 {
     const QVariant result =
         co_await OverlayService::instance().showBottomSheet(QUrl(kSheet), toProperties(request));
-    co_return agreed(result);
+    co_return agreed(result, request.needsAcknowledgement());
 }
 
 void ConsentSheetModel::setRequest(const QVariantMap& map)
 {
     m_map = map;
     m_request = fromMap(map);
+    m_acknowledged = false;
+    emit changed();
+}
+
+void ConsentSheetModel::setAcknowledged(bool acknowledged)
+{
+    if (m_acknowledged == acknowledged)
+        return;
+    m_acknowledged = acknowledged;
     emit changed();
 }
 
@@ -129,11 +143,17 @@ QString ConsentSheetModel::confirmLabel() const
 
 QVariantList ConsentSheetModel::serviceRows() const
 {
-    return {
-        row("external_interface_consent_service", m_request.serviceOrigin, QStringLiteral("consentService")),
-        row("external_interface_consent_service_id", m_request.serviceRuvId,
-            QStringLiteral("consentServiceId")),
-        row("external_interface_consent_account", m_request.account, QStringLiteral("consentAccount"))};
+    QVariantList rows{row(AppLocalization::tr(QStringLiteral("external_interface_consent_service")),
+                          m_request.serviceOrigin, QStringLiteral("consentService"))};
+    if (!m_request.serviceUnicodeHost.isEmpty())
+        rows.append(row(AppLocalization::tr(QStringLiteral("external_interface_consent_service_unicode")),
+                        m_request.serviceUnicodeHost, QStringLiteral("consentServiceUnicode")));
+    if (!m_request.serviceRuvId.isEmpty())
+        rows.append(row(AppLocalization::tr(QStringLiteral("external_interface_consent_service_id")),
+                        m_request.serviceRuvId, QStringLiteral("consentServiceId")));
+    rows.append(row(AppLocalization::tr(QStringLiteral("external_interface_consent_account")),
+                    m_request.account, QStringLiteral("consentAccount")));
+    return rows;
 }
 
 QVariantList ConsentSheetModel::transactions() const
@@ -143,21 +163,20 @@ QVariantList ConsentSheetModel::transactions() const
         const ConsentTransaction& tx = m_request.transactions[i];
         const QString prefix = QStringLiteral("consentTx%1_").arg(i);
         QVariantList rows;
-        const auto add = [&](const char* key, const QString& value, const char* name) {
-            if (!value.isEmpty())
-                rows.append(row(key, value, prefix + QString::fromLatin1(name)));
-        };
-        add("external_interface_consent_kind", tx.kind, "kind");
-        add("external_interface_consent_recipient", tx.recipient, "recipient");
-        add("external_interface_consent_contract", tx.contract, "contract");
-        add("external_interface_consent_amount", tx.amount, "amount");
-        add("external_interface_consent_fee", tx.fee, "fee");
-        add("external_interface_consent_nonce", tx.nonce, "nonce");
+        for (qsizetype r = 0; r < tx.rows.size(); ++r) {
+            const extinterface::ConsentRow& line = tx.rows[r];
+            // The objectName: the label key's own part ("consentTx0_spender").
+            QString name = line.label;
+            name.remove(QLatin1String("external_interface_consent_")).remove(QLatin1String("param_"));
+            rows.append(row(AppLocalization::tr(line.label), line.value, prefix + name, line.warning));
+        }
         QString title = tr("external_interface_consent_transaction");
         const qsizetype at = title.indexOf(QLatin1String("{number}"));
         if (at >= 0)
             title.replace(at, 8, QString::number(i + 1));
-        list.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}});
+        list.append(QVariantMap{{kTitle, title + QStringLiteral(" · ") + tx.title},
+                                {kUndecodable, tx.undecodable},
+                                {kRows, rows}});
     }
     return list;
 }

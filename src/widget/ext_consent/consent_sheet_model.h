@@ -23,23 +23,31 @@ class ConsentSheetModel : public QObject {
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
     // Rows {"label", "value", "name"} of the service and the account.
     Q_PROPERTY(QVariantList serviceRows READ serviceRows NOTIFY changed)
-    // One map per transaction: "title" and "rows" (the same row maps; rows
-    // without a value are left out).
+    // One map per transaction: "title", "undecodable" and "rows" (the same row
+    // maps, with "warning" true for a marked line).
     Q_PROPERTY(QVariantList transactions READ transactions NOTIFY changed)
+    // Data the wallet cannot read is signed only after a second, deliberate step:
+    // the user ticks that they accept it, and only then can confirm.
+    Q_PROPERTY(bool needsAcknowledgement READ needsAcknowledgement NOTIFY changed)
+    Q_PROPERTY(bool acknowledged READ acknowledged WRITE setAcknowledged NOTIFY changed)
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
 
 public:
     static inline const QString kSheet =
         QStringLiteral("qrc:/qml/widget/ext_consent/ConsentBottomWidget.qml");
-    // What the confirm button closes the sheet with.
+    // What the confirm button closes the sheet with; after the second step for
+    // data the wallet cannot read, kAgreedUnreadable.
     static inline const QString kAgreed = QStringLiteral("agreed");
+    static inline const QString kAgreedUnreadable = QStringLiteral("agreed-unreadable");
 
     using QObject::QObject;
 
     // The sheet's properties for a request.
     static QVariantMap toProperties(const extinterface::ConsentRequest& request);
     static extinterface::ConsentRequest fromMap(const QVariantMap& map);
-    // True only for the confirm button's result.
-    static bool agreed(const QVariant& result);
+    // True only for the confirm button's result; for a request with data the
+    // wallet cannot read, only for the result of the acknowledged confirm.
+    static bool agreed(const QVariant& result, bool needsAcknowledgement = false);
 
     // Opens the sheet on the window's overlays; true when the user agreed.
     static QCoro::Task<bool> open(extinterface::ConsentRequest request);
@@ -53,6 +61,10 @@ public:
     QString confirmLabel() const;
     QVariantList serviceRows() const;
     QVariantList transactions() const;
+    bool needsAcknowledgement() const { return m_request.needsAcknowledgement(); }
+    bool acknowledged() const { return m_acknowledged; }
+    void setAcknowledged(bool acknowledged);
+    bool canConfirm() const { return !needsAcknowledgement() || m_acknowledged; }
 
 signals:
     void changed();
@@ -60,4 +72,5 @@ signals:
 private:
     QVariantMap m_map;
     extinterface::ConsentRequest m_request;
+    bool m_acknowledged = false;
 };

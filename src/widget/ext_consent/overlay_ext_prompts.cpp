@@ -20,8 +20,8 @@ QCoro::Task<std::optional<QString>> OverlayExtPrompts::askPassword()
     co_return co_await sheet.askPassword(request);
 }
 
-QCoro::Task<std::optional<double>> OverlayExtPrompts::askAmount(double initial, int fractionDigits,
-                                                                const QString& symbol)
+QCoro::Task<std::optional<QString>> OverlayExtPrompts::askAmount(double initial, int fractionDigits,
+                                                                 const QString& symbol)
 {
     co_return co_await AmountEditModel::open(initial, fractionDigits, symbol);
 }

@@ -13,8 +13,8 @@ class OverlayExtPrompts : public extinterface::KeystoreChoicePrompt,
 public:
     QCoro::Task<std::optional<ruv_keystore::Keystore>> selectKeystore() override;
     QCoro::Task<std::optional<QString>> askPassword() override;
-    QCoro::Task<std::optional<double>> askAmount(double initial, int fractionDigits,
-                                                 const QString& symbol) override;
+    QCoro::Task<std::optional<QString>> askAmount(double initial, int fractionDigits,
+                                                  const QString& symbol) override;
     QCoro::Task<bool> askConsent(const extinterface::ConsentRequest& request) override;
     void showWaiting(const QString& status) override;
     void hideWaiting() override;

@@ -124,6 +124,8 @@ QCoro::Task<QVariant> OverlayService::request(const QString& kind, const QUrl& c
     const int id = m_nextId++;
     QPointer<PendingResult> pending = new PendingResult(this);
     m_requests.append({id, pending});
+    if (kind == QLatin1String("sheet"))
+        m_sheets.insert(id, content);
     emit sheetRequested(id, kind, content, properties, options);
     co_return co_await awaitResult(pending);
 }
@@ -145,6 +147,7 @@ void OverlayService::close(int id, const QVariant& result)
         if (m_requests[i].first != id)
             continue;
         QPointer<PendingResult> pending = m_requests.takeAt(i).second;
+        m_sheets.remove(id);
         emit sheetClosed(id);
         if (pending)
             pending->finish(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -89,6 +90,10 @@ public:
     bool dismissOnTap() const { return m_dismissOnTap; }
     // Ids of the sheets and dialogs that are open, oldest first.
     QList<int> openRequests() const;
+    // The bottom sheets that are open (dialogs not counted), and whether one of
+    // this content is.
+    int openSheetCount() const { return static_cast<int>(m_sheets.size()); }
+    bool isSheetOpen(const QUrl& content) const { return m_sheets.values().contains(content); }
 
 signals:
     void overlayChanged();
@@ -117,4 +122,5 @@ private:
 
     int m_nextId = 1;
     QList<QPair<int, QPointer<PendingResult>>> m_requests;
+    QHash<int, QUrl> m_sheets; // the open bottom sheets' contents
 };

@@ -178,10 +178,16 @@ QString EmbeddedWebPage::bridgeScript() const
                "})();\n");
 }
 
-bool EmbeddedWebPage::acceptNavigation(const QUrl& url, bool mainFrame)
+bool EmbeddedWebPage::acceptNavigation(const QUrl& url, bool mainFrame, bool formSubmission)
 {
     logPrint(QStringLiteral("mobile.web shouldOverrideUrlLoading : ") + url.toString());
     if (m_approved.remove(url))
+        return true;
+    // A form's submission to a web page that is none of the wallet's own sites
+    // (the interceptor answers false for those) goes on as it is, so that a POST
+    // keeps its body; asked later, the page could only be loaded again by a GET.
+    if (mainFrame && formSubmission && isWebPage(url) &&
+        !bridgeOrigins().contains(extinterface::urlOrigin(url.toString())))
         return true;
     // Frames inside a page load web pages only; the interceptor sees the page's own navigations.
     if (!mainFrame)

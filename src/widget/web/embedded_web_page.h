@@ -76,8 +76,9 @@ public:
 
     // A navigation of the view: true lets it go on. Any other URL is held, and
     // offered to the interceptor; when it does not take it, the view is asked
-    // to load it (loadRequested) and then lets it go on.
-    Q_INVOKABLE bool acceptNavigation(const QUrl& url, bool mainFrame);
+    // to load it (loadRequested) and then lets it go on. A form submitted to a web
+    // page that is none of the wallet's sites goes on at once, its POST body kept.
+    Q_INVOKABLE bool acceptNavigation(const QUrl& url, bool mainFrame, bool formSubmission = false);
     // A new window asked for by the page: web pages only, in the in-app browser.
     Q_INVOKABLE void newWindowRequested(const QUrl& url);
     Q_INVOKABLE void javaScriptResult(int id, const QVariant& result);

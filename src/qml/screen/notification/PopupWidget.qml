@@ -13,6 +13,8 @@ Item {
     property string excerpt: ""
     signal tapped()
 
+    NoticePopupModel { id: rules }
+
     function field(name) {
         return popup && popup[name] !== undefined && popup[name] !== null ? String(popup[name]) : ""
     }
@@ -31,7 +33,8 @@ Item {
     Image {
         id: picture
         anchors.fill: parent
-        source: page.field("imageUrl")
+        // https pictures only.
+        source: rules.pictureUrl(page.field("imageUrl"))
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         // The picture may fail; the page works without it.

@@ -5,8 +5,10 @@ import ".."
 import "../sheet"
 
 // The consent sheet of a service's request: who asks, the account, and every
-// transaction that will be signed. Closes with "agreed" from the confirm button;
-// the decline button and the close control close it with nothing.
+// transaction that will be signed, as read back from the signed bytes. Closes
+// with "agreed" from the confirm button; data the wallet cannot read needs the
+// acknowledgement box ticked first and closes with "agreed-unreadable". The
+// decline button and the close control close it with nothing.
 SheetCard {
     id: sheet
 
@@ -46,9 +48,11 @@ SheetCard {
             objectName: modelData.name
             width: (parent.width - 8) * 0.7
             horizontalAlignment: Text.AlignRight
-            text: modelData.value
+            text: (modelData.warning ? "\u26a0 " : "") + modelData.value
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
+            color: modelData.warning ? (AppTheme.dark ? "#ff8a80" : "#c62828") : textStyle.color
+            font.bold: modelData.warning === true
         }
     }
 
@@ -115,6 +119,34 @@ SheetCard {
         }
     }
 
+    // The second step for data the wallet cannot read.
+    Row {
+        visible: consent.needsAcknowledgement
+        width: parent.width
+        spacing: 4
+        CheckBox {
+            id: acknowledge
+            objectName: "consentAcknowledge"
+            anchors.verticalCenter: parent.verticalCenter
+            checked: consent.acknowledged
+            onToggled: consent.acknowledged = checked
+        }
+        AppText {
+            width: parent.width - acknowledge.width - 4
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTrId("external_interface_consent_acknowledge")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppTheme.dark ? "#ff8a80" : "#c62828"
+            TapHandler {
+                onTapped: {
+                    acknowledge.toggle()
+                    acknowledge.toggled()
+                }
+            }
+        }
+    }
+
     Row {
         width: parent.width
         spacing: 8
@@ -128,8 +160,10 @@ SheetCard {
             objectName: "consentConfirm"
             width: (parent.width - 8) / 2
             filled: true
+            enabled: consent.canConfirm
+            opacity: enabled ? 1 : 0.4
             text: consent.confirmLabel
-            onClicked: sheet._finish("agreed")
+            onClicked: sheet._finish(consent.needsAcknowledgement ? "agreed-unreadable" : "agreed")
         }
     }
 }

@@ -62,7 +62,8 @@ Item {
             if (request.navigationType === WebEngineNavigationRequest.BackForwardNavigation
                     || request.navigationType === WebEngineNavigationRequest.ReloadNavigation)
                 return;
-            if (!page.acceptNavigation(request.url, request.isMainFrame))
+            if (!page.acceptNavigation(request.url, request.isMainFrame,
+                                       request.navigationType === WebEngineNavigationRequest.FormSubmittedNavigation))
                 request.reject();
         }
         onNewWindowRequested: request => page.newWindowRequested(request.requestedUrl)
