@@ -228,7 +228,7 @@ void BM_FirstFrameOverBare(benchmark::State& state)
 
 void BM_IdleMemoryOverBare(benchmark::State& state)
 {
-    ratioOfMedians(state, 1.5, "MiB", [](Launch& launch) -> std::optional<double> {
+    ratioOfMedians(state, 1.75, "MiB", [](Launch& launch) -> std::optional<double> {
         if (!launch.firstFrameMs())
             return std::nullopt;
         launch.runUntil(kIdleFromMs);

@@ -4,9 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain (clang's runtime libraries carry libFuzzer and the sanitizers; lld lays
-  # out libApp.so in the start-up order)
-  clang clang-format libclang-rt-14-dev lld cmake ninja-build pkg-config
+  # toolchain (clang's runtime libraries carry libFuzzer and the sanitizers)
+  clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # Qt 6

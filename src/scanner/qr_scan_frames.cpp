@@ -7,15 +7,12 @@ QrScanFrames::QrScanFrames(QObject* parent) : QObject(parent) {}
 
 QrScanFrames::~QrScanFrames() = default;
 
-void QrScanFrames::setScanner(QrScanView* scanner)
+void QrScanFrames::setScanner(QObject* scanner)
 {
     if (scanner == m_scanner)
         return;
-    if (m_scanner)
-        disconnect(m_scanner, nullptr, this, nullptr);
     m_scanner = scanner;
-    if (m_scanner)
-        connect(m_scanner, &QrScanView::finished, this, &QrScanFrames::connectSink);
+    m_taker = qobject_cast<QrFrameTaker*>(scanner);
     connectSink();
     emit scannerChanged();
 }
@@ -31,18 +28,29 @@ void QrScanFrames::setVideoSink(QVideoSink* sink)
     emit videoSinkChanged();
 }
 
+QrFrameTaker* QrScanFrames::taker() const
+{
+    return m_scanner ? m_taker : nullptr;
+}
+
 void QrScanFrames::connectSink()
 {
     if (!m_sink)
         return;
     disconnect(m_sink, nullptr, this, nullptr);
-    if (m_scanner && !m_scanner->closed())
+    if (taker() && !taker()->closed())
         connect(m_sink, &QVideoSink::videoFrameChanged, this, &QrScanFrames::handleFrame);
 }
 
 void QrScanFrames::handleFrame(const QVideoFrame& frame)
 {
-    if (!m_scanner || m_scanner->busy() || m_scanner->paused() || m_scanner->closed() || !frame.isValid())
+    QrFrameTaker* scanner = taker();
+    if (!scanner || scanner->closed()) {
+        if (m_sink)
+            disconnect(m_sink, nullptr, this, nullptr);
         return;
-    m_scanner->handleImage(frame.toImage());
+    }
+    if (!scanner->takesFrame() || !frame.isValid())
+        return;
+    scanner->handleImage(frame.toImage());
 }

@@ -9,9 +9,14 @@
 // that does not use them.
 namespace LoadedLibrary {
 
-// Where such a library is looked for: beside the program or library this code is
-// part of (the build tree), or in the installed program's library folder.
+// Where such a library is looked for: the private folder lib/pexlo/ of the
+// installation, found from the program's folder (bin/); the build tree has the same
+// shape for the program and libApp.so.
+// Empty when the program's own file cannot be told.
 QString path(const QString& fileName);
+// The file of the program or library that holds `code`, in full (empty if none
+// does), whatever name the program was started with.
+QString fileOf(const void* code);
 // Loads `loader`'s library for the rest of the program (never unloaded) and gives
 // its object, which then belongs to the application's thread whichever thread
 // asked; null when it cannot be loaded (the reason is logged, as `what`).

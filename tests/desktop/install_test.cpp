@@ -5,12 +5,34 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "flows/device_unlock/secure_storage_library.h"
+#include "flows/drive/drive_sign_in_library.h"
+#include "widget/qr/qr_camera.h"
+#include "widget/qr/qr_decoder.h"
+
 namespace {
+
+// The libraries the program loads when first used, and the interface each offers.
+struct Plugin {
+    const char* file;
+    bool (*offers)(QObject*);
+};
+template <class Interface> bool offers(QObject* object)
+{
+    return qobject_cast<Interface*>(object) != nullptr;
+}
+const Plugin kPlugins[] = {
+    {"libPexloScanner.so", &offers<QrCameraPlugin>},
+    {"libPexloQrDecoder.so", &offers<QrDecoderPlugin>},
+    {"libPexloSecureStorage.so", &offers<SecureStoragePlugin>},
+    {"libPexloDriveSignIn.so", &offers<DriveSignInPlugin>},
+};
 
 struct ToolRun {
     int exitCode = -1;
@@ -53,17 +75,18 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
     };
     for (const QString& path : expected)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << path.toStdString();
-    // The libraries loaded when first needed (the camera scanner, the barcode
-    // reader, the secure storage, the drive sign-in), in the library folder where
-    // the program looks for them; the program's code is its own (no libApp.so).
-    for (const QString& library :
-         {QStringLiteral("libPexloScanner.so"), QStringLiteral("libPexloQrDecoder.so"),
-          QStringLiteral("libPexloSecureStorage.so"), QStringLiteral("libPexloDriveSignIn.so")}) {
-        const QStringList found =
-            QDir(root.filePath("lib")).entryList({library}, QDir::Files) +
-            QDir(root.filePath("lib/x86_64-linux-gnu")).entryList({library}, QDir::Files);
-        EXPECT_EQ(found.size(), 1) << library.toStdString();
+    // The libraries loaded when first needed, in the private folder where the
+    // program looks for them, and none in the public library folder; each loads
+    // from there and offers its interface. The program's code is its own (no
+    // libApp.so).
+    const QDir plugins(root.filePath(PEXLO_PLUGIN_INSTALL_DIR));
+    for (const Plugin& library : kPlugins) {
+        QPluginLoader loader(plugins.filePath(library.file));
+        QObject* object = loader.instance();
+        ASSERT_NE(object, nullptr) << library.file << ": " << loader.errorString().toStdString();
+        EXPECT_TRUE(library.offers(object)) << library.file;
     }
+    EXPECT_EQ(QDir(plugins.filePath("..")).entryList({"libPexlo*", "libApp*"}, QDir::Files), QStringList());
 
     // The desktop entry is valid, claims the wallet's scheme and never https.
     const QString desktop = root.filePath("share/applications/com.pexlo.wallet.desktop");
@@ -133,16 +156,13 @@ QStringList neededLibraries(const QString& binary)
 }
 
 // What only a library loaded on first use may link: neither the program nor
-// libApp.so needs it, or a start would map and relocate it unused. libcrypto is
-// linked by nothing: the application's own forwarders load it on the first hash,
-// cipher or random draw.
+// libApp.so needs it, or a start would map and relocate it unused.
 TEST(Install, LibrariesLoadedOnFirstUseAreLinkedOnlyByTheirOwnLibrary)
 {
     const struct {
         const char* library;
-        const char* linkedBy; // null: loaded by the application itself
+        const char* linkedBy;
     } cases[] = {
-        {"libcrypto.so", nullptr},
         {"libQt6Multimedia.so", PEXLO_SCANNER_LIBRARY},
         {"libZXing.so", PEXLO_QR_DECODER_LIBRARY},
         {"libqt6keychain.so", PEXLO_SECURE_STORAGE_LIBRARY},
@@ -159,38 +179,46 @@ TEST(Install, LibrariesLoadedOnFirstUseAreLinkedOnlyByTheirOwnLibrary)
         };
         EXPECT_FALSE(links(program)) << c.library << " linked by the program";
         EXPECT_FALSE(links(application)) << c.library << " linked by libApp.so";
-        if (c.linkedBy)
-            EXPECT_TRUE(links(neededLibraries(c.linkedBy))) << c.library << " not linked by " << c.linkedBy;
+        EXPECT_TRUE(links(neededLibraries(c.linkedBy))) << c.library << " not linked by " << c.linkedBy;
     }
 }
 
-// The scanner library takes the scan view's code from the program that loads it
-// (libApp.so in the tests): the program exports every symbol of the application's
-// code that the library leaves undefined, or the camera would never load in it.
-TEST(Install, TheProgramGivesTheScannerLibraryWhatItTakes)
+// The libraries loaded on first use take nothing from the application's code (they
+// see the program only through the interfaces they implement): they load (RTLD_NOW)
+// in the program whatever it exports, and the program exports none of it.
+TEST(Install, LoadedLibrariesTakeNothingFromTheProgram)
 {
     const QSet<QString> application = dynamicSymbols(PEXLO_APP_LIBRARY, true);
-    const QSet<QString> fromApplication = dynamicSymbols(PEXLO_SCANNER_LIBRARY, false) & application;
-    ASSERT_FALSE(fromApplication.isEmpty());
-    const QSet<QString> exported = dynamicSymbols(PEXLO_BINARY, true);
-    for (const QString& name : fromApplication)
-        EXPECT_TRUE(exported.contains(name)) << name.toStdString();
-    // The application's code is not exported wholesale: besides those, only the
-    // few template copies that linked libraries also use (a few dozen of the
-    // library's thousands of symbols).
-    EXPECT_LT((exported & application).size() * 20, application.size());
-}
-
-// The other libraries loaded on first use take nothing from the application's code:
-// they load (RTLD_NOW) in the program whatever it exports.
-TEST(Install, TheOtherLoadedLibrariesTakeNothingFromTheProgram)
-{
-    const QSet<QString> application = dynamicSymbols(PEXLO_APP_LIBRARY, true);
-    for (const char* library :
-         {PEXLO_QR_DECODER_LIBRARY, PEXLO_SECURE_STORAGE_LIBRARY, PEXLO_DRIVE_SIGN_IN_LIBRARY}) {
+    for (const char* library : {PEXLO_SCANNER_LIBRARY, PEXLO_QR_DECODER_LIBRARY, PEXLO_SECURE_STORAGE_LIBRARY,
+                                PEXLO_DRIVE_SIGN_IN_LIBRARY}) {
         const QSet<QString> taken = dynamicSymbols(library, false) & application;
         EXPECT_TRUE(taken.isEmpty()) << library << ": "
                                      << QStringList(taken.begin(), taken.end()).join(' ').toStdString();
+    }
+    // Besides the few template copies that linked libraries also use (a few dozen
+    // of the library's thousands of symbols), nothing.
+    const QSet<QString> exported = dynamicSymbols(PEXLO_BINARY, true);
+    EXPECT_LT((exported & application).size() * 20, application.size());
+}
+
+// Our binaries name every folder they load libraries from in full: no empty entry
+// and no relative one, either of which the dynamic linker reads as the working
+// folder.
+TEST(Install, NoBinarySearchesARelativeFolderForLibraries)
+{
+    for (const char* binary :
+         {PEXLO_BINARY, PEXLO_APP_LIBRARY, PEXLO_SCANNER_LIBRARY, PEXLO_QR_DECODER_LIBRARY,
+          PEXLO_SECURE_STORAGE_LIBRARY, PEXLO_DRIVE_SIGN_IN_LIBRARY}) {
+        const ToolRun readelf = run("readelf", {"-d", "-W", binary});
+        ASSERT_EQ(readelf.exitCode, 0) << readelf.output.toStdString();
+        for (const QString& line : readelf.output.split('\n', Qt::SkipEmptyParts)) {
+            if (!line.contains("(RUNPATH)") && !line.contains("(RPATH)"))
+                continue;
+            const QString value = line.section('[', 1).section(']', 0, 0);
+            for (const QString& folder : value.split(':'))
+                EXPECT_TRUE(folder.startsWith('/') || folder.startsWith("$ORIGIN"))
+                    << binary << ": '" << folder.toStdString() << "' in " << line.toStdString();
+        }
     }
 }
 
@@ -206,11 +234,13 @@ TEST(Install, TheDebPackageHoldsTheProgramAndDeclaresItsDependencies)
 
     const ToolRun contents = run("dpkg-deb", {"-c", deb});
     ASSERT_EQ(contents.exitCode, 0);
-    for (const char* path :
-         {"./usr/bin/Pexlo", "libPexloScanner.so", "libPexloQrDecoder.so", "libPexloSecureStorage.so",
-          "libPexloDriveSignIn.so", "./usr/share/applications/com.pexlo.wallet.desktop",
-          "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
-          "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
+    const QString plugins = QStringLiteral("./usr/" PEXLO_PLUGIN_INSTALL_DIR "/");
+    for (const Plugin& library : kPlugins)
+        EXPECT_TRUE(contents.output.contains(plugins + library.file)) << library.file << "\n"
+                                                                      << contents.output.toStdString();
+    for (const char* path : {"./usr/bin/Pexlo", "./usr/share/applications/com.pexlo.wallet.desktop",
+                             "./usr/share/icons/hicolor/scalable/apps/com.pexlo.wallet.svg",
+                             "./usr/share/metainfo/com.pexlo.wallet.metainfo.xml"})
         EXPECT_TRUE(contents.output.contains(path)) << path << "\n" << contents.output.toStdString();
 
     const ToolRun info = run("dpkg-deb", {"-I", deb});

@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
-// QtKeychain is used in a library of its own, libPexloSecureStorage.so beside the
-// program (built from src/ondemand/): a start that reads no stored secret loads
+// QtKeychain is used in a library of its own, libPexloSecureStorage.so in the
+// program's plugin folder (built from src/ondemand/): a start that reads no stored secret loads
 // neither QtKeychain nor what it links. KeychainSecureStorage loads the library on
 // its first read, write or removal.
 

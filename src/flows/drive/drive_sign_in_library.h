@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-// Qt NetworkAuth is used in a library of its own, libPexloDriveSignIn.so beside
-// the program (built from src/ondemand/): a start that never signs in to the drive
+// Qt NetworkAuth is used in a library of its own, libPexloDriveSignIn.so in the
+// program's plugin folder (built from src/ondemand/): a start that never signs in to the drive
 // does not load it. DriveSignIn loads the library when a sign-in starts.
 
 // One OAuth 2.0 authorization-code flow, answered on a loopback redirect

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtPlugin>
 
-// Barcodes are read by ZXing-cpp in a library of its own, libPexloQrDecoder.so
-// beside the program (built from src/scanner/): a start that reads no barcode
+// Barcodes are read by ZXing-cpp in a library of its own, libPexloQrDecoder.so in
+// the program's plugin folder (built from src/scanner/): a start that reads no barcode
 // does not load ZXing. The library is loaded the first time a picture or a camera
 // frame is searched.
 

@@ -49,7 +49,7 @@ QrScanView::~QrScanView() = default;
 
 void QrScanView::handleImage(const QImage& image)
 {
-    if (m_busy || m_paused || m_closed || image.isNull())
+    if (!takesFrame() || image.isNull())
         return;
     m_busy = true;
     auto future = QtConcurrent::run([image] { return decodeAny(image); });

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "widget/qr/qr_camera.h"
+
 // The camera QR scanner's logic (QRScanView.qml of the scanner library shows the
 // camera and the cancel button; see widget/qr/qr_camera.h). Camera frames arrive
 // as pictures through `handleImage`; each is searched for a barcode on a worker
@@ -14,8 +16,9 @@
 // goes on; the first QR code closes the scanner with its text, a text without a
 // URI scheme wrapped into the external-interface link. The scanner closes at most
 // once: a later code or cancel is dropped.
-class QrScanView : public QObject {
+class QrScanView : public QObject, public QrFrameTaker {
     Q_OBJECT
+    Q_INTERFACES(QrFrameTaker)
     Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
     Q_PROPERTY(bool closed READ closed NOTIFY finished)
 
@@ -41,13 +44,14 @@ public:
     ~QrScanView() override;
 
     bool paused() const { return m_paused; }
-    bool closed() const { return m_closed; }
+    bool closed() const override { return m_closed; }
     // A frame is being searched.
     bool busy() const { return m_busy; }
+    bool takesFrame() const override { return !m_busy && !m_paused && !m_closed; }
 
     // One camera frame; dropped while a frame is being searched or the
     // scanner is paused or closed.
-    void handleImage(const QImage& image);
+    void handleImage(const QImage& image) override;
     // A barcode was read: pause, log, ignore it unless it is a QR code (resume
     // at once), otherwise close with its result text.
     void handleScan(const Scan& scan);
