@@ -168,7 +168,7 @@ QString addressOf(const QString& ruvId, const QString& ethereum, const QString& 
 }
 } // namespace
 
-WalletCoinListModel::WalletCoinListModel(QObject* parent) : QAbstractListModel(parent) {}
+WalletCoinListModel::WalletCoinListModel(QObject* parent) : KeyedListModel(parent) {}
 WalletCoinListModel::~WalletCoinListModel() = default;
 
 QString WalletCoinListModel::addressFor(const QString& keystoreBody, const QString& currencyId, bool mainNet)
@@ -263,21 +263,48 @@ void WalletCoinListModel::rebuild(const Input& input)
         rows.append(std::move(row));
     }
 
-    bool sameCoins = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameCoins && i < rows.size(); ++i)
-        sameCoins = rows.at(i).coin.currencyId == m_rows.at(i).coin.currencyId;
-
+    const auto keyOf = [](const Row& row) { return row.coin.currencyId; };
+    QStringList keysBefore;
+    for (const Row& row : std::as_const(m_rows))
+        keysBefore.append(keyOf(row));
+    const int countBefore = count();
     m_keystores = input.keystores;
-    if (sameCoins) {
-        m_rows = std::move(rows);
-        if (!m_rows.isEmpty())
-            emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
-    } else {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
+    syncRows(
+        m_rows, std::move(rows), keyOf,
+        [](Row& current, Row&& next) {
+            QList<int> changed;
+            const auto check = [&](bool same, Role role) {
+                if (!same)
+                    changed.append(role);
+            };
+            check(current.coin.name == next.coin.name, NameRole);
+            check(current.symbolLabel == next.symbolLabel, SymbolLabelRole);
+            check(current.coin.dappSymbol == next.coin.dappSymbol, DappSymbolRole);
+            check(current.iconUrl == next.iconUrl, IconUrlRole);
+            check(current.totalBalanceText == next.totalBalanceText, TotalBalanceTextRole);
+            check(current.totalFiatText == next.totalFiatText, TotalFiatTextRole);
+            check(current.expandedFiatText == next.expandedFiatText, ExpandedFiatTextRole);
+            WalletKeystoreLinesModel* lines = current.linesModel;
+            current = std::move(next);
+            current.linesModel = lines;
+            lines->update(current.lines);
+            return changed;
+        },
+        [this](Row& row) {
+            row.linesModel = new WalletKeystoreLinesModel(this);
+            row.linesModel->update(row.lines);
+        },
+        [](Row& row) { row.linesModel->deleteLater(); });
+
+    // The expanded row is a place in the list: when coins came, went or moved,
+    // another coin may stand there now.
+    QStringList keysAfter;
+    for (const Row& row : std::as_const(m_rows))
+        keysAfter.append(keyOf(row));
+    if (keysAfter != keysBefore && !m_rows.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {ExpandedRole});
+    if (count() != countBefore)
         emit countChanged();
-    }
     emit rebuilt();
 }
 
@@ -328,17 +355,8 @@ QVariant WalletCoinListModel::data(const QModelIndex& index, int role) const
         return row->expandedFiatText;
     case ExpandedRole:
         return index.row() == m_expanded;
-    case KeystoresRole: {
-        QVariantList lines;
-        lines.reserve(row->lines.size());
-        for (const KeystoreLine& line : row->lines)
-            lines.append(QVariantMap{{QStringLiteral("pubHash"), line.pubHash},
-                                     {QStringLiteral("name"), line.name},
-                                     {QStringLiteral("balanceText"), line.balanceText},
-                                     {QStringLiteral("address"), line.address},
-                                     {QStringLiteral("fiatText"), line.fiatText}});
-        return lines;
-    }
+    case KeystoresRole:
+        return QVariant::fromValue<QObject*>(row->linesModel);
     default:
         return {};
     }
@@ -356,4 +374,67 @@ QHash<int, QByteArray> WalletCoinListModel::roleNames() const
             {ExpandedFiatTextRole, "expandedFiatText"},
             {ExpandedRole, "expanded"},
             {KeystoresRole, "keystores"}};
+}
+
+void WalletKeystoreLinesModel::update(QList<WalletKeystoreLine> lines)
+{
+    const int before = count();
+    syncRows(
+        m_lines, std::move(lines), [](const WalletKeystoreLine& line) { return line.pubHash; },
+        [](WalletKeystoreLine& current, WalletKeystoreLine&& next) {
+            QList<int> changed;
+            if (current.name != next.name)
+                changed.append(NameRole);
+            if (current.balanceText != next.balanceText)
+                changed.append(BalanceTextRole);
+            if (current.address != next.address)
+                changed.append(AddressRole);
+            if (current.fiatText != next.fiatText)
+                changed.append(FiatTextRole);
+            current = std::move(next);
+            return changed;
+        },
+        [](WalletKeystoreLine&) {}, [](WalletKeystoreLine&) {});
+    if (count() != before)
+        emit countChanged();
+}
+
+const WalletKeystoreLine* WalletKeystoreLinesModel::lineAt(int index) const
+{
+    return index >= 0 && index < count() ? &m_lines.at(index) : nullptr;
+}
+
+int WalletKeystoreLinesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant WalletKeystoreLinesModel::data(const QModelIndex& index, int role) const
+{
+    const WalletKeystoreLine* line = lineAt(index.row());
+    if (!line || index.parent().isValid())
+        return {};
+    switch (role) {
+    case PubHashRole:
+        return line->pubHash;
+    case NameRole:
+        return line->name;
+    case BalanceTextRole:
+        return line->balanceText;
+    case AddressRole:
+        return line->address;
+    case FiatTextRole:
+        return line->fiatText;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> WalletKeystoreLinesModel::roleNames() const
+{
+    return {{PubHashRole, "pubHash"},
+            {NameRole, "name"},
+            {BalanceTextRole, "balanceText"},
+            {AddressRole, "address"},
+            {FiatTextRole, "fiatText"}};
 }
