@@ -27,8 +27,10 @@
 //
 // Each figure is printed by bench/run.sh as "ratio" against "target" (stalls and
 // memory in ms and MiB); the stalls' "floor" is the baseline's own stall, what
-// building the pages costs without the data. Timings move with the machine's
-// load: pin the run (taskset) and repeat it.
+// building the pages costs without the data, and "busy_ms" how much of the
+// longest stall the UI thread spent working (the rest it waited for a
+// processor). Timings move with the machine's load: pin the run (taskset) and
+// repeat it.
 //
 //   build/bench/wallet_scale_bench [--delay_ms=N] [--history_rows=N] [--trace]
 //
@@ -477,9 +479,16 @@ private:
 // ---------------------------------------------------------------- the probe
 
 // A timer on the UI thread: the longest time past its interval that it had to
-// wait for the event loop, since the last reset.
+// wait for the event loop, since the last reset. Beside it, the UI thread's own
+// processor time over that same gap: on a busy machine a gap can also be time
+// the thread was kept waiting for a processor, not work of the application.
 class StallProbe {
 public:
+    struct Stall {
+        double ms = 0;
+        double cpuMs = 0; // the UI thread's processor time during that stall
+    };
+
     StallProbe()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -487,34 +496,48 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_clock.start();
         m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
         m_timer.start();
     }
     void reset()
     {
         tick();
-        m_worstMs = 0;
+        m_worst = {};
     }
-    double worstMs()
+    Stall worst()
     {
         tick();
-        return m_worstMs;
+        return m_worst;
     }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        const double stall = double(now - m_last) / 1e6 - kProbeMs;
-        if (stall > 30)
-            trace(QStringLiteral("stall %1 ms").arg(stall, 0, 'f', 1));
-        m_worstMs = std::max(m_worstMs, stall);
+        const qint64 cpu = threadCpuNs();
+        const Stall stall{double(now - m_last) / 1e6 - kProbeMs, double(cpu - m_lastCpu) / 1e6};
+        if (stall.ms > 30)
+            trace(QStringLiteral("stall %1 ms (UI thread busy %2 ms of it)")
+                      .arg(stall.ms, 0, 'f', 1)
+                      .arg(stall.cpuMs, 0, 'f', 1));
+        if (stall.ms > m_worst.ms)
+            m_worst = stall;
         m_last = now;
+        m_lastCpu = cpu;
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
-    double m_worstMs = 0;
+    qint64 m_lastCpu = 0;
+    Stall m_worst;
 };
 
 // Runs the event loop until `done` holds (checked every 20 ms) or `ms` pass;
@@ -696,7 +719,7 @@ QJsonObject runProfile(const Profile& profile)
                         .arg(history ? history->property("count").toInt() : -1));
     trace(QStringLiteral("detail shown"));
     spinFor(2000); // the detail's own refresh comes in
-    const double startStall = probe.worstMs();
+    const StallProbe::Stall startStall = probe.worst();
 
     // Refresh.
     (void)services.takeDelayedRequests();
@@ -730,7 +753,7 @@ QJsonObject runProfile(const Profile& profile)
     spinFor(1000);
     scroll.stop();
     QObject::disconnect(watch);
-    const double refreshStall = probe.worstMs();
+    const StallProbe::Stall refreshStall = probe.worst();
     const int requests = services.takeDelayedRequests();
 
     spinFor(2000);
@@ -739,8 +762,10 @@ QJsonObject runProfile(const Profile& profile)
     AppNavigator::instance().restart(QStringLiteral("/"));
     spinFor(200);
     QFile::remove(asset);
-    return QJsonObject{{"start_stall_ms", startStall},
-                       {"refresh_stall_ms", refreshStall},
+    return QJsonObject{{"start_stall_ms", startStall.ms},
+                       {"start_stall_busy_ms", startStall.cpuMs},
+                       {"refresh_stall_ms", refreshStall.ms},
+                       {"refresh_stall_busy_ms", refreshStall.cpuMs},
                        {"refresh_s", double(lastRowAtMs) / 1000},
                        {"bound_s", double(requests) * g_delayMs / 1000},
                        {"requests", requests},
@@ -854,6 +879,7 @@ void BM_HeavyStartStallMs(benchmark::State& state)
     report(state, figures().heavy.value("start_stall_ms").toDouble(), 100);
     // The one-key profile's own start: what the pages cost without the data.
     state.counters["floor"] = figures().baseline.value("start_stall_ms").toDouble();
+    state.counters["busy_ms"] = figures().heavy.value("start_stall_busy_ms").toDouble();
 }
 BENCHMARK(BM_HeavyStartStallMs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -864,6 +890,7 @@ void BM_HeavyRefreshStallMs(benchmark::State& state)
             return;
     report(state, figures().heavy.value("refresh_stall_ms").toDouble(), 50);
     state.counters["floor"] = figures().baseline.value("refresh_stall_ms").toDouble();
+    state.counters["busy_ms"] = figures().heavy.value("refresh_stall_busy_ms").toDouble();
 }
 BENCHMARK(BM_HeavyRefreshStallMs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
