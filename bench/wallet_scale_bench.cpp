@@ -56,6 +56,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -63,7 +64,6 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -77,8 +77,8 @@
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/platform_service_fakes.h"
 #include "database/personalize_db.h"
-#include "network/data/coin_list_rules.h"
 #include "database/services_db.h"
+#include "network/data/coin_list_rules.h"
 #include "runner/pexlo_shell.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "screen/wallet/wallet_coin_list_model.h"
@@ -110,8 +110,9 @@ void trace(const QString& what)
         return;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "scale %8.3f s  %s  (monotonic %ld.%06ld)\n", double(runClock().nsecsElapsed()) / 1e9,
-                 qPrintable(what), long(now.tv_sec), long(now.tv_nsec / 1000));
+    std::fprintf(stderr, "scale %8.3f s  %s  (monotonic %ld.%06ld)\n",
+                 double(runClock().nsecsElapsed()) / 1e9, qPrintable(what), long(now.tv_sec),
+                 long(now.tv_nsec / 1000));
 }
 
 // ---------------------------------------------------------------- the profile
@@ -152,14 +153,16 @@ Profile makeProfile(const QString& name)
         profile.coins.append({QStringLiteral("0000000001%1").arg(i, 2, 10, QLatin1Char('0')),
                               QStringLiteral("Q%1").arg(i), "RUV", tokenContract('c', i), Coin::Qtk});
     profile.coins.append({QStringLiteral("010000000002"), "ETH", "ETH", {}, Coin::Ether});
-    profile.coins.append({QStringLiteral("010000000003"), "RUV", "ETH", kPlatformToken.mid(2), Coin::PlatformToken});
+    profile.coins.append(
+        {QStringLiteral("010000000003"), "RUV", "ETH", kPlatformToken.mid(2), Coin::PlatformToken});
     for (int i = 0; i < 14; ++i)
         profile.coins.append({QStringLiteral("0100000001%1").arg(i, 2, 10, QLatin1Char('0')),
                               QStringLiteral("E%1").arg(i), "ETH", tokenContract('e', i), Coin::Erc20});
     profile.coins.append({QStringLiteral("020000000003"), "BTC", "BTC", {}, Coin::Bitcoin});
     profile.shownHistoryRows = std::min(10'000, g_historyRows);
     const int pairs = profile.keystores * int(profile.coins.size());
-    profile.otherHistoryRows = std::max(0, (g_historyRows - profile.shownHistoryRows) / std::max(1, pairs - 1));
+    profile.otherHistoryRows =
+        std::max(0, (g_historyRows - profile.shownHistoryRows) / std::max(1, pairs - 1));
     return profile;
 }
 
@@ -175,7 +178,8 @@ QString keystoreBody(int k)
         {"name", QStringLiteral("Keystore %1").arg(k + 1)},
         {"ruvId", QJsonObject{{"citizenId", QStringLiteral("%1").arg(0x12ab + k, 16, 16, QLatin1Char('0'))},
                               {"accountNum", 1}}},
-        {"ethereum", QJsonObject{{"address", QStringLiteral("%1").arg(0xe000 + k, 40, 16, QLatin1Char('0'))}}},
+        {"ethereum",
+         QJsonObject{{"address", QStringLiteral("%1").arg(0xe000 + k, 40, 16, QLatin1Char('0'))}}},
         {"bitcoin", QJsonObject{{"address", QString::fromLatin1(kBitcoinAddresses[k % 2])}}}};
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
@@ -188,7 +192,8 @@ ruv_keystore::Keystore keystoreOf(int k)
 // The market-data id the coin list refresh gives the coin.
 QString marketIdOf(const Coin& coin)
 {
-    return coin_list_rules::fixedMarketCapId(coin.currencyId).value_or(QStringLiteral("market-") + coin.currencyId);
+    return coin_list_rules::fixedMarketCapId(coin.currencyId)
+        .value_or(QStringLiteral("market-") + coin.currencyId);
 }
 
 QJsonObject coinJson(const Coin& coin)
@@ -236,8 +241,8 @@ void writeProfile(const Profile& profile)
         QList<CoinInfoData> coins;
         QList<ExchangeRatioData> ratios;
         for (const Coin& coin : profile.coins) {
-            coins.append(CoinInfoData::fromCoinServiceInfo(CoinServiceInfo::fromJson(coinJson(coin)),
-                                                           coins.size()));
+            coins.append(
+                CoinInfoData::fromCoinServiceInfo(CoinServiceInfo::fromJson(coinJson(coin)), coins.size()));
             const QJsonObject item = fakes::marketItem(marketIdOf(coin), coin.symbol, 2.5);
             ratios.append(ExchangeRatioData{
                 .marketCapId = item.value("id").toString(),
@@ -352,8 +357,9 @@ private:
                                  f.bitcoin.requests().size() + coinLists + f.market.requests().size());
         f.gateway.node(1).clearCalls();
         f.eth.clearCalls();
-        for (fakes::FakeHttpServer* server : std::initializer_list<fakes::FakeHttpServer*>{
-                 &f.gateway, &f.service, &f.ca, &f.market, &f.eth, &f.bitcoin, &f.explorer, &f.account, &f.fees})
+        for (fakes::FakeHttpServer* server :
+             std::initializer_list<fakes::FakeHttpServer*>{&f.gateway, &f.service, &f.ca, &f.market, &f.eth,
+                                                           &f.bitcoin, &f.explorer, &f.account, &f.fees})
             server->clearRequests();
     }
 
@@ -390,35 +396,34 @@ private:
 
         const QString gateway = f.gateway.baseUrl();
         const QString explorer = f.explorer.baseUrl();
-        m_asset = QJsonObject{
-            {"ruvelant", QJsonObject{{"service", f.ca.baseUrl()},
-                                     {"api", f.service.baseUrl()},
-                                     {"scan", explorer},
-                                     {"qtkScan", explorer + "/qtk"},
-                                     {"bgwApi", gateway},
-                                     {"bgwJsonRpc", gateway + "/v1/rpc/node/1"},
-                                     {"gateway", gateway},
-                                     {"devGateway", gateway},
-                                     {"checkToken", "4821"},
-                                     {"scanApiMainNet", explorer},
-                                     {"scanApiTestNet", explorer},
-                                     {"explorerWeb", explorer},
-                                     {"devExplorerWeb", explorer},
-                                     {"walletSite", "wallet.ruvelant.io"},
-                                     {"deepLinkSite", "link.ruvelant.io"}}},
-            {"ethereum", QJsonObject{{"scan", f.account.baseUrl() + "/api"},
-                                     {"contractScan", f.account.baseUrl() + "/address"},
-                                     {"ethPrice", f.fees.baseUrl()},
-                                     {"infuraApi", f.eth.baseUrl()},
-                                     {"infuraJsonRpc", f.eth.baseUrl()},
-                                     {"chainId", 1337},
-                                     {"devChainId", 1337},
-                                     {"explorerWeb", f.account.baseUrl()}}},
-            {"bitcoin", QJsonObject{{"providerApi", f.bitcoin.baseUrl()},
-                                    {"feeApi", f.fees.baseUrl()},
-                                    {"explorerWeb", f.bitcoin.baseUrl()}}},
-            {"marketData", QJsonObject{{"marketDataApi", f.market.baseUrl()}}},
-            {"accessKeys", QJsonArray()}};
+        m_asset = QJsonObject{{"ruvelant", QJsonObject{{"service", f.ca.baseUrl()},
+                                                       {"api", f.service.baseUrl()},
+                                                       {"scan", explorer},
+                                                       {"qtkScan", explorer + "/qtk"},
+                                                       {"bgwApi", gateway},
+                                                       {"bgwJsonRpc", gateway + "/v1/rpc/node/1"},
+                                                       {"gateway", gateway},
+                                                       {"devGateway", gateway},
+                                                       {"checkToken", "4821"},
+                                                       {"scanApiMainNet", explorer},
+                                                       {"scanApiTestNet", explorer},
+                                                       {"explorerWeb", explorer},
+                                                       {"devExplorerWeb", explorer},
+                                                       {"walletSite", "wallet.ruvelant.io"},
+                                                       {"deepLinkSite", "link.ruvelant.io"}}},
+                              {"ethereum", QJsonObject{{"scan", f.account.baseUrl() + "/api"},
+                                                       {"contractScan", f.account.baseUrl() + "/address"},
+                                                       {"ethPrice", f.fees.baseUrl()},
+                                                       {"infuraApi", f.eth.baseUrl()},
+                                                       {"infuraJsonRpc", f.eth.baseUrl()},
+                                                       {"chainId", 1337},
+                                                       {"devChainId", 1337},
+                                                       {"explorerWeb", f.account.baseUrl()}}},
+                              {"bitcoin", QJsonObject{{"providerApi", f.bitcoin.baseUrl()},
+                                                      {"feeApi", f.fees.baseUrl()},
+                                                      {"explorerWeb", f.bitcoin.baseUrl()}}},
+                              {"marketData", QJsonObject{{"marketDataApi", f.market.baseUrl()}}},
+                              {"accessKeys", QJsonArray()}};
         answerRound(0);
     }
 
@@ -436,11 +441,12 @@ private:
         const QString balanceOf = fakes::selectorOf("balanceOf(address)");
         const QString eighteen = fakes::abiWordResult(18);
         f.eth.setResult("eth_call", fakes::FakeChainNode::ethCallKey(kPlatformToken, decimals), eighteen);
-        f.eth.setResult("eth_call", fakes::FakeChainNode::ethCallKey(kPlatformReceipt, receipt),
-                        fakes::abiStringResult(QStringLiteral(R"({"availableBalance":"%1","chargeAmount":"0",)"
-                                                              R"("unlockAmount":"0"})")
-                                                   .arg(QString::fromStdString(coins.str()))
-                                                   .toUtf8()));
+        f.eth.setResult(
+            "eth_call", fakes::FakeChainNode::ethCallKey(kPlatformReceipt, receipt),
+            fakes::abiStringResult(QStringLiteral(R"({"availableBalance":"%1","chargeAmount":"0",)"
+                                                  R"("unlockAmount":"0"})")
+                                       .arg(QString::fromStdString(coins.str()))
+                                       .toUtf8()));
         for (const Coin& coin : m_profile.coins) {
             if (coin.kind != Coin::Erc20)
                 continue;
@@ -458,10 +464,10 @@ private:
         QList<QJsonObject> txs;
         const QString ruvId = keystoreOf(0).getRuvId();
         for (int i = 0; i < kNewHistoryRows; ++i)
-            txs.append(fakes::explorerTx(QStringLiteral("0xnew%1-%2").arg(round).arg(i), ruvId,
-                                         QStringLiteral("0x00000000000034cd0001"), QStringLiteral("0.25"),
-                                         QStringLiteral("2024-05-0%1T10:%2:00").arg(1 + round).arg(
-                                             59 - i, 2, 10, QLatin1Char('0'))));
+            txs.append(fakes::explorerTx(
+                QStringLiteral("0xnew%1-%2").arg(round).arg(i), ruvId,
+                QStringLiteral("0x00000000000034cd0001"), QStringLiteral("0.25"),
+                QStringLiteral("2024-05-0%1T10:%2:00").arg(1 + round).arg(59 - i, 2, 10, QLatin1Char('0'))));
         txs.append(fakes::explorerTx(QStringLiteral("0x%1").arg(0, 64, 16, QLatin1Char('0')), ruvId,
                                      QStringLiteral("0x00000000000034cd0001"), QStringLiteral("1.5")));
         f.explorer.setAccountTxs(ruvId, txs);
@@ -601,7 +607,8 @@ bool tap(QQuickWindow* window, const QString& name)
     if (!found)
         return false;
     const QPointF global = window->mapToGlobal(middle);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
     spinFor(40);
     QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
@@ -636,8 +643,9 @@ QJsonObject runProfile(const Profile& profile)
 {
     writeProfile(profile);
     Services services(profile);
-    const QString asset = QDir(QDir::tempPath()).filePath(QStringLiteral("pexlo-scale-asset-%1.json")
-                                                              .arg(QCoreApplication::applicationPid()));
+    const QString asset =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("pexlo-scale-asset-%1.json").arg(QCoreApplication::applicationPid()));
     {
         QFile file(asset);
         if (!file.open(QIODevice::WriteOnly))
@@ -662,7 +670,8 @@ QJsonObject runProfile(const Profile& profile)
     const qsizetype lastRow = profile.coins.size() - 1;
     const auto lastRowShows = [&](WalletCoinListModel* model, int round) {
         return model && model->count() == profile.coins.size() &&
-               model->rowAt(int(lastRow))->totalBalanceText == WalletFigures::formatDecimal(keystores * round);
+               model->rowAt(int(lastRow))->totalBalanceText ==
+                   WalletFigures::formatDecimal(keystores * round);
     };
 
     runClock().start();
@@ -742,11 +751,10 @@ QJsonObject runProfile(const Profile& profile)
         return fail(QStringLiteral("no refresh button"));
     scroll.start(100);
     qint64 lastRowAtMs = -1;
-    const QMetaObject::Connection watch =
-        QObject::connect(model, &WalletCoinListModel::rebuilt, [&] {
-            if (lastRowAtMs < 0 && lastRowShows(model, 2))
-                lastRowAtMs = refreshClock.elapsed();
-        });
+    const QMetaObject::Connection watch = QObject::connect(model, &WalletCoinListModel::rebuilt, [&] {
+        if (lastRowAtMs < 0 && lastRowShows(model, 2))
+            lastRowAtMs = refreshClock.elapsed();
+    });
     if (!spinUntil([&] { return lastRowAtMs >= 0; }, 600000))
         return fail(QStringLiteral("the refresh did not finish"));
     trace(QStringLiteral("refresh done"));
@@ -822,7 +830,8 @@ QJsonObject runChildProcess(const QString& profile)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else
         child.setStandardErrorFile(QProcess::nullDevice());
-    QStringList arguments{QStringLiteral("--scale_child=") + profile, QStringLiteral("--scale_result=") + resultFile,
+    QStringList arguments{QStringLiteral("--scale_child=") + profile,
+                          QStringLiteral("--scale_result=") + resultFile,
                           QStringLiteral("--delay_ms=%1").arg(g_delayMs),
                           QStringLiteral("--history_rows=%1").arg(g_historyRows)};
     if (g_trace)

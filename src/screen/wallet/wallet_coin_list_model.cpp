@@ -168,6 +168,31 @@ QString addressOf(const QString& ruvId, const QString& ethereum, const QString& 
 }
 } // namespace
 
+namespace {
+// The texts of a coin row; a row's place (expanded) and its lines model are not
+// among them.
+const RowRoles<WalletCoinListModel::Row>& coinRoles()
+{
+    using Row = WalletCoinListModel::Row;
+    using Model = WalletCoinListModel;
+    static const RowRoles<Row> roles{
+        {Model::CurrencyIdRole, "currencyId", [](const Row& row) { return QVariant(row.coin.currencyId); }},
+        {Model::NameRole, "name", [](const Row& row) { return QVariant(row.coin.name.value_or(QString())); }},
+        {Model::SymbolLabelRole, "symbolLabel", [](const Row& row) { return QVariant(row.symbolLabel); }},
+        {Model::DappSymbolRole, "dappSymbol",
+         [](const Row& row) { return QVariant(row.coin.dappSymbol.value_or(QString())); }},
+        {Model::IconUrlRole, "iconUrl", [](const Row& row) { return QVariant(row.iconUrl); }},
+        {Model::TotalBalanceTextRole, "totalBalanceText",
+         [](const Row& row) { return QVariant(row.totalBalanceText); }},
+        {Model::TotalFiatTextRole, "totalFiatText",
+         [](const Row& row) { return QVariant(row.totalFiatText); }},
+        {Model::ExpandedFiatTextRole, "expandedFiatText",
+         [](const Row& row) { return QVariant(row.expandedFiatText); }},
+    };
+    return roles;
+}
+} // namespace
+
 WalletCoinListModel::WalletCoinListModel(QObject* parent) : KeyedListModel(parent) {}
 WalletCoinListModel::~WalletCoinListModel() = default;
 
@@ -272,18 +297,7 @@ void WalletCoinListModel::rebuild(const Input& input)
     syncRows(
         m_rows, std::move(rows), keyOf,
         [](Row& current, Row&& next) {
-            QList<int> changed;
-            const auto check = [&](bool same, Role role) {
-                if (!same)
-                    changed.append(role);
-            };
-            check(current.coin.name == next.coin.name, NameRole);
-            check(current.symbolLabel == next.symbolLabel, SymbolLabelRole);
-            check(current.coin.dappSymbol == next.coin.dappSymbol, DappSymbolRole);
-            check(current.iconUrl == next.iconUrl, IconUrlRole);
-            check(current.totalBalanceText == next.totalBalanceText, TotalBalanceTextRole);
-            check(current.totalFiatText == next.totalFiatText, TotalFiatTextRole);
-            check(current.expandedFiatText == next.expandedFiatText, ExpandedFiatTextRole);
+            const QList<int> changed = coinRoles().changed(current, next);
             WalletKeystoreLinesModel* lines = current.linesModel;
             current = std::move(next);
             current.linesModel = lines;
@@ -336,105 +350,35 @@ QVariant WalletCoinListModel::data(const QModelIndex& index, int role) const
     const Row* row = rowAt(index.row());
     if (!row || index.parent().isValid())
         return {};
-    switch (role) {
-    case CurrencyIdRole:
-        return row->coin.currencyId;
-    case NameRole:
-        return row->coin.name.value_or(QString());
-    case SymbolLabelRole:
-        return row->symbolLabel;
-    case DappSymbolRole:
-        return row->coin.dappSymbol.value_or(QString());
-    case IconUrlRole:
-        return row->iconUrl;
-    case TotalBalanceTextRole:
-        return row->totalBalanceText;
-    case TotalFiatTextRole:
-        return row->totalFiatText;
-    case ExpandedFiatTextRole:
-        return row->expandedFiatText;
-    case ExpandedRole:
+    if (role == ExpandedRole)
         return index.row() == m_expanded;
-    case KeystoresRole:
+    if (role == KeystoresRole)
         return QVariant::fromValue<QObject*>(row->linesModel);
-    default:
-        return {};
-    }
+    return coinRoles().value(*row, role);
 }
 
 QHash<int, QByteArray> WalletCoinListModel::roleNames() const
 {
-    return {{CurrencyIdRole, "currencyId"},
-            {NameRole, "name"},
-            {SymbolLabelRole, "symbolLabel"},
-            {DappSymbolRole, "dappSymbol"},
-            {IconUrlRole, "iconUrl"},
-            {TotalBalanceTextRole, "totalBalanceText"},
-            {TotalFiatTextRole, "totalFiatText"},
-            {ExpandedFiatTextRole, "expandedFiatText"},
-            {ExpandedRole, "expanded"},
-            {KeystoresRole, "keystores"}};
+    QHash<int, QByteArray> names = coinRoles().names();
+    names.insert(ExpandedRole, "expanded");
+    names.insert(KeystoresRole, "keystores");
+    return names;
 }
 
 void WalletKeystoreLinesModel::update(QList<WalletKeystoreLine> lines)
 {
-    const int before = count();
-    syncRows(
-        m_lines, std::move(lines), [](const WalletKeystoreLine& line) { return line.pubHash; },
-        [](WalletKeystoreLine& current, WalletKeystoreLine&& next) {
-            QList<int> changed;
-            if (current.name != next.name)
-                changed.append(NameRole);
-            if (current.balanceText != next.balanceText)
-                changed.append(BalanceTextRole);
-            if (current.address != next.address)
-                changed.append(AddressRole);
-            if (current.fiatText != next.fiatText)
-                changed.append(FiatTextRole);
-            current = std::move(next);
-            return changed;
-        },
-        [](WalletKeystoreLine&) {}, [](WalletKeystoreLine&) {});
-    if (count() != before)
-        emit countChanged();
+    sync(std::move(lines), [](const WalletKeystoreLine& line) { return line.pubHash; });
 }
 
-const WalletKeystoreLine* WalletKeystoreLinesModel::lineAt(int index) const
+const RowRoles<WalletKeystoreLine>& WalletKeystoreLinesModel::roles() const
 {
-    return index >= 0 && index < count() ? &m_lines.at(index) : nullptr;
-}
-
-int WalletKeystoreLinesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant WalletKeystoreLinesModel::data(const QModelIndex& index, int role) const
-{
-    const WalletKeystoreLine* line = lineAt(index.row());
-    if (!line || index.parent().isValid())
-        return {};
-    switch (role) {
-    case PubHashRole:
-        return line->pubHash;
-    case NameRole:
-        return line->name;
-    case BalanceTextRole:
-        return line->balanceText;
-    case AddressRole:
-        return line->address;
-    case FiatTextRole:
-        return line->fiatText;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> WalletKeystoreLinesModel::roleNames() const
-{
-    return {{PubHashRole, "pubHash"},
-            {NameRole, "name"},
-            {BalanceTextRole, "balanceText"},
-            {AddressRole, "address"},
-            {FiatTextRole, "fiatText"}};
+    using Line = WalletKeystoreLine;
+    static const RowRoles<Line> roles{
+        {PubHashRole, "pubHash", [](const Line& line) { return QVariant(line.pubHash); }},
+        {NameRole, "name", [](const Line& line) { return QVariant(line.name); }},
+        {BalanceTextRole, "balanceText", [](const Line& line) { return QVariant(line.balanceText); }},
+        {AddressRole, "address", [](const Line& line) { return QVariant(line.address); }},
+        {FiatTextRole, "fiatText", [](const Line& line) { return QVariant(line.fiatText); }},
+    };
+    return roles;
 }

@@ -47,28 +47,20 @@ struct WalletKeystoreLine {
 
 // The keystore lines of one coin row, in the wallet's keystore order; updated in
 // place, so an expanded row keeps its lines' delegates.
-class WalletKeystoreLinesModel : public KeyedListModel {
+class WalletKeystoreLinesModel : public RoleListModel<WalletKeystoreLine> {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { PubHashRole = Qt::UserRole + 1, NameRole, BalanceTextRole, AddressRole, FiatTextRole };
 
-    using KeyedListModel::KeyedListModel;
+    using RoleListModel::RoleListModel;
 
     void update(QList<WalletKeystoreLine> lines);
-    int count() const { return static_cast<int>(m_lines.size()); }
-    const WalletKeystoreLine* lineAt(int index) const;
+    const WalletKeystoreLine* lineAt(int index) const { return rowAt(index); }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
-
-private:
-    QList<WalletKeystoreLine> m_lines;
+protected:
+    const RowRoles<WalletKeystoreLine>& roles() const override;
 };
 
 // The coins of the wallet list, one row each, with their keystore lines. The
@@ -141,7 +133,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void countChanged();
     void expandedIndexChanged();
     // After every rebuild.
     void rebuilt();

@@ -2,68 +2,18 @@
 
 void WalletHistoryModel::update(QList<Row> rows)
 {
-    const int before = count();
-    syncRows(
-        m_rows, std::move(rows), [](const Row& row) { return row.txId; },
-        [](Row& current, Row&& next) {
-            QList<int> changed;
-            const history_row::RowView& a = current.view;
-            const history_row::RowView& b = next.view;
-            if (a.kind != b.kind)
-                changed.append(KindRole);
-            if (a.failed != b.failed)
-                changed.append(FailedRole);
-            if (a.icon != b.icon)
-                changed.append(IconRole);
-            if (a.circleColor != b.circleColor)
-                changed.append(CircleColorRole);
-            if (a.title != b.title)
-                changed.append(TitleRole);
-            if (a.time != b.time)
-                changed.append(TimeRole);
-            current = std::move(next);
-            return changed;
-        },
-        [](Row&) {}, [](Row&) {});
-    if (count() != before)
-        emit countChanged();
+    sync(std::move(rows), [](const Row& row) { return row.txId; });
 }
 
-const WalletHistoryModel::Row* WalletHistoryModel::rowAt(int index) const
+const RowRoles<WalletHistoryRow>& WalletHistoryModel::roles() const
 {
-    return index >= 0 && index < count() ? &m_rows.at(index) : nullptr;
-}
-
-int WalletHistoryModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant WalletHistoryModel::data(const QModelIndex& index, int role) const
-{
-    const Row* row = rowAt(index.row());
-    if (!row || index.parent().isValid())
-        return {};
-    switch (role) {
-    case KindRole:
-        return static_cast<int>(row->view.kind);
-    case FailedRole:
-        return row->view.failed;
-    case IconRole:
-        return row->view.icon;
-    case CircleColorRole:
-        return row->view.circleColor;
-    case TitleRole:
-        return row->view.title;
-    case TimeRole:
-        return row->view.time;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> WalletHistoryModel::roleNames() const
-{
-    return {{KindRole, "kind"},   {FailedRole, "failed"}, {IconRole, "icon"},
-            {CircleColorRole, "circleColor"}, {TitleRole, "title"}, {TimeRole, "time"}};
+    static const RowRoles<Row> roles{
+        {KindRole, "kind", [](const Row& row) { return QVariant(static_cast<int>(row.view.kind)); }},
+        {FailedRole, "failed", [](const Row& row) { return QVariant(row.view.failed); }},
+        {IconRole, "icon", [](const Row& row) { return QVariant(row.view.icon); }},
+        {CircleColorRole, "circleColor", [](const Row& row) { return QVariant(row.view.circleColor); }},
+        {TitleRole, "title", [](const Row& row) { return QVariant(row.view.title); }},
+        {TimeRole, "time", [](const Row& row) { return QVariant(row.view.time); }},
+    };
+    return roles;
 }
