@@ -7,10 +7,10 @@
 // started in that process (offscreen, software rendering, a landscape window) on
 // the local network, whose services are the tests' fakes on a thread of their
 // own. Every answer of the chain nodes, the Bitcoin provider, the coin list and
-// the market data comes after the same fixed delay (--delay_ms, default 10); the
-// Bitcoin provider's own spacing of reads is switched off (a provider limit, not
-// the wallet's work). A probe timer on the UI thread (every 5 ms) records the
-// longest time the event loop did not come round.
+// the market data comes after the same fixed delay (--delay_ms, default 20 as in
+// sync_bench); the Bitcoin provider's own spacing of reads is switched off (a
+// provider limit, not the wallet's work). A probe timer on the UI thread (every
+// 5 ms) records the longest time the event loop did not come round.
 //
 // - start: from the entry point until the wallet list shows every coin, the
 //   start-up refresh has stored its last balance, the first coin row is expanded
@@ -94,7 +94,7 @@ const char* const kBitcoinAddresses[] = {"1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
 constexpr int kProbeMs = 5;
 constexpr int kNewHistoryRows = 20;
 
-int g_delayMs = 10;
+int g_delayMs = 20;
 int g_historyRows = 300'000;
 bool g_trace = false; // --trace: every stall over 30 ms and the steps, on standard error
 
