@@ -311,7 +311,7 @@ void DatabaseCore::open()
         auto connection = connect(path);
         migrate(*connection, path);
         connection_ = std::move(connection);
-        openedPath_ = path;
+        opened(path);
         return;
     } catch (const SqliteException& e) {
         // A file that is no database (or a damaged one) is named, so the user can
@@ -329,7 +329,22 @@ void DatabaseCore::open()
     auto connection = connect(path);
     migrate(*connection, path);
     connection_ = std::move(connection);
+    opened(path);
+}
+
+void DatabaseCore::opened(const QString& path)
+{
     openedPath_ = path;
+    // Readers beside the writer need the log (a file system may refuse it; then
+    // watched queries run on this thread, as for the other databases).
+    logsAhead_ = false;
+    if (options_.writeAheadLog && path != QLatin1String(":memory:")) {
+        const QList<SqlRow> mode = connection_->select(QStringLiteral("PRAGMA journal_mode"));
+        logsAhead_ = !mode.isEmpty() && mode.first()
+                                                .value(QStringLiteral("journal_mode"))
+                                                .toString()
+                                                .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    }
 }
 
 void DatabaseCore::migrate(SqliteConnection& connection, const QString& path)
@@ -469,9 +484,7 @@ void DatabaseCore::run(const std::shared_ptr<SharedQuery>& query)
 {
     query->stale = false;
     query->running = true;
-    const bool logsAhead =
-        options_.writeAheadLog && !openedPath_.isEmpty() && openedPath_ != QLatin1String(":memory:");
-    if (!logsAhead) {
+    if (!logsAhead_) {
         auto result = std::make_shared<QueryResult>();
         try {
             result->rows = select(query->sql, query->args);

@@ -137,6 +137,7 @@ private:
     void open();
     std::unique_ptr<SqliteConnection> connect(const QString& path) const;
     void migrate(SqliteConnection& connection, const QString& path);
+    void opened(const QString& path);
     void tablesChanged(const QSet<QString>& tables);
     // Runs the stale queries that are not running yet, once this turn of the
     // event loop is over.
@@ -153,6 +154,7 @@ private:
     OpenOptions options_;
     std::unique_ptr<SqliteConnection> connection_;
     QString openedPath_;
+    bool logsAhead_ = false; // the file is in write-ahead-log mode: watched queries go to a reader
     // Receives the queued deliveries on the thread that made the database.
     std::unique_ptr<QObject, void (*)(QObject*)> context_;
     // Made with the first watch of a database that logs ahead to a file.
