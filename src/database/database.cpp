@@ -9,6 +9,11 @@
 #include <QObject>
 #include <QStandardPaths>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace database_detail {
@@ -104,7 +109,89 @@ void deleteContext(QObject* object)
     // Deliveries may be running on this object right now; let the loop drop it.
     object->deleteLater();
 }
+
+// Watch work of this thread's databases not done yet (queued refreshes, queries
+// running on a reader, deliveries queued).
+thread_local int t_pendingWatchWork = 0;
 } // namespace
+
+// Runs watched queries on a thread of its own through a connection of its own to
+// the database file, opened at the first query; one query at a time, in the
+// order given. A database that logs ahead lets this connection read what was
+// committed while the owner's connection writes.
+class WatchReader {
+public:
+    using Done = std::function<void(std::shared_ptr<const QueryResult>)>;
+
+    explicit WatchReader(QString path) : path_(std::move(path)), thread_([this] { work(); }) {}
+    // Waits for the query in hand; the queries not started are dropped.
+    ~WatchReader()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    WatchReader(const WatchReader&) = delete;
+    WatchReader& operator=(const WatchReader&) = delete;
+
+    // `done` is called on the reader's thread with the rows or the failure.
+    void submit(QString sql, SqlArgs args, Done done)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back({std::move(sql), std::move(args), std::move(done)});
+        }
+        wake_.notify_one();
+    }
+
+private:
+    struct Job {
+        QString sql;
+        SqlArgs args;
+        Done done;
+    };
+
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_)
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            auto result = std::make_shared<QueryResult>();
+            try {
+                if (!connection_) {
+                    connection_ = std::make_unique<SqliteConnection>(path_, busyTimeoutMs_);
+                    connection_->execute(QStringLiteral("PRAGMA query_only = 1"));
+                }
+                result->rows = connection_->select(job.sql, job.args);
+            } catch (...) {
+                result->error = std::current_exception();
+                // The next query starts from a new connection.
+                connection_.reset();
+            }
+            job.done(std::move(result));
+        }
+    }
+
+    // Off the UI thread a reader may wait for a writer that holds the file.
+    static constexpr int busyTimeoutMs_ = 5000;
+    const QString path_;
+    std::unique_ptr<SqliteConnection> connection_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 Statement upsertStatement(const TableSchema& table, const ColumnValues& columns, bool returningRowId)
 {
@@ -182,6 +269,8 @@ struct DatabaseCore::SharedQuery {
     QSet<QString> readsFrom;
     std::shared_ptr<const QueryResult> last;
     std::vector<std::pair<quint64, std::shared_ptr<Listener>>> listeners;
+    bool stale = true;    // a write came after the last run started (or none ran yet)
+    bool running = false; // a run is under way; its result comes through the event loop
 };
 
 DatabaseCore::DatabaseCore(OpenOptions options)
@@ -189,7 +278,13 @@ DatabaseCore::DatabaseCore(OpenOptions options)
 {
 }
 
-DatabaseCore::~DatabaseCore() = default;
+DatabaseCore::~DatabaseCore()
+{
+    // The reader's query in hand ends first; what it and the loop still hold for
+    // this database is dropped unrun.
+    reader_.reset();
+    t_pendingWatchWork -= pendingWork_;
+}
 
 SqliteConnection& DatabaseCore::connection()
 {
@@ -216,6 +311,7 @@ void DatabaseCore::open()
         auto connection = connect(path);
         migrate(*connection, path);
         connection_ = std::move(connection);
+        opened(path);
         return;
     } catch (const SqliteException& e) {
         // A file that is no database (or a damaged one) is named, so the user can
@@ -233,18 +329,43 @@ void DatabaseCore::open()
     auto connection = connect(path);
     migrate(*connection, path);
     connection_ = std::move(connection);
+    opened(path);
+}
+
+void DatabaseCore::opened(const QString& path)
+{
+    openedPath_ = path;
+    // Readers beside the writer need the log (a file system may refuse it; then
+    // watched queries run on this thread, as for the other databases).
+    logsAhead_ = false;
+    if (options_.writeAheadLog && path != QLatin1String(":memory:")) {
+        const QList<SqlRow> mode = connection_->select(QStringLiteral("PRAGMA journal_mode"));
+        logsAhead_ = !mode.isEmpty() && mode.first()
+                                                .value(QStringLiteral("journal_mode"))
+                                                .toString()
+                                                .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    }
 }
 
 void DatabaseCore::migrate(SqliteConnection& connection, const QString& path)
 {
     const int own = options_.schemaVersion;
-    if (connection.userVersion() == own)
+    const auto createIndexes = [&] {
+        for (const QString& index : options_.indexes)
+            connection.execute(index);
+    };
+    if (connection.userVersion() == own) {
+        createIndexes();
         return;
+    }
     SqliteConnection::Transaction transaction(connection);
     // Read again under the write lock: another connection may have set it up.
     const int stored = connection.userVersion();
-    if (stored == own)
+    if (stored == own) {
+        createIndexes();
+        transaction.commit();
         return;
+    }
     if (stored == 0) {
         for (const TableSchema* table : options_.tables)
             connection.execute(table->createStatement());
@@ -257,6 +378,7 @@ void DatabaseCore::migrate(SqliteConnection& connection, const QString& path)
                                          .arg(own));
     }
     connection.setUserVersion(own);
+    createIndexes();
     transaction.commit();
 }
 
@@ -303,38 +425,123 @@ void DatabaseCore::tablesChanged(const QSet<QString>& tables)
 {
     if (tables.isEmpty())
         return;
-    // Copy: a refresh never adds or removes queries, but stay safe against it.
+    bool any = false;
+    for (const auto& query : std::as_const(queries_)) {
+        if (query->readsFrom.intersects(tables)) {
+            query->stale = true;
+            any = true;
+        }
+    }
+    if (any)
+        scheduleRefresh();
+}
+
+void DatabaseCore::queue(std::function<void(DatabaseCore&)> later)
+{
+    ++pendingWork_;
+    ++t_pendingWatchWork;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [weak = weak_from_this(), later = std::move(later)] {
+            // A database dropped meanwhile took its work off the count.
+            if (const auto core = weak.lock()) {
+                core->workDone();
+                later(*core);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void DatabaseCore::workDone()
+{
+    --pendingWork_;
+    --t_pendingWatchWork;
+}
+
+void DatabaseCore::scheduleRefresh()
+{
+    if (refreshScheduled_)
+        return;
+    refreshScheduled_ = true;
+    queue([](DatabaseCore& core) {
+        core.refreshScheduled_ = false;
+        core.refreshStale();
+    });
+}
+
+void DatabaseCore::refreshStale()
+{
+    // Copies: a query run on this thread delivers at once, and its listeners may
+    // add or remove watches.
     const auto queries = queries_.values();
     for (const auto& query : queries) {
-        if (query->readsFrom.intersects(tables))
-            refresh(*query);
+        if (query->stale && !query->running && !query->listeners.empty())
+            run(query);
     }
 }
 
-void DatabaseCore::refresh(SharedQuery& query)
+void DatabaseCore::run(const std::shared_ptr<SharedQuery>& query)
 {
-    auto result = std::make_shared<QueryResult>();
-    try {
-        result->rows = select(query.sql, query.args);
-    } catch (...) {
-        result->error = std::current_exception();
+    query->stale = false;
+    query->running = true;
+    if (!logsAhead_) {
+        auto result = std::make_shared<QueryResult>();
+        try {
+            result->rows = select(query->sql, query->args);
+        } catch (...) {
+            result->error = std::current_exception();
+        }
+        finished(query, std::move(result));
+        return;
     }
-    query.last = result;
-    for (const auto& [id, listener] : query.listeners)
-        post(listener, query.last);
+    if (!reader_)
+        reader_ = std::make_unique<WatchReader>(openedPath_);
+    ++pendingWork_;
+    ++t_pendingWatchWork;
+    reader_->submit(
+        query->sql, query->args,
+        [context = context_.get(), weak = weak_from_this(),
+         weakQuery = std::weak_ptr<SharedQuery>(query)](std::shared_ptr<const QueryResult> result) {
+            // On the reader's thread; the database waits for this
+            // before it goes, so its context is still there.
+            QMetaObject::invokeMethod(
+                context,
+                [weak, weakQuery, result = std::move(result)] {
+                    const auto core = weak.lock();
+                    if (!core)
+                        return;
+                    core->workDone();
+                    if (const auto query = weakQuery.lock())
+                        core->finished(query, result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void DatabaseCore::finished(const std::shared_ptr<SharedQuery>& query,
+                            std::shared_ptr<const QueryResult> result)
+{
+    query->running = false;
+    query->last = result;
+    const auto listeners = query->listeners;
+    for (const auto& [id, listener] : listeners) {
+        // One that left while an earlier one was told is not told.
+        if (listenerQueries_.contains(id))
+            listener->handler(*result);
+    }
+    // Writes that came while it ran: once more.
+    if (query->stale && !query->listeners.empty())
+        scheduleRefresh();
 }
 
 void DatabaseCore::post(const std::shared_ptr<Listener>& listener,
                         const std::shared_ptr<const QueryResult>& result)
 {
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [weak = std::weak_ptr<Listener>(listener), result] {
-            // A listener removed after this was queued receives nothing.
-            if (const auto alive = weak.lock())
-                alive->handler(*result);
-        },
-        Qt::QueuedConnection);
+    queue([weak = std::weak_ptr<Listener>(listener), result](DatabaseCore&) {
+        // A listener removed after this was queued receives nothing.
+        if (const auto alive = weak.lock())
+            alive->handler(*result);
+    });
 }
 
 quint64 DatabaseCore::addListener(const QString& sql, const SqlArgs& args, const QSet<QString>& tables,
@@ -347,8 +554,7 @@ quint64 DatabaseCore::addListener(const QString& sql, const SqlArgs& args, const
     const quint64 id = nextListenerId_++;
     auto listener = std::make_shared<Listener>(Listener{std::move(handler)});
     auto& query = queries_[key];
-    const bool first = !query;
-    if (first) {
+    if (!query) {
         query = std::make_shared<SharedQuery>();
         query->sql = sql;
         query->args = args;
@@ -356,10 +562,23 @@ quint64 DatabaseCore::addListener(const QString& sql, const SqlArgs& args, const
     }
     query->listeners.emplace_back(id, listener);
     listenerQueries_.insert(id, key);
-    if (first)
-        refresh(*query);
-    else
+    if (query->last)
         post(listener, query->last);
+    else if (!query->running) {
+        // The first run. The file is opened (or made) here, so that a reader
+        // thread finds it ready; a failed opening is the watch's first result.
+        try {
+            connection();
+            scheduleRefresh();
+        } catch (...) {
+            // Tried again after the next write to a table it reads.
+            query->stale = false;
+            auto failed = std::make_shared<QueryResult>();
+            failed->error = std::current_exception();
+            query->last = failed;
+            post(listener, query->last);
+        }
+    }
     return id;
 }
 
@@ -373,6 +592,11 @@ void DatabaseCore::removeListener(quint64 id)
     std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
     if (listeners.empty())
         queries_.erase(it);
+}
+
+bool watchWorkPending()
+{
+    return t_pendingWatchWork > 0;
 }
 
 } // namespace database_detail

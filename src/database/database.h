@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "database/database_errors.h"
 #include "database/row_record.h"
@@ -33,15 +34,21 @@
 //   getSingle() or getSingleOrNull(), or watch them.
 // - Watches. watch(), watchSingle() and watchSingleOrNull() return a Subscription;
 //   the callback receives the complete result first when the watch starts and
-//   again after every completed write that names a table the query reads (a batch
-//   after its commit), whether or not the rows changed. Results are delivered
-//   through the thread's event loop, never from inside the call that caused them,
-//   so a callback may write or unsubscribe freely. Each write's result is the
-//   state right after that write. Destroying (or cancel()ing) the Subscription
-//   stops delivery at once, including results already queued. Watches of the same
-//   SQL and values share one query; a listener that joins receives the last result.
-//   A C++ view model keeps the Subscription as a member and turns deliveries into
-//   its own signals for QML.
+//   again after completed writes that name a table the query reads (a batch after
+//   its commit), whether or not the rows changed. Writes are coalesced: the
+//   writes of one turn of the event loop make one new query, run once that turn
+//   is over, and a write that comes while the query runs makes one more after it;
+//   so every write is followed by a result that holds it, and the last result is
+//   the state after the last write. A file database that logs ahead (services,
+//   personalize) runs its watched queries on a thread of its own, through a
+//   connection of its own that sees what was committed; the others run them on
+//   this thread. Results, and failed queries as errors, are delivered through the
+//   thread's event loop, never from inside the call that caused them, so a
+//   callback may write or unsubscribe freely. Destroying (or cancel()ing) the
+//   Subscription stops delivery at once, including results already queued.
+//   Watches of the same SQL and values share one query; a listener that joins
+//   receives the last result. A C++ view model keeps the Subscription as a member
+//   and turns deliveries into its own signals for QML.
 // - Writes name the tables they change; that, and not SQLite's update hook, drives
 //   the watches, so DELETE without WHERE and INSERT OR REPLACE are announced too.
 //   A write through another connection to the same file is not announced here.
@@ -80,7 +87,12 @@ struct OpenOptions {
     // When set, a damaged file is moved aside and a new one made at once; this is
     // told the file and where it went. When unset, DamagedDatabaseException.
     std::function<void(const QString& path, const QString& movedTo)> recoverDamaged;
+    // "CREATE INDEX IF NOT EXISTS …" statements, run at every opening (an index
+    // changes no stored row, so files stay readable by every version).
+    QStringList indexes;
 };
+
+class WatchReader;
 
 // One prepared write: SQL text and bound values.
 struct Statement {
@@ -94,7 +106,7 @@ Statement upsertStatement(const TableSchema& table, const ColumnValues& columns,
 Statement replaceStatement(const TableSchema& table, const ColumnValues& columns);
 Statement deleteByKeyStatement(const TableSchema& table, const ColumnValues& columns);
 
-class DatabaseCore {
+class DatabaseCore : public std::enable_shared_from_this<DatabaseCore> {
 public:
     explicit DatabaseCore(OpenOptions options);
     ~DatabaseCore();
@@ -125,18 +137,38 @@ private:
     void open();
     std::unique_ptr<SqliteConnection> connect(const QString& path) const;
     void migrate(SqliteConnection& connection, const QString& path);
+    void opened(const QString& path);
     void tablesChanged(const QSet<QString>& tables);
-    void refresh(SharedQuery& query);
+    // Runs the stale queries that are not running yet, once this turn of the
+    // event loop is over.
+    void scheduleRefresh();
+    void refreshStale();
+    void run(const std::shared_ptr<SharedQuery>& query);
+    void finished(const std::shared_ptr<SharedQuery>& query, std::shared_ptr<const QueryResult> result);
     void post(const std::shared_ptr<Listener>& listener, const std::shared_ptr<const QueryResult>& result);
+    // `later` on this database's thread, through its event loop, unless the
+    // database is gone by then. Counted as watch work until it has run.
+    void queue(std::function<void(DatabaseCore&)> later);
+    void workDone();
 
     OpenOptions options_;
     std::unique_ptr<SqliteConnection> connection_;
+    QString openedPath_;
+    bool logsAhead_ = false; // the file is in write-ahead-log mode: watched queries go to a reader
     // Receives the queued deliveries on the thread that made the database.
     std::unique_ptr<QObject, void (*)(QObject*)> context_;
+    // Made with the first watch of a database that logs ahead to a file.
+    std::unique_ptr<WatchReader> reader_;
     QHash<QString, std::shared_ptr<SharedQuery>> queries_;
     QHash<quint64, QString> listenerQueries_;
     quint64 nextListenerId_ = 1;
+    bool refreshScheduled_ = false;
+    int pendingWork_ = 0;
 };
+
+// Whether watched queries of this thread's databases are still to run or their
+// results still to be delivered (tests and benchmarks wait for it).
+bool watchWorkPending();
 
 [[noreturn]] void throwResultCount(const QString& sql, qsizetype count, bool allowEmpty);
 void reportWatchError(const std::function<void(std::exception_ptr)>& onError, std::exception_ptr error);

@@ -94,6 +94,9 @@ PersonalizeDb::PersonalizeDb(std::optional<Network> network, const QString& dire
           .tables = {&BalanceData::schema(), &HistoryData::schema(), &SessionData::schema(),
                      &AddressBookData::schema()},
           .upgrade = upgradePersonalize,
+          // The newest rows of a keystore's coin without reading its older ones.
+          .indexes = {QStringLiteral(
+              "CREATE INDEX IF NOT EXISTS history_by_time ON history (pub_hash, currency_id, tx_dt)")},
       })
 {
 }

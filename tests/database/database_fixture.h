@@ -7,14 +7,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "database/database.h"
 
-// Delivers every queued watch result.
+// Delivers every watch result due.
 inline void deliverPending()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    settleWatches();
 }
 
 // Collects what a watch delivers.

@@ -40,6 +40,7 @@ TEST(LocalStoreDb, ValuesReplaceDeleteAndPassBetweenConnections)
     const Subscription watch = window.getDeliverScheme().watchSingleOrNull(seen.onData(), seen.onError());
     deliverPending();
     EXPECT_EQ(runTask(window.deleteDeliverScheme()), 1);
+    deliverPending();
     runTask(window.setDeliverScheme("again"));
     deliverPending();
     runTask(headless.setDeliverScheme("unseen")); // another connection: not announced here

@@ -135,7 +135,9 @@ TEST_F(ServicesDbTest, OnePricePerSymbolAndCurrency)
     EXPECT_EQ(seen.errors.size(), 1) << "no row yet";
 
     runTask(db.insertOnConflictUpdate(db.exchangeRatio(), price("bitcoin", "btc", "1")));
+    deliverPending();
     runTask(db.insertOnConflictUpdate(db.exchangeRatio(), price("bitcoin-copy", "BTC", "2")));
+    deliverPending();
     runTask(db.insertOnConflictUpdate(db.exchangeRatio(), price("ethereum", "eth", "3")));
     const QList<ExchangeRatioData> all = runTask(db.allExchangeRatio().get());
     EXPECT_EQ(all.size(), 2);

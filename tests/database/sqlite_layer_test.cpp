@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include "database/database.h"
 #include "database_fixture.h"
@@ -61,8 +62,10 @@ struct OtherRow : RowRecord<OtherRow> {
 
 class SampleDb : public Database {
 public:
-    explicit SampleDb(const QString& file)
+    // A database that logs ahead runs its watched queries on a reader thread.
+    explicit SampleDb(const QString& file, bool writeAheadLog = false)
         : Database({.path = [file] { return file; },
+                    .writeAheadLog = writeAheadLog,
                     .schemaVersion = 1,
                     .tables = {&SampleRow::schema(), &OtherRow::schema()}})
     {
@@ -103,6 +106,15 @@ protected:
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("sample.db"));
     SampleDb db{file};
+};
+
+// The watch rules hold alike for watched queries run on this thread (rollback
+// journal) and on a reader thread (write-ahead log).
+class SqliteWatches : public ::testing::TestWithParam<bool> {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("sample.db"));
+    SampleDb db{file, GetParam()};
 };
 
 } // namespace
@@ -284,7 +296,7 @@ TEST_F(SqliteLayer, FailingBatchLeavesNothing)
     EXPECT_EQ(seen.values.last().size(), 2);
 }
 
-TEST_F(SqliteLayer, WatchDeliversOncePerCommittedWriteToItsTables)
+TEST_P(SqliteWatches, WatchDeliversOncePerTurnWithCommittedWritesToItsTables)
 {
     WatchRecorder<QList<SampleRow>> seen;
     Subscription watch = db.all().watch(seen.onData(), seen.onError());
@@ -313,12 +325,12 @@ TEST_F(SqliteLayer, WatchDeliversOncePerCommittedWriteToItsTables)
          },
          1, 1},
         {"delete that matches nothing", [&] { runTask(db.deleteRow(db.sample(), row("zz"))); }, 1, 1},
-        {"two writes before the loop runs",
+        {"two writes before the loop runs: one query, after both",
          [&] {
              runTask(db.insertOnConflictUpdate(db.sample(), row("b")));
              runTask(db.insertOnConflictUpdate(db.sample(), row("c")));
          },
-         2, 3},
+         1, 3},
         {"delete all", [&] { runTask(db.deleteAll(db.sample())); }, 1, 0},
         {"failed write",
          [&] {
@@ -334,11 +346,8 @@ TEST_F(SqliteLayer, WatchDeliversOncePerCommittedWriteToItsTables)
         EXPECT_EQ(seen.values.size() - before, step.deliveries) << step.what;
         EXPECT_EQ(seen.values.last().size(), step.rowsAfter) << step.what;
     }
-    // Each delivery is the state right after its own write.
-    const qsizetype n = seen.values.size();
-    EXPECT_EQ(seen.values[n - 3].size(), 2);
-    EXPECT_EQ(seen.values[n - 2].size(), 3);
     EXPECT_TRUE(seen.errors.isEmpty());
+    const qsizetype n = seen.values.size();
 
     // Cancelling drops results that are already queued.
     runTask(db.insertOnConflictUpdate(db.sample(), row("d")));
@@ -347,7 +356,7 @@ TEST_F(SqliteLayer, WatchDeliversOncePerCommittedWriteToItsTables)
     EXPECT_EQ(seen.values.size(), n);
 }
 
-TEST_F(SqliteLayer, ListenersOfOneQueryShareItsLastResult)
+TEST_P(SqliteWatches, ListenersOfOneQueryShareItsLastResult)
 {
     runTask(db.insertOnConflictUpdate(db.sample(), row("a")));
     WatchRecorder<QList<SampleRow>> first;
@@ -373,7 +382,7 @@ TEST_F(SqliteLayer, ListenersOfOneQueryShareItsLastResult)
     EXPECT_EQ(second.values[1], first.values[1]);
 }
 
-TEST_F(SqliteLayer, SingleWatchesReportCountsAsErrors)
+TEST_P(SqliteWatches, SingleWatchesReportCountsAsErrors)
 {
     WatchRecorder<SampleRow> single;
     WatchRecorder<std::optional<SampleRow>> optional;
@@ -392,6 +401,48 @@ TEST_F(SqliteLayer, SingleWatchesReportCountsAsErrors)
     EXPECT_FALSE(optional.values[0].has_value());
     EXPECT_EQ(optional.values[1]->id, "a");
     EXPECT_EQ(optional.errors.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, SqliteWatches, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnAReader" : "OnThisThread"; });
+
+// A query on the reader that takes a while: the rows of `sample`, counted after
+// spinning through a few million steps.
+const char* const kSlowCount =
+    "SELECT (SELECT count(*) FROM sample) AS n, (WITH RECURSIVE c(x) AS (SELECT 1 "
+    "UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) SELECT count(*) FROM c) AS spin";
+
+TEST(WatchReader, QueriesRunOffThisThreadAndAWriteMeanwhileMakesOneMoreRun)
+{
+    QTemporaryDir dir;
+    SampleDb db(dir.filePath(QStringLiteral("sample.db")), true);
+    WatchRecorder<QList<SqlRow>> seen;
+    const Subscription watch =
+        db.customSelect(QString::fromLatin1(kSlowCount), {}, {"sample"}).watch(seen.onData(), seen.onError());
+    // The loop goes on while the query runs: a timer set now fires first.
+    bool timerFired = false;
+    bool firedBeforeResult = false;
+    QTimer::singleShot(1, [&] {
+        timerFired = true;
+        firedBeforeResult = seen.deliveries() == 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return timerFired; }));
+    EXPECT_TRUE(firedBeforeResult);
+    // A write while the query runs: its result comes, then one more with the row.
+    runTask(db.insertOnConflictUpdate(db.sample(), row("a")));
+    deliverPending();
+    ASSERT_EQ(seen.values.size(), 2);
+    EXPECT_EQ(seen.values.last().first().value("n").toLongLong(), 1);
+    EXPECT_TRUE(seen.errors.isEmpty());
+
+    // A query the reader cannot run reaches the listener as an error, not as rows.
+    WatchRecorder<QList<SqlRow>> broken;
+    const Subscription failing = db.customSelect("SELECT missing FROM sample", {}, {"sample"})
+                                     .watch(broken.onData(), broken.onError());
+    deliverPending();
+    EXPECT_TRUE(broken.values.isEmpty());
+    ASSERT_EQ(broken.errors.size(), 1);
+    EXPECT_TRUE(broken.errors.first().contains("missing")) << broken.errors.first().toStdString();
 }
 
 TEST(DatabaseOpening, NewFileGetsTablesAndVersionFailedOpeningFailsEveryStatement)

@@ -16,6 +16,7 @@
 #include "database/services_db.h"
 #include "flows/keystore/keystore_export.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
+#include "screen/wallet/wallet_coin_list_model.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -119,12 +120,11 @@ TEST_F(Journey, Keys)
         if (!row)
             return shown;
         const QList<std::pair<QString, QString>> stored = storedKeystores();
-        const QVariantList lines = row->property("keystores").toList();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QVariantMap line = lines.at(i).toMap();
-            shown.append({line.value(QStringLiteral("name")).toString(),
-                          line.value(QStringLiteral("address")).toString(),
-                          line.value(QStringLiteral("balanceText")).toString(),
+        const auto* lines =
+            qobject_cast<WalletKeystoreLinesModel*>(row->property("keystores").value<QObject*>());
+        for (int i = 0; lines && i < lines->count(); ++i) {
+            const WalletKeystoreLine* line = lines->lineAt(i);
+            shown.append({line->name, line->address, line->balanceText,
                           i < stored.size() ? stored.at(i).first : QString()});
         }
         return shown;

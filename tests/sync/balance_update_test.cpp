@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "common/event_wait.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "network/data/balance_update.h"
@@ -141,6 +142,24 @@ TEST_F(BalanceUpdate, EveryPairOfEveryChainIsStored)
     EXPECT_EQ(ethNode.callCount("eth_getBalance"), 2);
     EXPECT_EQ(ethNode.callCount("eth_call"), 3 * 2 + 1 * 2);
     EXPECT_EQ(bitcoin.requests().size(), 2);
+}
+
+TEST_F(BalanceUpdate, ACoinsRowsAreStoredTogether)
+{
+    // A watch of the table never sees one keystore's row of a coin without the
+    // other's: each coin's rows come in one transaction.
+    QList<qsizetype> seen;
+    const Subscription watch =
+        personal.allBalance().watch([&](const QList<BalanceData>& rows) { seen.append(rows.size()); });
+    const BalanceMap map =
+        runTask(updateBalance(personal, {keystore1(), keystore2()},
+                              {coinRow("000000000123", "QTK", "c0ffee"), coinRow("010000000002", "ETH")}));
+    settleWatches();
+    EXPECT_EQ(map.size(), 4);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), 4);
+    for (const qsizetype count : seen)
+        EXPECT_EQ(count % 2, 0) << count << " rows seen";
 }
 
 TEST_F(BalanceUpdate, BodiesAreTheRepliesTheValuesCameFrom)

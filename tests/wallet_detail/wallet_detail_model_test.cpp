@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
@@ -93,6 +94,7 @@ protected:
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+        settleWatches();
     }
 
     void storeBalance(const QString& currencyId, double balance, double unconfirmed = 0, double charge = 0,
@@ -288,13 +290,37 @@ TEST_F(WalletDetailModelTest, HistoryShowsTheNewestHundred)
         personal->batch([&](auto& batch) { batch.insertAllOnConflictUpdate(personal->history(), rows); }));
 
     const auto detail = model(QStringLiteral("000000000001"));
-    const QVariantList history = detail->history();
-    ASSERT_EQ(history.size(), WalletDetailModel::kHistoryLimit);
-    EXPECT_EQ(history.first().toMap().value("title").toString(), QStringLiteral("149 RUV received"));
-    EXPECT_EQ(history.last().toMap().value("title").toString(), QStringLiteral("50 RUV received"));
+    const WalletHistoryModel* history = detail->history();
+    ASSERT_EQ(history->count(), WalletDetailModel::kHistoryLimit);
+    EXPECT_EQ(history->rowAt(0)->view.title, QStringLiteral("149 RUV received"));
+    EXPECT_EQ(history->rowAt(99)->view.title, QStringLiteral("50 RUV received"));
+
+    // Newer transactions come in on top and push the oldest out, in place: the
+    // rows that stay keep their delegates (and the list its scroll position).
+    QSignalSpy inserted(history, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(history, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(history, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(history, &QAbstractItemModel::modelReset);
+    QList<HistoryData> newer;
+    for (int i = 150; i < 153; ++i)
+        newer << historyRow("000000000001", QStringLiteral("tx%1").arg(i), kOtherRuvId.mid(2), kRuvId.mid(2),
+                            i, 0, 1, QString(), "{}", start.addSecs(i * 60));
+    runTask(
+        personal->batch([&](auto& batch) { batch.insertAllOnConflictUpdate(personal->history(), newer); }));
+    settle();
+    ASSERT_EQ(history->count(), WalletDetailModel::kHistoryLimit);
+    EXPECT_EQ(history->rowAt(0)->view.title, QStringLiteral("152 RUV received"));
+    EXPECT_EQ(history->rowAt(99)->view.title, QStringLiteral("53 RUV received"));
+    ASSERT_EQ(inserted.size(), 3);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().at(1).toInt(), WalletDetailModel::kHistoryLimit);
+    EXPECT_EQ(removed.first().at(2).toInt(), WalletDetailModel::kHistoryLimit + 2);
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(reset.isEmpty());
 
     const auto empty = model(QStringLiteral("010000000002"));
-    EXPECT_TRUE(empty->history().isEmpty());
+    EXPECT_EQ(empty->history()->count(), 0);
 }
 
 TEST_F(WalletDetailModelTest, JobsStartOnOpenRefreshAndClosingTheReceiveSheet)
@@ -393,8 +419,8 @@ TEST_F(WalletDetailModelTest, HistoryDetailContent)
         personal->history(),
         historyRow("000000000001", "0xh", kRuvId.mid(2), kTokenContract, 0, 0, 1, input, json(record))));
     const auto detail = model(QStringLiteral("000000000001"));
-    ASSERT_EQ(detail->history().size(), 1);
-    EXPECT_EQ(detail->history().first().toMap().value("title").toString(), QStringLiteral("QTK20 TRANSFER"));
+    ASSERT_EQ(detail->history()->count(), 1);
+    EXPECT_EQ(detail->history()->rowAt(0)->view.title, QStringLiteral("QTK20 TRANSFER"));
 
     const QVariantMap content = runTask(detail->historyDetailContent(0));
     EXPECT_EQ(content.value("type").toString(), QStringLiteral("RUV"));
@@ -511,14 +537,14 @@ TEST_F(WalletDetailModelTest, AnotherCoinStartsAfresh)
         personal->history(), historyRow("000000000001", "t1", kOtherRuvId.mid(2), kRuvId.mid(2), 5, 0)));
     const auto detail = model(QStringLiteral("000000000001"));
     EXPECT_EQ(detail->balanceText(), QStringLiteral("5"));
-    EXPECT_EQ(detail->history().size(), 1);
+    EXPECT_EQ(detail->history()->count(), 1);
 
     jobs.clear();
     detail->setCurrencyId(QStringLiteral("020000000003"));
     settle();
     EXPECT_EQ(detail->coinName(), QStringLiteral("Bitcoin"));
     EXPECT_EQ(detail->balanceText(), QStringLiteral("0.5"));
-    EXPECT_TRUE(detail->history().isEmpty());
+    EXPECT_EQ(detail->history()->count(), 0);
     EXPECT_EQ(detail->address(), kBtcMain);
     EXPECT_EQ(jobs, (QStringList{"balance ph1 020000000003 BTC", "history ph1 020000000003 BTC"}));
 

@@ -229,7 +229,7 @@ protected:
         if (!view)
             return nullptr;
         auto* model = qobject_cast<WalletDetailModel*>(view->property("model").value<QObject*>());
-        (void)QTest::qWaitFor([&] { return model && model->ready() && !model->history().isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return model && model->ready() && model->history()->count() > 0; }, 3000);
         return model;
     }
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -176,6 +177,7 @@ void WalletHomeFixture::settle(int ms)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settleWatches();
 }
 
 } // namespace wallet_home

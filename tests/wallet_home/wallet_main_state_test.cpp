@@ -38,13 +38,20 @@ protected:
     {
         return state.coinList()->data(state.coinList()->index(row), role).toString();
     }
+    // A keystore line of a row, through the row's lines model as QML reads it.
     static QVariantMap line(WalletMainState& state, int row, int keystore)
     {
-        return state.coinList()
-            ->data(state.coinList()->index(row), WalletCoinListModel::KeystoresRole)
-            .toList()
-            .at(keystore)
-            .toMap();
+        auto* lines = qobject_cast<QAbstractItemModel*>(
+            state.coinList()
+                ->data(state.coinList()->index(row), WalletCoinListModel::KeystoresRole)
+                .value<QObject*>());
+        QVariantMap values;
+        if (!lines)
+            return values;
+        const QHash<int, QByteArray> roles = lines->roleNames();
+        for (auto it = roles.begin(); it != roles.end(); ++it)
+            values.insert(QString::fromUtf8(it.value()), lines->data(lines->index(keystore, 0), it.key()));
+        return values;
     }
 };
 
@@ -128,6 +135,54 @@ TEST_F(WalletMainStateTest, TheFilterShowsWhenTheCoinWatchNextDelivers)
     settle();
     EXPECT_EQ(state->coinList()->count(), 3);
     EXPECT_EQ(state->filterSymbol(), QString());
+}
+
+TEST_F(WalletMainStateTest, RowsAndTheirLinesUpdateInPlace)
+{
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1);
+    auto state = open();
+    WalletCoinListModel* list = state->coinList();
+    ASSERT_EQ(list->count(), 3);
+    auto* ruvLines = qobject_cast<WalletKeystoreLinesModel*>(
+        list->data(list->index(0), WalletCoinListModel::KeystoresRole).value<QObject*>());
+    ASSERT_TRUE(ruvLines);
+    QSignalSpy reset(list, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(list, &QAbstractItemModel::rowsMoved);
+    QSignalSpy removed(list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy lineChanged(ruvLines, &QAbstractItemModel::dataChanged);
+
+    // One balance: its coin's texts and its keystore's line change, nothing else.
+    setBalance(QStringLiteral("bb"), QStringLiteral("000000000001"), 2);
+    settle();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed.first().at(1).value<QModelIndex>().row(), 0);
+    const auto roles = changed.first().at(2).value<QList<int>>();
+    EXPECT_TRUE(roles.contains(WalletCoinListModel::TotalBalanceTextRole));
+    EXPECT_FALSE(roles.contains(WalletCoinListModel::KeystoresRole));
+    ASSERT_EQ(lineChanged.size(), 1);
+    EXPECT_EQ(lineChanged.first().at(0).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(ruvLines->lineAt(1)->balanceText, QStringLiteral("2 RUV"));
+
+    // A new order moves rows; the platform coin keeps its lines model.
+    addCoins({coinRow(QStringLiteral("020000000003"), QStringLiteral("BTC"), QStringLiteral("BTC"), 0),
+              coinRow(QStringLiteral("000000000001"), QStringLiteral("RUV"), QStringLiteral("RUV"), 1, {},
+                      QStringLiteral("ruvelant"))});
+    settle();
+    EXPECT_GE(moved.size(), 1);
+    EXPECT_EQ(text(*state, 0, WalletCoinListModel::CurrencyIdRole), QStringLiteral("020000000003"));
+    EXPECT_EQ(text(*state, 1, WalletCoinListModel::CurrencyIdRole), QStringLiteral("000000000001"));
+    EXPECT_EQ(list->data(list->index(1), WalletCoinListModel::KeystoresRole).value<QObject*>(), ruvLines);
+
+    // A filter that leaves one coin removes the others' rows.
+    state->changeFilter(QStringLiteral("RUV"));
+    addCoins({coinRow(QStringLiteral("000000000001"), QStringLiteral("RUV"), QStringLiteral("RUV"), 1, {},
+                      QStringLiteral("ruvelant"))});
+    settle();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_GE(removed.size(), 1);
+    EXPECT_TRUE(reset.isEmpty());
 }
 
 TEST_F(WalletMainStateTest, BalancesThatLeaveTheTableStayUntilTheScreenCloses)

@@ -6,6 +6,7 @@
 #include "data/coin_service_info.h"
 #include "network/data/balance_readers.h"
 #include "network/data/balance_rules.h"
+#include "network/data/parsed_keystores.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/core/json_read.h"
@@ -49,7 +50,7 @@ struct PairResult {
 
 // One keystore's holding of one coin. Picking the node and reading the keystore
 // are outside the guard: an empty registry or an unreadable body ends the run.
-QCoro::Task<PairResult> readPair(Chain chain, QString contract, KeystoreData keystoreRow)
+QCoro::Task<PairResult> readPair(Chain chain, QString contract, ParsedKeystores& keystores, qsizetype index)
 {
     std::shared_ptr<ruv_web3::Web3Service> ruvNode;
     std::shared_ptr<ruv_web3::eth::Web3Service> ethNode;
@@ -57,8 +58,7 @@ QCoro::Task<PairResult> readPair(Chain chain, QString contract, KeystoreData key
         ruvNode = Web3Provider::anyRuvWeb3Service();
     else if (chain == Chain::Ethereum)
         ethNode = Web3Provider::ethWeb3Service();
-    const ruv_keystore::Keystore keystore =
-        ruv_keystore::Keystore::fromJson(bodyObject(keystoreRow.body, "keystore"));
+    const ruv_keystore::Keystore keystore = keystores.at(index);
 
     std::optional<PairBalance> values;
     try {
@@ -103,31 +103,47 @@ QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> key
                                       QList<CoinInfoData> coins)
 {
     BalanceMap map;
+    ParsedKeystores parsed(std::move(keystores));
     for (const CoinInfoData& coinRow : coins) {
         const CoinServiceInfo coin = CoinServiceInfo::fromJson(bodyObject(coinRow.body, "coin"));
         const Chain chain = balance_rules::chainOf(coin.currencyId);
         if (chain == Chain::None)
             continue;
         const QString contract = balance_rules::hasContract(coin.contract) ? coin.contract : QString();
-        for (const KeystoreData& keystoreRow : keystores) {
-            const PairResult pair = co_await readPair(chain, contract, keystoreRow);
-            if (!pair.values)
-                continue;
-            const std::optional<PairBalance>& values = pair.values;
-            const QString& pubHash = pair.pubHash;
-            BalanceData row;
-            row.pubHash = pubHash;
-            row.currencyId = coin.currencyId;
-            row.balance = values->balance;
-            row.unconfirmedBalance = values->unconfirmedBalance;
-            row.lockBalance = values->lockBalance;
-            row.chargeBalance = values->chargeBalance;
-            row.body = values->body;
-            map.insert(coin.currencyId + QLatin1Char('-') + pubHash, row);
-            co_await db.insertOnConflictUpdate(db.balance(), row);
+        // The coin's rows are stored together, in one transaction: the wallet list
+        // follows once per coin rather than once per keystore. A failure that ends
+        // the run still stores the rows read before it.
+        QList<BalanceData> rows;
+        std::exception_ptr failure;
+        try {
+            for (qsizetype index = 0; index < parsed.size(); ++index) {
+                const PairResult pair = co_await readPair(chain, contract, parsed, index);
+                if (!pair.values)
+                    continue;
+                const std::optional<PairBalance>& values = pair.values;
+                BalanceData row;
+                row.pubHash = pair.pubHash;
+                row.currencyId = coin.currencyId;
+                row.balance = values->balance;
+                row.unconfirmedBalance = values->unconfirmedBalance;
+                row.lockBalance = values->lockBalance;
+                row.chargeBalance = values->chargeBalance;
+                row.body = values->body;
+                map.insert(coin.currencyId + QLatin1Char('-') + pair.pubHash, row);
+                rows.append(row);
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
+        if (!rows.isEmpty())
+            co_await db.batch(
+                [&db, &rows](Batch& batch) { batch.insertAllOnConflictUpdate(db.balance(), rows); });
+        if (failure)
+            std::rethrow_exception(failure);
     }
-    logPrint(QStringLiteral("balance map : ") + map.toJson().toJsonText());
+    // Every row with its reply: written only when the log is on.
+    if (logPrintEnabled())
+        logPrint(QStringLiteral("balance map : ") + map.toJson().toJsonText());
     co_return map;
 }
 

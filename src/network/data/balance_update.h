@@ -35,13 +35,15 @@ private:
 // from a Ruvelant node picked at random, Ether and ERC-20 tokens from the Ethereum
 // node, Bitcoin from the provider), stored as one balance row (insert, or update
 // the row of the same pub_hash and currency_id). Strictly one request at a time;
-// each row is written before the next keystore is read.
+// the rows of one coin are written together (one transaction) once its last
+// keystore is read, and every keystore body is read once per run.
 //
 // A pair whose chain gives no usable answer is logged through that chain's log
 // gate and passed over: no row, no map entry, its earlier row stays. Coins of no
 // known chain are passed over. The run itself fails when the registry has no
 // client of a needed kind ("not initialized."), a row's body cannot be read, or a
-// balance write fails; rows written until then stay.
+// balance write fails; rows read until then are stored (those of a failed write
+// excepted).
 QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores,
                                       QList<CoinInfoData> coins);
 

@@ -14,6 +14,7 @@
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
 #include "network/data/outside_text.h"
+#include "network/data/parsed_keystores.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/user_agent.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
@@ -119,6 +120,7 @@ private:
 
 QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QList<CoinInfoData>& coins)
 {
+    ParsedKeystores parsed(keystores);
     for (const CoinInfoData& coinRow : coins) {
         const CoinServiceInfo coin =
             CoinServiceInfo::fromJson(ruv_web3::json_read::parseObject(coinRow.body.toUtf8()));
@@ -127,9 +129,8 @@ QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QL
             continue;
         // A coin-list entry without a contract reads as the text "null": the chain's own coin.
         const bool token = balance_rules::hasContract(coin.contract);
-        for (const KeystoreData& keystoreRow : keystores) {
-            const Keystore keystore =
-                Keystore::fromJson(ruv_web3::json_read::parseObject(keystoreRow.body.toUtf8()));
+        for (qsizetype index = 0; index < parsed.size(); ++index) {
+            const Keystore keystore = parsed.at(index);
             switch (chain) {
             case balance_rules::Chain::Ruvelant:
                 co_await platform(keystore, coin, token);

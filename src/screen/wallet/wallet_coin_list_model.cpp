@@ -168,7 +168,32 @@ QString addressOf(const QString& ruvId, const QString& ethereum, const QString& 
 }
 } // namespace
 
-WalletCoinListModel::WalletCoinListModel(QObject* parent) : QAbstractListModel(parent) {}
+namespace {
+// The texts of a coin row; a row's place (expanded) and its lines model are not
+// among them.
+const RowRoles<WalletCoinListModel::Row>& coinRoles()
+{
+    using Row = WalletCoinListModel::Row;
+    using Model = WalletCoinListModel;
+    static const RowRoles<Row> roles{
+        {Model::CurrencyIdRole, "currencyId", [](const Row& row) { return QVariant(row.coin.currencyId); }},
+        {Model::NameRole, "name", [](const Row& row) { return QVariant(row.coin.name.value_or(QString())); }},
+        {Model::SymbolLabelRole, "symbolLabel", [](const Row& row) { return QVariant(row.symbolLabel); }},
+        {Model::DappSymbolRole, "dappSymbol",
+         [](const Row& row) { return QVariant(row.coin.dappSymbol.value_or(QString())); }},
+        {Model::IconUrlRole, "iconUrl", [](const Row& row) { return QVariant(row.iconUrl); }},
+        {Model::TotalBalanceTextRole, "totalBalanceText",
+         [](const Row& row) { return QVariant(row.totalBalanceText); }},
+        {Model::TotalFiatTextRole, "totalFiatText",
+         [](const Row& row) { return QVariant(row.totalFiatText); }},
+        {Model::ExpandedFiatTextRole, "expandedFiatText",
+         [](const Row& row) { return QVariant(row.expandedFiatText); }},
+    };
+    return roles;
+}
+} // namespace
+
+WalletCoinListModel::WalletCoinListModel(QObject* parent) : KeyedListModel(parent) {}
 WalletCoinListModel::~WalletCoinListModel() = default;
 
 QString WalletCoinListModel::addressFor(const QString& keystoreBody, const QString& currencyId, bool mainNet)
@@ -263,21 +288,37 @@ void WalletCoinListModel::rebuild(const Input& input)
         rows.append(std::move(row));
     }
 
-    bool sameCoins = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameCoins && i < rows.size(); ++i)
-        sameCoins = rows.at(i).coin.currencyId == m_rows.at(i).coin.currencyId;
-
+    const auto keyOf = [](const Row& row) { return row.coin.currencyId; };
+    QStringList keysBefore;
+    for (const Row& row : std::as_const(m_rows))
+        keysBefore.append(keyOf(row));
+    const int countBefore = count();
     m_keystores = input.keystores;
-    if (sameCoins) {
-        m_rows = std::move(rows);
-        if (!m_rows.isEmpty())
-            emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
-    } else {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
+    syncRows(
+        m_rows, std::move(rows), keyOf,
+        [](Row& current, Row&& next) {
+            const QList<int> changed = coinRoles().changed(current, next);
+            WalletKeystoreLinesModel* lines = current.linesModel;
+            current = std::move(next);
+            current.linesModel = lines;
+            lines->update(current.lines);
+            return changed;
+        },
+        [this](Row& row) {
+            row.linesModel = new WalletKeystoreLinesModel(this);
+            row.linesModel->update(row.lines);
+        },
+        [](Row& row) { row.linesModel->deleteLater(); });
+
+    // The expanded row is a place in the list: when coins came, went or moved,
+    // another coin may stand there now.
+    QStringList keysAfter;
+    for (const Row& row : std::as_const(m_rows))
+        keysAfter.append(keyOf(row));
+    if (keysAfter != keysBefore && !m_rows.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {ExpandedRole});
+    if (count() != countBefore)
         emit countChanged();
-    }
     emit rebuilt();
 }
 
@@ -309,51 +350,35 @@ QVariant WalletCoinListModel::data(const QModelIndex& index, int role) const
     const Row* row = rowAt(index.row());
     if (!row || index.parent().isValid())
         return {};
-    switch (role) {
-    case CurrencyIdRole:
-        return row->coin.currencyId;
-    case NameRole:
-        return row->coin.name.value_or(QString());
-    case SymbolLabelRole:
-        return row->symbolLabel;
-    case DappSymbolRole:
-        return row->coin.dappSymbol.value_or(QString());
-    case IconUrlRole:
-        return row->iconUrl;
-    case TotalBalanceTextRole:
-        return row->totalBalanceText;
-    case TotalFiatTextRole:
-        return row->totalFiatText;
-    case ExpandedFiatTextRole:
-        return row->expandedFiatText;
-    case ExpandedRole:
+    if (role == ExpandedRole)
         return index.row() == m_expanded;
-    case KeystoresRole: {
-        QVariantList lines;
-        lines.reserve(row->lines.size());
-        for (const KeystoreLine& line : row->lines)
-            lines.append(QVariantMap{{QStringLiteral("pubHash"), line.pubHash},
-                                     {QStringLiteral("name"), line.name},
-                                     {QStringLiteral("balanceText"), line.balanceText},
-                                     {QStringLiteral("address"), line.address},
-                                     {QStringLiteral("fiatText"), line.fiatText}});
-        return lines;
-    }
-    default:
-        return {};
-    }
+    if (role == KeystoresRole)
+        return QVariant::fromValue<QObject*>(row->linesModel);
+    return coinRoles().value(*row, role);
 }
 
 QHash<int, QByteArray> WalletCoinListModel::roleNames() const
 {
-    return {{CurrencyIdRole, "currencyId"},
-            {NameRole, "name"},
-            {SymbolLabelRole, "symbolLabel"},
-            {DappSymbolRole, "dappSymbol"},
-            {IconUrlRole, "iconUrl"},
-            {TotalBalanceTextRole, "totalBalanceText"},
-            {TotalFiatTextRole, "totalFiatText"},
-            {ExpandedFiatTextRole, "expandedFiatText"},
-            {ExpandedRole, "expanded"},
-            {KeystoresRole, "keystores"}};
+    QHash<int, QByteArray> names = coinRoles().names();
+    names.insert(ExpandedRole, "expanded");
+    names.insert(KeystoresRole, "keystores");
+    return names;
+}
+
+void WalletKeystoreLinesModel::update(QList<WalletKeystoreLine> lines)
+{
+    sync(std::move(lines), [](const WalletKeystoreLine& line) { return line.pubHash; });
+}
+
+const RowRoles<WalletKeystoreLine>& WalletKeystoreLinesModel::roles() const
+{
+    using Line = WalletKeystoreLine;
+    static const RowRoles<Line> roles{
+        {PubHashRole, "pubHash", [](const Line& line) { return QVariant(line.pubHash); }},
+        {NameRole, "name", [](const Line& line) { return QVariant(line.name); }},
+        {BalanceTextRole, "balanceText", [](const Line& line) { return QVariant(line.balanceText); }},
+        {AddressRole, "address", [](const Line& line) { return QVariant(line.address); }},
+        {FiatTextRole, "fiatText", [](const Line& line) { return QVariant(line.fiatText); }},
+    };
+    return roles;
 }

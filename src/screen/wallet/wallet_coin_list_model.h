@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -10,6 +9,7 @@
 
 #include "data/coin_service_info.h"
 #include "database/services_db.h"
+#include "widget/keyed_list_model.h"
 
 struct BalanceData;
 
@@ -35,10 +35,38 @@ inline QString balanceKey(const QString& currencyId, const QString& pubHash)
 QString iconUrl(const std::optional<QString>& symbolImg);
 } // namespace WalletFigures
 
+// One keystore's line of a coin row.
+struct WalletKeystoreLine {
+    QString pubHash;
+    QString name;
+    double balance = 0;
+    QString balanceText;
+    QString address;
+    QString fiatText;
+};
+
+// The keystore lines of one coin row, in the wallet's keystore order; updated in
+// place, so an expanded row keeps its lines' delegates.
+class WalletKeystoreLinesModel : public RoleListModel<WalletKeystoreLine> {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { PubHashRole = Qt::UserRole + 1, NameRole, BalanceTextRole, AddressRole, FiatTextRole };
+
+    using RoleListModel::RoleListModel;
+
+    void update(QList<WalletKeystoreLine> lines);
+    const WalletKeystoreLine* lineAt(int index) const { return rowAt(index); }
+
+protected:
+    const RowRoles<WalletKeystoreLine>& roles() const override;
+};
+
 // The coins of the wallet list, one row each, with their keystore lines. The
 // main screen hands in the watched rows (rebuild); the list's expanded row is
 // set apart (setExpandedIndex), so expanding a row does not rebuild the rows.
-class WalletCoinListModel : public QAbstractListModel {
+class WalletCoinListModel : public KeyedListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int expandedIndex READ expandedIndex WRITE setExpandedIndex NOTIFY expandedIndexChanged)
@@ -54,17 +82,11 @@ public:
         TotalFiatTextRole,    // collapsed header: "-" when the total fiat is -1
         ExpandedFiatTextRole, // expanded header: "-" when the price is -1
         ExpandedRole,
-        KeystoresRole, // list of {pubHash, name, balanceText, address, fiatText}
+        KeystoresRole, // the row's WalletKeystoreLinesModel (roles pubHash, name, balanceText, address,
+                       // fiatText)
     };
 
-    struct KeystoreLine {
-        QString pubHash;
-        QString name;
-        double balance = 0;
-        QString balanceText;
-        QString address;
-        QString fiatText;
-    };
+    using KeystoreLine = WalletKeystoreLine;
     struct Row {
         CoinServiceInfo coin;
         QString symbolLabel;
@@ -76,6 +98,7 @@ public:
         QString totalFiatText;
         QString expandedFiatText;
         QList<KeystoreLine> lines;
+        WalletKeystoreLinesModel* linesModel = nullptr; // a child of the model
     };
     struct Input {
         QList<KeystoreData> keystores;
@@ -89,8 +112,10 @@ public:
     explicit WalletCoinListModel(QObject* parent = nullptr);
     ~WalletCoinListModel() override;
 
-    // Recomputes every row. The same coins in the same order update in place
-    // (dataChanged); otherwise the model is reset.
+    // Recomputes every row and updates the list in place: a coin that stays keeps
+    // its row (dataChanged for the texts that changed, its lines updated in their
+    // own model), coins that come or go are inserted or removed, and a coin that
+    // moved is moved.
     void rebuild(const Input& input);
 
     int count() const { return static_cast<int>(m_rows.size()); }
@@ -108,9 +133,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void countChanged();
     void expandedIndexChanged();
-    // After every rebuild (reset or in place).
+    // After every rebuild.
     void rebuilt();
 
 private:

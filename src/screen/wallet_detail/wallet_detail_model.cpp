@@ -28,6 +28,8 @@ namespace {
 void registerTypes()
 {
     qmlRegisterType<WalletDetailModel>("Pexlo", 1, 0, "WalletDetailModel");
+    qmlRegisterUncreatableType<WalletHistoryModel>("Pexlo", 1, 0, "WalletHistoryModel",
+                                                   QStringLiteral("made by WalletDetailModel"));
 }
 
 QString textOf(const char* key)
@@ -195,7 +197,7 @@ void WalletDetailModel::restart()
     m_balance.reset();
     m_exchangeRatio.reset();
     m_historyRows.clear();
-    m_history.clear();
+    m_history.update({});
     m_updateTime.clear();
     m_ownerOrCreator = false;
     m_started = false;
@@ -286,17 +288,11 @@ void WalletDetailModel::rebuildHistory()
     if (!m_keystore || !m_coin)
         return;
     const bool mainNet = m_services.isMainNet && m_services.isMainNet();
-    QVariantList rows;
-    for (const HistoryData& row : m_historyRows) {
-        const history_row::RowView view = history_row::present(*m_keystore, *m_coin, row, mainNet);
-        rows.append(QVariantMap{{QStringLiteral("kind"), static_cast<int>(view.kind)},
-                                {QStringLiteral("failed"), view.failed},
-                                {QStringLiteral("icon"), view.icon},
-                                {QStringLiteral("circleColor"), view.circleColor},
-                                {QStringLiteral("title"), view.title},
-                                {QStringLiteral("time"), view.time}});
-    }
-    m_history = rows;
+    QList<WalletHistoryModel::Row> rows;
+    rows.reserve(m_historyRows.size());
+    for (const HistoryData& row : std::as_const(m_historyRows))
+        rows.append({row.txId, history_row::present(*m_keystore, *m_coin, row, mainNet)});
+    m_history.update(std::move(rows));
     if (logPrintEnabled()) {
         QStringList texts;
         for (const HistoryData& row : m_historyRows)

@@ -14,6 +14,7 @@
 #include "database/services_db.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "screen/wallet_detail/wallet_detail_services.h"
+#include "screen/wallet_detail/wallet_history_model.h"
 
 // The wallet detail of one keystore's coin: balance, amounts that are
 // unconfirmed, deposited or locked, fiat value and price, the keystore's name and
@@ -44,7 +45,7 @@ class WalletDetailModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString address READ address NOTIFY changed)
     Q_PROPERTY(QVariantList links READ links NOTIFY changed)
     Q_PROPERTY(bool showRefresh READ showRefresh NOTIFY changed)
-    Q_PROPERTY(QVariantList history READ history NOTIFY historyChanged)
+    Q_PROPERTY(WalletHistoryModel* history READ history CONSTANT)
     Q_PROPERTY(QString updateTime READ updateTime NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled CONSTANT)
     Q_PROPERTY(bool ownerOrCreator READ ownerOrCreator NOTIFY changed)
@@ -85,7 +86,8 @@ public:
     QString address() const;
     QVariantList links() const;
     bool showRefresh() const { return !links().isEmpty(); }
-    QVariantList history() const { return m_history; }
+    // The newest transactions, updated in place as the watch delivers them.
+    WalletHistoryModel* history() { return &m_history; }
     QString updateTime() const { return m_updateTime; }
     // The send sheet opens once the keystore and coin are read (openSend waits for it).
     bool sendEnabled() const { return true; }
@@ -161,7 +163,7 @@ private:
     std::optional<BalanceData> m_balance;
     std::optional<ExchangeRatioData> m_exchangeRatio;
     QList<HistoryData> m_historyRows;
-    QVariantList m_history;
+    WalletHistoryModel m_history;
     QString m_updateTime;
     bool m_ownerOrCreator = false;
 

@@ -19,6 +19,7 @@ Item {
     required property string totalFiatText
     required property string expandedFiatText
     required property bool expanded
+    // The keystore lines: a list model updated in place.
     required property var keystores
 
     signal coinTapped(int row)
@@ -29,7 +30,9 @@ Item {
     Component.onCompleted: progress = Qt.binding(() => row.expanded ? 1 : 0)
     Behavior on progress { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
 
-    implicitHeight: Math.max(64, expandedPart.implicitHeight * progress)
+    // Header, divider and one 60-pixel line per keystore.
+    readonly property real expandedHeight: 84 + 1 + (keystores ? keystores.count * 60 : 0)
+    implicitHeight: Math.max(64, expandedHeight * progress)
     height: implicitHeight
 
     component CoinIcon: Item {
@@ -159,19 +162,24 @@ Item {
         }
     }
 
-    // Expanded part, over the collapsed header.
-    Item {
+    // Expanded part, over the collapsed header: made when the row starts to open
+    // and dropped once it has closed, so closed rows cost nothing for their
+    // keystores. It is made a few items at a time (asynchronously), so a row with
+    // many keystores opens without a pause; its height is known beforehand, so the
+    // row grows smoothly meanwhile.
+    Loader {
         id: expandedPart
         width: parent.width
         height: parent.height
-        implicitHeight: expandedColumn.implicitHeight
         clip: true
         opacity: row.progress
         visible: row.progress > 0
+        active: row.progress > 0
+        asynchronous: true
 
-        Column {
+        sourceComponent: Column {
             id: expandedColumn
-            width: parent.width
+            width: expandedPart.width
 
             Item {
                 id: expandedHeader
@@ -247,7 +255,10 @@ Item {
                 delegate: Item {
                     id: line
                     required property int index
-                    required property var modelData
+                    required property string name
+                    required property string balanceText
+                    required property string address
+                    required property string fiatText
                     objectName: "walletKeystoreLine_" + row.index + "_" + index
                     width: expandedColumn.width
                     height: 60
@@ -268,7 +279,7 @@ Item {
                                 width: parent.width * 0.5
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
-                                text: line.modelData.name
+                                text: line.name
                             }
                             AppText {
                                 anchors.right: parent.right
@@ -276,27 +287,27 @@ Item {
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
                                 horizontalAlignment: Text.AlignRight
-                                text: line.modelData.balanceText
+                                text: line.balanceText
                             }
                         }
                         Item {
                             width: parent.width
-                            height: address.implicitHeight
+                            height: addressText.implicitHeight
                             AppText {
-                                id: address
+                                id: addressText
                                 anchors.left: parent.left
                                 width: parent.width - lineFiat.implicitWidth - 8
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideMiddle
                                 textStyle: AppTheme.textTheme.caption
-                                text: line.modelData.address
+                                text: line.address
                             }
                             AppText {
                                 id: lineFiat
                                 anchors.right: parent.right
                                 wrapMode: Text.NoWrap
                                 textStyle: AppTheme.textTheme.caption
-                                text: line.modelData.fiatText
+                                text: line.fiatText
                             }
                         }
                     }

@@ -3,12 +3,15 @@ import Pexlo 1.0
 import "../../widget"
 
 // One transaction of the wallet detail: icon, title (amount, unit and kind) and
-// time. The row's texts come from the view model's history list.
+// time. The row's texts come from the view model's history model.
 Item {
     id: row
 
     required property int index
-    required property var modelData
+    required property string icon
+    required property string circleColor
+    required property string title
+    required property string time
 
     signal tapped()
 
@@ -23,12 +26,12 @@ Item {
         width: 32
         height: 32
         radius: 16
-        visible: row.modelData.icon !== ""
-        color: row.modelData.circleColor !== "" ? AppColors[row.modelData.circleColor] : "transparent"
+        visible: row.icon !== ""
+        color: row.circleColor !== "" ? AppColors[row.circleColor] : "transparent"
 
         Text {
             anchors.centerIn: parent
-            text: row.modelData.icon
+            text: row.icon
             textFormat: Text.PlainText
             font.family: "Material Icons"
             // Icon names are ligatures: the style must not upper-case them.
@@ -51,7 +54,7 @@ Item {
             width: parent.width
             textStyle: AppTheme.textTheme.subtitle1
             color: AppTheme.textTheme.headline2.color
-            text: row.modelData.title
+            text: row.title
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
         }
@@ -59,7 +62,7 @@ Item {
             objectName: "historyRowTime"
             width: parent.width
             textStyle: AppTheme.textTheme.caption
-            text: row.modelData.time
+            text: row.time
             wrapMode: Text.NoWrap
         }
     }
