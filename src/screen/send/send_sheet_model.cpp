@@ -184,7 +184,7 @@ QString SendSheetModel::networkBalanceText() const
     if (isNetworkCoin())
         return {};
     const double balance = m_networkCoinBalance ? m_networkCoinBalance->balance.value_or(0) : 0;
-    return number_text::decimalPattern(balance, currentLocale()) + QLatin1Char(' ') +
+    return number_text::truncatedDecimal(balance, currentLocale()) + QLatin1Char(' ') +
            m_networkCoin.dappSymbol.value_or(QString());
 }
 

@@ -49,7 +49,7 @@ QString balanceText(const QString& currencyId, double balance, const QLocale& lo
 {
     if (chainOf(currencyId) == Chain::Bitcoin)
         return number_text::shortestDouble(balance);
-    return number_text::decimalPattern(balance, locale);
+    return number_text::truncatedDecimal(balance, locale);
 }
 
 std::optional<QString> recipientFromText(const QString& currencyId, const QString& text)

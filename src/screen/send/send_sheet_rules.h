@@ -20,8 +20,8 @@ bool checkSend(const QString& currencyId, bool keystoreSelected, bool feeSelecte
                const QString& recipientText);
 
 // The balance row: Bitcoin as the shortest text of the number ("1.0", "1e-7"),
-// every other chain in the locale's decimal pattern (at most three fraction
-// digits).
+// every other chain in the locale's decimal pattern with at most three fraction
+// digits, cut rather than rounded up (a balance never shows more than there is).
 QString balanceText(const QString& currencyId, double balance, const QLocale& locale);
 
 // A picked or scanned text that is no share link, matched whole against the
