@@ -244,6 +244,19 @@ TEST(FixedLengthInputFormatter, PastesAreNeverRewritten)
     }
 }
 
+// Pasted in front of the prefix the field shows, the text takes the prefix's place.
+TEST(FixedLengthInputFormatter, APasteInFrontOfTheBarePrefixReplacesIt)
+{
+    FixedLengthInputFormatter formatter =
+        FixedLengthInputFormatter::forCurrency(QStringLiteral("000000000001"), {});
+    const QString link = QStringLiteral("ruvelant://transaction?wid=000000000001&t=00000000000012ab0099");
+    const TextEditingValue out = formatter.formatEditUpdate(
+        TextEditingValue::withCaret(QStringLiteral("0x"), 0),
+        TextEditingValue::withCaret(link + QStringLiteral("0x"), int(link.size())));
+    EXPECT_EQ(out.text, link);
+    EXPECT_TRUE(formatter.keptAsGiven());
+}
+
 // A text kept as given is edited as the user types, never filtered, until the
 // field is emptied.
 TEST(FixedLengthInputFormatter, AKeptTextIsEditedAsItIs)

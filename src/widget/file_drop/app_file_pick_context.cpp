@@ -3,10 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QProcess>
 #include <QUrl>
 
 #include "flows/app_lock/app_lock_controller.h"
+#include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -26,21 +26,27 @@ void AppFilePickContext::setDesktopStandIn(std::optional<DesktopStandIn> standIn
     desktopStandIn() = std::move(standIn);
 }
 
+bool AppFilePickContext::startWithStandIn(const QString& program, const QStringList& arguments)
+{
+    const auto& standIn = desktopStandIn();
+    if (!standIn || !standIn->startProgram)
+        return false;
+    standIn->startProgram(program, arguments);
+    return true;
+}
+
 void AppFilePickContext::startProgram(const QString& program, const QStringList& arguments)
 {
-    if (const auto& standIn = desktopStandIn(); standIn && standIn->startProgram) {
-        standIn->startProgram(program, arguments);
-        return;
-    }
-    QProcess::startDetached(program, arguments);
+    const QString offered = arguments.isEmpty() ? program : arguments.last();
+    const QString key = program.endsWith(QLatin1String("xdg-email"))
+                            ? QStringLiteral("desktop_open_no_mail")
+                            : QStringLiteral("desktop_open_no_file_manager");
+    desktop_open::run(program, arguments, offered, key);
 }
 
 QString AppFilePickContext::noticeText(const OverlayNotice& notice)
 {
-    const QString head = notice.key.isEmpty() ? QString() : AppLocalization::tr(notice.key);
-    if (notice.detail.isEmpty())
-        return head;
-    return head.isEmpty() ? notice.detail : head + QLatin1Char('\n') + notice.detail;
+    return AppLocalization::noticeText(notice.key, notice.detail);
 }
 
 QStringList AppFilePickContext::nameFilters(const QStringList& extensions)

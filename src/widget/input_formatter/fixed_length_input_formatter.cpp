@@ -33,8 +33,14 @@ struct Change {
     QString after;
 };
 
-Change changeBetween(const QString& oldText, const QString& newText)
+Change changeBetween(const QString& oldText, const QString& newText, int caret)
 {
+    // An insertion ends at the caret: read it there when that explains the edit
+    // (a paste in front of the prefix is no change behind it).
+    const qsizetype added = newText.size() - oldText.size();
+    if (added > 0 && caret >= added && caret <= newText.size() &&
+        newText.left(caret - added) + newText.mid(caret) == oldText)
+        return {newText.left(caret - added), newText.mid(caret - added, added), newText.mid(caret)};
     const qsizetype shorter = qMin(oldText.size(), newText.size());
     qsizetype front = 0;
     while (front < shorter && oldText.at(front) == newText.at(front))
@@ -69,7 +75,7 @@ TextEditingValue FixedLengthInputFormatter::formatEditUpdate(const TextEditingVa
     // A field that can hold no character shows its prefix, whatever comes.
     if (m_maxLength == 0 || newValue.text.isEmpty())
         return format(newValue);
-    const Change change = changeBetween(oldValue.text, newValue.text);
+    const Change change = changeBetween(oldValue.text, newValue.text, newValue.selectionExtent);
     const bool oldKeptAsGiven = !oldValue.text.isEmpty() && !isFormatted(oldValue.text);
     if (change.inserted.size() <= 1 && !oldKeptAsGiven)
         return format(newValue);

@@ -179,6 +179,24 @@ Item {
                         color: "white"
                         font.pixelSize: 14
                     }
+
+                    // The toast's link (a sent transaction in the explorer).
+                    Text {
+                        objectName: "overlayToastLink"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: OverlayService.linkUrl !== ""
+                        text: OverlayService.linkText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14
+                        font.underline: true
+                        color: AppColors.themeColorDark(200)
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -6
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: OverlayService.activateLink()
+                        }
+                    }
                 }
             }
         }
