@@ -12,9 +12,9 @@ QCoro::Task<bool> openWebPage(QString url)
 
 QCoro::Task<bool> composeEmail(QString subject, QString body)
 {
-    co_return co_await desktop_open::run(QStringLiteral("xdg-email"),
-                                         {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body},
-                                         body, QStringLiteral("desktop_open_no_mail"));
+    co_return co_await desktop_open::run(
+        QStringLiteral("xdg-email"), {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body},
+        body, QStringLiteral("desktop_open_no_mail"));
 }
 
 } // namespace desktop_pages

@@ -62,8 +62,8 @@ QCoro::Task<> offerToCopy(QString messageKey, QString offered)
 
 QCoro::Task<bool> run(QString program, QStringList arguments, QString offered, QString messageKey)
 {
-    const bool took = AppFilePickContext::startWithStandIn(program, arguments) ||
-                      co_await started(program, arguments);
+    const bool took =
+        AppFilePickContext::startWithStandIn(program, arguments) || co_await started(program, arguments);
     if (took)
         co_return true;
     // Not awaited: the dialog stays until the user closes it.

@@ -44,7 +44,7 @@ Item {
         const popup = _popupComponent(kind).createObject(host, settings)
         popup.lockBlur = Qt.binding(() => host.lockBlur)
         const props = Object.assign({ overlayId: id }, properties)
-        const item = component.createObject(popup.contentItem, props)
+        const item = component.createObject(popup.bodyParent, props)
         if (item === null) {
             popup.destroy()
             OverlayService.close(id, undefined)
