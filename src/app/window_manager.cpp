@@ -21,6 +21,7 @@ struct State {
     std::optional<QSize> minimumSize;
     bool alwaysOnTop = false;
     bool shown = false;
+    QMetaObject::Connection screenArea; // the window's screen's area changes
 };
 thread_local State* t_state = nullptr;
 
@@ -70,8 +71,11 @@ void watchScreens(State& s)
             fit(*t_state);
     };
     const auto follow = [window, refit](QScreen* screen) {
+        if (!t_state)
+            return;
+        QObject::disconnect(t_state->screenArea);
         if (screen)
-            QObject::connect(screen, &QScreen::availableGeometryChanged, window, refit, Qt::UniqueConnection);
+            t_state->screenArea = QObject::connect(screen, &QScreen::availableGeometryChanged, window, refit);
         refit();
     };
     QObject::connect(window, &QWindow::screenChanged, window, follow);

@@ -183,6 +183,13 @@ SettingsServices makeSettingsServices()
     services.appOS = appOS();
     services.localeName = [] { return LocalePlatform::formedLocaleName(); };
     services.webPageLaunch = [](const QString& url) { desktop_pages::openWebPage(url); };
+    services.noticesPage = [] {
+        try {
+            return ruvelantApi().sites.noticesPage;
+        } catch (const std::exception&) {
+            return QString(); // no endpoint list loaded yet
+        }
+    };
     services.startDeliverWatch = [] { BackgroundSupport::startDeliverWatch(); };
     services.getAlwaysOnTop = [] { return DisplayMetricUtils::getAlwaysOnTop(); };
     services.setAlwaysOnTop = [](bool value) { return DisplayMetricUtils::setAlwaysOnTop(value); };

@@ -117,7 +117,7 @@ WalletHomeServices makeServices()
         const Sites& sites = ruvelantApi().sites;
         return WalletWebPages{page(sites.exchangeSite, QStringLiteral("/")),
                               page(sites.shopSite, QStringLiteral("/ruvelant/index")),
-                              page(sites.walletSite, QStringLiteral("/mypage/noticeslist.php"))};
+                              sites.noticesPageUrl()};
     };
     services.openRoute = &openRoute;
     services.pickImageFile = &pickImageFile;

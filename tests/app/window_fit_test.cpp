@@ -90,8 +90,9 @@ TEST(WindowFitScreens, Child)
     // The intro's two ways in are on the window, not below its edge.
     AppNavigator::instance().restart(QStringLiteral("/intro"));
     QQuickItem* button = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (button = quick_find::findItem(window->contentItem(), QStringLiteral("introNewCreate"))); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (button = quick_find::findItem(window->contentItem(), QStringLiteral("introNewCreate")));
+    }));
     QTest::qWait(300);
     const QPointF bottom = button->mapToScene(QPointF(0, button->height()));
     EXPECT_LE(bottom.y(), window->height());
@@ -107,8 +108,9 @@ TEST(WindowFitScreens, Child)
 
 QJsonObject screen(const char* name, int x, int width, int height)
 {
-    return QJsonObject{{"name", name}, {"x", x},          {"y", 0},   {"width", width}, {"height", height},
-                       {"logicalDpi", 96}, {"logicalBaseDpi", 96}, {"dpr", 1}};
+    return QJsonObject{{"name", name},         {"x", x},           {"y", 0},
+                       {"width", width},       {"height", height}, {"logicalDpi", 96},
+                       {"logicalBaseDpi", 96}, {"dpr", 1}};
 }
 
 TEST(WindowFit, OnOffscreenScreens)
@@ -133,13 +135,15 @@ TEST(WindowFit, OnOffscreenScreens)
         file.write(QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", c.screens}}).toJson());
         file.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           QStringLiteral("offscreen:configfile=") + config);
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scale));
         environment.insert(QStringLiteral("PEXLO_WINDOW_FIT_CHILD"), QString::fromLatin1(c.name));
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowFitScreens.Child")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=WindowFitScreens.Child")});
         ASSERT_TRUE(child.waitForFinished(60000));
         const QString output = QString::fromLocal8Bit(child.readAll());
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -11,6 +11,7 @@
 #include "database/personalize_db.h"
 #include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "utils/loopback.h"
 #include "widget/number_text/number_text.h"
 
 namespace WalletFigures {
@@ -115,8 +116,11 @@ QString iconUrl(const std::optional<QString>& symbolImg)
 {
     if (!symbolImg || symbolImg->isEmpty())
         return {};
+    // https; plain http only from this machine (the local network's icons).
     const QUrl url(*symbolImg, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+    const bool secure = url.scheme() == QLatin1String("https");
+    const bool loopback = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+    if (!url.isValid() || !(secure || loopback) || url.host().isEmpty())
         return {};
     return url.toString(QUrl::FullyEncoded);
 }

@@ -3,9 +3,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "flows/app_lock/app_lock_controller.h"
+#include "flows/keystore/keystore_export.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
@@ -49,14 +52,12 @@ QString AppFilePickContext::noticeText(const OverlayNotice& notice)
     return AppLocalization::noticeText(notice.key, notice.detail);
 }
 
-QStringList AppFilePickContext::nameFilters(const QStringList& extensions)
+QString AppFilePickContext::startFolder(const QStringList& extensions)
 {
-    if (extensions.isEmpty())
-        return {};
-    QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns.append(QStringLiteral("*.") + extension);
-    return {QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")")};
+    const QString folder = extensions.contains(QStringLiteral("ruvkey"))
+                               ? keystoreExportFolder()
+                               : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(folder).isDir() ? folder : QString();
 }
 
 void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked)
@@ -99,12 +100,14 @@ QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList ext
     if (const auto& standIn = desktopStandIn(); standIn && standIn->pickFile)
         co_return standIn->pickFile(extensions);
     const QVariant chosen = co_await OverlayService::instance().showDialog(
-        kPickerQml, {{QStringLiteral("nameFilters"), nameFilters(extensions)}},
-        {{QStringLiteral("transparent"), true},
-         {QStringLiteral("inset"), 0},
-         {QStringLiteral("dismissible"), false}});
-    const QUrl url = chosen.toUrl();
-    if (!url.isLocalFile())
+        kPickerQml,
+        {{QStringLiteral("extensions"), extensions},
+         {QStringLiteral("startFolder"), startFolder(extensions)},
+         {QStringLiteral("title"), AppLocalization::tr(extensions.contains(QStringLiteral("ruvkey"))
+                                                           ? QStringLiteral("file_picker_title")
+                                                           : QStringLiteral("file_picker_image_title"))}},
+        {{QStringLiteral("inset"), 16}});
+    if (chosen.typeId() != QMetaType::QString || chosen.toString().isEmpty())
         co_return std::nullopt;
-    co_return url.toLocalFile();
+    co_return chosen.toString();
 }
