@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroTimer>
 
 #include "utils/log_print.h"
 #include "widget/file_drop/app_file_pick_context.h"
@@ -15,6 +15,8 @@
 namespace desktop_open {
 
 namespace {
+
+constexpr int kPollMs = 50;
 
 // Starts the program and waits for its verdict: its exit code when it ends within
 // kVerdictMs, else "took it". The process object outlives the wait when the
@@ -35,19 +37,19 @@ QCoro::Task<bool> started(QString program, QStringList arguments)
             logPrint(QStringLiteral("[DesktopOpen] ") + output);
     });
     process->start(path, arguments);
-    if (!co_await qCoro(process).waitForStarted()) {
-        logPrint(QStringLiteral("[DesktopOpen] could not start : ") + program);
-        process->deleteLater();
-        co_return false;
-    }
-    if (!co_await qCoro(process).waitForFinished(std::chrono::milliseconds(kVerdictMs))) {
+    // Looked at every few moments until it ends or the verdict's time is up.
+    for (int waited = 0; waited < kVerdictMs && process->state() != QProcess::NotRunning; waited += kPollMs)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kPollMs));
+    if (process->state() != QProcess::NotRunning) {
         // Still running: it took the link (a browser started in the foreground).
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         co_return true;
     }
-    const bool took = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const bool took = process->error() != QProcess::FailedToStart &&
+                      process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!took)
-        logPrint(QStringLiteral("[DesktopOpen] %1 ended with %2").arg(program).arg(process->exitCode()));
+        logPrint(
+            QStringLiteral("[DesktopOpen] %1 did not take it (%2)").arg(program, process->errorString()));
     process->deleteLater();
     co_return took;
 }
