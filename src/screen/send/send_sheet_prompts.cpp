@@ -81,11 +81,11 @@ QCoro::Task<> OverlaySendPrompts::showToast(send_flow::SendToast toast)
 
 QCoro::Task<> OverlaySendPrompts::dismiss()
 {
-    // The sent toast goes by itself.
-    if (m_sentShowing) {
-        m_sentShowing = false;
+    // The sent toast goes by itself (its time, a tap, its link).
+    const OverlayService& overlay = OverlayService::instance();
+    if (m_sentShowing && overlay.visible() && overlay.kind() == OverlayService::Success &&
+        overlay.text() == m_sentText)
         return []() -> QCoro::Task<> { co_return; }();
-    }
     return OverlayService::instance().dismiss();
 }
 

@@ -17,9 +17,10 @@ namespace desktop_open {
 // The dialog that says a program could not take `offered` and offers it to copy.
 inline const QUrl kFallbackDialog{QStringLiteral("qrc:/qml/widget/overlay/CopyFallbackDialog.qml")};
 
-// How long a program may take to say it failed; one still running then (a browser
-// it started in the foreground) counts as having taken the link.
-inline constexpr int kVerdictMs = 4000;
+// How long a program may take to say it failed (xdg-open without a desktop tries a
+// list of browsers, which takes seconds); one still running then (a browser it
+// started in the foreground) counts as having taken the link.
+inline constexpr int kVerdictMs = 10000;
 
 // Starts `program` with `arguments` (never through a shell) and yields whether it
 // took them. When it did not, the fallback dialog shows the message of the

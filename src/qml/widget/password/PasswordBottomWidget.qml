@@ -78,8 +78,11 @@ SheetCard {
                 sheet._finish(password)
                 return
             }
+            // Emptied for the next try: an empty field is no mistake of its own.
             passwordField.clear()
             verifyField.clear()
+            passwordField.bloc.onPasswordChanged(".*", "")
+            verifyField.bloc.onPasswordChanged(".*", "")
             sheet._wrongText = wrongText
             passwordField.forceActiveFocus()
         }
