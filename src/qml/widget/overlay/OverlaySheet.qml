@@ -46,7 +46,8 @@ Drawer {
             anchors.fill: parent
             clip: true
             contentWidth: width
-            contentHeight: sheet.body ? sheet.body.implicitHeight : 0
+            // A body that scrolls its own content fills the sheet instead.
+            contentHeight: !sheet.body ? 0 : sheet.body.fillsSheet === true ? height : sheet.body.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         }
