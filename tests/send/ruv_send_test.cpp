@@ -344,6 +344,8 @@ TEST_F(RuvSendTest, NothingIsSignedWhenACheckOrTheUserStopsIt)
          SendToastKeys::invalidAmount, false, false},
         {"amount above balance", [](RuvWorld& t) { t.request.amountText = "10.000000000000000001"; },
          S::Invalid, SendToastKeys::insufficientBalance, false, false},
+        {"amount finer than the coin", [](RuvWorld& t) { t.request.amountText = "1.0000000000000000001"; },
+         S::Invalid, SendToastKeys::tooManyDecimals, false, false},
         {"amount plus fee above balance", [](RuvWorld& t) { t.request.amountText = "9.9999"; }, S::Invalid,
          SendToastKeys::insufficientFee, false, false},
         {"token fee above the coin balance",

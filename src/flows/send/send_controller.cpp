@@ -212,6 +212,12 @@ QCoro::Task<std::optional<SendOutcome>> SendController::prepare(const SendReques
     const BigInt coinBalance = request.coinBalance.value_or(0);
     if (!readable || prepared.value <= 0)
         co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount);
+    // Digits finer than the coin's smallest unit are refused, never rounded away:
+    // read with one more decimal, such an amount is no multiple of ten.
+    if (ValueConverter::decimalStringToBigInt(request.amountText, decimals + 1, request.locale) !=
+        prepared.value * 10)
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::tooManyDecimals,
+                          QString::number(decimals));
     if (prepared.value > coinBalance)
         co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance);
 

@@ -136,6 +136,7 @@ inline const QString invalidRecipient = QStringLiteral("wallet_send_invalid_reci
 inline const QString prepareError = QStringLiteral("wallet_send_prepare_error");
 inline const QString keystoreMismatch = QStringLiteral("wallet_send_keystore_mismatch");
 inline const QString feeChanged = QStringLiteral("wallet_send_fee_changed");
+inline const QString tooManyDecimals = QStringLiteral("wallet_send_too_many_decimals");
 inline const QString passwordCheckErrorFor = QStringLiteral("wallet_send_input_password_check_error_for");
 } // namespace SendToastKeys
 

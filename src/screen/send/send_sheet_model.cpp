@@ -291,6 +291,8 @@ void SendSheetModel::showRefusal(const QString& key, const QString& detail)
         m_recipientSendError = send_sheet::notAnAddressText(symbol(), m_services.network);
     else if (key == SendToastKeys::invalidAmount || key == SendToastKeys::insufficientBalance)
         m_amountError = AppLocalization::tr(key);
+    else if (key == SendToastKeys::tooManyDecimals)
+        m_amountError = AppLocalization::noticeText(key, detail);
     else if (key == SendToastKeys::prepareError)
         m_feeError = AppLocalization::noticeText(key, detail);
     else if (!key.isEmpty())
