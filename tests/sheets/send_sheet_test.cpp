@@ -107,6 +107,23 @@ struct SendWorld {
     fakes::FakeJsonRpcNode node;
 };
 
+// The RUV sheet opened for a recipient and an amount, its load done and its
+// toasts gone, send ready to be pressed.
+struct ReadySheet {
+    ReadySheet(SendWorld& world, SheetWindow& window, const QString& amount)
+        : task(SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099", amount)),
+          sendButton(window.find(QStringLiteral("sendButton")))
+    {
+    }
+    bool ready() const
+    {
+        return sendButton && waitUntil([this] { return sendButton->property("enabledTap").toBool(); }) &&
+               waitUntil([] { return !OverlayService::instance().visible(); });
+    }
+    QCoro::Task<QVariant> task;
+    QQuickItem* sendButton;
+};
+
 TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
 {
     SendWorld world;
@@ -174,12 +191,9 @@ TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099",
-                                      QStringLiteral("0"));
-    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
-    ASSERT_TRUE(sendButton);
-    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
-    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    ReadySheet sheet(world, window, QStringLiteral("0"));
+    ASSERT_TRUE(sheet.ready());
+    QQuickItem* sendButton = sheet.sendButton;
     QQuickItem* amount = window.find(QStringLiteral("input_amount"));
     QMetaObject::invokeMethod(amount, "selectAll");
     window.type(amount, QStringLiteral("11")); // more than the balance
@@ -201,7 +215,7 @@ TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
     EXPECT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
     EXPECT_TRUE(world.pushes().isEmpty());
     window.click(window.find(QStringLiteral("sheetClose")));
-    EXPECT_EQ(runTask(std::move(sheet)), QVariant(QStringLiteral("onClose")));
+    EXPECT_EQ(runTask(std::move(sheet.task)), QVariant(QStringLiteral("onClose")));
 }
 
 // Pasted or dropped into the recipient field, a text is never rewritten into
@@ -290,12 +304,8 @@ TEST(SendSheetQml, WrongPasswordKeepsThePasswordSheetWithItsMessage)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099",
-                                      QStringLiteral("1"));
-    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
-    ASSERT_TRUE(sendButton);
-    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
-    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    ReadySheet sheet(world, window, QStringLiteral("1"));
+    ASSERT_TRUE(sheet.ready());
     // Enter in the amount field sends.
     QQuickItem* amount = window.find(QStringLiteral("input_amount"));
     amount->forceActiveFocus();
@@ -321,7 +331,7 @@ TEST(SendSheetQml, WrongPasswordKeepsThePasswordSheetWithItsMessage)
     window.type(password, kPassword);
     EXPECT_FALSE(wrong->isVisible()) << "typing again clears the message";
     window.click(window.find(QStringLiteral("enterButton")));
-    EXPECT_EQ(runTask(std::move(sheet)), QVariant(kHash));
+    EXPECT_EQ(runTask(std::move(sheet.task)), QVariant(kHash));
     EXPECT_EQ(world.pushes().size(), 1);
 }
 
@@ -331,11 +341,8 @@ TEST(SendSheetQml, TabGoesFromRecipientToAmountFeeAndSend)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099",
-                                      QStringLiteral("1"));
-    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
-    ASSERT_TRUE(sendButton);
-    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
+    ReadySheet sheet(world, window, QStringLiteral("1"));
+    ASSERT_TRUE(sheet.ready());
     QQuickItem* recipient = window.find(QStringLiteral("input_address"));
     recipient->forceActiveFocus();
     const QStringList order{"input_amount", "feeBox", "sendButton"};
@@ -349,7 +356,7 @@ TEST(SendSheetQml, TabGoesFromRecipientToAmountFeeAndSend)
         EXPECT_EQ(focused->objectName(), next);
     }
     window.click(window.find(QStringLiteral("sheetClose")));
-    EXPECT_EQ(runTask(std::move(sheet)), QVariant(QStringLiteral("onClose")));
+    EXPECT_EQ(runTask(std::move(sheet.task)), QVariant(QStringLiteral("onClose")));
 }
 
 TEST(SendSheetModel, PickedTextsAndSendAll)
