@@ -42,6 +42,13 @@ struct SendSheetServices {
 // texts live in QML; every edit reaches here through setRecipientText and
 // setAmountText, and texts set by the program (picker, share link, send-all) come
 // back through `recipientFieldSet` and `amountFieldSet`.
+//
+// Once recipient and amount are complete, the fee of that very transaction is
+// worked out as the send works it out (SendController::quoteFee: a token's gas for
+// this recipient and amount, the Bitcoin outputs and size at the chosen rate); the
+// fee rows show it, and send waits for it, so that the summary shows the fee of the
+// chosen row. What the send would refuse is said beside the field concerned
+// (recipientError, amountError, feeError) until that field's input changes.
 class SendSheetModel : public QObject {
     Q_OBJECT
     // Set by the sheet's opener before start(): the records as JSON texts.
@@ -148,7 +155,7 @@ public:
     // The recipient picker with the address book; its text fills the fields.
     Q_INVOKABLE void pickRecipient();
     // Applies a picked or scanned text: a share link, or an address of the chain.
-    // False ("can_not_use" shown) when it is neither.
+    // False (refused beside the recipient field) when it is neither.
     Q_INVOKABLE bool applyPickedText(const QString& text);
     // The send button.
     Q_INVOKABLE void send();

@@ -26,7 +26,7 @@ bool checkSend(const QString& currencyId, bool keystoreSelected, bool feeSelecte
 QString balanceText(const QString& currencyId, double balance, const QLocale& locale);
 
 // A picked or scanned text that is no share link, matched whole against the
-// coin's chain: the recipient field's new text, or nothing ("can_not_use").
+// coin's chain: the recipient field's new text, or nothing (refused beside the field).
 // Platform "^(0x)?([0-9A-Fa-f]{20})$" gives "0x" + the digits; Ethereum
 // "^(ethereum:)?((0x)?([0-9A-Fa-f]{40}))$" gives "0x" + the digits; Bitcoin
 // "^(bitcoin:)?((1|m|n|3|2|bc1|tb1).{25,50})$" gives the address.
