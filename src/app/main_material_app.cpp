@@ -19,6 +19,7 @@
 #include "screen/notification/notice_preferences.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
+#include "widget/file_drop/file_browser_model.h"
 #include "widget/image_content.h"
 #include "widget/input_formatter/input_formatter_objects.h"
 #include "widget/lifecycle_state.h"
@@ -159,6 +160,7 @@ void MainMaterialApp::registerTypes()
                                                  QStringLiteral("ImageContentType holds only names"));
     qmlRegisterType<QmlAmountInputFormatter>(kUri, 1, 0, "AmountInputFormatter");
     qmlRegisterType<QmlFixedLengthInputFormatter>(kUri, 1, 0, "FixedLengthInputFormatter");
+    qmlRegisterType<FileBrowserModel>(kUri, 1, 0, "FileBrowserModel");
 }
 
 bool MainMaterialApp::start(QQmlApplicationEngine& engine)

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/engine_context.h"
@@ -19,6 +21,7 @@ struct State {
     std::optional<QSize> minimumSize;
     bool alwaysOnTop = false;
     bool shown = false;
+    QMetaObject::Connection screenArea; // the window's screen's area changes
 };
 thread_local State* t_state = nullptr;
 
@@ -29,17 +32,68 @@ State& requireState()
     return *t_state;
 }
 
+// Keeps the window inside its screen's available area (the minimum size too).
+void fit(State& s)
+{
+    QWindow* window = s.window;
+    if (!window || !window->screen())
+        return;
+    const WindowFit fitted = fitWindow(window->geometry(), s.minimumSize.value_or(window->minimumSize()),
+                                       window->screen()->availableGeometry(), window->frameMargins());
+    window->setMinimumSize(fitted.minimumSize);
+    if (fitted.geometry != window->geometry())
+        window->setGeometry(fitted.geometry);
+}
+
 void apply(State& s)
 {
     if (!s.window)
         return;
-    if (s.minimumSize)
-        s.window->setMinimumSize(*s.minimumSize);
     s.window->setFlag(Qt::WindowStaysOnTopHint, s.alwaysOnTop);
-    if (s.shown && !s.window->isVisible())
+    fit(s);
+    if (s.shown && !s.window->isVisible()) {
         s.window->show();
+        // The frame's size is known once the window is mapped.
+        QTimer::singleShot(0, s.window, [] {
+            if (t_state)
+                fit(*t_state);
+        });
+    }
+}
+
+// Fitted again whenever the window moves to another screen or its screen's
+// area changes (a panel appears, the resolution or scale changes).
+void watchScreens(State& s)
+{
+    QWindow* window = s.window;
+    const auto refit = [] {
+        if (t_state)
+            fit(*t_state);
+    };
+    const auto follow = [window, refit](QScreen* screen) {
+        if (!t_state)
+            return;
+        QObject::disconnect(t_state->screenArea);
+        if (screen)
+            t_state->screenArea = QObject::connect(screen, &QScreen::availableGeometryChanged, window, refit);
+        refit();
+    };
+    QObject::connect(window, &QWindow::screenChanged, window, follow);
+    follow(window->screen());
 }
 } // namespace
+
+WindowFit fitWindow(QRect geometry, QSize wantedMinimum, QRect available, QMargins frame)
+{
+    const QRect room = available.marginsRemoved(frame);
+    WindowFit fitted;
+    fitted.minimumSize = wantedMinimum.boundedTo(room.size()).expandedTo(QSize(0, 0));
+    const QSize size = geometry.size().boundedTo(room.size()).expandedTo(fitted.minimumSize);
+    const int x = qBound(room.left(), geometry.x(), qMax(room.left(), room.right() + 1 - size.width()));
+    const int y = qBound(room.top(), geometry.y(), qMax(room.top(), room.bottom() + 1 - size.height()));
+    fitted.geometry = QRect(QPoint(x, y), size);
+    return fitted;
+}
 
 void ensureInitialized()
 {
@@ -67,6 +121,8 @@ void attachWindow(QWindow* window)
 {
     State& s = requireState();
     s.window = window;
+    if (window)
+        watchScreens(s);
     apply(s);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QQmlApplicationEngine;
@@ -24,9 +26,22 @@ QWindow* window();
 
 void show();
 void focus();
+// The smallest size the window may take; on a screen too small for it (a small
+// screen, a large scale factor) the screen's available area is the limit.
 void setMinimumSize(QSize size);
 void setAlwaysOnTop(bool on);
 // The window's state, or the state asked for while there is no window yet.
 bool isAlwaysOnTop();
+
+// Where a window of `geometry` fits in a screen's `available` area (work area
+// without panels) given its frame: the same size or smaller, never larger than the
+// area, never smaller than `wantedMinimum` unless the area is; inside the area.
+// The window is kept fitted at start, when its screen changes and when the
+// screen's area changes.
+struct WindowFit {
+    QRect geometry;
+    QSize minimumSize;
+};
+WindowFit fitWindow(QRect geometry, QSize wantedMinimum, QRect available, QMargins frame);
 
 } // namespace WindowManager

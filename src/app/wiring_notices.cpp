@@ -8,17 +8,17 @@
 #include <stdexcept>
 
 #include "app/app_config.h"
+#include "app/desktop_pages.h"
 #include "app/wiring_links.h"
 #include "screen/notification/notice_popup_model.h"
 #include "screen/notification/notice_preferences.h"
-#include "utils/web_page_launch.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
 
 QCoro::Task<bool> launch(QString url)
 {
-    co_return co_await webPageLaunch(qApp, url);
+    co_return co_await desktop_pages::openWebPage(url);
 }
 
 QCoro::Task<bool> intercept(QString url)

@@ -12,6 +12,7 @@
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
+#include "app/desktop_pages.h"
 #include "app/display_metric_utils.h"
 #include "app/license_registry.h"
 #include "config/network_type.h"
@@ -26,7 +27,6 @@
 #include "network/user_agent.h"
 #include "screen/settings/settings_model.h"
 #include "utils/log_print.h"
-#include "utils/web_page_launch.h"
 #include "widget/file_drop/keystore_export_app_context.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
@@ -146,17 +146,21 @@ QCoro::Task<> importKeystores()
     try {
         AppKeystoreFileContext context(currentPrompt());
         auto db = serviceDb();
-        const bool imported = co_await importKeystoreFromPlatformFile(context, *db);
-        OverlayService::ToastOptions options;
-        options.durationMs = 500;
-        if (imported)
+        // Not imported: the import has said why, or the user closed a sheet.
+        if (co_await importKeystoreFromPlatformFile(context, *db)) {
+            OverlayService::ToastOptions options;
+            options.durationMs = 500;
             OverlayService::instance().showSuccess(tr(QStringLiteral("importing_keystores_completed")),
                                                    options);
-        else
-            OverlayService::instance().showError(tr(QStringLiteral("can_not_use")), options);
+        }
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("import failed : ") + QString::fromUtf8(error.what()));
-        OverlayService::instance().dismiss(); // not awaited inside the handler
+        // The file's reason, for as long as it takes to read.
+        OverlayService::ToastOptions options;
+        options.durationMs = 5000;
+        OverlayService::instance().showError(
+            AppLocalization::noticeText(QStringLiteral("can_not_use"), QString::fromUtf8(error.what())),
+            options);
     }
 }
 
@@ -178,7 +182,14 @@ SettingsServices makeSettingsServices()
     services.appVersion = appVersion();
     services.appOS = appOS();
     services.localeName = [] { return LocalePlatform::formedLocaleName(); };
-    services.webPageLaunch = [](const QString& url) { webPageLaunch(qApp, url); };
+    services.webPageLaunch = [](const QString& url) { desktop_pages::openWebPage(url); };
+    services.noticesPage = [] {
+        try {
+            return ruvelantApi().sites.noticesPage;
+        } catch (const std::exception&) {
+            return QString(); // no endpoint list loaded yet
+        }
+    };
     services.startDeliverWatch = [] { BackgroundSupport::startDeliverWatch(); };
     services.getAlwaysOnTop = [] { return DisplayMetricUtils::getAlwaysOnTop(); };
     services.setAlwaysOnTop = [](bool value) { return DisplayMetricUtils::setAlwaysOnTop(value); };

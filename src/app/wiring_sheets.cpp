@@ -13,6 +13,7 @@
 
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/desktop_pages.h"
 #include "app/wiring_settings.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
@@ -25,6 +26,7 @@
 #include "screen/send/send_sheet_model.h"
 #include "utils/log_print.h"
 #include "widget/file_drop/keystore_export_app_context.h"
+#include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
 #include "widget/qr/qr_camera.h"
@@ -180,6 +182,9 @@ void wireSheets()
     SendSheetModel::setServicesFactory(sendSheetServices);
     PasswordSheetModel::setServicesFactory(passwordSheetServices);
     setWalletSheetServicesFactory(walletServices);
+    // A toast's link (a sent transaction in the explorer) opens as every page does.
+    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
+                     [](const QString& url) { desktop_pages::openWebPage(url); });
     qmlRegisterSingletonType<KeystoreFileActions>(
         "Pexlo", 1, 0, "KeystoreFiles",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new KeystoreFileActions(); });

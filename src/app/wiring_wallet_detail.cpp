@@ -1,20 +1,19 @@
 // Gives the wallet detail of the window's engine its databases, jobs and
 // desktop hand-offs.
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/configured_jobs.h"
+#include "app/desktop_pages.h"
 #include "config/network_type.h"
 #include "network/data/balance_update.h"
 #include "network/data/history_sync.h"
 #include "network/web3_provider.h"
 #include "screen/wallet_detail/wallet_detail_services.h"
 #include "utils/log_print.h"
-#include "utils/web_page_launch.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ QCoro::Task<> deliverWatch()
 
 QCoro::Task<bool> openUrl(QString url)
 {
-    co_return co_await webPageLaunch(nullptr, url);
+    co_return co_await desktop_pages::openWebPage(url);
 }
 
 QString mailProgram()
@@ -51,14 +50,14 @@ QString mailProgram()
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
-// The mail hand-off that the keystore export uses, here with a subject and text.
+// The mail hand-off that the keystore export uses, here with a subject and text;
+// when no mail program takes it, a dialog offers the text to copy.
 bool composeEmail(QString subject, QString body)
 {
-    const QString mailer = mailProgram();
-    if (mailer.isEmpty())
+    if (mailProgram().isEmpty())
         return false;
-    return QProcess::startDetached(mailer,
-                                   {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body});
+    desktop_pages::composeEmail(subject, body);
+    return true;
 }
 
 WalletDetailServices makeServices()

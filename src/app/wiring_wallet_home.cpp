@@ -6,6 +6,7 @@
 
 #include "app/app_background_support.h"
 #include "app/app_config.h"
+#include "app/desktop_pages.h"
 #include "app/entry_points.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
@@ -14,7 +15,6 @@
 #include "network/api_list.h"
 #include "network/initialize/init_request.h"
 #include "screen/wallet/wallet_home_services.h"
-#include "utils/web_page_launch.h"
 #include "widget/file_drop/app_file_pick_context.h"
 #include "widget/file_drop/file_drop_widget_window.h"
 #include "widget/navigator/app_navigator.h"
@@ -57,7 +57,7 @@ QCoro::Task<> showNoticePopups(QJsonArray popups)
 
 QCoro::Task<bool> openUrl(QString url)
 {
-    co_return co_await webPageLaunch(nullptr, url);
+    co_return co_await desktop_pages::openWebPage(url);
 }
 
 QCoro::Task<QVariant> openRoute(QString route)
@@ -117,7 +117,7 @@ WalletHomeServices makeServices()
         const Sites& sites = ruvelantApi().sites;
         return WalletWebPages{page(sites.exchangeSite, QStringLiteral("/")),
                               page(sites.shopSite, QStringLiteral("/ruvelant/index")),
-                              page(sites.walletSite, QStringLiteral("/mypage/noticeslist.php"))};
+                              sites.noticesPageUrl()};
     };
     services.openRoute = &openRoute;
     services.pickImageFile = &pickImageFile;

@@ -8,8 +8,10 @@
 #include <QCoro/QCoroTask>
 
 // A message of a toast: the translation of `key` (looked up when shown), then a
-// line break and `detail` as plain text. Either part may be empty; a failure
-// text of the system ("Access denied.", a file error) travels as `detail` alone.
+// line break and `detail` as plain text; a translation that holds "{detail}" takes
+// the detail in that place instead ("The password is not correct for {detail}.").
+// Either part may be empty; a failure text of the system ("Access denied.", a file
+// error) travels as `detail` alone.
 struct OverlayNotice {
     QString key;
     QString detail;

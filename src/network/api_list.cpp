@@ -123,7 +123,19 @@ RuvelantApi RuvelantApi::fromJson(const QJsonObject& json)
     api.sites.deepLinkSite = text(json, "deepLinkSite");
     api.sites.shopSite = text(json, "shopSite");
     api.sites.exchangeSite = text(json, "exchangeSite");
+    api.sites.noticesPage = text(json, "noticesPage");
     return api;
+}
+
+QString Sites::noticesPageUrl() const
+{
+    if (!noticesPage.isEmpty())
+        return noticesPage;
+    if (walletSite.isEmpty())
+        return {};
+    const QString base =
+        walletSite.contains(QLatin1String("://")) ? walletSite : QStringLiteral("https://") + walletSite;
+    return base + QStringLiteral("/mypage/noticeslist.php");
 }
 
 OrderedJson RuvelantApi::toJson() const

@@ -78,12 +78,18 @@ struct ExplorerWeb {
 
 // Hosts of the maker's wallet site (share links and the notices page,
 // "walletSite"), deep-link site ("deepLinkSite") and shop ("shopSite"), and of
-// the outside exchange page of the main screen's tab ("exchangeSite").
+// the outside exchange page of the main screen's tab ("exchangeSite"). A network
+// of its own (the local network) names its notices page ("noticesPage").
 struct Sites {
     QString walletSite;
     QString deepLinkSite;
     QString shopSite;
     QString exchangeSite;
+    QString noticesPage;
+
+    // "noticesPage" when given, else the wallet site's "/mypage/noticeslist.php"
+    // (https unless the site names its scheme); "" without a wallet site.
+    QString noticesPageUrl() const;
 };
 
 struct RuvelantApi {

@@ -16,6 +16,7 @@
 #include "runner/pexlo_shell.h"
 #include "runner/startup_failure_window.h"
 #include "ruv_web3/utils/console.h"
+#include "utils/runtime_dir.h"
 #include "widget/first_frame/first_frame_gate.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     // the application exists; the web engine itself is loaded by the QML that
     // shows the first page, so a start without one does not pay for it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ensureRuntimeDirectory();
     QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setDesktopFileName(AppSettings::applicationId());
     QGuiApplication::setQuitOnLastWindowClosed(true);

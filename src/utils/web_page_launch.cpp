@@ -48,11 +48,19 @@ void setInAppWebPageOpener(std::function<bool(const QString& url)> opener)
 
 QCoro::Task<bool> webPageLaunch(QObject* /*context*/, std::optional<QString> url)
 {
+    co_return co_await webPageLaunch(nullptr, std::move(url), [](QString page) -> QCoro::Task<bool> {
+        co_return QDesktopServices::openUrl(QUrl(page));
+    });
+}
+
+QCoro::Task<bool> webPageLaunch(QObject* /*context*/, std::optional<QString> url,
+                                std::function<QCoro::Task<bool>(QString url)> systemOpener)
+{
     if (!url)
         co_return false;
     if (inAppOpener() && inAppOpener()(*url))
         co_return true;
-    co_return QDesktopServices::openUrl(QUrl(*url));
+    co_return co_await systemOpener(*url);
 }
 
 QString ruvScanTxHashLink(const QString& txHash)

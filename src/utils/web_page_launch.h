@@ -15,6 +15,10 @@ class QObject;
 // Completes with false when `url` is absent (nothing opens), otherwise with the
 // system opener's answer (true when the URL was handed to a browser).
 QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url);
+// The same with the desktop's opener handed in (one that tells the user when no
+// browser takes the page); the in-app browser still comes first when it is on.
+QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url,
+                                std::function<QCoro::Task<bool>(QString url)> systemOpener);
 // With "open service pages inside Pexlo" on, the application opens web pages in
 // its in-app browser instead: the opener answers true when it took the URL.
 void setInAppWebPageOpener(std::function<bool(const QString& url)> opener);

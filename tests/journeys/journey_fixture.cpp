@@ -231,6 +231,9 @@ void Journey::startPexlo(const QStringList& args)
             toasts << overlay.text();
             toastKinds << int(overlay.kind());
         }
+        if (overlay.visible() && !overlay.linkUrl().isEmpty() &&
+            (toastLinks.isEmpty() || toastLinks.constLast() != overlay.linkUrl()))
+            toastLinks << overlay.linkUrl();
     });
 }
 
@@ -261,13 +264,18 @@ QQuickItem* Journey::find(const QString& name, int ms, const QString& scope)
 
 bool Journey::tap(const QString& name, int ms, const QString& scope)
 {
-    QQuickItem* item = find(name, ms, scope);
+    QPointer<QQuickItem> item = find(name, ms, scope);
     if (!item)
         return false;
     // Until the page or sheet has come to rest inside the window.
     QPointF last(-1, -1);
     const bool still = waitFor(
         [&] {
+            // A list rebuilt meanwhile made the item anew.
+            if (!item)
+                item = findNow(name, scope);
+            if (!item)
+                return false;
             const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
             const bool inside =
                 p.x() >= 0 && p.y() >= 0 && p.x() < m_window->width() && p.y() < m_window->height();
@@ -494,8 +502,10 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
         QQuickItem* button = findNow(QStringLiteral("sendButton"));
         return button && button->property("enabledTap").toBool();
     })) << describeWindow().toStdString();
+    result.sheetFee = textOf(QStringLiteral("selectedFeeTotal"));
     if (beforeSend)
         beforeSend();
+    const qsizetype linksBefore = toastLinks.size();
     EXPECT_TRUE(tap(QStringLiteral("sendButton")));
 
     if (!find(QStringLiteral("summarySheet"), 10000)) {
@@ -517,17 +527,21 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
         shoot(shotPrefix + QStringLiteral("password"));
     EXPECT_TRUE(tap(QStringLiteral("enterButton")));
 
-    // The toast names the hash (the sheet then closes), or the failure.
+    // The toast says "Sent" with its explorer link, which names the hash (the sheet
+    // then closes), or the failure.
+    const QString sentPrefix =
+        AppLocalization::tr(QStringLiteral("wallet_send_sent")).section(QLatin1Char('{'), 0, 0);
     const auto outcome = [&] {
         for (qsizetype i = toastsBefore; i < toasts.size(); ++i) {
             // (Other screens show success toasts too, such as "Loaded".)
-            static const QRegularExpression hash(QStringLiteral("^(0x)?[0-9a-fA-F]{64}$"));
-            if (toastKinds.at(i) == OverlayService::Success && result.hash.isEmpty() &&
-                hash.match(toasts.at(i)).hasMatch())
-                result.hash = toasts.at(i);
+            if (toastKinds.at(i) == OverlayService::Success && result.sent.isEmpty() &&
+                toasts.at(i).startsWith(sentPrefix))
+                result.sent = toasts.at(i);
             if (toastKinds.at(i) == OverlayService::Error && result.error.isEmpty())
                 result.error = toasts.at(i);
         }
+        if (!result.sent.isEmpty() && toastLinks.size() > linksBefore)
+            result.hash = toastLinks.constLast().section(QLatin1Char('/'), -1);
         return !result.hash.isEmpty() || !result.error.isEmpty();
     };
     EXPECT_TRUE(waitFor(outcome, 30000)) << describeWindow().toStdString();

@@ -114,6 +114,8 @@ protected:
     // kind (OverlayService::Kind).
     QStringList toasts;
     QList<int> toastKinds;
+    // The links toasts carried, in order.
+    QStringList toastLinks;
     // Whether the toast showing now is drawn over everything else (sheets included):
     // the window's pixel at its middle is the toast's dark colour.
     [[nodiscard]] bool toastOnTop();
@@ -137,10 +139,12 @@ protected:
     void openCoinDetail(const QString& currencyId);
     // What a send through the sheet showed.
     struct SendResult {
-        QString hash;   // the success toast's text after the send ("" when none)
+        QString hash;   // the sent transaction, from the success toast's explorer link ("" when none)
+        QString sent;   // the success toast's text ("Sent 2 RUV")
         QString error;  // the error toast's text ("" when none)
         QString amount; // the summary's amount and fee, as shown
         QString fee;
+        QString sheetFee; // the chosen fee row's total on the sheet, as shown
     };
     // On the wallet detail: the send sheet, the recipient and amount typed, the
     // fee option `feeIndex` chosen in its box, the summary confirmed, the password

@@ -208,9 +208,10 @@ TEST_F(Journey, Keys)
     shoot(QStringLiteral("exported"));
     const QStringList exports = keystoreFiles(QStringLiteral("export_*.ruvkey"));
     ASSERT_EQ(exports.size(), 1);
-    EXPECT_TRUE(toasts.contains(completed + QLatin1Char('\n') + exports.first()))
-        << toasts.join(" | ").toStdString();
     const QString exportPath = QDir(keystoreExportFolder()).filePath(exports.first());
+    // The toast names where the file is: its whole path.
+    EXPECT_TRUE(toasts.contains(completed + QLatin1Char('\n') + exportPath))
+        << toasts.join(" | ").toStdString();
     // The toast and its mask go; the settings take taps again (their close below).
     ASSERT_TRUE(waitFor([] { return !OverlayService::instance().visible(); }, 15000))
         << describeWindow().toStdString();
@@ -266,9 +267,9 @@ TEST_F(Journey, Keys)
     }
     shoot(QStringLiteral("restored"));
 
-    // Long after each file's flow ended (two backups, one export), no program was
-    // started: on Linux no folder is opened.
-    EXPECT_TRUE(startedPrograms.isEmpty()) << startedPrograms.size();
+    // After each file (two backups, one export) the exports folder was shown.
+    const QStringList shown{QStringLiteral("xdg-open"), keystoreExportFolder()};
+    EXPECT_EQ(startedPrograms, (QList<QStringList>{shown, shown, shown})) << startedPrograms.size();
 }
 
 } // namespace journeys

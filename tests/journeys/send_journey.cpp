@@ -1,8 +1,9 @@
 // Journey 2: sends on every chain through the window. For RUV, the QTK token, Ether,
 // the ERC-20 token and Bitcoin: the coin's detail, the send sheet, recipient and
 // amount typed, a fee option chosen, the summary confirmed, the password typed. The
-// toast shows the hash; the chain applied exactly that transfer and the fee the
-// summary showed; the history row appears after the detail's refresh; the address
+// summary shows the fee the sheet showed; the toast says "Sent" and links the
+// transaction; the chain applied exactly that transfer and the fee the summary
+// showed; the history row appears after the detail's refresh; the address
 // book holds the recipient.
 #include "journey_fixture.h"
 
@@ -15,6 +16,7 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/big_int.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "widget/localization/app_localization.h"
 
 namespace journeys {
 namespace {
@@ -90,6 +92,17 @@ TEST_F(Journey, Send)
         const SendResult sent = sendThroughSheet(c.recipient, c.amount, c.feeIndex, c.shots);
         ASSERT_FALSE(sent.hash.isEmpty()) << describeWindow().toStdString();
         EXPECT_EQ(plainNumber(sent.amount.section(QLatin1Char(' '), 0, 0)), c.amount);
+        // One fee: the summary shows the fee the sheet showed for the chosen option
+        // (the row gives Bitcoin in mBTC, the summary in BTC), and that fee is paid.
+        const bool millis = sent.sheetFee.endsWith(QLatin1String(" mBTC"));
+        EXPECT_EQ(unitsOf(sent.sheetFee, millis ? 5 : 18), unitsOf(sent.fee, millis ? 8 : 18))
+            << sent.sheetFee.toStdString() << " on the sheet, " << sent.fee.toStdString()
+            << " in the summary";
+        // The toast says what was sent.
+        EXPECT_EQ(sent.sent,
+                  AppLocalization::tr(QStringLiteral("wallet_send_sent"))
+                      .replace(QStringLiteral("{amount}"), c.amount)
+                      .replace(QStringLiteral("{coin}"), sent.amount.section(QLatin1Char(' '), 1)));
 
         if (c.currencyId == kRuv) {
             const BigInt balance =

@@ -6,14 +6,19 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "utils/end_with_checker.h"
 #include "widget/file_drop/app_file_pick_context.h"
+#include "widget/file_drop/file_browser_model.h"
 #include "widget/file_drop/file_drop_widget_window.h"
 
 using keystore_files_test::FakeKeystoreFileContext;
+using keystore_files_test::useTemporaryDocumentsFolder;
 using ToastKind = FilePickContext::ToastKind;
 
 namespace {
@@ -153,4 +158,57 @@ TEST(FileDropWidgetWindow, DialogViewsLoadAndOpenThePicker)
     ASSERT_TRUE(view);
     QCoreApplication::processEvents();
     EXPECT_EQ(context.events, pickerEvents());
+}
+
+// The wallet's own picker: subfolders first, then the files of the extensions,
+// by name (any case); a folder opens, a file is chosen; it starts in the folder
+// it is given, or the documents folder when that is missing.
+TEST(FileBrowserModel, ListsFoldersAndKeystoreFilesAndWalksThem)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("Pexlo Exports/older"));
+    const QString exports = root.filePath(QStringLiteral("Pexlo Exports"));
+    for (const char* name : {"b.ruvkey", "A.RUVKEY", "notes.txt", ".hidden.ruvkey"}) {
+        QFile file(QDir(exports).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+    }
+    FileBrowserModel model;
+    model.setExtensions({QStringLiteral("ruvkey")});
+    model.setStartFolder(exports);
+    EXPECT_EQ(model.folder(), QDir::cleanPath(exports));
+    QStringList names;
+    for (const QVariant& entry : model.entries())
+        names << entry.toMap().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, (QStringList{"older", "A.RUVKEY", "b.ruvkey"}));
+    EXPECT_TRUE(model.entries().at(0).toMap().value(QStringLiteral("folder")).toBool());
+    EXPECT_FALSE(model.entries().at(1).toMap().value(QStringLiteral("detail")).toString().isEmpty());
+
+    QSignalSpy chosen(&model, &FileBrowserModel::chosen);
+    model.select(0); // a folder is not chosen by a click
+    EXPECT_EQ(model.selected(), -1);
+    model.select(2);
+    model.openSelected();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().first().toString(), QDir(exports).filePath(QStringLiteral("b.ruvkey")));
+
+    model.activate(0);
+    EXPECT_EQ(model.folder(), QDir(exports).filePath(QStringLiteral("older")));
+    EXPECT_TRUE(model.entries().isEmpty());
+    model.up();
+    EXPECT_EQ(model.folder(), QDir::cleanPath(exports));
+
+    FileBrowserModel missing;
+    missing.setStartFolder(root.filePath(QStringLiteral("gone")));
+    EXPECT_EQ(missing.folder(),
+              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+}
+
+// Keystore files are looked for where export and backup write them.
+TEST(FileBrowserModel, KeystoreFilesStartInTheExportsFolder)
+{
+    useTemporaryDocumentsFolder();
+    EXPECT_EQ(AppFilePickContext::startFolder({QStringLiteral("ruvkey")}), QString()) << "not made yet";
+    ASSERT_TRUE(QDir().mkpath(keystoreExportFolder()));
+    EXPECT_EQ(AppFilePickContext::startFolder({QStringLiteral("ruvkey")}), keystoreExportFolder());
 }

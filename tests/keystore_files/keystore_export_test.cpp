@@ -76,13 +76,12 @@ TEST(KeystoreFileFolder, FolderAndItsOpenerByPlatform)
         {KeystoreFilePlatform::Windows,
          "/Pexlo Exports",
          {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("explorer")}},
-        {KeystoreFilePlatform::Linux, "/Pexlo Exports", {}},
+        {KeystoreFilePlatform::Linux, "/Pexlo Exports", {QStringLiteral("xdg-open")}},
     };
     for (const auto& c : cases) {
         const QString folder = keystoreExportFolder(c.platform);
         EXPECT_EQ(folder, documents + QString::fromLatin1(c.folder));
-        EXPECT_EQ(keystoreFolderOpener(c.platform, folder),
-                  c.opener.isEmpty() ? QStringList() : c.opener + QStringList{folder});
+        EXPECT_EQ(keystoreFolderOpener(c.platform, folder), c.opener + QStringList{folder});
     }
     // This build is the Linux one.
     EXPECT_EQ(kKeystoreFilePlatform, KeystoreFilePlatform::Linux);
@@ -156,7 +155,17 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
     EXPECT_TRUE(opens(keystores[1], kWallet));
 
     ASSERT_EQ(context.sheets.size(), 2);
-    EXPECT_EQ(context.sheets[0],
+    // The wallet password is checked by the sheet, which names the keystore when
+    // it is wrong.
+    PasswordSheetRequest first = context.sheets[0];
+    ASSERT_TRUE(first.check);
+    EXPECT_EQ(first.wrongNotice, (OverlayNotice{QStringLiteral("wallet_send_input_password_check_error_for"),
+                                                QStringLiteral("first")}));
+    EXPECT_TRUE(runTask(first.check(kWallet)));
+    EXPECT_FALSE(runTask(first.check(QStringLiteral("nope"))));
+    first.check = nullptr;
+    first.wrongNotice = {};
+    EXPECT_EQ(first,
               (PasswordSheetRequest{.deviceUnlock = true,
                                     .message = QStringLiteral("exporting_keystores_input_verify_password")}));
     EXPECT_EQ(context.sheets[1],
@@ -164,12 +173,13 @@ TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)
                                     .confirm = true}));
     const auto& toast = context.onlyToast();
     EXPECT_EQ(toast.kind, ToastKind::Success);
-    EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("exporting_keystores_completed"), files.first()}));
+    // The toast names the whole path; after its time the folder opens.
+    EXPECT_EQ(toast.notice, (OverlayNotice{QStringLiteral("exporting_keystores_completed"),
+                                           result.value(keystore_file_result::path)}));
     EXPECT_TRUE(toast.masked);
-    // The flow ends after the toast's time; on Linux it opens no folder.
     EXPECT_EQ(context.events.mid(context.events.indexOf(QStringLiteral("toast"))),
               (QStringList{QStringLiteral("toast"), QStringLiteral("delay:2000")}));
-    EXPECT_TRUE(context.programs.isEmpty()) << context.programs.size();
+    EXPECT_EQ(context.programs, (QList<QStringList>{{QStringLiteral("xdg-open"), exportFolder()}}));
     EXPECT_FALSE(context.loadingShown);
     // A count under the loading overlay as each keystore is done.
     EXPECT_EQ(context.progress, (QStringList{QStringLiteral("exporting_keystores 1/2"),
@@ -194,10 +204,11 @@ TEST_F(KeystoreExport, StopsBeforeWritingAnything)
          {first},
          {QString()},
          {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
+        // The sheet stays open under "not correct for first"; then it is closed.
         {"wrong wallet password",
          {first},
-         {QStringLiteral("nope"), kExport},
-         {QStringLiteral("wallet_send_input_password_check_error"), {}}},
+         {QStringLiteral("nope")},
+         {QStringLiteral("wallet_send_input_password_is_empty"), {}}},
         {"second sheet empty",
          {first},
          {kWallet, QString()},
@@ -205,11 +216,11 @@ TEST_F(KeystoreExport, StopsBeforeWritingAnything)
         {"a later keystore under another password",
          {first, other},
          {kWallet, kExport},
-         {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
+         {QStringLiteral("wallet_send_input_password_check_error_for"), QStringLiteral("other")}},
         {"two under other passwords: the first in the list is named",
          {first, other, otherToo, first},
          {kWallet, kExport},
-         {QStringLiteral("wallet_send_input_password_check_error"), QStringLiteral("other")}},
+         {QStringLiteral("wallet_send_input_password_check_error_for"), QStringLiteral("other")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +247,7 @@ TEST_F(KeystoreExport, BackupWritesTheRecordsAsStoredWithoutAsking)
     EXPECT_TRUE(result.value(keystore_file_result::fileName).startsWith(QStringLiteral("backup_")));
     EXPECT_EQ(readFile(result.value(keystore_file_result::path)), Keystores(keystores).toJsonText());
     EXPECT_EQ(context.onlyToast().kind, ToastKind::Success);
-    EXPECT_TRUE(context.programs.isEmpty()) << context.programs.size();
+    EXPECT_EQ(context.programs, (QList<QStringList>{{QStringLiteral("xdg-open"), exportFolder()}}));
 }
 
 TEST_F(KeystoreExport, WriteFailureYieldsContentsAndShowsTheReason)

@@ -78,9 +78,16 @@ QCoro::Task<std::optional<QString>> FakeKeystoreFileContext::askPassword(Passwor
 {
     sheets.append(request);
     events.append(QStringLiteral("sheet"));
-    if (passwords.isEmpty())
-        co_return std::nullopt;
-    co_return passwords.takeFirst();
+    // Like the sheet: a password that fails the request's check keeps it open,
+    // and the next answer is typed into it.
+    while (!passwords.isEmpty()) {
+        const std::optional<QString> typed = passwords.takeFirst();
+        if (!typed || typed->isEmpty() || !request.check || co_await request.check(*typed))
+            co_return typed;
+        wrong.append(request.wrongNotice);
+        events.append(QStringLiteral("wrong"));
+    }
+    co_return std::nullopt;
 }
 
 void FakeKeystoreFileContext::showLoading(const QString& message)

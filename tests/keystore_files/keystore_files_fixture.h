@@ -34,15 +34,19 @@ public:
     };
 
     // Answers of the password sheet in order; once used up, the sheet is dismissed.
+    // An answer that fails the request's check keeps the sheet open for the next.
     QList<std::optional<QString>> passwords;
+    // What each wrong answer showed under the field.
+    QList<OverlayNotice> wrong;
     // The picked file; nothing means the user cancels the picker.
     std::optional<QString> pickedFile;
     bool pickerFails = false;
 
     QList<PasswordSheetRequest> sheets;
     QList<Toast> toasts;
-    QStringList picks;  // the extensions each picker offered, joined by ","
-    QStringList events; // "loading:<key>", "dismiss", "pause", "resume", "pick", "delay:<ms>", "sheet"
+    QStringList picks; // the extensions each picker offered, joined by ","
+    // "loading:<key>", "dismiss", "pause", "resume", "pick", "delay:<ms>", "sheet", "wrong"
+    QStringList events;
     QList<QStringList> programs;
     QStringList progress; // "<key> <done>/<total>" per count shown under the loading overlay
     bool loadingShown = false;

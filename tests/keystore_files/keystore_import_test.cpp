@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,9 +124,16 @@ TEST_F(KeystoreImport, ExportedFileComesBackIntoAnEmptyWalletUnderANewPassword)
                   privateKey(i + 1));
     }
     EXPECT_EQ(context.picks, QStringList{QStringLiteral("ruvkey")});
-    EXPECT_EQ(context.sheets, (QList<PasswordSheetRequest>{
-                                  {.message = QStringLiteral("importing_keystores_input_password")},
-                                  {.message = QStringLiteral("importing_keystores_input_new_password")}}));
+    // The file's password is checked by its sheet; the new wallet password is typed twice.
+    ASSERT_EQ(context.sheets.size(), 2);
+    EXPECT_TRUE(context.sheets[0].check);
+    EXPECT_EQ(context.sheets[0].wrongNotice,
+              (OverlayNotice{QStringLiteral("wallet_send_input_password_check_error_for"),
+                             QFileInfo(exported.value(keystore_file_result::path)).fileName()}));
+    EXPECT_EQ(context.sheets[0].message, QStringLiteral("importing_keystores_input_password"));
+    EXPECT_EQ(context.sheets[1],
+              (PasswordSheetRequest{.message = QStringLiteral("importing_keystores_input_new_password"),
+                                    .confirm = true}));
     EXPECT_EQ(context.events.mid(0, 3),
               (QStringList{QStringLiteral("pause"), QStringLiteral("pick"), QStringLiteral("resume")}));
     EXPECT_TRUE(context.toasts.isEmpty());
@@ -178,7 +186,13 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
     EXPECT_TRUE(runTask(rowKeystore(stored[3]).crypto().asyncVerify(kWallet)));
 
     EXPECT_EQ(context.sheets.size(), 2);
-    EXPECT_EQ(context.sheets[1],
+    PasswordSheetRequest wallet = context.sheets[1];
+    ASSERT_TRUE(wallet.check);
+    EXPECT_EQ(wallet.wrongNotice, (OverlayNotice{QStringLiteral("wallet_send_input_password_check_error_for"),
+                                                 QStringLiteral("older")}));
+    wallet.check = nullptr;
+    wallet.wrongNotice = {};
+    EXPECT_EQ(wallet,
               (PasswordSheetRequest{.deviceUnlock = true,
                                     .message = QStringLiteral("importing_keystores_input_verify_password")}));
     const auto& toast = context.onlyToast();
@@ -227,7 +241,8 @@ TEST_F(KeystoreImport, StopsBeforeWritingWithFalse)
     const QString good = writeFile(QStringLiteral("good.ruvkey"), listText({json(fileKeystore)}));
     const QString notKeystore = writeFile(QStringLiteral("good.txt"), listText({json(fileKeystore)}));
     const OverlayNotice emptyPassword{QStringLiteral("wallet_send_input_password_is_empty"), {}};
-    const OverlayNotice checkError{QStringLiteral("wallet_send_input_password_check_error"), {}};
+    // Said under the field of the sheet that stays open, naming what it is for.
+    const QString wrongFor = QStringLiteral("wallet_send_input_password_check_error_for");
     const struct {
         const char* name;
         bool walletHasKeys;
@@ -235,20 +250,34 @@ TEST_F(KeystoreImport, StopsBeforeWritingWithFalse)
         bool pickerFails;
         QList<std::optional<QString>> passwords;
         std::optional<OverlayNotice> notice;
+        QList<OverlayNotice> wrong;
     } cases[] = {
-        {"picker cancelled", false, std::nullopt, false, {}, std::nullopt},
-        {"picker failed", false, std::nullopt, true, {}, std::nullopt},
+        {"picker cancelled", false, std::nullopt, false, {}, std::nullopt, {}},
+        {"picker failed", false, std::nullopt, true, {}, std::nullopt, {}},
         {"not a keystore file",
          false,
          notKeystore,
          false,
          {},
-         OverlayNotice{QStringLiteral("can_not_use"), notKeystore}},
-        {"file password dismissed", false, good, false, {}, emptyPassword},
-        {"wrong file password", false, good, false, {QStringLiteral("nope"), kWallet}, checkError},
-        {"new wallet password empty", false, good, false, {kFile, QString()}, emptyPassword},
-        {"wallet password dismissed", true, good, false, {kFile}, emptyPassword},
-        {"wrong wallet password", true, good, false, {kFile, QStringLiteral("nope")}, checkError},
+         OverlayNotice{QStringLiteral("can_not_use"), notKeystore},
+         {}},
+        {"file password dismissed", false, good, false, {}, emptyPassword, {}},
+        {"wrong file password, then the sheet closed",
+         false,
+         good,
+         false,
+         {QStringLiteral("nope")},
+         emptyPassword,
+         {{wrongFor, QStringLiteral("good.ruvkey")}}},
+        {"new wallet password empty", false, good, false, {kFile, QString()}, emptyPassword, {}},
+        {"wallet password dismissed", true, good, false, {kFile}, emptyPassword, {}},
+        {"wrong wallet password, then the sheet closed",
+         true,
+         good,
+         false,
+         {kFile, QStringLiteral("nope")},
+         emptyPassword,
+         {{wrongFor, QStringLiteral("wallet")}}},
     };
     const Keystore walletKeystore = makeKeystore(privateKey(31), kWallet, QStringLiteral("wallet"));
     for (const auto& c : cases) {
@@ -274,6 +303,7 @@ TEST_F(KeystoreImport, StopsBeforeWritingWithFalse)
             EXPECT_EQ(context.onlyToast().notice, *c.notice);
         else
             EXPECT_TRUE(context.toasts.isEmpty());
+        EXPECT_EQ(context.wrong, c.wrong);
     }
 }
 

@@ -75,12 +75,14 @@ TEST_F(IntroModelTest, AKeystoreFileOfTheExportFlowsImportsAndOpensTheWallet)
 TEST_F(IntroModelTest, ARefusedOrFailingImportStaysOnTheIntro)
 {
     {
+        // Not imported: the import said why itself (or the user stopped it); no
+        // second, empty message covers it.
         IntroModel model(introServices([]() -> QCoro::Task<bool> { co_return false; }));
         runTask(model.importKeystoreTask());
-        EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
-        EXPECT_EQ(OverlayService::instance().text(), AppLocalization::tr(QStringLiteral("can_not_use")));
+        EXPECT_FALSE(OverlayService::instance().visible());
     }
     {
+        // A file that cannot be used: the message names the file's reason.
         IntroModel model(introServices([]() -> QCoro::Task<bool> {
             OverlayService::instance().showLoading(QStringLiteral("importing"));
             throw std::runtime_error("The keystore file is not UTF-8 text.");
@@ -89,6 +91,10 @@ TEST_F(IntroModelTest, ARefusedOrFailingImportStaysOnTheIntro)
         runTask(model.importKeystoreTask());
         EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
         EXPECT_FALSE(model.busy());
+        EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
+        EXPECT_EQ(OverlayService::instance().text(),
+                  AppLocalization::tr(QStringLiteral("can_not_use")) +
+                      QStringLiteral("\nThe keystore file is not UTF-8 text."));
     }
     EXPECT_EQ(appLockArmed, 0);
     EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/intro")});

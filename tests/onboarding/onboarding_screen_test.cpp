@@ -185,18 +185,33 @@ protected:
 
 TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
 {
-    // A fresh profile: the splash leads to the intro.
+    // A fresh profile: the splash leads to the intro. One page: no arrows that
+    // would do nothing, no lone dot.
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    ASSERT_TRUE(waitFor(QStringLiteral("introNewCreate")));
+    for (const char* name : {"introBack", "introForward", "introDots"})
+        EXPECT_FALSE(waitFor(QString::fromLatin1(name), 100)) << name;
     tap(QStringLiteral("introNewCreate"));
     ASSERT_TRUE(routeIs(QStringLiteral("/join")));
 
-    // "next" stays disabled until all three agreements are given.
+    // "next" stays disabled until all three agreements are given; an unchecked
+    // box shows no tick.
     QQuickItem* pager = waitFor(QStringLiteral("joinPager"));
     ASSERT_TRUE(pager);
+    QQuickItem* box = waitFor(QStringLiteral("joinAgreeAllBox"));
+    ASSERT_TRUE(box);
+    const auto ticked = [box] {
+        for (QQuickItem* child : box->childItems())
+            if (child->property("text").toString() == QLatin1String("check"))
+                return child->isVisible();
+        return false;
+    };
+    EXPECT_FALSE(ticked());
     tap(QStringLiteral("joinNext"));
     QTest::qWait(300);
     EXPECT_EQ(pager->property("currentIndex").toInt(), 0);
     tap(QStringLiteral("joinAgreeAllBox"));
+    EXPECT_TRUE(ticked());
     tap(QStringLiteral("joinNext"));
     EXPECT_EQ(pager->property("currentIndex").toInt(), 1);
 

@@ -15,9 +15,15 @@ public:
     QList<std::optional<QString>> passwords;
     QStringList toasts; // the notice keys, in order
 
-    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest) override
+    // A password that fails the request's check keeps the sheet open for the next.
+    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override
     {
-        co_return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+        while (!passwords.isEmpty()) {
+            const std::optional<QString> typed = passwords.takeFirst();
+            if (!typed || typed->isEmpty() || !request.check || co_await request.check(*typed))
+                co_return typed;
+        }
+        co_return std::nullopt;
     }
     void showLoading(const QString&) override {}
     QCoro::Task<> dismissLoading() override { co_return; }

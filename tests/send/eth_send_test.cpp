@@ -257,8 +257,8 @@ TEST_F(EthSendTest, NothingIsSentForAWrongPasswordOrAnotherChain)
     };
     using S = SendOutcome::Status;
     const Case cases[] = {
-        {"wrong password", [](EthSendTest& t) { t.bench.password.answer = "not it"; }, S::Failed,
-         SendToastKeys::passwordCheckError, 1},
+        {"wrong password, the sheet then closed", [](EthSendTest& t) { t.bench.password.answer = "not it"; },
+         S::Cancelled, SendToastKeys::passwordEmpty, 1},
         {"node of another chain", [](EthSendTest& t) { t.services.ethChainId = chainId + 1; }, S::Failed,
          SendToastKeys::transactionError, 1},
         {"no chain id for the network", [](EthSendTest& t) { t.services.ethChainId.reset(); }, S::Failed,

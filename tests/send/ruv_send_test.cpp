@@ -17,6 +17,7 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
 #include "send/send_fixture.h"
+#include "utils/number_ext.h"
 
 using namespace send_flow;
 using namespace send_test;
@@ -224,6 +225,63 @@ TEST_F(RuvSendTest, QtkTransferCallsTheContract)
     EXPECT_TRUE(bench.addressRow("000000000001", kRecipient.mid(2)));
 }
 
+// The sheet shows the fee of the transaction that will be signed: quoteFee works
+// out this recipient's and amount's token gas; a sheet that shows another (the
+// longest payload's, before the recipient is known) gets FeeChanged and nothing
+// is shown or signed; with the quoted gas the summary shows the quoted fee.
+TEST_F(RuvSendTest, TheSummaryShowsTheFeeTheSheetShowed)
+{
+    request.coin = coin("000000000777", "TKN", "0123456789abcdef0123");
+    request.amountText = "2";
+    request.coinBalance = 5 * kOneCoin;
+    const auto longest = ruv_web3::Qtk20Struct::init(
+        20, std::make_unique<ruv_web3::Qtk20Transfer>("0x" + QString(20, 'f'), (BigInt(1) << 256) - 1));
+    request.shownGas = ruv_web3::calcQtkNeedGas(*longest);
+
+    const SendOutcome stale = send();
+    EXPECT_EQ(stale.status, SendOutcome::Status::FeeChanged);
+    EXPECT_TRUE(bench.summary.shown.isEmpty());
+    EXPECT_EQ(bench.password.asked, 0);
+    EXPECT_TRUE(bench.overlay.toasts.isEmpty()); // the sheet says it beside the fee
+
+    SendController controller(services, bench.prompts());
+    const FeeQuote quote = runTask(controller.quoteFee(request));
+    ASSERT_TRUE(quote.ready);
+    const auto actual =
+        ruv_web3::Qtk20Struct::init(20, std::make_unique<ruv_web3::Qtk20Transfer>(kRecipient, 2 * kOneCoin));
+    EXPECT_EQ(quote.gas, ruv_web3::calcQtkNeedGas(*actual));
+    EXPECT_NE(quote.gas, *request.shownGas);
+    EXPECT_EQ(quote.totalFee, quote.gas * BigInt("100000000000"));
+
+    request.shownGas = quote.gas;
+    ASSERT_EQ(send().status, SendOutcome::Status::Sent);
+    ASSERT_EQ(bench.summary.shown.size(), 1);
+    EXPECT_EQ(bench.summary.shown.first().fee,
+              formatExactDecimal(BigRational(quote.totalFee, BigInt(kOneCoin))));
+    EXPECT_EQ(lastPushed().number(3), quote.gas);
+
+    // A refused amount comes back as the send would refuse it, showing nothing.
+    request.amountText = "6";
+    const FeeQuote refused = runTask(controller.quoteFee(request));
+    EXPECT_FALSE(refused.ready);
+    EXPECT_EQ(refused.refusal.status, SendOutcome::Status::Invalid);
+    EXPECT_EQ(refused.refusal.toastKey, SendToastKeys::insufficientBalance);
+}
+
+// A wrong password keeps the sheet open with the keystore's name under the field;
+// the right one typed next goes on, with the key derived once, by the check.
+TEST_F(RuvSendTest, WrongPasswordKeepsTheSheetUntilTheRightOne)
+{
+    bench.password.answer = "wrong horse";
+    bench.password.afterWrong = kPassword;
+    const SendOutcome outcome = send();
+    ASSERT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+    EXPECT_EQ(bench.password.asked, 1);
+    EXPECT_EQ(bench.password.wrongFor, QStringList{keystore.name()});
+    EXPECT_TRUE(bench.overlay.toasts.size() == 1 &&
+                bench.overlay.toasts.first().kind == SendToast::Kind::Success);
+}
+
 TEST_F(RuvSendTest, MaterialsFailureFallsBackToTheNodeTableAndNonce)
 {
     node.setError("bgw_getMaterials", -32000, "gateway down");
@@ -271,8 +329,9 @@ TEST_F(RuvSendTest, NothingIsSignedWhenACheckOrTheUserStopsIt)
          SendToastKeys::passwordEmpty, true, true},
         {"empty password", [](RuvWorld& t) { t.bench.password.answer = ""; }, S::Cancelled,
          SendToastKeys::passwordEmpty, true, true},
-        {"wrong password", [](RuvWorld& t) { t.bench.password.answer = "wrong horse"; }, S::Failed,
-         SendToastKeys::passwordCheckError, true, true},
+        // The sheet says it under its field and stays open; here the user closes it.
+        {"wrong password", [](RuvWorld& t) { t.bench.password.answer = "wrong horse"; }, S::Cancelled,
+         SendToastKeys::passwordEmpty, true, true},
         {"recipient too short", [](RuvWorld& t) { t.request.recipientText = "0x00000000000012ab009"; },
          S::Invalid, SendToastKeys::invalidRecipient, false, false},
         {"recipient without 0x", [](RuvWorld& t) { t.request.recipientText = "00000000000012ab0099"; },
@@ -285,6 +344,8 @@ TEST_F(RuvSendTest, NothingIsSignedWhenACheckOrTheUserStopsIt)
          SendToastKeys::invalidAmount, false, false},
         {"amount above balance", [](RuvWorld& t) { t.request.amountText = "10.000000000000000001"; },
          S::Invalid, SendToastKeys::insufficientBalance, false, false},
+        {"amount finer than the coin", [](RuvWorld& t) { t.request.amountText = "1.0000000000000000001"; },
+         S::Invalid, SendToastKeys::tooManyDecimals, false, false},
         {"amount plus fee above balance", [](RuvWorld& t) { t.request.amountText = "9.9999"; }, S::Invalid,
          SendToastKeys::insufficientFee, false, false},
         {"token fee above the coin balance",
@@ -321,7 +382,10 @@ TEST_F(RuvSendTest, NothingIsSignedWhenACheckOrTheUserStopsIt)
         EXPECT_EQ(test.bench.summary.shown.size(), c.summaryShown ? 1 : 0);
         EXPECT_EQ(test.bench.password.asked, c.passwordAsked ? 1 : 0);
         EXPECT_FALSE(test.bench.overlay.showing) << "an overlay stayed up";
-        if (!c.toastKey.isEmpty()) {
+        // A refusal of what the sheet holds is the sheet's to show beside its field.
+        if (c.status == S::Invalid)
+            EXPECT_TRUE(test.bench.overlay.toasts.isEmpty());
+        else if (!c.toastKey.isEmpty()) {
             ASSERT_FALSE(test.bench.overlay.toasts.isEmpty());
             EXPECT_EQ(test.bench.overlay.toasts.last().key, c.toastKey);
         }

@@ -18,11 +18,18 @@ QCoro::Task<bool> FakeSummary::confirmSummary(send_flow::SendSummary summary)
     co_return confirm;
 }
 
-QCoro::Task<std::optional<QString>> FakePassword::askPassword()
+QCoro::Task<std::optional<QString>> FakePassword::askPassword(send_flow::PasswordCheck check,
+                                                              QString keystoreName)
 {
     ++asked;
-    // A copy: QCoro moves from a non-const lvalue handed to co_return.
-    co_return std::optional<QString>(answer);
+    std::optional<QString> typed = answer;
+    // The sheet stays open on a wrong password; the user types `afterWrong`, or
+    // closes it.
+    while (typed && !typed->isEmpty() && check && !co_await check(*typed)) {
+        wrongFor.append(keystoreName);
+        typed = wrongFor.size() == 1 ? afterWrong : std::nullopt;
+    }
+    co_return typed;
 }
 
 void RecordingOverlay::showProgress(const QString& key)

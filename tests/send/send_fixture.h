@@ -26,12 +26,17 @@ public:
     QCoro::Task<bool> confirmSummary(send_flow::SendSummary summary) override;
 };
 
-// The password sheet: answers with `answer`.
+// The password sheet: answers with `answer`. Like the sheet, it runs the send's
+// check and stays open on a wrong password: then `afterWrong` is typed (none: the
+// sheet is closed); `wrongFor` keeps the keystore named under the field each time.
 class FakePassword : public send_flow::PasswordPrompt {
 public:
     std::optional<QString> answer;
+    std::optional<QString> afterWrong;
+    QStringList wrongFor;
     int asked = 0;
-    QCoro::Task<std::optional<QString>> askPassword() override;
+    QCoro::Task<std::optional<QString>> askPassword(send_flow::PasswordCheck check,
+                                                    QString keystoreName) override;
 };
 
 // The overlay: records "progress <key>", "error <key> | <detail>", "success <detail>"

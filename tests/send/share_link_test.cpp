@@ -105,3 +105,34 @@ TEST(ShareData, LinkOfAnotherCoinOrSiteIsRefused)
     EXPECT_EQ(fill->amountText, "0");
     EXPECT_NO_THROW(ShareData::fromUrl(longAmount, "wallet.example.org"));
 }
+
+// A payment link reads as the link dispatch reads it, short and long names alike.
+TEST(ShareData, PaymentLinksFillTheSheetOfTheirCoin)
+{
+    const QString ruv = "00000000000012ab0099";
+    struct Case {
+        const char* name;
+        QString link;
+        std::optional<QString> recipient;
+        QString amount;
+    };
+    const Case cases[] = {
+        {"short names", "ruvelant://transaction?wid=000000000001&t=" + ruv + "&v=de0b6b3a7640000", "0x" + ruv,
+         "1"},
+        {"long names", "ruvelant://contract?walletId=000000000001&to=0x" + ruv + "&value=0x1bc16d674ec80000",
+         "0x" + ruv, "2"},
+        {"no amount", "ruvelant://transaction?wid=000000000001&t=" + ruv, "0x" + ruv, "0"},
+        {"another coin", "ruvelant://transaction?wid=010000000002&t=" + QString(40, 'a'), std::nullopt, ""},
+        {"another host", "ruvelant://extinterface?wid=000000000001&t=" + ruv, std::nullopt, ""},
+        {"negative amount", "ruvelant://transaction?wid=000000000001&t=" + ruv + "&v=-5", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fill = send_flow::readShareLink(c.link, "wallet.example.org", "000000000001", 18);
+        ASSERT_EQ(fill.has_value(), c.recipient.has_value());
+        if (fill) {
+            EXPECT_EQ(fill->recipient, *c.recipient);
+            EXPECT_EQ(fill->amountText, c.amount);
+        }
+    }
+}

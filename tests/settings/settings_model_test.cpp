@@ -83,6 +83,13 @@ TEST(SettingsModel, ServicePagesFollowTheNetworkAndTheLocale)
               (QStringList{"https://main/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
                            "https://test/mypage/noticeslist.php", "https://test/mypage/faqlist.php",
                            "https://dev/mypage/noticeslist.php", "https://test/mypage/faqlist.php"}));
+    // A network with a notices page of its own (the local network) opens that one.
+    launched.clear();
+    SettingsServices local = services;
+    local.noticesPage = [] { return QStringLiteral("http://127.0.0.1:4242/notices"); };
+    SettingsModel localModel(local);
+    localModel.tapRow(QStringLiteral("notices"));
+    EXPECT_EQ(launched, QStringList{"http://127.0.0.1:4242/notices"});
 
     const std::pair<const char*, const char*> papers[] = {
         {"ko_KR", "/whitepaper/KOREAN"},  {"ja_JP", "/whitepaper/JAPANESE"}, {"zh_TW", "/whitepaper/CHINESE"},

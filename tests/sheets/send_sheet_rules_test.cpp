@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/fakes/qt_printers.h"
 #include "screen/send/send_sheet_rules.h"
+#include "widget/number_text/number_text.h"
 
 namespace {
 
@@ -52,8 +55,37 @@ TEST(SendSheetRules, BalanceTexts)
     EXPECT_EQ(send_sheet::balanceText(kBtc, 1, en), "1.0");
     EXPECT_EQ(send_sheet::balanceText(kBtc, 1e-7, en), "1e-7");
     EXPECT_EQ(send_sheet::balanceText(kBtc, 0.00123456, en), "0.00123456");
-    EXPECT_EQ(send_sheet::balanceText(kRuv, 1234.56789, en), "1,234.568");
+    // Cut, never rounded up: the balance never reads more than there is.
+    EXPECT_EQ(send_sheet::balanceText(kRuv, 1234.56789, en), "1,234.567");
     EXPECT_EQ(send_sheet::balanceText(kEth, 1, en), "1");
+}
+
+// A balance for display at any size: grouped, cut to three fraction digits, read
+// from the shortest decimal of the value (so 0.29 is not 0.289).
+TEST(NumberText, TruncatedBalances)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0.48998875, "0.489"},
+        {0.29, "0.29"},
+        {0.999999, "0.999"},
+        {1234567.0, "1,234,567"},
+        {123456789012345678.0, "123,456,789,012,345,680"},
+        {1e32, "100,000,000,000,000,000,000,000,000,000,000"},
+        {0.0004, "0"},
+        {-0.0004, "0"},
+        {-1234.5678, "-1,234.567"},
+        {std::nan(""), "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(number_text::truncatedDecimal(c.value, en).toStdString(), c.shown);
+    }
+    EXPECT_EQ(number_text::truncatedDecimal(0.48998875, en, 8), "0.48998875");
 }
 
 TEST(SendSheetRules, ScannedOrPickedTexts)

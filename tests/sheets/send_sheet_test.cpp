@@ -111,6 +111,23 @@ struct SendWorld {
     fakes::FakeJsonRpcNode node;
 };
 
+// The RUV sheet opened for a recipient and an amount, its load done and its
+// toasts gone, send ready to be pressed.
+struct ReadySheet {
+    ReadySheet(SendWorld& world, SheetWindow& window, const QString& amount)
+        : task(SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099", amount)),
+          sendButton(window.find(QStringLiteral("sendButton")))
+    {
+    }
+    bool ready() const
+    {
+        return sendButton && waitUntil([this] { return sendButton->property("enabledTap").toBool(); }) &&
+               waitUntil([] { return !OverlayService::instance().visible(); });
+    }
+    QCoro::Task<QVariant> task;
+    QQuickItem* sendButton;
+};
+
 TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
 {
     SendWorld world;
@@ -172,26 +189,178 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
             .has_value());
 }
 
-TEST(SendSheetQml, InvalidAmountIsRefusedWithItsReasonAndNothingIsSigned)
+// The balance does not cover the amount: said beside the amount as soon as it is
+// known, until the amount changes; send cannot be pressed; nothing is signed.
+TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099",
-                                      QStringLiteral("0"));
-    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
-    ASSERT_TRUE(sendButton);
-    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
-    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    ReadySheet sheet(world, window, QStringLiteral("0"));
+    ASSERT_TRUE(sheet.ready());
+    QQuickItem* sendButton = sheet.sendButton;
     QQuickItem* amount = window.find(QStringLiteral("input_amount"));
     QMetaObject::invokeMethod(amount, "selectAll");
     window.type(amount, QStringLiteral("11")); // more than the balance
+    QQuickItem* error = window.find(QStringLiteral("amountError"));
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(waitUntil([&] {
+        return error->property("text").toString() == AppLocalization::tr("wallet_send_insufficient_balance");
+    }));
+    EXPECT_FALSE(sendButton->property("enabledTap").toBool());
     window.click(sendButton);
-    ASSERT_TRUE(waitUntil([] { return OverlayService::instance().kind() == OverlayService::Error; }));
-    EXPECT_EQ(OverlayService::instance().text(), AppLocalization::tr("wallet_send_insufficient_balance"));
     EXPECT_FALSE(window.find(QStringLiteral("summarySheet"), 300));
+    EXPECT_FALSE(OverlayService::instance().visible()) << "no toast: the reason stays beside the field";
+    // Still there a while later; gone once the amount changes.
+    QTest::qWait(1500);
+    EXPECT_TRUE(error->isVisible());
+    amount->forceActiveFocus();
+    QTest::keyClick(window.window(), Qt::Key_Backspace);
+    EXPECT_TRUE(waitUntil([&] { return error->property("text").toString().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
     EXPECT_TRUE(world.pushes().isEmpty());
     window.click(window.find(QStringLiteral("sheetClose")));
-    EXPECT_EQ(runTask(std::move(sheet)), QVariant(QStringLiteral("onClose")));
+    EXPECT_EQ(runTask(std::move(sheet.task)), QVariant(QStringLiteral("onClose")));
+}
+
+// Pasted or dropped into the recipient field, a text is never rewritten into
+// another address: a link of this wallet fills recipient and amount; anything else
+// stays as it was given, is refused beside the field, and never reaches the
+// summary. What does reach it is exactly what the field shows.
+TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
+{
+    SendWorld world;
+    SheetWindow window;
+    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
+    QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
+    QQuickItem* field = window.find(QStringLiteral("input_address"));
+    QQuickItem* amount = window.find(QStringLiteral("input_amount"));
+    ASSERT_TRUE(sendButton && field && amount);
+    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    QMetaObject::invokeMethod(amount, "selectAll");
+    window.type(amount, QStringLiteral("1"));
+
+    const QString refused = AppLocalization::tr("wallet_send_not_an_address")
+                                .replace("{coin}", "RUV")
+                                .replace("{network}", AppLocalization::tr("network_name_test"));
+    const QString ruv = QStringLiteral("00000000000012ab0099");
+    struct Case {
+        const char* name;
+        QString pasted;
+        QString shown;
+        QString amount; // "" : unchanged
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"address of another chain", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
+         "1BoatSLRHtKNngkdXEeobR76b53LETtpyT", "", false},
+        {"address with a typo", "0x0000000000001zab0099", "0x0000000000001zab0099", "", false},
+        {"one digit too many", "0x" + ruv + "7", "0x" + ruv + "7", "", false},
+        {"text with blanks", " 0x" + ruv + " ", " 0x" + ruv + " ", "", false},
+        {"blank inside", "0x0000000000 0012ab0099", "0x0000000000 0012ab0099", "", false},
+        {"share link of this wallet",
+         "https://wallet.example/share?wid=000000000001&t=" + ruv + "&v=1bc16d674ec80000", "0x" + ruv, "2",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMetaObject::invokeMethod(field, "selectAll");
+        QMetaObject::invokeMethod(field, "remove", Q_ARG(int, 0),
+                                  Q_ARG(int, field->property("text").toString().size()));
+        // One edit that brings the whole text at the caret, as a paste or a drop does
+        // (behind the "0x" the emptied field shows).
+        QMetaObject::invokeMethod(field, "insert", Q_ARG(int, field->property("cursorPosition").toInt()),
+                                  Q_ARG(QString, c.pasted));
+        EXPECT_EQ(field->property("text").toString(), c.shown);
+        if (!c.amount.isEmpty())
+            EXPECT_EQ(amount->property("text").toString(), c.amount);
+        if (!c.accepted) {
+            // Shown only while there is something to say.
+            QQuickItem* error = window.find(QStringLiteral("recipientError"));
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->property("text").toString(), refused);
+            QTest::qWait(400);
+            EXPECT_FALSE(sendButton->property("enabledTap").toBool());
+            window.click(sendButton);
+            EXPECT_FALSE(window.find(QStringLiteral("summarySheet"), 300));
+        }
+    }
+    // The link's recipient and amount reach the summary unchanged.
+    EXPECT_FALSE(window.find(QStringLiteral("recipientError"), 200));
+    window.click(window.find(QStringLiteral("feeBox")));
+    window.click(window.find(QStringLiteral("feeOption0")));
+    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
+    window.click(sendButton);
+    QQuickItem* summaryTo = window.find(QStringLiteral("summaryTo"));
+    ASSERT_TRUE(summaryTo);
+    EXPECT_EQ(summaryTo->property("text").toString(), "0x" + ruv);
+    EXPECT_EQ(window.find(QStringLiteral("summaryAmount"))->property("text").toString(), "2 RUV");
+    window.click(window.find(QStringLiteral("sheetClose")));
+    window.waitClosed();
+    // The password sheet comes next; closing it stops the send.
+    if (QQuickItem* passwordClose = window.find(QStringLiteral("sheetClose"), 3000))
+        window.click(passwordClose);
+    EXPECT_TRUE(world.pushes().isEmpty());
+}
+
+// A wrong password keeps the password sheet open, empties its field and says
+// whose password it is not, under the field; the right one goes on to the push.
+TEST(SendSheetQml, WrongPasswordKeepsThePasswordSheetWithItsMessage)
+{
+    SendWorld world;
+    SheetWindow window;
+    ReadySheet sheet(world, window, QStringLiteral("1"));
+    ASSERT_TRUE(sheet.ready());
+    // Enter in the amount field sends.
+    QQuickItem* amount = window.find(QStringLiteral("input_amount"));
+    amount->forceActiveFocus();
+    QTest::keyClick(window.window(), Qt::Key_Return);
+    window.click(window.find(QStringLiteral("summaryOk")));
+    window.waitClosed();
+
+    QQuickItem* password = window.find(QStringLiteral("passwordField"));
+    ASSERT_TRUE(password);
+    window.type(password, QStringLiteral("wrong-pass"));
+    window.click(window.find(QStringLiteral("enterButton")));
+    QQuickItem* wrong = window.find(QStringLiteral("wrongPasswordText"));
+    ASSERT_TRUE(wrong);
+    const QString expected = AppLocalization::tr("wallet_send_input_password_check_error_for")
+                                 .replace("{detail}", world.keystore.name());
+    ASSERT_TRUE(waitUntil([&] { return wrong->property("text").toString() == expected; }))
+        << wrong->property("text").toString().toStdString();
+    EXPECT_TRUE(window.find(QStringLiteral("passwordSheet"), 100));
+    EXPECT_EQ(password->property("text").toString(), QString());
+    EXPECT_TRUE(world.pushes().isEmpty());
+    window.shoot(QStringLiteral("sheet_password_wrong"));
+
+    window.type(password, kPassword);
+    EXPECT_FALSE(wrong->isVisible()) << "typing again clears the message";
+    window.click(window.find(QStringLiteral("enterButton")));
+    EXPECT_EQ(runTask(std::move(sheet.task)), QVariant(kHash));
+    EXPECT_EQ(world.pushes().size(), 1);
+}
+
+// With the keyboard: from the recipient, Tab goes to the amount, the fee and send,
+// never stopping on the picker or refresh buttons.
+TEST(SendSheetQml, TabGoesFromRecipientToAmountFeeAndSend)
+{
+    SendWorld world;
+    SheetWindow window;
+    ReadySheet sheet(world, window, QStringLiteral("1"));
+    ASSERT_TRUE(sheet.ready());
+    QQuickItem* recipient = window.find(QStringLiteral("input_address"));
+    recipient->forceActiveFocus();
+    const QStringList order{"input_amount", "feeBox", "sendButton"};
+    for (const QString& next : order) {
+        QTest::keyClick(window.window(), Qt::Key_Tab);
+        QQuickItem* focused = window.window()->activeFocusItem();
+        // A field's inner editor, or the control itself.
+        while (focused && focused->objectName().isEmpty())
+            focused = focused->parentItem();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName(), next);
+    }
+    window.click(window.find(QStringLiteral("sheetClose")));
+    EXPECT_EQ(runTask(std::move(sheet.task)), QVariant(QStringLiteral("onClose")));
 }
 
 TEST(SendSheetModel, PickedTextsAndSendAll)
@@ -211,6 +380,7 @@ TEST(SendSheetModel, PickedTextsAndSendAll)
     EXPECT_EQ(model.recipientText(), "0x0123456789abcdef0123");
     EXPECT_FALSE(model.applyPickedText(QStringLiteral("ethereum:0x") + QString(40, 'a')));
     EXPECT_EQ(model.recipientText(), "0x0123456789abcdef0123");
+    EXPECT_FALSE(model.recipientError().isEmpty()) << "said beside the field";
 
     world.node.setResult("ruv_getBalance", "0xde0b6b3a7640000"); // 1 RUV
     model.sendAll();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/event_wait.h"
@@ -10,8 +13,11 @@
 #include "screen/send/recipient_picker_model.h"
 #include "screen/send/send_sheet_model.h"
 #include "sheet_window_fixture.h"
+#include "widget/desktop_open/desktop_open.h"
+#include "widget/file_drop/app_file_pick_context.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
 
@@ -61,15 +67,26 @@ TEST(Screenshots, SheetsInBothThemes)
     ruv.currencyId = QStringLiteral("000000000001");
     ruv.dappSymbol = QStringLiteral("RUV");
 
+    // A folder of keystore files for the picker.
+    QTemporaryDir files;
+    QDir(files.path()).mkdir(QStringLiteral("older"));
+    for (const char* name : {"backup_20240131235959.ruvkey", "export_20240201101500.ruvkey"}) {
+        QFile file(QDir(files.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(816, '['));
+    }
+
     SheetWindow window;
     OverlayService& overlay = OverlayService::instance();
+    const QVariantMap fullScreen{{QStringLiteral("inset"), 0}, {QStringLiteral("fullScreen"), true}};
     const auto shoot = [&](const QString& content, const QVariantMap& properties, const QString& ready,
-                           const QString& name, bool dialog = false) {
-        auto task =
-            dialog ? overlay.showDialog(QUrl(content), properties,
-                                        {{QStringLiteral("inset"), 0}, {QStringLiteral("fullScreen"), true}})
-                   : overlay.showBottomSheet(QUrl(content), properties);
+                           const QString& name, std::optional<QVariantMap> dialog = std::nullopt,
+                           const std::function<void()>& before = {}) {
+        auto task = dialog ? overlay.showDialog(QUrl(content), properties, *dialog)
+                           : overlay.showBottomSheet(QUrl(content), properties);
         ASSERT_TRUE(window.find(ready));
+        if (before)
+            before();
         window.shoot(name);
         for (int id : overlay.openRequests())
             overlay.close(id);
@@ -113,7 +130,47 @@ TEST(Screenshots, SheetsInBothThemes)
             window.waitClosed();
         }
         shoot(RecipientPickerModel::kPage, {{"type", int(AddressBookType::ETH)}},
-              QStringLiteral("addressRow1_0"), QStringLiteral("recipient_picker") + theme, true);
+              QStringLiteral("addressRow1_0"), QStringLiteral("recipient_picker") + theme, fullScreen);
+        {
+            // What the sheet refuses, beside its fields: an address of another chain
+            // kept as given, and a sign typed into the amount.
+            auto sheet = SendSheetModel::open(
+                ruv, ruv, daily, QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT"), QStringLiteral("0"));
+            ASSERT_TRUE(window.find(QStringLiteral("sendButton")));
+            ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
+            QQuickItem* amount = window.find(QStringLiteral("input_amount"));
+            QMetaObject::invokeMethod(amount, "selectAll");
+            window.type(amount, QStringLiteral("-"));
+            ASSERT_TRUE(window.find(QStringLiteral("amountError")));
+            window.shoot(QStringLiteral("sheet_send_refused") + theme);
+            for (int id : overlay.openRequests())
+                overlay.close(id);
+            runTask(std::move(sheet));
+            window.waitClosed();
+        }
+        {
+            // A wrong password: the sheet stays, its field emptied, the reason under it.
+            PasswordSheetChecker checker(
+                [](QString) -> QCoro::Task<bool> { co_return false; },
+                AppLocalization::noticeText(QStringLiteral("wallet_send_input_password_check_error_for"),
+                                            QStringLiteral("Daily")));
+            shoot(QStringLiteral("qrc:/qml/widget/password/PasswordBottomWidget.qml"),
+                  {{"checker", QVariant::fromValue(static_cast<QObject*>(&checker))}},
+                  QStringLiteral("passwordField"), QStringLiteral("sheet_password_wrong") + theme,
+                  std::nullopt, [&] {
+                      window.type(window.find(QStringLiteral("passwordField")), QStringLiteral("wrong"));
+                      window.click(window.find(QStringLiteral("enterButton")));
+                      ASSERT_TRUE(window.find(QStringLiteral("wrongPasswordText")));
+                  });
+        }
+        shoot(AppFilePickContext::kPickerQml.toString(),
+              {{"extensions", QStringList{QStringLiteral("ruvkey")}}, {"startFolder", files.path()}},
+              QStringLiteral("filePickerEntry1"), QStringLiteral("file_picker") + theme,
+              QVariantMap{{QStringLiteral("inset"), 16}});
+        shoot(desktop_open::kFallbackDialog.toString(),
+              {{"messageKey", "desktop_open_no_file_manager"},
+               {"offered", "/home/user/Documents/Pexlo Exports"}},
+              QStringLiteral("copyOffered"), QStringLiteral("copy_fallback") + theme, QVariantMap{});
     }
     PasswordSheetModel::setServicesFactory({});
     SendSheetModel::setServicesFactory({});

@@ -52,13 +52,66 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"CaretAfterFirstDigit", "1234", 1, "1,234", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AmountInputFormatter, SameTextTwiceIsReturnedUnchanged)
+TEST(AmountInputFormatter, ItsOwnTextReportedBackIsReturnedUnchanged)
 {
     AmountInputFormatter formatter = sendAmount();
     const TextEditingValue typed = TextEditingValue::withCaret(QStringLiteral("1234"), 4);
-    EXPECT_EQ(formatter.formatEditUpdate({}, typed).text, QStringLiteral("1,234"));
-    // The field reports the same input again (for example a selection change).
-    EXPECT_EQ(formatter.formatEditUpdate({}, typed), typed);
+    const TextEditingValue shown = formatter.formatEditUpdate({}, typed);
+    EXPECT_EQ(shown.text, QStringLiteral("1,234"));
+    // The field reports the shown text again (for example a selection change).
+    const TextEditingValue again = TextEditingValue::withCaret(shown.text, 2);
+    EXPECT_EQ(formatter.formatEditUpdate(shown, again), again);
+}
+
+// Typing on past the 18th integer digit, key by key: every further digit is cut,
+// also when the field reports the same text twice in a row, and the groups stay
+// groups of three (32 nines once showed "999,999,999,999,999,9999").
+TEST(AmountInputFormatter, DigitsBeyondTheLimitStayCutKeyByKey)
+{
+    AmountInputFormatter formatter = sendAmount();
+    TextEditingValue value;
+    for (int i = 0; i < 32; ++i) {
+        const TextEditingValue next =
+            TextEditingValue::withCaret(value.text + QLatin1Char('9'), value.text.size() + 1);
+        value = formatter.formatEditUpdate(value, next);
+    }
+    EXPECT_EQ(value.text, QStringLiteral("999,999,999,999,999,999"));
+    EXPECT_EQ(formatter.lastRefusal(), AmountInputFormatter::Refusal::IntegerDigits);
+}
+
+// What the field refuses is said, as the user types; an edit that only removes
+// characters refuses nothing.
+TEST(AmountInputFormatter, RefusalsAreNamed)
+{
+    using Refusal = AmountInputFormatter::Refusal;
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        QString shown;
+        Refusal refusal;
+    };
+    const Case cases[] = {
+        {"MinusTyped", "", "-", "", Refusal::Sign},
+        {"MinusPasted", "", "-5", "5", Refusal::Sign},
+        {"PlusTyped", "5", "+5", "5", Refusal::Sign},
+        {"LetterTyped", "12", "12a", "12", Refusal::NotANumber},
+        {"TenthFractionDigit", "0.123456789", "0.1234567891", "0.123456789", Refusal::FractionDigits},
+        {"NineteenthIntegerDigit", "123,456,789,012,345,678", "123,456,789,012,345,6789",
+         "123,456,789,012,345,678", Refusal::IntegerDigits},
+        {"GroupedPasteIsFine", "", "1,234.5", "1,234.5", Refusal::None},
+        {"DigitTaken", "1", "12", "12", Refusal::None},
+        {"Deletion", "1,234", "1,23", "123", Refusal::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AmountInputFormatter formatter = sendAmount();
+        const TextEditingValue out =
+            formatter.formatEditUpdate(TextEditingValue::withCaret(c.before, int(c.before.size())),
+                                       TextEditingValue::withCaret(c.after, int(c.after.size())));
+        EXPECT_EQ(out.text, c.shown);
+        EXPECT_EQ(formatter.lastRefusal(), c.refusal);
+    }
 }
 
 TEST(AmountInputFormatter, SelectionSplitsTheFilter)
@@ -93,21 +146,27 @@ TEST(AmountInputFormatter, KoreanUsesTheSameSeparators)
 struct AddressCase {
     const char* name;
     QString currencyId;
-    QString typed;
+    QString typed; // typed key by key into the empty field
     QString shown;
 };
 
 class AddressTyping : public ::testing::TestWithParam<AddressCase> {};
 
+// One character at a time the field keeps its prefix and the allowed characters.
 TEST_P(AddressTyping, KeepsPrefixAndAllowedCharacters)
 {
     const AddressCase& c = GetParam();
     FixedLengthInputFormatter formatter =
         FixedLengthInputFormatter::forCurrency(c.currencyId, QStringLiteral("지원하지 않음 (N/A)"));
-    const TextEditingValue out =
-        formatter.formatEditUpdate({}, TextEditingValue::withCaret(c.typed, int(c.typed.size())));
-    EXPECT_EQ(out.text, c.shown);
-    EXPECT_LE(out.selectionBase, out.text.size());
+    TextEditingValue value = formatter.formatEditUpdate({}, TextEditingValue::withCaret(QString(), 0));
+    for (const QChar key : c.typed) {
+        const int at = value.selectionExtent;
+        value = formatter.formatEditUpdate(
+            value, TextEditingValue::withCaret(value.text.left(at) + key + value.text.mid(at), at + 1));
+        EXPECT_FALSE(formatter.keptAsGiven());
+    }
+    EXPECT_EQ(value.text, c.shown);
+    EXPECT_LE(value.selectionBase, value.text.size());
 }
 
 const QString kHex42 = QStringLiteral("0123456789abcdef0123456789ABCDEF0123456789");
@@ -116,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AddressTyping,
     ::testing::Values(
         AddressCase{"EthereumTyped", "010000000002", "ab", "0xab"},
-        AddressCase{"EthereumPasteCutTo40", "010000000002", "0x" + kHex42, "0x" + kHex42.left(40)},
-        AddressCase{"EthereumDeletedX", "010000000002", "012", "0x012"},
+        AddressCase{"EthereumTypedCutTo40", "010000000002", "0x" + kHex42, "0x" + kHex42.left(40)},
         AddressCase{"EthereumNoHexAtAll", "010000000002", "zz", "0xzz"},
         AddressCase{"EthereumMixedKeepsHex", "010000000003", "0xg1h2", "0x12"},
         AddressCase{"RuvelantCutTo20", "000000000001", "0x" + kHex42, "0x" + kHex42.left(20)},
@@ -130,18 +188,110 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"UnsupportedEmpty", "", "", "지원하지 않음 (N/A)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FixedLengthInputFormatter, DeletingTheXKeepsTheDigits)
+{
+    FixedLengthInputFormatter formatter =
+        FixedLengthInputFormatter::forCurrency(QStringLiteral("010000000002"), {});
+    const TextEditingValue out =
+        formatter.formatEditUpdate(TextEditingValue::withCaret(QStringLiteral("0x12"), 2),
+                                   TextEditingValue::withCaret(QStringLiteral("012"), 1));
+    EXPECT_EQ(out.text, QStringLiteral("0x012"));
+}
+
+// A paste or a dropped text is never rewritten into another address: what the
+// formatter would change stays exactly as given, for the sheet to read or refuse.
+TEST(FixedLengthInputFormatter, PastesAreNeverRewritten)
+{
+    const QString ruv = QStringLiteral("00000000000012ab0099");
+    const QString eth = QStringLiteral("e78a0f7e598cc8b0bb87894b0f60dd2a88d6a8ab");
+    const QString share = QStringLiteral("https://wallet.ruvelant.io/share?wid=000000000001&t=") + ruv +
+                          QStringLiteral("&v=de0b6b3a7640000");
+    struct Case {
+        const char* name;
+        QString currencyId;
+        QString before; // the field's text, caret at its end
+        QString pasted;
+        QString shown;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"ShareLinkIntoEmptyField", "000000000001", "", share, share, true},
+        {"ShareLinkBehindTheBarePrefix", "000000000001", "0x", share, share, true},
+        {"BitcoinAddressIntoRuv", "000000000001", "", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
+         "1BoatSLRHtKNngkdXEeobR76b53LETtpyT", true},
+        {"TypoLetterInside", "010000000002", "", "0x" + eth.left(20) + "g" + eth.mid(21),
+         "0x" + eth.left(20) + "g" + eth.mid(21), true},
+        {"OneDigitTooMany", "000000000001", "", "0x" + ruv + "1", "0x" + ruv + "1", true},
+        {"BlanksAround", "000000000001", "", " 0x" + ruv + "\n", " 0x" + ruv + "\n", true},
+        {"BlankInside", "000000000001", "", "0x0000000000 0012ab0099", "0x0000000000 0012ab0099", true},
+        {"AddressAsItShouldBe", "010000000002", "", "0x" + eth, "0x" + eth, false},
+        {"AddressWithoutItsPrefix", "000000000001", "", ruv, "0x" + ruv, false},
+        {"AddressBehindTheBarePrefix", "000000000001", "0x", "0x" + ruv, "0x" + ruv, false},
+        {"DigitsBehindTheBarePrefix", "000000000001", "0x", ruv, "0x" + ruv, false},
+        {"BitcoinAddress", "020000000003", "", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
+         "1BoatSLRHtKNngkdXEeobR76b53LETtpyT", false},
+        {"UnsupportedShowsOnlyItsText", "990000000001", "", "0xabc", "N/A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedLengthInputFormatter formatter = FixedLengthInputFormatter::forCurrency(c.currencyId, "N/A");
+        const TextEditingValue before = TextEditingValue::withCaret(c.before, int(c.before.size()));
+        const TextEditingValue out = formatter.formatEditUpdate(
+            before, TextEditingValue::withCaret(c.before + c.pasted, int(c.before.size() + c.pasted.size())));
+        EXPECT_EQ(out.text.toStdString(), c.shown.toStdString());
+        EXPECT_EQ(formatter.keptAsGiven(), c.kept);
+        EXPECT_EQ(out.selectionExtent, out.text.size());
+    }
+}
+
+// Pasted in front of the prefix the field shows, the text takes the prefix's place.
+TEST(FixedLengthInputFormatter, APasteInFrontOfTheBarePrefixReplacesIt)
+{
+    FixedLengthInputFormatter formatter =
+        FixedLengthInputFormatter::forCurrency(QStringLiteral("000000000001"), {});
+    const QString link = QStringLiteral("ruvelant://transaction?wid=000000000001&t=00000000000012ab0099");
+    const TextEditingValue out = formatter.formatEditUpdate(
+        TextEditingValue::withCaret(QStringLiteral("0x"), 0),
+        TextEditingValue::withCaret(link + QStringLiteral("0x"), int(link.size())));
+    EXPECT_EQ(out.text, link);
+    EXPECT_TRUE(formatter.keptAsGiven());
+}
+
+// A text kept as given is edited as the user types, never filtered, until the
+// field is emptied.
+TEST(FixedLengthInputFormatter, AKeptTextIsEditedAsItIs)
+{
+    FixedLengthInputFormatter formatter =
+        FixedLengthInputFormatter::forCurrency(QStringLiteral("000000000001"), {});
+    const QString kept = QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT");
+    TextEditingValue value =
+        formatter.formatEditUpdate({}, TextEditingValue::withCaret(kept, int(kept.size())));
+    ASSERT_EQ(value.text, kept);
+    // Backspace at the end: the letters stay, nothing turns it into "0x1Bad…".
+    value =
+        formatter.formatEditUpdate(value, TextEditingValue::withCaret(kept.chopped(1), int(kept.size()) - 1));
+    EXPECT_EQ(value.text, kept.chopped(1));
+    EXPECT_TRUE(formatter.keptAsGiven());
+    value = formatter.formatEditUpdate(value, TextEditingValue::withCaret(QString(), 0));
+    EXPECT_EQ(value.text, QStringLiteral("0x"));
+    EXPECT_FALSE(formatter.keptAsGiven());
+}
+
 TEST(FixedLengthInputFormatter, CaretBeyondTheTextMovesToItsEnd)
 {
     FixedLengthInputFormatter formatter(QStringLiteral("0x"), 4,
                                         QRegularExpression(QStringLiteral("[0-9a-f]")));
+    // A fifth digit typed at the end is cut; the caret stays at the end.
     const TextEditingValue out =
-        formatter.formatEditUpdate({}, TextEditingValue::withCaret(QStringLiteral("0x123456"), 8));
+        formatter.formatEditUpdate(TextEditingValue::withCaret(QStringLiteral("0x1234"), 6),
+                                   TextEditingValue::withCaret(QStringLiteral("0x12345"), 7));
     EXPECT_EQ(out.text, QStringLiteral("0x1234"));
     EXPECT_EQ(out.selectionBase, 6);
     EXPECT_EQ(out.selectionExtent, 6);
 
     const TextEditingValue inside =
-        formatter.formatEditUpdate({}, TextEditingValue::withCaret(QStringLiteral("0x12"), 3));
+        formatter.formatEditUpdate(TextEditingValue::withCaret(QStringLiteral("0x2"), 2),
+                                   TextEditingValue::withCaret(QStringLiteral("0x12"), 3));
     EXPECT_EQ(inside.selectionBase, 3);
 }
 

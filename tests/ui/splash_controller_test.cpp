@@ -7,6 +7,7 @@
 
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
+#include "utils/log_print.h"
 #include "widget/navigator/app_navigator.h"
 
 namespace {
@@ -43,25 +44,30 @@ protected:
 TEST_F(SplashTest, NoKeystoreOpensTheIntroWithoutArmingTheLock)
 {
     auto splash = make();
+    // The step lines are behind the developer log switch.
+    setLogPrintEnabled(true);
     testing::internal::CaptureStdout();
     splash->start();
     runUntilSettled(*splash);
     const std::string out = testing::internal::GetCapturedStdout();
+    setLogPrintEnabled(false);
 
     EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/intro")});
     EXPECT_FALSE(steps->calls.contains(QStringLiteral("armAppLock")));
     EXPECT_EQ(steps->calls, (QStringList{"pullNodes", "updateCoins", "updateNotifications", "hasKeystore"}));
 
-    // Every step line in order, white; no version check on a desktop.
+    // Every step line in order, without colours (the output is no terminal); no
+    // version check on a desktop.
     const std::vector<std::string> lines = {"STEP_0_CHECK_CA", "STEP_1_PULL_NODES", "STEP_2_UPDATE_COINS",
                                             "STEP_4_UPDATE_NOTIFICATIONS", "STEP_5_COMPLETE"};
     size_t at = 0;
     for (const std::string& line : lines) {
-        const size_t found = out.find("\x1b[37m" + line + "\x1b[m", at);
+        const size_t found = out.find(line + "\n", at);
         ASSERT_NE(found, std::string::npos) << line << " in " << out;
         at = found;
     }
     EXPECT_EQ(out.find("STEP_3_CHECK_VERSION"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b["), std::string::npos);
     EXPECT_TRUE(splash->initialized());
 }
 
@@ -96,7 +102,10 @@ TEST_F(SplashTest, FailedStepIsShownAndRetried)
     EXPECT_TRUE(splash->canContinue());
     EXPECT_FALSE(splash->initialized());
     EXPECT_EQ(steps->calls, QStringList{QStringLiteral("pullNodes")});
-    EXPECT_EQ(out.find("STEP_5_COMPLETE"), std::string::npos);
+    // A quiet console by default: no step lines, but the failure is said.
+    EXPECT_EQ(out.find("STEP_0_CHECK_CA\n"), std::string::npos);
+    EXPECT_NE(out.find("STEP_1_PULL_NODES failed : Failed host lookup for pullNodes"), std::string::npos)
+        << out;
     EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/"));
 
     // The service is back: the retry runs from the failed step on.

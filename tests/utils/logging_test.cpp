@@ -4,6 +4,7 @@
 
 #include "config/network_type.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
+#include "ruv_web3/utils/console.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/log_print.h"
@@ -26,6 +27,18 @@ TEST(AnsiColor, EscapeSequences)
     EXPECT_EQ(AnsiSpannedState(std::nullopt).toString(), ESC + "[m");
     EXPECT_EQ(AnsiSpannedState::resetState().toString(), ESC + "[m");
     EXPECT_EQ(AnsiSpannedState(AnsiSpanColor::Default).toString(), ESC + "[39m");
+}
+
+// Colours reach a terminal only; a file or a pipe gets the plain line.
+TEST(ConsoleLine, ColoursOnlyOnATerminal)
+{
+    const QString line = AnsiColor::consoleRed("STEP_0") + " done " + AnsiColor::consoleGreen("ok");
+    EXPECT_EQ(ruv_web3::consoleBytes(line, true), line.toUtf8() + '\n');
+    EXPECT_EQ(ruv_web3::consoleBytes(line, false), QByteArray("STEP_0 done ok\n"));
+    // An escape that is no colour, and a lone ESC, stay as they are.
+    EXPECT_EQ(ruv_web3::consoleBytes(ESC + "[2J" + ESC, false), (ESC + "[2J" + ESC + "\n").toUtf8());
+    EXPECT_EQ(ruv_web3::consoleBytes(QStringLiteral("한글 ") + ESC + "[1;31mx", false),
+              QStringLiteral("한글 x\n").toUtf8());
 }
 
 TEST(LogGates, OffInEveryFreshEngine)

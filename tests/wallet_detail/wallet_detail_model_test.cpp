@@ -141,7 +141,7 @@ TEST_F(WalletDetailModelTest, BalanceInfoLinesFiatAndPrice)
         QStringList lines;
     };
     const Step steps[] = {
-        {1234.5678, 0, 0, 0, "1,234.568", {}},
+        {1234.5678, 0, 0, 0, "1,234.567", {}}, // cut, never rounded up
         {1, -0.5, 0, 0, "1", {"Unconfirmed : -0.5"}},
         {1, 0, 2, 3.25, "1", {"Deposited : 2", "Locked : 3.25"}},
         {0.0004, 0, -1, 0, "0", {}},

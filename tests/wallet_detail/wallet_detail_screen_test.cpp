@@ -248,7 +248,7 @@ TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
     ASSERT_TRUE(model);
     QQuickItem* balance = waitFor(QStringLiteral("walletDetailBalance"));
     ASSERT_TRUE(balance);
-    EXPECT_EQ(balance->property("text").toString(), QStringLiteral("1,234.568"));
+    EXPECT_EQ(balance->property("text").toString(), QStringLiteral("1,234.567"));
     // The page turns the deep-link deliver watch on when it is built.
     EXPECT_TRUE(QTest::qWaitFor([&] { return deliverWatches > 0; }, 1000));
 

@@ -62,12 +62,15 @@ TEST(WalletFigures, SymbolLabelNamesTheTokenStandardOfTheChain)
             << c.coin.currencyId.toStdString();
 }
 
-TEST(WalletFigures, CoinIconsLoadOverHttpsOnly)
+// Over https; plain http only from this machine (the local network's icons).
+TEST(WalletFigures, CoinIconsLoadOverHttpsOrFromThisMachine)
 {
-    EXPECT_EQ(WalletFigures::iconUrl(QStringLiteral("https://img.example/ruv.png")),
-              QStringLiteral("https://img.example/ruv.png"));
-    for (const char* refused : {"http://img.example/ruv.png", "file:///etc/passwd", "qrc:/x.png", "",
-                                "//img.example/a", "javascript:alert(1)"})
+    for (const char* allowed : {"https://img.example/ruv.png", "http://127.0.0.1:4242/icons/ruv.svg",
+                                "http://localhost:4242/icons/ruv.svg"})
+        EXPECT_EQ(WalletFigures::iconUrl(QString::fromUtf8(allowed)), QString::fromUtf8(allowed));
+    for (const char* refused :
+         {"http://img.example/ruv.png", "http://127.0.0.2/ruv.png", "http://127.0.0.1.example/ruv.png",
+          "file:///etc/passwd", "qrc:/x.png", "", "//img.example/a", "javascript:alert(1)"})
         EXPECT_EQ(WalletFigures::iconUrl(QString::fromUtf8(refused)), QString()) << refused;
     EXPECT_EQ(WalletFigures::iconUrl(std::nullopt), QString());
 }

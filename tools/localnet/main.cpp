@@ -18,6 +18,7 @@
 
 #include "localnet_tool.h"
 #include "network/api_list.h"
+#include "utils/runtime_dir.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ quint16 portOption(const QCommandLineParser& parser, const QString& name)
 
 int main(int argc, char* argv[])
 {
+    ensureRuntimeDirectory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pexlo-localnet"));
     // The asset's default place and the preferences are Pexlo's.

@@ -25,6 +25,7 @@ constexpr int kMaxNameSuffix = 1000;
 
 const QString kEmptyList = QStringLiteral("exporting_keystores_empty_list");
 const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
+const QString kPasswordCheckErrorFor = QStringLiteral("wallet_send_input_password_check_error_for");
 
 void showError(KeystoreFileContext& context, OverlayNotice notice)
 {
@@ -85,9 +86,10 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
     if (write.success) {
         result.insert(keystore_file_result::path, write.path);
         result.insert(keystore_file_result::fileName, write.fileName);
+        // The whole path: where the file is, not only its name.
         context.showToast(KeystoreFileContext::ToastKind::Success,
-                          {QStringLiteral("exporting_keystores_completed"), write.fileName},
-                          kCompletedToastMs, true);
+                          {QStringLiteral("exporting_keystores_completed"), write.path}, kCompletedToastMs,
+                          true);
         co_await context.delay(kCompletedToastMs);
         const QStringList opener = keystoreFolderOpener(kKeystoreFilePlatform, folder);
         if (!opener.isEmpty())
@@ -122,7 +124,7 @@ QStringList keystoreFolderOpener(KeystoreFilePlatform platform, const QString& f
         return {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("explorer"),
                 QDir::toNativeSeparators(folder)};
     case KeystoreFilePlatform::Linux:
-        break;
+        return {QStringLiteral("xdg-open"), folder};
     }
     return {};
 }
@@ -167,26 +169,29 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
         co_return KeystoreFileResult();
     }
 
+    // The sheet checks the wallet password against the first keystore and stays
+    // open until it is right or dismissed.
+    const Keystore first = keystores.first();
+    std::optional<QString> unusable;
     const std::optional<QString> password = co_await askNonEmptyPassword(
-        context,
-        {.deviceUnlock = true, .message = QStringLiteral("exporting_keystores_input_verify_password")});
+        context, {.deviceUnlock = true,
+                  .message = QStringLiteral("exporting_keystores_input_verify_password"),
+                  .check = [first, &unusable](QString typed) -> QCoro::Task<bool> {
+                      try {
+                          co_return co_await first.crypto().asyncVerify(typed);
+                      } catch (const std::exception& error) {
+                          // A block that cannot be checked at all (no ciphertext).
+                          unusable = QString::fromUtf8(error.what());
+                          co_return true;
+                      }
+                  },
+                  .wrongNotice = {kPasswordCheckErrorFor, first.name()}});
+    if (unusable) {
+        showError(context, {kPasswordCheckError, *unusable});
+        co_return KeystoreFileResult();
+    }
     if (!password)
         co_return KeystoreFileResult();
-
-    context.showLoading(QStringLiteral("wallet_send_input_password_check"));
-    bool opened = false;
-    try {
-        opened = co_await keystores.first().crypto().asyncVerify(*password);
-    } catch (const std::exception& error) {
-        // A block that cannot be checked at all (no ciphertext): its text names it.
-        showError(context, {kPasswordCheckError, QString::fromUtf8(error.what())});
-        co_return KeystoreFileResult();
-    }
-    if (!opened) {
-        showError(context, {kPasswordCheckError, {}});
-        co_return KeystoreFileResult();
-    }
-    co_await context.dismissLoading();
 
     const std::optional<QString> newPassword = co_await askNonEmptyPassword(
         context, {.message = QStringLiteral("exporting_keystores_input_new_password"), .confirm = true});
@@ -220,10 +225,10 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
         try {
             std::rethrow_exception(failures[std::size_t(i)]);
         } catch (const std::exception& error) {
-            showError(context, isWrongPassword(error) ? OverlayNotice{kPasswordCheckError, keystore.name()}
+            showError(context, isWrongPassword(error) ? OverlayNotice{kPasswordCheckErrorFor, keystore.name()}
                                                       : OverlayNotice{{}, QString::fromUtf8(error.what())});
         } catch (...) {
-            showError(context, {kPasswordCheckError, keystore.name()});
+            showError(context, {kPasswordCheckErrorFor, keystore.name()});
         }
         co_return KeystoreFileResult();
     }

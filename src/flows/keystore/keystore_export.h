@@ -14,9 +14,9 @@
 
 // Keystore files: the UTF-8 text of one compact JSON array of keystore records,
 // named "export_" or "backup_" + local time "yyyyMMddHHmmss" + ".ruvkey" and
-// written to the documents folder under "Pexlo Exports" ("export" on macOS). On
-// macOS and Windows the folder is shown once the file is written; on Linux
-// nothing is opened. An export holds the
+// written to the documents folder under "Pexlo Exports" ("export" on macOS). The
+// folder is shown once the file is written, and the toast before it names the
+// file's whole path. An export holds the
 // keystores re-encrypted under a password of its own; a backup holds them as
 // stored. Files are created for the user alone (0600) and never replace another
 // file: a second file within the same second gets "_2" (then "_3", …) before
@@ -51,8 +51,8 @@ inline constexpr KeystoreFilePlatform kKeystoreFilePlatform =
 // The documents folder joined with "export" on macOS, "Pexlo Exports" elsewhere.
 QString keystoreExportFolder(KeystoreFilePlatform platform = kKeystoreFilePlatform);
 // The program, then its arguments, that shows `folder` after a file is written:
-// `open <folder>` on macOS, `cmd /c explorer <folder>` on Windows; empty on Linux,
-// where nothing is opened.
+// `open <folder>` on macOS, `cmd /c explorer <folder>` on Windows, `xdg-open
+// <folder>` on Linux.
 QStringList keystoreFolderOpener(KeystoreFilePlatform platform, const QString& folder);
 
 struct KeystoreFileWrite {

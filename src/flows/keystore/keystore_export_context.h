@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -24,12 +25,25 @@ struct PasswordSheetRequest {
     // The password is typed twice into two fields that must match.
     bool confirm = false;
     QString headerCaption = QStringLiteral("*.ruvkey");
+    // Checks a typed password before the sheet closes with it: true when it is the
+    // right one. A password that fails keeps the sheet open: its field is emptied
+    // and `wrongNotice` shows under it until the user types again. None: the sheet
+    // closes with whatever was typed.
+    std::function<QCoro::Task<bool>(QString password)> check;
+    OverlayNotice wrongNotice;
 
-    bool operator==(const PasswordSheetRequest&) const = default;
+    // Equal when they ask the same; of `check` only whether there is one counts.
+    bool operator==(const PasswordSheetRequest& other) const
+    {
+        return deviceUnlock == other.deviceUnlock && message == other.message && confirm == other.confirm &&
+               headerCaption == other.headerCaption && bool(check) == bool(other.check) &&
+               wrongNotice == other.wrongNotice;
+    }
 };
 
 // The password sheet: shown as a bottom sheet, it pops with the entered text, or
-// with nothing when it is dismissed.
+// with nothing when it is dismissed. With a `check`, it pops only with a password
+// that passed it.
 class PasswordPrompt {
 public:
     virtual ~PasswordPrompt() = default;

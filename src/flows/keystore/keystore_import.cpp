@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <QStringList>
@@ -30,7 +32,22 @@ namespace {
 constexpr int kShortToastMs = 1000;
 constexpr int kRefusedToastMs = 3000;
 
-const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
+const QString kPasswordCheckErrorFor = QStringLiteral("wallet_send_input_password_check_error_for");
+
+// A password check of the sheet against one keystore: a block that cannot be
+// checked at all counts as wrong (its reason goes to the log).
+std::function<QCoro::Task<bool>(QString)> checkAgainst(Keystore keystore)
+{
+    return [keystore = std::move(keystore)](QString password) -> QCoro::Task<bool> {
+        try {
+            co_return co_await keystore.crypto().asyncVerify(password);
+        } catch (const ruv_keystore::KeystoreException& error) {
+            logPrint(QStringLiteral("import: keystore cannot be checked : ") +
+                     QString::fromUtf8(error.what()));
+            co_return false;
+        }
+    };
+}
 const QString kImporting = QStringLiteral("importing_keystores");
 
 void showError(KeystoreFileContext& context, OverlayNotice notice, int durationMs = kShortToastMs)
@@ -178,8 +195,13 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     if (keystores.isEmpty())
         throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
 
+    // The sheets check what is typed and stay open until it is right: the file's
+    // password against its first record, the wallet password against the first
+    // stored keystore. A new wallet password is typed twice.
     const std::optional<QString> filePassword = co_await askNonEmptyPassword(
-        context, {.message = QStringLiteral("importing_keystores_input_password")});
+        context, {.message = QStringLiteral("importing_keystores_input_password"),
+                  .check = checkAgainst(keystores[0]),
+                  .wrongNotice = {kPasswordCheckErrorFor, QFileInfo(*path).fileName()}});
     if (!filePassword)
         co_return false;
 
@@ -188,43 +210,25 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     bool finished = false;
     bool result = false;
     try {
-        context.showLoading(kImporting);
-        bool opened = false;
-        try {
-            opened = co_await keystores[0].crypto().asyncVerify(*filePassword);
-        } catch (const ruv_keystore::KeystoreException& error) {
-            logPrint(QStringLiteral("import: first keystore cannot be checked : ") +
-                     QString::fromUtf8(error.what()));
-        }
-        if (!opened) {
-            showError(context, {kPasswordCheckError, {}});
-            co_return false;
-        }
-
         const QList<KeystoreData> rows = co_await db.allKeystoreList().get();
-        co_await context.dismissLoading();
 
         std::optional<QString> walletPassword;
         if (rows.isEmpty()) {
             walletPassword = co_await askNonEmptyPassword(
-                context, {.message = QStringLiteral("importing_keystores_input_new_password")});
-            if (!walletPassword)
-                co_return false;
-            context.showLoading(kImporting);
+                context,
+                {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
         } else {
-            walletPassword = co_await askNonEmptyPassword(
-                context, {.deviceUnlock = true,
-                          .message = QStringLiteral("importing_keystores_input_verify_password")});
-            if (!walletPassword)
-                co_return false;
-            context.showLoading(kImporting);
             const Keystore first =
                 Keystore::fromJson(QJsonDocument::fromJson(rows.first().body.toUtf8()).object());
-            if (!co_await first.crypto().asyncVerify(*walletPassword)) {
-                showError(context, {kPasswordCheckError, {}});
-                co_return false;
-            }
+            walletPassword = co_await askNonEmptyPassword(
+                context, {.deviceUnlock = true,
+                          .message = QStringLiteral("importing_keystores_input_verify_password"),
+                          .check = checkAgainst(first),
+                          .wrongNotice = {kPasswordCheckErrorFor, first.name()}});
         }
+        if (!walletPassword)
+            co_return false;
+        context.showLoading(kImporting);
 
         const std::optional<std::optional<qint64>> latest =
             co_await db.latestKeystorePriority().getSingleOrNull();

@@ -19,9 +19,10 @@ class ServicesDb;
 // 1. The user picks the file (the app lock paused meanwhile); a name that does
 //    not end in "ruvkey" is refused with "can_not_use".
 // 2. The file is read as UTF-8 and parsed (one record or a list); the file
-//    password is asked for and checked against the first record.
-// 3. An empty wallet takes a new wallet password; otherwise the wallet password
-//    is asked for and checked against the first row.
+//    password is asked for and checked against the first record by the sheet,
+//    which stays open until it is right.
+// 3. An empty wallet takes a new wallet password, typed twice; otherwise the
+//    wallet password is asked for and checked against the first row the same way.
 // 4. Each record, in file order: one whose pubHash is stored already (also by
 //    this import) is skipped; every other one must open with the file password
 //    (its MAC is checked) and its pubHash and addresses must be those of the key
@@ -32,9 +33,10 @@ class ServicesDb;
 //
 // Yields true when keystores were written or were all present already; false
 // when the import stopped before writing (no file, a refused name, a sheet
-// dismissed or left empty, a wrong password, every record refused). A file that
-// cannot be read or parsed, or holds no record, ends the task with that error; so
-// does a database failure. Log lines carry counts and pubHashes only.
+// dismissed or left empty, every record refused), having said why where the user
+// did not stop it. A file that cannot be read or parsed, or holds no record, ends
+// the task with that error, whose text is the file's reason; so does a database
+// failure. Log lines carry counts and pubHashes only.
 // `context` and `db` must outlive the task.
 QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, ServicesDb& db);
 

@@ -1,5 +1,8 @@
 #include "flows/send/send_controller.h"
 
+#include <memory>
+#include <utility>
+
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -84,19 +87,11 @@ void wipeText(QString& text)
     text.clear();
 }
 
-struct Prepared {
-    BigInt value;
-    BigInt gasPrice;
-    BigInt totalFee;
-    CalcResult calculation;
-    qint64 rate = 0;                                  // Bitcoin
-    std::optional<QList<btc::BTCTxUnspent>> unspents; // Bitcoin
-};
-
-// Ends a run early with its outcome.
-struct Stop {
-    SendOutcome outcome;
-};
+// A refusal of the checks: nothing is shown here, the caller says it.
+SendOutcome refusal(SendOutcome::Status status, QString key, QString detail = {})
+{
+    return SendOutcome{status, {}, std::move(detail), std::move(key)};
+}
 
 } // namespace
 
@@ -159,7 +154,28 @@ QCoro::Task<int> SendController::decimalsOf(const SendRequest& request) const
     co_return 18;
 }
 
-QCoro::Task<SendOutcome> SendController::run(SendRequest request)
+QCoro::Task<FeeQuote> SendController::quoteFee(SendRequest request)
+{
+    FeeQuote quote;
+    PreparedSend prepared;
+    std::optional<SendOutcome> refused;
+    try {
+        refused = co_await prepare(request, prepared);
+    } catch (const std::exception& error) {
+        refused = refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, errorText(error));
+    }
+    if (refused) {
+        quote.refusal = *refused;
+        co_return quote;
+    }
+    quote.ready = true;
+    quote.gas = prepared.calculation.gasLimit;
+    quote.totalFee = prepared.totalFee;
+    co_return quote;
+}
+
+QCoro::Task<std::optional<SendOutcome>> SendController::prepare(const SendRequest& request,
+                                                                PreparedSend& prepared)
 {
     if (!request.keystore || !request.selectedFee)
         co_return SendOutcome{};
@@ -169,12 +185,12 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
     const SendChainServices& services = m_util.services();
     const ruv_keystore::Keystore keystore = *request.keystore;
     const bool isMainNet = services.network == Network::MAIN_NET;
-    const int feeDecimals = chain == Chain::Bitcoin ? 8 : 18;
 
     // Checks before anything is signed: recipient, amount, balances.
     const QString recipient = normalizeRecipient(chain, request.recipientText);
     if (!isValidRecipient(chain, recipient, services.network))
-        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidRecipient, {});
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::invalidRecipient);
+    prepared.recipient = recipient;
 
     int decimals = 18;
     std::optional<QString> failure;
@@ -184,9 +200,9 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
         failure = errorText(error);
     }
     if (failure)
-        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
+    prepared.decimals = decimals;
 
-    Prepared prepared;
     bool readable = true;
     try {
         prepared.value = ValueConverter::decimalStringToBigInt(request.amountText, decimals, request.locale);
@@ -195,9 +211,15 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
     }
     const BigInt coinBalance = request.coinBalance.value_or(0);
     if (!readable || prepared.value <= 0)
-        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount, {});
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount);
+    // Digits finer than the coin's smallest unit are refused, never rounded away:
+    // read with one more decimal, such an amount is no multiple of ten.
+    if (ValueConverter::decimalStringToBigInt(request.amountText, decimals + 1, request.locale) !=
+        prepared.value * 10)
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::tooManyDecimals,
+                          QString::number(decimals));
     if (prepared.value > coinBalance)
-        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance, {});
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance);
 
     // Prepare: the numbers the summary shows are the numbers that are signed.
     try {
@@ -217,7 +239,7 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
             prepared.gasPrice = request.selectedFee->price();
             prepared.rate = request.selectedFee->price().convert_to<qint64>();
             if (prepared.value > BigInt(std::numeric_limits<qint64>::max() / 2))
-                co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount, {});
+                co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount);
             const qint64 amount = prepared.value.convert_to<qint64>();
             // Nodes do not relay a payment below the dust threshold of its address.
             if (const qint64 minimum = RawTransactionUtil::bitcoinDustThreshold(recipient); amount < minimum)
@@ -230,7 +252,7 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
                 logPrint(consoleMagenta(errorText(error)));
             }
             if (!read)
-                co_return co_await fail(SendOutcome::Status::CloseSheet, SendToastKeys::apiNotResponding, {});
+                co_return refusal(SendOutcome::Status::CloseSheet, SendToastKeys::apiNotResponding);
             const QList<btc::BTCTxUnspent> unspents = *read;
             // The fee is sized on this very transaction: these outputs, this
             // recipient and amount, and a change only when it is not dust;
@@ -243,8 +265,8 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
             for (const auto& unspent : unspents)
                 sum += unspent.value();
             if (sum < prepared.value + prepared.totalFee)
-                co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance,
-                                        QStringLiteral("unspent balances is low."));
+                co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance,
+                                  QStringLiteral("unspent balances is low."));
             prepared.unspents = unspents;
             logPrint(consoleYellow(QStringLiteral("valueString : %1 , totalFee : %2 , totalFeeString : %3")
                                        .arg(wholeCoins(prepared.value, 8),
@@ -259,14 +281,37 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
         failure = errorText(error);
     }
     if (failure)
-        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
 
     // The fee is paid in the network coin: with the amount when that is what is sent.
     const bool sendsNetworkCoin =
         request.coin.currencyId == request.networkCoin.currencyId && isNetworkCoinId(request.coin.currencyId);
     if (sendsNetworkCoin ? prepared.value + prepared.totalFee > coinBalance
                          : prepared.totalFee > request.networkCoinBalance.value_or(0))
-        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::insufficientFee, {});
+        co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::insufficientFee);
+    co_return std::nullopt;
+}
+
+QCoro::Task<SendOutcome> SendController::run(SendRequest request)
+{
+    PreparedSend prepared;
+    if (std::optional<SendOutcome> refused = co_await prepare(request, prepared)) {
+        // What the sheet holds is refused beside its field by the sheet; an outside
+        // failure is a toast.
+        if (refused->status == SendOutcome::Status::CloseSheet)
+            co_return co_await fail(refused->status, refused->toastKey, refused->error);
+        co_return *refused;
+    }
+    // The summary never shows another fee than the sheet did.
+    if (request.shownGas && *request.shownGas != prepared.calculation.gasLimit)
+        co_return SendOutcome{SendOutcome::Status::FeeChanged, {}, {}, SendToastKeys::feeChanged};
+    const Chain chain = chainOf(request.coin.currencyId);
+    const SendChainServices& services = m_util.services();
+    const ruv_keystore::Keystore keystore = *request.keystore;
+    const QString recipient = prepared.recipient;
+    const int decimals = prepared.decimals;
+    const int feeDecimals = chain == Chain::Bitcoin ? 8 : 18;
+    std::optional<QString> failure;
 
     const bool confirmed = co_await m_prompts.summary.confirmSummary(SendSummary{
         senderAddress(request.coin, keystore, services.network),
@@ -282,8 +327,22 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
     logPrint(QStringLiteral("gasPrice : ") + QString::fromStdString(prepared.gasPrice.str()));
     logPrint(QStringLiteral("calculation : ") + prepared.calculation.toJson().toJsonText());
 
-    std::optional<QString> password = co_await m_prompts.password.askPassword();
+    // The sheet checks the password (key derivation and MAC) and stays open until
+    // it is right; the key derived there serves the unlock below, derived once.
+    const auto checkedKey = std::make_shared<QByteArray>();
+    const PasswordCheck check = [keystore, checkedKey](QString typed) -> QCoro::Task<bool> {
+        QByteArray key = co_await keystore.crypto().asyncDeriveKey(typed);
+        wipeText(typed);
+        const bool right = keystore.crypto().verifyWithKdf(key);
+        ruv_keystore::wipeBytes(*checkedKey);
+        if (right)
+            *checkedKey = std::move(key);
+        ruv_keystore::wipeBytes(key);
+        co_return right;
+    };
+    std::optional<QString> password = co_await m_prompts.password.askPassword(check, keystore.name());
     if (!password || password->isEmpty()) {
+        ruv_keystore::wipeBytes(*checkedKey);
         if (password)
             wipeText(*password);
         co_await m_prompts.overlay.showToast(
@@ -298,7 +357,8 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
     QByteArray privateKey;
     std::optional<ruv_web3::ECKeyPair> keyPair;
     try {
-        derived = co_await keystore.crypto().asyncDeriveKey(*password);
+        derived = checkedKey->isEmpty() ? co_await keystore.crypto().asyncDeriveKey(*password)
+                                        : std::exchange(*checkedKey, QByteArray());
         wipeText(*password);
         if (!keystore.crypto().verifyWithKdf(derived)) {
             ruv_keystore::wipeBytes(derived);

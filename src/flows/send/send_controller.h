@@ -34,6 +34,10 @@ struct SendRequest {
     // token's decimals() for an ERC-20 token and 18 for the rest.
     std::optional<int> decimals;
     QLocale locale = QLocale();
+    // The gas limit (Bitcoin: the size in bytes) behind the fee the sheet shows for
+    // the chosen option. When this transaction needs another, the send stops
+    // before the summary with FeeChanged and that gas; none: not compared.
+    std::optional<ruv_web3::BigInt> shownGas;
 };
 
 struct SendOutcome {
@@ -44,12 +48,38 @@ struct SendOutcome {
         Failed,     // unlocking, signing or the push failed (a toast said why)
         CloseSheet, // Bitcoin outputs unreadable: the sheet closes with nothing
         Sent,       // `hash` holds the transaction hash; the sheet closes with it
+        // The transaction needs another fee than the sheet showed; nothing was
+        // shown or signed: the sheet works the fee out again (quoteFee) and shows it.
+        FeeChanged,
     };
     Status status = Status::NotStarted;
     QString hash;
     QString error; // the failure's text (no secret ever)
-    // The toast key shown for the failure ("" when none).
+    // The catalog key of the failure ("" when none): a toast, except for Invalid
+    // and FeeChanged, which the sheet shows beside the field concerned.
     QString toastKey;
+};
+
+// The numbers of a transfer, worked out before the summary exactly as they are signed.
+struct PreparedSend {
+    QString recipient; // normalised
+    int decimals = 18;
+    ruv_web3::BigInt value;
+    ruv_web3::BigInt gasPrice;
+    ruv_web3::BigInt totalFee;                        // in the smallest unit of the chain's coin
+    CalcResult calculation;                           // gasLimit: the gas, or the Bitcoin size in bytes
+    qint64 rate = 0;                                  // Bitcoin
+    std::optional<QList<btc::BTCTxUnspent>> unspents; // Bitcoin
+};
+
+// What a send would cost, worked out as the send does it, without the user.
+struct FeeQuote {
+    bool ready = false; // every check passed: the send would show this fee
+    ruv_web3::BigInt gas = 0;
+    ruv_web3::BigInt totalFee = 0;
+    // When not ready: why, as the send would say it (Invalid with its key,
+    // CloseSheet, NotStarted).
+    SendOutcome refusal;
 };
 
 struct SendPrompts {
@@ -67,11 +97,19 @@ public:
     // path. A second call while one runs yields NotStarted at once.
     QCoro::Task<SendOutcome> sendProcess(SendRequest request);
     bool isRunning() const { return m_running; }
+    // The checks and the fee of the send, for the sheet to show before its send
+    // button can be pressed: the gas estimated for this very recipient and amount
+    // (a token's payload, the Bitcoin outputs and size at the chosen rate). Shows
+    // nothing and never throws.
+    QCoro::Task<FeeQuote> quoteFee(SendRequest request);
 
     const RawTransactionUtil& util() const { return m_util; }
 
 private:
     QCoro::Task<SendOutcome> run(SendRequest request);
+    // The checks before anything is signed, and the numbers; the refusal when a
+    // check fails (nothing shown), none when `prepared` is filled.
+    QCoro::Task<std::optional<SendOutcome>> prepare(const SendRequest& request, PreparedSend& prepared);
     QCoro::Task<int> decimalsOf(const SendRequest& request) const;
     QCoro::Task<SendOutcome> fail(SendOutcome::Status status, QString key, QString detail, int ms = 1000);
     RawTransactionUtil m_util;
@@ -98,6 +136,9 @@ inline const QString insufficientFee = QStringLiteral("wallet_send_insufficient_
 inline const QString invalidRecipient = QStringLiteral("wallet_send_invalid_recipient");
 inline const QString prepareError = QStringLiteral("wallet_send_prepare_error");
 inline const QString keystoreMismatch = QStringLiteral("wallet_send_keystore_mismatch");
+inline const QString feeChanged = QStringLiteral("wallet_send_fee_changed");
+inline const QString tooManyDecimals = QStringLiteral("wallet_send_too_many_decimals");
+inline const QString passwordCheckErrorFor = QStringLiteral("wallet_send_input_password_check_error_for");
 } // namespace SendToastKeys
 
 } // namespace send_flow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -33,13 +34,19 @@ public:
     virtual QCoro::Task<bool> confirmSummary(SendSummary summary) = 0;
 };
 
+// Checks a password before the password sheet closes with it: true when right.
+using PasswordCheck = std::function<QCoro::Task<bool>(QString password)>;
+
 class PasswordPrompt {
 public:
     virtual ~PasswordPrompt() = default;
     // Asks for the wallet password of the sending keystore (the typed text, or the
     // one the device-unlock store gives). None when the sheet closes without one.
+    // With a `check`, the sheet closes only with a password that passed it: a
+    // wrong one keeps it open, empties its field and says under it that the
+    // password is not correct for `keystoreName`.
     // The caller wipes what it receives as soon as the key is derived.
-    virtual QCoro::Task<std::optional<QString>> askPassword() = 0;
+    virtual QCoro::Task<std::optional<QString>> askPassword(PasswordCheck check, QString keystoreName) = 0;
 };
 
 // One toast of the send flow.

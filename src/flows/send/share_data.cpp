@@ -132,12 +132,34 @@ std::optional<ShareData> ShareData::fromUrl(const QString& text, const QString& 
     }
 }
 
+std::optional<ShareData> ShareData::fromPaymentLink(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("ruvelant") ||
+        (url.host() != QLatin1String("transaction") && url.host() != QLatin1String("contract")))
+        return std::nullopt;
+    const QUrlQuery query(url);
+    // Each value under its short or long name, the short one first.
+    const auto value = [&query](const QString& shortName, const QString& longName, const QString& fallback) {
+        for (const QString& name : {shortName, longName})
+            if (query.hasQueryItem(name))
+                return query.queryItemValue(name, QUrl::FullyDecoded);
+        return fallback;
+    };
+    const QString v = value(QStringLiteral("v"), QStringLiteral("value"), QStringLiteral("0"));
+    return instance(value(QStringLiteral("wid"), QStringLiteral("walletId"), QStringLiteral("0x")),
+                    value(QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("0x")),
+                    parseSignedHex(withoutHexHeading(v.trimmed())));
+}
+
 namespace send_flow {
 
 std::optional<ShareLinkFill> readShareLink(const QString& text, const QString& walletSite,
                                            const QString& currencyId, int decimals)
 {
-    const auto share = ShareData::fromUrl(text, walletSite);
+    std::optional<ShareData> share = ShareData::fromUrl(text, walletSite);
+    if (!share)
+        share = ShareData::fromPaymentLink(text);
     if (!share)
         return std::nullopt;
     // The link names what it pays: a token link must never send the network coin.

@@ -41,6 +41,11 @@ public:
     // The payload of a link on the wallet site (http or https, path beginning with
     // "/share"); none for any other text.
     static std::optional<ShareData> fromUrl(const QString& text, const QString& walletSite);
+    // The payload of a payment link, "ruvelant://transaction?wid=…&t=…&v=…" (or
+    // "ruvelant://contract"; "walletId", "to" and "value" name the same), as the
+    // link dispatch reads it: a missing value is "0x" (an amount, 0); none for any
+    // other text.
+    static std::optional<ShareData> fromPaymentLink(const QString& text);
 
 private:
     ShareData(QString wid, QString t, QString v) : _wid(std::move(wid)), _t(std::move(t)), _v(std::move(v)) {}
@@ -57,8 +62,8 @@ struct ShareLinkFill {
     QString amountText; // plain decimal whole coins at `decimals`
 };
 
-// Reads a share link for the sheet of `currencyId` whose amounts have `decimals`.
-// None ("can_not_use") when the text is no share link or its wid is not the coin's.
+// Reads a share link or a payment link for the sheet of `currencyId` whose
+// amounts have `decimals`. None when the text is neither, or names another coin.
 std::optional<ShareLinkFill> readShareLink(const QString& text, const QString& walletSite,
                                            const QString& currencyId, int decimals);
 

@@ -2,7 +2,8 @@ import QtQuick
 import Pexlo 1.0
 
 // A text button with the variable ink splash. `filled` gives it the primary
-// colour as background.
+// colour as background. Tab reaches it while it is enabled; Enter, Return and
+// Space press it then.
 Item {
     id: button
 
@@ -15,6 +16,11 @@ Item {
     implicitWidth: Math.max(96, label.implicitWidth + 40)
     implicitHeight: 44
     opacity: enabledTap ? 1 : 0.5
+    activeFocusOnTab: enabledTap
+
+    Keys.onReturnPressed: if (enabledTap) clicked()
+    Keys.onEnterPressed: if (enabledTap) clicked()
+    Keys.onSpacePressed: if (enabledTap) clicked()
 
     Rectangle {
         anchors.fill: parent
@@ -22,6 +28,16 @@ Item {
         color: button.filled ? AppColors.primaryColor : "transparent"
         border.width: button.filled ? 0 : 1
         border.color: AppTheme.dividerColor
+    }
+    // The keyboard's place.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 10
+        visible: button.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: AppTheme.dark ? AppColors.themeColorDark(200) : AppColors.primaryColor
     }
 
     InkWell {

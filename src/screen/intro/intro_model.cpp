@@ -20,6 +20,7 @@ void registerIntroModel()
 }
 
 constexpr int kToastMs = 500;
+constexpr int kFailureToastMs = 5000;
 
 } // namespace
 
@@ -85,14 +86,14 @@ QCoro::Task<> IntroModel::importKeystoreTask()
     m_busy = true;
     emit changed();
     bool imported = false;
-    bool failed = false;
+    std::optional<QString> failure;
     try {
         imported = co_await services.importKeystore();
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[Intro] import failed : ") + QString::fromUtf8(error.what()));
-        failed = true;
+        failure = QString::fromUtf8(error.what());
     }
-    if (failed) {
+    if (failure) {
         // The routine's progress overlay may still show: the user stays on the intro.
         if (OverlayService::instance().isLoadingShowing())
             co_await OverlayService::instance().dismiss();
@@ -100,18 +101,23 @@ QCoro::Task<> IntroModel::importKeystoreTask()
             self->m_busy = false;
             emit self->changed();
         }
+        // The file's reason, for as long as it takes to read.
+        OverlayService::ToastOptions failed;
+        failed.durationMs = kFailureToastMs;
+        OverlayService::instance().showError(
+            AppLocalization::noticeText(QStringLiteral("can_not_use"), *failure), failed);
         co_return;
     }
     if (self) {
         self->m_busy = false;
         emit self->changed();
     }
+    // Not imported: the import has said why (a wrong password, refused records), or
+    // the user closed the picker or a sheet.
+    if (!imported)
+        co_return;
     OverlayService::ToastOptions options;
     options.durationMs = kToastMs;
-    if (!imported) {
-        OverlayService::instance().showError(AppLocalization::tr(QStringLiteral("can_not_use")), options);
-        co_return;
-    }
     co_await OverlayService::instance().showSuccess(
         AppLocalization::tr(QStringLiteral("importing_keystores_completed")), options);
     if (services.armAppLock)

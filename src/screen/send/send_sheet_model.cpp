@@ -24,6 +24,8 @@
 
 namespace {
 const QString kRuvCoin = QStringLiteral("000000000001");
+// The pause in typing after which the fee of the transaction is worked out.
+constexpr int kQuotePauseMs = 300;
 
 SendSheetModel::ServicesFactory& servicesFactory()
 {
@@ -80,6 +82,10 @@ SendSheetModel::SendSheetModel(QObject* parent)
 SendSheetModel::SendSheetModel(SendSheetServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_prompts(std::make_shared<OverlaySendPrompts>())
 {
+    // The fee of this transaction is worked out once the typing pauses.
+    m_quoteTimer.setSingleShot(true);
+    m_quoteTimer.setInterval(kQuotePauseMs);
+    connect(&m_quoteTimer, &QTimer::timeout, this, [this] { runQuote(QPointer<SendSheetModel>(this)); });
 }
 
 SendSheetModel::~SendSheetModel()
@@ -184,7 +190,7 @@ QString SendSheetModel::networkBalanceText() const
     if (isNetworkCoin())
         return {};
     const double balance = m_networkCoinBalance ? m_networkCoinBalance->balance.value_or(0) : 0;
-    return number_text::decimalPattern(balance, currentLocale()) + QLatin1Char(' ') +
+    return number_text::truncatedDecimal(balance, currentLocale()) + QLatin1Char(' ') +
            m_networkCoin.dappSymbol.value_or(QString());
 }
 
@@ -211,10 +217,141 @@ QVariantList SendSheetModel::feeOptions() const
 
 bool SendSheetModel::canSend() const
 {
-    const bool result = !m_busy && send_sheet::checkSend(m_coin.currencyId, m_selectedKeystore.has_value(),
-                                                         m_selectedFee >= 0, m_recipientText);
+    // Besides the sheet's own rule: no refused recipient, and the fee rows show the
+    // fee of this very transaction once it can be worked out.
+    const bool quoted = quoteKey().isEmpty() || (!m_quoting && m_quotedKey == quoteKey());
+    const bool result = !m_busy && recipientError().isEmpty() && quoted &&
+                        send_sheet::checkSend(m_coin.currencyId, m_selectedKeystore.has_value(),
+                                              m_selectedFee >= 0, m_recipientText);
     logPrint(QStringLiteral("canSend ") + (result ? QStringLiteral("true") : QStringLiteral("false")));
     return result;
+}
+
+bool SendSheetModel::recipientIsValid() const
+{
+    const send_flow::Chain chain = send_flow::chainOf(m_coin.currencyId);
+    // Exactly as given: blanks around an address are no part of it.
+    return m_recipientText == m_recipientText.trimmed() &&
+           send_flow::isValidRecipient(chain, send_flow::normalizeRecipient(chain, m_recipientText),
+                                       m_services.network);
+}
+
+QString SendSheetModel::recipientError() const
+{
+    if (!m_recipientSendError.isEmpty())
+        return m_recipientSendError;
+    const send_flow::Chain chain = send_flow::chainOf(m_coin.currencyId);
+    if (m_recipientText.isEmpty() || chain == send_flow::Chain::Unsupported || recipientIsValid())
+        return {};
+    // While an address is typed it is incomplete; it is refused once it has its
+    // full length, was pasted or dropped, or its field was left.
+    const qsizetype fullLength =
+        chain == send_flow::Chain::Ruvelant ? 22 : (chain == send_flow::Chain::Ethereum ? 42 : 0);
+    if (!m_recipientRefused && (fullLength == 0 || m_recipientText.size() < fullLength))
+        return {};
+    return send_sheet::notAnAddressText(symbol(), m_services.network);
+}
+
+QString SendSheetModel::amountPattern() const
+{
+    return QStringLiteral("#,##0.") + QString(qMin(9, decimals()), QLatin1Char('#'));
+}
+
+QString SendSheetModel::quoteKey() const
+{
+    if (!m_selectedKeystore || m_selectedFee < 0 || !recipientIsValid())
+        return {};
+    bool readable = true;
+    BigInt amount = 0;
+    try {
+        amount = ValueConverter::decimalStringToBigInt(m_amountText, decimals(), currentLocale());
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    if (!readable || amount <= 0)
+        return {};
+    return m_selectedKeystore->pubHash() + QLatin1Char('|') + m_recipientText + QLatin1Char('|') +
+           QString::fromStdString(amount.str()) + QLatin1Char('|') + QString::number(m_selectedFee);
+}
+
+void SendSheetModel::scheduleQuote()
+{
+    ++m_quoteGeneration; // a quote under way now answers for inputs that are gone
+    m_quoting = false;
+    if (!quoteKey().isEmpty())
+        m_quoteTimer.start();
+    else
+        m_quoteTimer.stop();
+}
+
+void SendSheetModel::showRefusal(const QString& key, const QString& detail)
+{
+    using namespace send_flow;
+    if (key == SendToastKeys::invalidRecipient)
+        m_recipientSendError = send_sheet::notAnAddressText(symbol(), m_services.network);
+    else if (key == SendToastKeys::invalidAmount || key == SendToastKeys::insufficientBalance)
+        m_amountError = AppLocalization::tr(key);
+    else if (key == SendToastKeys::tooManyDecimals)
+        m_amountError = AppLocalization::noticeText(key, detail);
+    else if (key == SendToastKeys::prepareError)
+        m_feeError = AppLocalization::noticeText(key, detail);
+    else if (!key.isEmpty())
+        m_feeError = AppLocalization::tr(key);
+    emit changed();
+}
+
+send_flow::SendRequest SendSheetModel::request() const
+{
+    send_flow::SendRequest request;
+    request.networkCoin = m_networkCoin;
+    request.coin = m_coin;
+    request.keystore = m_selectedKeystore;
+    request.recipientText = m_recipientText;
+    request.amountText = m_amountText;
+    if (m_selectedFee >= 0 && m_selectedFee < m_feeEstimateInfoList.size())
+        request.selectedFee = m_feeEstimateInfoList.at(m_selectedFee);
+    request.coinBalance =
+        send_flow::balanceInSmallestUnit(m_coinBalance ? m_coinBalance->balance : std::nullopt, decimals());
+    request.networkCoinBalance = send_flow::balanceInSmallestUnit(
+        m_networkCoinBalance ? m_networkCoinBalance->balance : std::nullopt,
+        send_flow::chainOf(m_networkCoin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18);
+    request.locale = currentLocale();
+    request.shownGas = m_transferGas;
+    return request;
+}
+
+QCoro::Task<> runQuote(QPointer<SendSheetModel> self)
+{
+    if (!self->m_services.chainServices || self->m_busy)
+        co_return;
+    const QString key = self->quoteKey();
+    if (key.isEmpty())
+        co_return;
+    const quint64 generation = ++self->m_quoteGeneration;
+    self->m_quoting = true;
+    emit self->changed();
+    send_flow::SendRequest request = self->request();
+    request.shownGas.reset();
+    const std::shared_ptr<OverlaySendPrompts> prompts = self->m_prompts;
+    const auto clock = std::make_shared<send_flow::TimerClock>();
+    const auto controller = std::make_shared<send_flow::SendController>(
+        self->m_services.chainServices(), send_flow::SendPrompts{*prompts, *prompts, *prompts, *clock});
+    const send_flow::FeeQuote quote = co_await controller->quoteFee(std::move(request));
+    // A sheet that went, or inputs that changed meanwhile: this quote is stale.
+    if (!self || generation != self->m_quoteGeneration)
+        co_return;
+    self->m_quoting = false;
+    if (quote.ready) {
+        const bool newGas = self->m_transferGas != quote.gas;
+        self->m_transferGas = quote.gas;
+        self->m_quotedKey = key;
+        if (newGas)
+            emit self->feeOptionsChanged();
+        logPrint(QStringLiteral("fee of this transaction : gas ") + QString::fromStdString(quote.gas.str()));
+        emit self->changed();
+    } else {
+        self->showRefusal(quote.refusal.toastKey, quote.refusal.error);
+    }
 }
 
 void SendSheetModel::setBusy(bool busy)
@@ -245,11 +382,43 @@ void SendSheetModel::start()
         runUpdateSelectedKeystore(QPointer<SendSheetModel>(this), *m_keystore);
 }
 
-void SendSheetModel::setRecipientText(const QString& text)
+void SendSheetModel::setRecipientText(const QString& text, bool keptAsGiven)
 {
-    if (m_recipientText == text)
+    // A share or payment link of this wallet is read, as the link dispatch does.
+    if (keptAsGiven || text.contains(QLatin1String("://"))) {
+        if (const std::optional<send_flow::ShareLinkFill> fill =
+                send_flow::readShareLink(text, m_services.walletSite, m_coin.currencyId, decimals())) {
+            applyLink(*fill);
+            return;
+        }
+    }
+    if (m_recipientText == text && m_recipientRefused == keptAsGiven)
         return;
     m_recipientText = text;
+    m_recipientRefused = keptAsGiven;
+    m_recipientSendError.clear();
+    scheduleQuote();
+    emit changed();
+}
+
+void SendSheetModel::finishRecipient()
+{
+    if (m_recipientText.isEmpty() || m_recipientRefused || recipientIsValid())
+        return;
+    m_recipientRefused = true;
+    emit changed();
+}
+
+void SendSheetModel::applyLink(const send_flow::ShareLinkFill& fill)
+{
+    m_recipientText = fill.recipient;
+    m_amountText = fill.amountText;
+    m_recipientRefused = false;
+    m_recipientSendError.clear();
+    m_amountError.clear();
+    emit recipientFieldSet(m_recipientText);
+    emit amountFieldSet(m_amountText);
+    scheduleQuote();
     emit changed();
 }
 
@@ -258,6 +427,9 @@ void SendSheetModel::setAmountText(const QString& text)
     if (m_amountText == text)
         return;
     m_amountText = text;
+    m_amountError.clear();
+    m_feeError.clear();
+    scheduleQuote();
     emit changed();
 }
 
@@ -273,6 +445,8 @@ void SendSheetModel::selectFee(int index)
     if (index < 0 || index >= m_feeEstimateInfoList.size())
         return;
     m_selectedFee = index;
+    m_feeError.clear();
+    scheduleQuote();
     emit changed();
 }
 
@@ -334,6 +508,7 @@ QCoro::Task<bool> runPrepare(QPointer<SendSheetModel> self)
             for (const ruv_keystore::Keystore& keystore : list)
                 if (keystore.pubHash() == wanted)
                     self->m_selectedKeystore = keystore;
+            emit self->keystoresChanged();
             emit self->changed();
             logPrint(QStringLiteral("update keystore list : ") + QString::number(list.size()));
         }
@@ -369,6 +544,7 @@ QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
                         OverlayService::BlackMask);
     self->m_feeEstimateInfoList.clear();
     self->m_selectedFee = -1;
+    emit self->feeOptionsChanged();
     emit self->changed();
     if (!self->m_feeService || !self->m_selectedKeystore || !self->m_keystore)
         co_return true;
@@ -402,6 +578,10 @@ QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
         co_return false;
     }
     logPrint(QStringLiteral("_feeEstimateInfoList : ") + QString::number(self->m_feeEstimateInfoList.size()));
+    // The rows show the load's estimate; the fee of this very transaction follows.
+    self->m_quotedKey.clear();
+    self->scheduleQuote();
+    emit self->feeOptionsChanged();
     emit self->changed();
     co_return true;
 }
@@ -457,23 +637,21 @@ bool SendSheetModel::applyPickedText(const QString& text)
 {
     if (const std::optional<send_flow::ShareLinkFill> fill =
             send_flow::readShareLink(text, m_services.walletSite, m_coin.currencyId, decimals())) {
-        m_recipientText = fill->recipient;
-        m_amountText = fill->amountText;
-        emit recipientFieldSet(m_recipientText);
-        emit amountFieldSet(m_amountText);
-        emit changed();
+        applyLink(*fill);
         return true;
     }
     if (const std::optional<QString> recipient = send_sheet::recipientFromText(m_coin.currencyId, text)) {
         m_recipientText = *recipient;
+        m_recipientRefused = false;
+        m_recipientSendError.clear();
         emit recipientFieldSet(m_recipientText);
+        scheduleQuote();
         emit changed();
         return true;
     }
-    OverlayService::ToastOptions options;
-    options.durationMs = 500;
-    options.dismissOnTap = false;
-    OverlayService::instance().showError(AppLocalization::tr(QStringLiteral("can_not_use")), options);
+    // Neither: the fields keep their texts, and the reason shows beside the recipient.
+    m_recipientSendError = send_sheet::notAnAddressText(symbol(), m_services.network);
+    emit changed();
     return false;
 }
 
@@ -487,23 +665,13 @@ void SendSheetModel::send()
 QCoro::Task<> runSend(QPointer<SendSheetModel> self)
 {
     self->setBusy(true);
-    const int decimals = self->decimals();
-    send_flow::SendRequest request;
-    request.networkCoin = self->m_networkCoin;
-    request.coin = self->m_coin;
-    request.keystore = self->m_selectedKeystore;
-    request.recipientText = self->m_recipientText;
-    request.amountText = self->m_amountText;
-    request.selectedFee = self->m_feeEstimateInfoList.at(self->m_selectedFee);
-    request.coinBalance = send_flow::balanceInSmallestUnit(
-        self->m_coinBalance ? self->m_coinBalance->balance : std::nullopt, decimals);
-    request.networkCoinBalance = send_flow::balanceInSmallestUnit(
-        self->m_networkCoinBalance ? self->m_networkCoinBalance->balance : std::nullopt,
-        send_flow::chainOf(self->m_networkCoin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18);
-    request.locale = currentLocale();
-
+    self->m_quoteTimer.stop();
+    send_flow::SendRequest request = self->request();
     // What the send runs on stays alive until it ends, whatever the sheet does.
     const std::shared_ptr<OverlaySendPrompts> prompts = self->m_prompts;
+    const QString coinId = self->m_coin.currencyId;
+    prompts->setSent(send_sheet::sentText(self->m_amountText, self->symbol()),
+                     [coinId](const QString& hash) { return send_sheet::explorerLink(coinId, hash); });
     const auto clock = std::make_shared<send_flow::TimerClock>();
     const auto controller = std::make_shared<send_flow::SendController>(
         self->m_services.chainServices(), send_flow::SendPrompts{*prompts, *prompts, *prompts, *clock});
@@ -517,6 +685,15 @@ QCoro::Task<> runSend(QPointer<SendSheetModel> self)
         break;
     case send_flow::SendOutcome::Status::CloseSheet:
         emit self->closeRequested(QVariant());
+        break;
+    case send_flow::SendOutcome::Status::Invalid:
+        self->showRefusal(outcome.toastKey, outcome.error);
+        break;
+    case send_flow::SendOutcome::Status::FeeChanged:
+        // The rows show the fee of this transaction before send can be pressed again.
+        self->showRefusal(outcome.toastKey, outcome.error);
+        self->m_quotedKey.clear();
+        runQuote(self);
         break;
     default:
         break;

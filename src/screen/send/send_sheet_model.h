@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 
@@ -15,6 +16,8 @@
 #include "database/personalize_db.h"
 #include "flows/send/fee_options.h"
 #include "flows/send/raw_transaction_util.h"
+#include "flows/send/send_controller.h"
+#include "flows/send/share_data.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 
 class ServicesDb;
@@ -39,6 +42,13 @@ struct SendSheetServices {
 // texts live in QML; every edit reaches here through setRecipientText and
 // setAmountText, and texts set by the program (picker, share link, send-all) come
 // back through `recipientFieldSet` and `amountFieldSet`.
+//
+// Once recipient and amount are complete, the fee of that very transaction is
+// worked out as the send works it out (SendController::quoteFee: a token's gas for
+// this recipient and amount, the Bitcoin outputs and size at the chosen rate); the
+// fee rows show it, and send waits for it, so that the summary shows the fee of the
+// chosen row. What the send would refuse is said beside the field concerned
+// (recipientError, amountError, feeError) until that field's input changes.
 class SendSheetModel : public QObject {
     Q_OBJECT
     // Set by the sheet's opener before start(): the records as JSON texts.
@@ -53,16 +63,28 @@ class SendSheetModel : public QObject {
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
     Q_PROPERTY(bool isNetworkCoin READ isNetworkCoin NOTIFY changed)
     // One map per keystore: "name", "address" (for the coin's chain).
-    Q_PROPERTY(QVariantList keystores READ keystores NOTIFY changed)
+    // (Lists have signals of their own: an open drop-down is rebuilt only when its
+    // list changes.)
+    Q_PROPERTY(QVariantList keystores READ keystores NOTIFY keystoresChanged)
     Q_PROPERTY(int selectedKeystoreIndex READ selectedKeystoreIndex NOTIFY changed)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
     Q_PROPERTY(QString networkBalanceText READ networkBalanceText NOTIFY changed)
     Q_PROPERTY(bool showSendAll READ showSendAll NOTIFY changed)
     // One map per fee option: "label" (translated), "fee", "gas", "time".
-    Q_PROPERTY(QVariantList feeOptions READ feeOptions NOTIFY changed)
+    Q_PROPERTY(QVariantList feeOptions READ feeOptions NOTIFY feeOptionsChanged)
     Q_PROPERTY(int selectedFeeIndex READ selectedFeeIndex NOTIFY changed)
     Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // What is wrong with a field, shown beside it until its input changes ("" when
+    // nothing is).
+    Q_PROPERTY(QString recipientError READ recipientError NOTIFY changed)
+    Q_PROPERTY(QString amountError READ amountError NOTIFY changed)
+    Q_PROPERTY(QString feeError READ feeError NOTIFY changed)
+    // The fee of this very transaction is being worked out: send waits for it.
+    Q_PROPERTY(bool quoting READ quoting NOTIFY changed)
+    // The amount field's number pattern: at most 9 fraction digits, and never more
+    // than the coin has.
+    Q_PROPERTY(QString amountPattern READ amountPattern NOTIFY changed)
 
 public:
     static inline const QString kSheet = QStringLiteral("qrc:/qml/screen/send/SendBottomWidget.qml");
@@ -102,6 +124,11 @@ public:
     int selectedFeeIndex() const { return m_selectedFee; }
     bool canSend() const;
     bool busy() const { return m_busy; }
+    QString recipientError() const;
+    QString amountError() const { return m_amountError; }
+    QString feeError() const { return m_feeError; }
+    bool quoting() const { return m_quoting; }
+    QString amountPattern() const;
 
     const QString& recipientText() const { return m_recipientText; }
     const QString& amountText() const { return m_amountText; }
@@ -109,7 +136,14 @@ public:
 
     // The sheet's start: the first texts, then keystores, balances and fee options.
     Q_INVOKABLE void start();
-    Q_INVOKABLE void setRecipientText(const QString& text);
+    // An edit of the recipient field. `keptAsGiven`: several characters came in at
+    // once (a paste, a drop) that the field did not format. A share or payment link
+    // of this wallet fills recipient and amount; any other text stays as it is and
+    // is refused beside the field when it is no address of the coin's chain.
+    Q_INVOKABLE void setRecipientText(const QString& text, bool keptAsGiven = false);
+    // The recipient field lost the focus or was submitted: an incomplete address is
+    // refused now.
+    Q_INVOKABLE void finishRecipient();
     Q_INVOKABLE void setAmountText(const QString& text);
     // The keystore drop-down: keystores and balances only.
     Q_INVOKABLE void selectKeystore(int index);
@@ -121,13 +155,15 @@ public:
     // The recipient picker with the address book; its text fills the fields.
     Q_INVOKABLE void pickRecipient();
     // Applies a picked or scanned text: a share link, or an address of the chain.
-    // False ("can_not_use" shown) when it is neither.
+    // False (refused beside the recipient field) when it is neither.
     Q_INVOKABLE bool applyPickedText(const QString& text);
     // The send button.
     Q_INVOKABLE void send();
 
 signals:
     void changed();
+    void keystoresChanged();
+    void feeOptionsChanged();
     void recipientFieldSet(const QString& text);
     void amountFieldSet(const QString& text);
     // The sheet closes with this result (null: nothing).
@@ -143,8 +179,20 @@ private:
     friend QCoro::Task<> runSendAll(QPointer<SendSheetModel> self);
     friend QCoro::Task<> runPick(QPointer<SendSheetModel> self);
     friend QCoro::Task<> runSend(QPointer<SendSheetModel> self);
+    friend QCoro::Task<> runQuote(QPointer<SendSheetModel> self);
     int decimals() const;
     void setBusy(bool busy);
+    // The send's request of what the sheet holds now.
+    send_flow::SendRequest request() const;
+    // What the fee of this transaction depends on, as one text.
+    QString quoteKey() const;
+    // Works the fee of this transaction out again, after a short pause for typing.
+    void scheduleQuote();
+    bool recipientIsValid() const;
+    // A share or payment link read into both fields.
+    void applyLink(const send_flow::ShareLinkFill& fill);
+    // A refusal of the send shown beside its field.
+    void showRefusal(const QString& key, const QString& detail);
 
     SendSheetServices m_services;
     std::shared_ptr<send_flow::FeeService> m_feeService;
@@ -167,4 +215,14 @@ private:
     int m_selectedFee = -1;
     QString m_recipientText;
     QString m_amountText = QStringLiteral("0");
+
+    // The recipient as given is no address: say so now (a paste, a finished field).
+    bool m_recipientRefused = false;
+    QString m_recipientSendError; // the send's own refusal of the recipient
+    QString m_amountError;
+    QString m_feeError;
+    bool m_quoting = false;
+    QString m_quotedKey; // what the fee rows were last worked out for
+    quint64 m_quoteGeneration = 0;
+    QTimer m_quoteTimer;
 };

@@ -7,6 +7,8 @@
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
+#include "utils/web_page_launch.h"
+#include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 
 namespace send_sheet {
@@ -49,7 +51,7 @@ QString balanceText(const QString& currencyId, double balance, const QLocale& lo
 {
     if (chainOf(currencyId) == Chain::Bitcoin)
         return number_text::shortestDouble(balance);
-    return number_text::decimalPattern(balance, locale);
+    return number_text::truncatedDecimal(balance, locale);
 }
 
 std::optional<QString> recipientFromText(const QString& currencyId, const QString& text)
@@ -74,6 +76,49 @@ std::optional<QString> recipientFromText(const QString& currencyId, const QStrin
         break;
     }
     return std::nullopt;
+}
+
+QString notAnAddressText(const QString& coinSymbol, Network network)
+{
+    QString networkKey = QStringLiteral("network_name_main");
+    switch (network) {
+    case Network::MAIN_NET:
+        break;
+    case Network::TEST_NET:
+        networkKey = QStringLiteral("network_name_test");
+        break;
+    case Network::DEV_NET:
+        networkKey = QStringLiteral("network_name_dev");
+        break;
+    case Network::LOCAL_NET:
+        networkKey = QStringLiteral("network_name_local");
+        break;
+    }
+    return AppLocalization::tr(QStringLiteral("wallet_send_not_an_address"))
+        .replace(QStringLiteral("{coin}"), coinSymbol)
+        .replace(QStringLiteral("{network}"), AppLocalization::tr(networkKey));
+}
+
+QString sentText(const QString& amountText, const QString& coinSymbol)
+{
+    return AppLocalization::tr(QStringLiteral("wallet_send_sent"))
+        .replace(QStringLiteral("{amount}"), amountText)
+        .replace(QStringLiteral("{coin}"), coinSymbol);
+}
+
+QString explorerLink(const QString& currencyId, const QString& hash)
+{
+    switch (chainOf(currencyId)) {
+    case Chain::Ruvelant:
+        return ruvScanTxHashLink(hash);
+    case Chain::Ethereum:
+        return ethScanTxHashLink(hash);
+    case Chain::Bitcoin:
+        return btcExplorerTxLink(hash);
+    case Chain::Other:
+        break;
+    }
+    return {};
 }
 
 std::optional<QString> sendAllAmount(const ruv_web3::BigInt& balance)

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 
+#include "config/network_type.h"
 #include "ruv_web3/utils/big_int.h"
 
 // The send sheet's own rules: what enables "send", how balances and fee rows
@@ -20,16 +21,25 @@ bool checkSend(const QString& currencyId, bool keystoreSelected, bool feeSelecte
                const QString& recipientText);
 
 // The balance row: Bitcoin as the shortest text of the number ("1.0", "1e-7"),
-// every other chain in the locale's decimal pattern (at most three fraction
-// digits).
+// every other chain in the locale's decimal pattern with at most three fraction
+// digits, cut rather than rounded up (a balance never shows more than there is).
 QString balanceText(const QString& currencyId, double balance, const QLocale& locale);
 
 // A picked or scanned text that is no share link, matched whole against the
-// coin's chain: the recipient field's new text, or nothing ("can_not_use").
+// coin's chain: the recipient field's new text, or nothing (refused beside the field).
 // Platform "^(0x)?([0-9A-Fa-f]{20})$" gives "0x" + the digits; Ethereum
 // "^(ethereum:)?((0x)?([0-9A-Fa-f]{40}))$" gives "0x" + the digits; Bitcoin
 // "^(bitcoin:)?((1|m|n|3|2|bc1|tb1).{25,50})$" gives the address.
 std::optional<QString> recipientFromText(const QString& currencyId, const QString& text);
+
+// "This is not an address for <coin> on <network>", translated.
+QString notAnAddressText(const QString& coinSymbol, Network network);
+
+// "Sent <amount> <coin>", translated, with the amount as the field shows it.
+QString sentText(const QString& amountText, const QString& coinSymbol);
+
+// The transaction's page in the explorer of the coin's chain; "" for another chain.
+QString explorerLink(const QString& currencyId, const QString& hash);
 
 // The debug send-all amount of RUV: the balance (10^-18 RUV) less 0.0049 RUV,
 // the fee of a plain transfer, written with exactly 9 fraction digits (cut, not

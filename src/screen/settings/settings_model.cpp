@@ -178,6 +178,8 @@ QString SettingsModel::whitePaperPath(const QString& localeName)
 
 QString SettingsModel::noticesUrl() const
 {
+    if (m_services.noticesPage && !m_services.noticesPage().isEmpty())
+        return m_services.noticesPage();
     const Network current = m_services.network ? m_services.network() : Network::MAIN_NET;
     return (m_services.walletWebHost ? m_services.walletWebHost(current) : QString()) +
            QStringLiteral("/mypage/noticeslist.php");

@@ -29,6 +29,9 @@ struct SettingsServices {
     std::function<QString()> localeName; // e.g. "ko_KR"
     // Opens a web page (system browser or in-app browser).
     std::function<void(const QString& url)> webPageLaunch;
+    // The notices page of the network in use, when it names its own (the local
+    // network); else the wallet site's.
+    std::function<QString()> noticesPage;
     // Asks the shell for a pending deep link; not awaited.
     std::function<void()> startDeliverWatch;
     // The window's always-on-top state (throwing on failure).

@@ -37,9 +37,10 @@ thread_local SplashController::StepsFactory t_factory;
 SplashController::StepsFactory g_defaultFactory;
 thread_local std::optional<SplashController::Options> t_options;
 
+// Behind the developer log switch: a normal start keeps the console quiet.
 void printStep(int step)
 {
-    printLine(AnsiColor::consoleWhite(SplashController::stepName(step)));
+    logPrint(AnsiColor::consoleWhite(SplashController::stepName(step)));
 }
 
 // The damaged database file behind a failure, or "".

@@ -11,6 +11,8 @@
 #include "database/personalize_db.h"
 #include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "utils/loopback.h"
+#include "widget/number_text/number_text.h"
 
 namespace WalletFigures {
 
@@ -64,8 +66,13 @@ QString fiatText(double value, double testValue, const QString& currencyCode, co
 // The same texts with the locale's pieces read once, for a whole rebuild.
 class Formatter {
 public:
-    explicit Formatter(QString currencyCode) : m_trim(m_locale), m_suffix(QLatin1Char(' ') + currencyCode) {}
+    explicit Formatter(QString currencyCode)
+        : m_trim(m_locale), m_separators(m_locale), m_suffix(QLatin1Char(' ') + currencyCode)
+    {
+    }
     QString decimal(double value) const { return formatWith(value, m_locale, m_trim); }
+    // A balance is cut, never rounded up: it never shows more than there is.
+    QString balance(double value) const { return number_text::truncatedDecimal(value, m_separators); }
     QString fiat(double value, double testValue) const
     {
         return testValue == -1 ? QStringLiteral("-") : decimal(value) + m_suffix;
@@ -74,6 +81,7 @@ public:
 private:
     QLocale m_locale;
     Trim m_trim;
+    number_text::Separators m_separators;
     QString m_suffix;
 };
 
@@ -108,8 +116,11 @@ QString iconUrl(const std::optional<QString>& symbolImg)
 {
     if (!symbolImg || symbolImg->isEmpty())
         return {};
+    // https; plain http only from this machine (the local network's icons).
     const QUrl url(*symbolImg, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+    const bool secure = url.scheme() == QLatin1String("https");
+    const bool loopback = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+    if (!url.isValid() || !(secure || loopback) || url.host().isEmpty())
         return {};
     return url.toString(QUrl::FullyEncoded);
 }
@@ -273,7 +284,7 @@ void WalletCoinListModel::rebuild(const Input& input)
                     line.balance = found->balance.value_or(0);
             }
             row.totalBalance += line.balance;
-            line.balanceText = format.decimal(line.balance) + symbolSuffix;
+            line.balanceText = format.balance(line.balance) + symbolSuffix;
             line.address = chain == Chain::Unknown
                                ? QStringLiteral("unknown")
                                : addressOf(info.ruvId, info.ethereum,
@@ -282,7 +293,7 @@ void WalletCoinListModel::rebuild(const Input& input)
             row.lines.append(std::move(line));
         }
         row.totalFiat = row.totalBalance * row.price;
-        row.totalBalanceText = format.decimal(row.totalBalance);
+        row.totalBalanceText = format.balance(row.totalBalance);
         row.totalFiatText = format.fiat(row.totalFiat, row.totalFiat);
         row.expandedFiatText = format.fiat(row.totalFiat, row.price);
         rows.append(std::move(row));

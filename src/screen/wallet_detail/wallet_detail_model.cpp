@@ -361,7 +361,10 @@ bool WalletDetailModel::isBitcoin() const
 
 QString WalletDetailModel::amountText(std::optional<double> value) const
 {
-    return isBitcoin() ? number_text::shortestDouble(value.value_or(0)) : detail_formats::grouped(value);
+    // Cut, never rounded up: a balance never shows more than there is.
+    static const number_text::Separators separators{QLocale(QLocale::English)};
+    return isBitcoin() ? number_text::shortestDouble(value.value_or(0))
+                       : number_text::truncatedDecimal(value.value_or(0), separators);
 }
 
 QString WalletDetailModel::coinName() const

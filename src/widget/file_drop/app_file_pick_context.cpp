@@ -3,10 +3,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QProcess>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "flows/app_lock/app_lock_controller.h"
+#include "flows/keystore/keystore_export.h"
+#include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -26,31 +29,35 @@ void AppFilePickContext::setDesktopStandIn(std::optional<DesktopStandIn> standIn
     desktopStandIn() = std::move(standIn);
 }
 
+bool AppFilePickContext::startWithStandIn(const QString& program, const QStringList& arguments)
+{
+    const auto& standIn = desktopStandIn();
+    if (!standIn || !standIn->startProgram)
+        return false;
+    standIn->startProgram(program, arguments);
+    return true;
+}
+
 void AppFilePickContext::startProgram(const QString& program, const QStringList& arguments)
 {
-    if (const auto& standIn = desktopStandIn(); standIn && standIn->startProgram) {
-        standIn->startProgram(program, arguments);
-        return;
-    }
-    QProcess::startDetached(program, arguments);
+    const QString offered = arguments.isEmpty() ? program : arguments.last();
+    const QString key = program.endsWith(QLatin1String("xdg-email"))
+                            ? QStringLiteral("desktop_open_no_mail")
+                            : QStringLiteral("desktop_open_no_file_manager");
+    desktop_open::run(program, arguments, offered, key);
 }
 
 QString AppFilePickContext::noticeText(const OverlayNotice& notice)
 {
-    const QString head = notice.key.isEmpty() ? QString() : AppLocalization::tr(notice.key);
-    if (notice.detail.isEmpty())
-        return head;
-    return head.isEmpty() ? notice.detail : head + QLatin1Char('\n') + notice.detail;
+    return AppLocalization::noticeText(notice.key, notice.detail);
 }
 
-QStringList AppFilePickContext::nameFilters(const QStringList& extensions)
+QString AppFilePickContext::startFolder(const QStringList& extensions)
 {
-    if (extensions.isEmpty())
-        return {};
-    QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns.append(QStringLiteral("*.") + extension);
-    return {QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")")};
+    const QString folder = extensions.contains(QStringLiteral("ruvkey"))
+                               ? keystoreExportFolder()
+                               : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(folder).isDir() ? folder : QString();
 }
 
 void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked)
@@ -93,12 +100,14 @@ QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList ext
     if (const auto& standIn = desktopStandIn(); standIn && standIn->pickFile)
         co_return standIn->pickFile(extensions);
     const QVariant chosen = co_await OverlayService::instance().showDialog(
-        kPickerQml, {{QStringLiteral("nameFilters"), nameFilters(extensions)}},
-        {{QStringLiteral("transparent"), true},
-         {QStringLiteral("inset"), 0},
-         {QStringLiteral("dismissible"), false}});
-    const QUrl url = chosen.toUrl();
-    if (!url.isLocalFile())
+        kPickerQml,
+        {{QStringLiteral("extensions"), extensions},
+         {QStringLiteral("startFolder"), startFolder(extensions)},
+         {QStringLiteral("title"), AppLocalization::tr(extensions.contains(QStringLiteral("ruvkey"))
+                                                           ? QStringLiteral("file_picker_title")
+                                                           : QStringLiteral("file_picker_image_title"))}},
+        {{QStringLiteral("inset"), 16}});
+    if (chosen.typeId() != QMetaType::QString || chosen.toString().isEmpty())
         co_return std::nullopt;
-    co_return url.toLocalFile();
+    co_return chosen.toString();
 }

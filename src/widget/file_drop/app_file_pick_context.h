@@ -9,16 +9,18 @@
 #include "flows/file_pick_context.h"
 
 // FilePickContext on the window: toasts through OverlayService with texts from
-// the catalogs, the system file picker (SystemFilePicker.qml) as an overlay
-// request, and the pause of the engine's app lock.
+// the catalogs, the wallet's file picker (FilePicker.qml) as an overlay request,
+// and the pause of the engine's app lock.
 class AppFilePickContext : public FilePickContext {
 public:
-    static inline const QUrl kPickerQml{QStringLiteral("qrc:/qml/widget/file_drop/SystemFilePicker.qml")};
+    static inline const QUrl kPickerQml{QStringLiteral("qrc:/qml/widget/file_drop/FilePicker.qml")};
 
     // The text a notice shows: the key's translation, a line break, the detail.
     static QString noticeText(const OverlayNotice& notice);
-    // Picker filters for extensions without their ".": one filter of them all.
-    static QStringList nameFilters(const QStringList& extensions);
+    // Where the picker starts: the exports folder for keystore files (where export
+    // and backup write them), the pictures folder for pictures; "" when the folder
+    // does not exist (the picker then starts in the documents folder).
+    static QString startFolder(const QStringList& extensions);
 
     // What a test that drives the real window puts in place of the desktop's side
     // of the file flows: offscreen, Qt's own picker takes no scripted clicks, and no
@@ -31,8 +33,12 @@ public:
         std::function<void(const QString& program, const QStringList& arguments)> startProgram;
     };
     static void setDesktopStandIn(std::optional<DesktopStandIn> standIn);
-    // The program start of the file flows: the stand-in's, else a detached process.
+    // The program start of the file flows: the stand-in's, else the desktop's
+    // program, watched (desktop_open::run): when it cannot take `arguments`, a
+    // dialog offers their last one (the file or folder) to copy.
     static void startProgram(const QString& program, const QStringList& arguments);
+    // The stand-in's program start: true when there is one (it took the program).
+    static bool startWithStandIn(const QString& program, const QStringList& arguments);
 
     void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
     QCoro::Task<> pauseAppLock() override;

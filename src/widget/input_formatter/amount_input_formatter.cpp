@@ -79,6 +79,11 @@ QString AmountInputFormatter::groupInteger(const QString& digits) const
 
 QString AmountInputFormatter::formatPattern(const QString& text) const
 {
+    return formatPattern(text, nullptr);
+}
+
+QString AmountInputFormatter::formatPattern(const QString& text, Refusal* cut) const
+{
     if (text.isEmpty())
         return {};
 
@@ -90,12 +95,18 @@ QString AmountInputFormatter::formatPattern(const QString& text) const
 
     if (naturalNum.isEmpty())
         naturalNum = QStringLiteral("0");
-    if (naturalNum.size() > kMaxIntegerDigits)
+    if (naturalNum.size() > kMaxIntegerDigits) {
         naturalNum = naturalNum.left(kMaxIntegerDigits);
+        if (cut)
+            *cut = Refusal::IntegerDigits;
+    }
     logPrint(QStringLiteral("naturalNum : ") + naturalNum);
 
-    if (factionNum.size() > m_numberFormat.maximumFractionDigits)
+    if (factionNum.size() > m_numberFormat.maximumFractionDigits) {
         factionNum = factionNum.left(m_numberFormat.maximumFractionDigits);
+        if (cut)
+            *cut = Refusal::FractionDigits;
+    }
     logPrint(QStringLiteral("factionNum : ") + factionNum);
 
     // At most 18 digits: always fits a 64-bit integer. Leading zeros vanish.
@@ -111,17 +122,47 @@ QString AmountInputFormatter::formatPattern(const QString& text) const
     return result;
 }
 
+AmountInputFormatter::Refusal AmountInputFormatter::refusalOf(const QString& inserted) const
+{
+    const QString group = m_numberFormat.groupSeparator();
+    const QString negative = m_numberFormat.locale.negativeSign();
+    const QString positive = m_numberFormat.locale.positiveSign();
+    Refusal refusal = Refusal::None;
+    for (const QChar ch : inserted) {
+        const QString c(ch);
+        if (c == negative || c == positive || ch == QLatin1Char('-') || ch == QLatin1Char('+') ||
+            ch == QChar(0x2212))
+            return Refusal::Sign;
+        if (!isUserInput(ch) && c != group && !ch.isSpace())
+            refusal = Refusal::NotANumber;
+    }
+    return refusal;
+}
+
 TextEditingValue AmountInputFormatter::formatEditUpdate(const TextEditingValue& oldValue,
                                                         const TextEditingValue& newValue)
 {
-    Q_UNUSED(oldValue);
-    if (m_lastInput && m_lastInput->text == newValue.text)
+    if (m_lastShown && m_lastShown->text == newValue.text)
         return newValue;
-    m_lastInput = newValue;
+
+    // What the edit brought in: the new text between what it kept in front and behind.
+    const qsizetype shorter = qMin(oldValue.text.size(), newValue.text.size());
+    qsizetype front = 0;
+    while (front < shorter && oldValue.text.at(front) == newValue.text.at(front))
+        ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && oldValue.text.at(oldValue.text.size() - 1 - back) ==
+                                         newValue.text.at(newValue.text.size() - 1 - back))
+        ++back;
+    const QString brought = newValue.text.mid(front, newValue.text.size() - front - back);
 
     TextEditingValue filtered = formatValue(newValue);
     const int caretEnd = filtered.selectionEnd();
-    const QString formatted = formatPattern(filtered.text);
+    Refusal cut = Refusal::None;
+    const QString formatted = formatPattern(filtered.text, &cut);
+    m_refusal = refusalOf(brought);
+    if (m_refusal == Refusal::None && !brought.isEmpty())
+        m_refusal = cut;
 
     int userChars = 0;
     int inserted = 0;
@@ -140,5 +181,6 @@ TextEditingValue AmountInputFormatter::formatEditUpdate(const TextEditingValue& 
     filtered.selectionExtent = caret;
     filtered.composingStart = -1;
     filtered.composingEnd = -1;
+    m_lastShown = filtered;
     return filtered;
 }

@@ -32,12 +32,19 @@ public:
     // Amount edit sheet: up to 18 fraction digits.
     static inline const QString kAmountEditPattern = QStringLiteral("#,##0.##################");
 
+    // Why the last edit's new characters were not all taken, strongest first: a
+    // sign, a character that is no digit or separator, a fraction digit beyond the
+    // format's, an integer digit beyond the 18th. None when all were taken (and
+    // after an edit that only removed characters).
+    enum class Refusal { None, Sign, NotANumber, FractionDigits, IntegerDigits };
+
     explicit AmountInputFormatter(NumberFormat numberFormat);
 
     TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
                                       const TextEditingValue& newValue) override;
 
     const NumberFormat& numberFormat() const { return m_numberFormat; }
+    Refusal lastRefusal() const { return m_refusal; }
 
     // The grouped text for already filtered input (digits and separators only).
     QString formatPattern(const QString& text) const;
@@ -47,9 +54,15 @@ private:
     QString filter(const QString& text) const;
     bool isUserInput(QChar ch) const;
     QString groupInteger(const QString& digits) const;
+    // formatPattern, telling which part was cut (FractionDigits, IntegerDigits).
+    QString formatPattern(const QString& text, Refusal* cut) const;
+    Refusal refusalOf(const QString& inserted) const;
 
     NumberFormat m_numberFormat;
     QString m_decimalSeparator;
     QRegularExpression m_decimalRegex;
-    std::optional<TextEditingValue> m_lastInput;
+    // The value this formatter showed last: the field reporting it again (a
+    // selection change, the text set back) is no new input.
+    std::optional<TextEditingValue> m_lastShown;
+    Refusal m_refusal = Refusal::None;
 };

@@ -4,10 +4,12 @@
 
 QVariantMap QmlInputFormatter::formatEditUpdate(const QVariantMap& oldValue, const QVariantMap& newValue)
 {
-    return formatter()
-        .formatEditUpdate(TextEditingValue::fromVariantMap(oldValue),
-                          TextEditingValue::fromVariantMap(newValue))
-        .toVariantMap();
+    const QVariantMap result = formatter()
+                                   .formatEditUpdate(TextEditingValue::fromVariantMap(oldValue),
+                                                     TextEditingValue::fromVariantMap(newValue))
+                                   .toVariantMap();
+    afterEdit();
+    return result;
 }
 
 QmlAmountInputFormatter::QmlAmountInputFormatter(QObject* parent) : QmlInputFormatter(parent)
@@ -23,6 +25,32 @@ void QmlAmountInputFormatter::setPattern(const QString& pattern)
     m_pattern = pattern;
     m_formatter.reset();
     emit patternChanged();
+}
+
+QString QmlAmountInputFormatter::refusalText(AmountInputFormatter::Refusal refusal, int maxFractionDigits)
+{
+    switch (refusal) {
+    case AmountInputFormatter::Refusal::None:
+        break;
+    case AmountInputFormatter::Refusal::Sign:
+        return AppLocalization::tr(QStringLiteral("amount_input_refused_sign"));
+    case AmountInputFormatter::Refusal::NotANumber:
+        return AppLocalization::tr(QStringLiteral("amount_input_refused_character"));
+    case AmountInputFormatter::Refusal::FractionDigits:
+        return AppLocalization::tr(QStringLiteral("amount_input_refused_decimals"))
+            .replace(QStringLiteral("{digits}"), QString::number(maxFractionDigits));
+    case AmountInputFormatter::Refusal::IntegerDigits:
+        return AppLocalization::tr(QStringLiteral("amount_input_refused_integer_digits"))
+            .replace(QStringLiteral("{digits}"), QString::number(AmountInputFormatter::kMaxIntegerDigits));
+    }
+    return {};
+}
+
+QString QmlAmountInputFormatter::refusal() const
+{
+    if (!m_formatter)
+        return {};
+    return refusalText(m_formatter->lastRefusal(), m_formatter->numberFormat().maximumFractionDigits);
 }
 
 TextInputFormatter& QmlAmountInputFormatter::formatter()

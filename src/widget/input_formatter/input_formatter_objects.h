@@ -18,6 +18,8 @@ public:
 
 protected:
     virtual TextInputFormatter& formatter() = 0;
+    // Called after each edit the formatter ran on.
+    virtual void afterEdit() {}
 };
 
 // Amount fields. `pattern` is the number pattern ("#,##0.#########" by default);
@@ -25,16 +27,25 @@ protected:
 class QmlAmountInputFormatter : public QmlInputFormatter {
     Q_OBJECT
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern NOTIFY patternChanged)
+    // Why the last edit's characters were not all taken, translated; "" when they
+    // were. It stays until the next edit.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY edited)
 public:
     explicit QmlAmountInputFormatter(QObject* parent = nullptr);
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
+    QString refusal() const;
+
+    // The text of a refusal for a field of `maxFractionDigits` fraction digits.
+    static QString refusalText(AmountInputFormatter::Refusal refusal, int maxFractionDigits);
 
 signals:
     void patternChanged();
+    void edited();
 
 protected:
     TextInputFormatter& formatter() override;
+    void afterEdit() override { emit edited(); }
 
 private:
     QString m_pattern = AmountInputFormatter::kSendPattern;
@@ -46,6 +57,8 @@ private:
 // character as a regular expression; empty: no filtering) can also be set alone.
 class QmlFixedLengthInputFormatter : public QmlInputFormatter {
     Q_OBJECT
+    // The last edit brought in several characters that were kept as given.
+    Q_PROPERTY(bool keptAsGiven READ keptAsGiven NOTIFY edited)
     Q_PROPERTY(QString prefix READ prefix WRITE setPrefix NOTIFY configChanged)
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY configChanged)
     Q_PROPERTY(QString allowedPattern READ allowedPattern WRITE setAllowedPattern NOTIFY configChanged)
@@ -60,12 +73,15 @@ public:
     void setAllowedPattern(const QString& pattern);
     QString currencyId() const { return m_currencyId; }
     void setCurrencyId(const QString& currencyId);
+    bool keptAsGiven() const { return m_formatter.keptAsGiven(); }
 
 signals:
     void configChanged();
+    void edited();
 
 protected:
     TextInputFormatter& formatter() override { return m_formatter; }
+    void afterEdit() override { emit edited(); }
 
 private:
     FixedLengthInputFormatter m_formatter{QString(), 0, std::nullopt};

@@ -95,6 +95,16 @@ QString AppLocalization::tr(const QString& key)
     return qtTrId(key.toUtf8().constData());
 }
 
+QString AppLocalization::noticeText(const QString& key, const QString& detail)
+{
+    QString head = key.isEmpty() ? QString() : tr(key);
+    if (head.contains(QLatin1String("{detail}")))
+        return head.replace(QLatin1String("{detail}"), detail);
+    if (detail.isEmpty())
+        return head;
+    return head.isEmpty() ? detail : head + QLatin1Char('\n') + detail;
+}
+
 QStringList AppLocalization::supportedLocales() const
 {
     return kSupported;

@@ -31,6 +31,10 @@ public:
 
     // The text of a key in the current locale.
     static QString tr(const QString& key);
+    // A message of a key and a plain detail: the key's text, a line break and the
+    // detail; a text that holds "{detail}" takes it in that place instead. Either
+    // part may be empty.
+    static QString noticeText(const QString& key, const QString& detail);
 
     // "en", "ko-KR": in this order.
     QStringList supportedLocales() const;

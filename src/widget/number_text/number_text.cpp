@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "utils/number_ext.h"
 
@@ -79,6 +80,60 @@ QString decimalPattern(const ruv_web3::BigRational& value, const QLocale& locale
     // A value that rounds to zero has no sign.
     if (negative)
         text.prepend(locale.negativeSign());
+    return text;
+}
+
+Separators::Separators(const QLocale& locale)
+    : point(locale.decimalPoint()),
+      group(locale.numberOptions().testFlag(QLocale::OmitGroupSeparator) ? QString()
+                                                                         : locale.groupSeparator()),
+      negative(locale.negativeSign())
+{
+}
+
+QString truncatedDecimal(double value, const Separators& separators, int maxFractionDigits)
+{
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    // The shortest decimal that reads back as the value: its digits and exponent,
+    // written out in fixed notation (1e32 is 1 and 32 zeros, not the binary value's
+    // 33 digits).
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific).ptr;
+    const std::string scientific(buffer, end);
+    const std::size_t e = scientific.find('e');
+    std::string digits = scientific.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    // The decimal point sits after `point` digits (negative: leading zeros).
+    const int point = std::stoi(scientific.substr(e + 1)) + 1;
+    std::string whole;
+    std::string fractionDigits;
+    if (point <= 0) {
+        whole = "0";
+        fractionDigits = std::string(std::size_t(-point), '0') + digits;
+    } else if (std::size_t(point) >= digits.size()) {
+        whole = digits + std::string(std::size_t(point) - digits.size(), '0');
+    } else {
+        whole = digits.substr(0, std::size_t(point));
+        fractionDigits = digits.substr(std::size_t(point));
+    }
+    std::string_view fraction(fractionDigits);
+    fraction = fraction.substr(0, std::size_t(std::max(0, maxFractionDigits)));
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+
+    QString text;
+    text.reserve(int(whole.size() + whole.size() / 3 + fraction.size() + 2));
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            text += separators.group;
+        text += QLatin1Char(whole[i]);
+    }
+    if (!fraction.empty())
+        text += separators.point + QString::fromLatin1(fraction.data(), qsizetype(fraction.size()));
+    if (value < 0 && text != QLatin1String("0"))
+        text.prepend(separators.negative);
     return text;
 }
 

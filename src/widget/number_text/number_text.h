@@ -23,6 +23,26 @@ QString decimalPattern(double value, const QLocale& locale, int maxFractionDigit
 // dropped, the integer part grouped at any size ("1,000.000000000000000001").
 QString decimalPattern(const ruv_web3::BigRational& value, const QLocale& locale, int maxFractionDigits);
 
+// The locale's separators, read once for many numbers.
+struct Separators {
+    QString point;
+    QString group; // "" when the locale omits grouping
+    QString negative;
+    explicit Separators(const QLocale& locale);
+};
+
+// A balance for display: grouped integer part and at most `maxFractionDigits`
+// fraction digits, the rest cut off, never rounded up, so that the text never
+// names more than there is ("0.489" for 0.48998875 with three digits; trailing
+// zeros dropped). Read from the value's shortest round-trip decimal, so 0.29
+// stays 0.29. A value that cuts to zero has no sign; not-a-number and infinities
+// give "0".
+QString truncatedDecimal(double value, const Separators& separators, int maxFractionDigits = 3);
+inline QString truncatedDecimal(double value, const QLocale& locale, int maxFractionDigits = 3)
+{
+    return truncatedDecimal(value, Separators(locale), maxFractionDigits);
+}
+
 // The amount fields' pattern "#,##0.#########": up to 9 fraction digits.
 inline QString amountPattern(double value, const QLocale& locale)
 {

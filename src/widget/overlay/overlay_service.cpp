@@ -28,6 +28,8 @@ QPointer<PendingResult> OverlayService::replaceOverlay(Kind kind, const QString&
     m_mask = mask;
     m_dismissOnTap = dismissOnTap;
     m_position = position;
+    m_linkText.clear();
+    m_linkUrl.clear();
     emit overlayChanged();
     if (previous)
         previous->finish({});
@@ -63,6 +65,11 @@ QCoro::Task<> OverlayService::showTimed(Kind kind, const QString& text, ToastOpt
 {
     QPointer<PendingResult> pending =
         replaceOverlay(kind, text, options.mask, options.dismissOnTap, options.position);
+    if (!options.linkUrl.isEmpty()) {
+        m_linkText = options.linkText;
+        m_linkUrl = options.linkUrl;
+        emit overlayChanged();
+    }
     const quint64 generation = m_generation;
     QTimer::singleShot(qMax(0, options.durationMs), this, [this, generation] {
         if (generation == m_generation)
@@ -110,6 +117,15 @@ QCoro::Task<> OverlayService::showError(const QString& text, ToastOptions option
 QCoro::Task<> OverlayService::showInfo(const QString& text, ToastOptions options)
 {
     return showTimed(Info, text, options);
+}
+
+void OverlayService::activateLink()
+{
+    if (!m_visible || m_linkUrl.isEmpty())
+        return;
+    const QString url = m_linkUrl;
+    hideOverlay();
+    emit linkActivated(url);
 }
 
 void OverlayService::tapOverlay()

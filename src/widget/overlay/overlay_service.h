@@ -27,6 +27,9 @@ class OverlayService : public QObject {
     Q_PROPERTY(MaskType maskType READ maskType NOTIFY overlayChanged)
     Q_PROPERTY(Position position READ position NOTIFY overlayChanged)
     Q_PROPERTY(bool dismissOnTap READ dismissOnTap NOTIFY overlayChanged)
+    // A link under the toast's text ("" for none): its text, and the page it opens.
+    Q_PROPERTY(QString linkText READ linkText NOTIFY overlayChanged)
+    Q_PROPERTY(QString linkUrl READ linkUrl NOTIFY overlayChanged)
 
 public:
     enum Kind { Loading, Toast, Success, Error, Info };
@@ -41,6 +44,9 @@ public:
         MaskType mask = NoMask;
         bool dismissOnTap = true;
         Position position = Center;
+        // A link under the text; the application opens `linkUrl` (linkActivated).
+        QString linkText = {};
+        QString linkUrl = {};
     };
     // Error and information toasts show for 1 s unless told otherwise.
     static ToastOptions shortToast();
@@ -81,6 +87,8 @@ public:
     Q_INVOKABLE void close(int id, const QVariant& result = {});
     // From QML: the user tapped the toast.
     Q_INVOKABLE void tapOverlay();
+    // From QML: the user chose the toast's link; it goes with the toast.
+    Q_INVOKABLE void activateLink();
 
     bool visible() const { return m_visible; }
     Kind kind() const { return m_kind; }
@@ -88,6 +96,8 @@ public:
     MaskType maskType() const { return m_mask; }
     Position position() const { return m_position; }
     bool dismissOnTap() const { return m_dismissOnTap; }
+    QString linkText() const { return m_linkText; }
+    QString linkUrl() const { return m_linkUrl; }
     // Ids of the sheets and dialogs that are open, oldest first.
     QList<int> openRequests() const;
     // The bottom sheets that are open (dialogs not counted), and whether one of
@@ -101,6 +111,8 @@ signals:
     void sheetRequested(int id, const QString& kind, const QUrl& content, const QVariantMap& properties,
                         const QVariantMap& options);
     void sheetClosed(int id);
+    // The toast's link was chosen: the application opens the page.
+    void linkActivated(const QString& url);
 
 private:
     OverlayService() = default;
@@ -117,6 +129,8 @@ private:
     MaskType m_mask = NoMask;
     Position m_position = Center;
     bool m_dismissOnTap = true;
+    QString m_linkText;
+    QString m_linkUrl;
     quint64 m_generation = 0;
     QPointer<PendingResult> m_current;
 

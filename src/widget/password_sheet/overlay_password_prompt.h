@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
 #include "flows/keystore/keystore_export_context.h"
 
 // The password sheet on the window's overlays: each request opens
@@ -9,4 +14,30 @@ public:
     static inline const QString kSheet = QStringLiteral("qrc:/qml/widget/password/PasswordBottomWidget.qml");
 
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
+};
+
+// The request's password check, for the sheet (its "checker"): check(text) runs
+// it and answers with `checked`; a wrong password comes with the text to show
+// under the field.
+class PasswordSheetChecker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+public:
+    PasswordSheetChecker(std::function<QCoro::Task<bool>(QString)> check, QString wrongText,
+                         QObject* parent = nullptr);
+
+    bool checking() const { return m_checking; }
+    // Starts a check of `password`; ignored while one runs.
+    Q_INVOKABLE void check(const QString& password);
+
+signals:
+    void checkingChanged();
+    // `right`: the sheet may close with the password; otherwise `wrongText` says why.
+    void checked(bool right, const QString& wrongText);
+
+private:
+    friend QCoro::Task<> runCheck(QPointer<PasswordSheetChecker> self, QString password);
+    std::function<QCoro::Task<bool>(QString)> m_check;
+    QString m_wrongText;
+    bool m_checking = false;
 };

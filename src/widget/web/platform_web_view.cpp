@@ -3,9 +3,10 @@
 #include <stdexcept>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QQmlEngine>
 #include <QRegularExpression>
+
+#include "widget/desktop_open/desktop_open.h"
 
 namespace {
 
@@ -21,9 +22,11 @@ ViewSettings& settings()
 }
 
 // The system's opener has no way to pass a header; the page gets the browser's own.
+// When no browser takes the page, a dialog offers its link to copy.
 bool systemLaunch(const QUrl& url, const QString&)
 {
-    return QDesktopServices::openUrl(url);
+    desktop_open::openUrl(url.toString());
+    return true;
 }
 
 } // namespace

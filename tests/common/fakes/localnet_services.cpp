@@ -1,6 +1,7 @@
 #include "common/fakes/localnet_services.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -51,6 +52,42 @@ Reply errorReply(int status, const QString& message)
     return Reply::json(QJsonObject{{QStringLiteral("error"), message}}, status);
 }
 
+// The coins' icons: a disc in the coin's colour with its symbol.
+Reply coinIcon(const QString& symbol)
+{
+    static const QMap<QString, QString> colours{{QStringLiteral("ruv"), QStringLiteral("#5b3fd1")},
+                                                {QStringLiteral("eth"), QStringLiteral("#627eea")},
+                                                {QStringLiteral("btc"), QStringLiteral("#f7931a")},
+                                                {QStringLiteral("pqt"), QStringLiteral("#2e9e6b")},
+                                                {QStringLiteral("pxt"), QStringLiteral("#d6336c")}};
+    if (!colours.contains(symbol))
+        return errorReply(404, QStringLiteral("no such icon"));
+    Reply reply;
+    reply.contentType = "image/svg+xml";
+    reply.body =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+                       "viewBox=\"0 0 64 64\"><circle cx=\"32\" cy=\"32\" r=\"32\" fill=\"%1\"/>"
+                       "<text x=\"32\" y=\"40\" font-family=\"sans-serif\" font-size=\"20\" "
+                       "font-weight=\"bold\" fill=\"#ffffff\" text-anchor=\"middle\">%2</text></svg>")
+            .arg(colours.value(symbol), symbol.toUpper())
+            .toUtf8();
+    return reply;
+}
+
+// The local network's notices page: what the network is, in place of the real
+// site's notices.
+Reply noticesPage()
+{
+    Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Notices - local network</title></head>"
+        "<body><h1>Notices</h1><p>This is the local network of pexlo-localnet: stand-ins of every service on "
+        "this machine, with ledgers that live in memory. Nothing sent here reaches a real "
+        "chain.</p></body></html>";
+    return reply;
+}
+
 void listen(FakeHttpServer& server, quint16& next, bool record)
 {
     if (next != 0)
@@ -88,6 +125,12 @@ LocalnetServices::LocalnetServices(const Options& options)
 
     m_service.setCoinList(coinList());
     m_service.setInitReply(Reply::json(QJsonObject{{QStringLiteral("pupup"), QJsonArray()}}));
+    for (const char* symbol : {"ruv", "eth", "btc", "pqt", "pxt"}) {
+        const QString name = QString::fromLatin1(symbol);
+        m_service.on(QStringLiteral("/icons/") + name + QStringLiteral(".svg"),
+                     [name](const Request&) { return coinIcon(name); });
+    }
+    m_service.on(QStringLiteral("/notices"), [](const Request&) { return noticesPage(); });
 
     m_ca.on(QStringLiteral("/ca/v1/citizenInfo"),
             [this](const Request& request) { return registerCitizen(request); });
@@ -159,18 +202,27 @@ QJsonArray LocalnetServices::coinList() const
         entry.insert(QStringLiteral("name"), names.at(i));
         coins[i] = entry;
     }
+    // Every coin's icon, served by the service API on this machine.
+    const auto withIcon = [this](QJsonObject entry) {
+        const QString symbol = entry.value(QStringLiteral("dapp_symbol")).toString().toLower();
+        entry.insert(QStringLiteral("symbol_img"),
+                     m_service.baseUrl() + QStringLiteral("/icons/") + symbol + QStringLiteral(".svg"));
+        return entry;
+    };
+    for (qsizetype i = 0; i < coins.size(); ++i)
+        coins[i] = withIcon(coins.at(i).toObject());
     // A token's dapp_type names the chain whose coin pays its fees.
     QJsonObject qtk = coinEntry(QString::fromLatin1(kQtkCurrencyId), QString::fromLatin1(kQtkSymbol),
                                 QString::fromLatin1(kQtkContract).mid(2), QStringLiteral("pexlo-qtk-token"),
                                 QStringLiteral("RUV"));
     qtk.insert(QStringLiteral("name"), QStringLiteral("Pexlo QTK Token"));
-    coins.append(qtk);
+    coins.append(withIcon(qtk));
     if (!m_tokenContract.isEmpty()) {
         QJsonObject token =
             coinEntry(QString::fromLatin1(kTokenCurrencyId), QStringLiteral("PXT"), m_tokenContract.mid(2),
                       QStringLiteral("pexlo-test-token"), QStringLiteral("ETH"));
         token.insert(QStringLiteral("name"), QStringLiteral("Pexlo Test Token"));
-        coins.append(token);
+        coins.append(withIcon(token));
     }
     return coins;
 }
@@ -412,6 +464,8 @@ QJsonObject LocalnetServices::endpointAsset() const
                      {QStringLiteral("explorerWeb"), explorer},
                      {QStringLiteral("devExplorerWeb"), explorer},
                      {QStringLiteral("walletSite"), QStringLiteral("wallet.ruvelant.io")},
+                     // Its own notices page, not the real site's.
+                     {QStringLiteral("noticesPage"), m_service.baseUrl() + QStringLiteral("/notices")},
                      {QStringLiteral("deepLinkSite"), QStringLiteral("link.ruvelant.io")}}},
         {QStringLiteral("ethereum"),
          QJsonObject{{QStringLiteral("scan"), m_account.baseUrl() + QStringLiteral("/api")},

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
-// The intro: the introduction pages with their dots and arrows, and the two ways
-// into the wallet, a keystore file ("import_keystore") or a new key ("new_create").
+// The intro: the introduction pages with their dots and arrows (only when there is
+// more than one page to move between), and the two ways into the wallet, a
+// keystore file ("import_keystore") or a new key ("new_create").
 StatusBarSupportWidget {
     id: screen
 
@@ -99,6 +100,7 @@ StatusBarSupportWidget {
 
         Row {
             objectName: "introDots"
+            visible: model.pageCount > 1
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 16
@@ -116,12 +118,14 @@ StatusBarSupportWidget {
 
         ArrowButton {
             objectName: "introBack"
+            visible: model.pageCount > 1
             anchors.left: parent.left
             glyph: "chevron_left"
             onClicked: model.previousPage()
         }
         ArrowButton {
             objectName: "introForward"
+            visible: model.pageCount > 1
             anchors.right: parent.right
             glyph: "chevron_right"
             onClicked: model.nextPage()

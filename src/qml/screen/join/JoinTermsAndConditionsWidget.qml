@@ -87,9 +87,13 @@ Item {
             width: 24
             height: 24
             radius: 4
-            color: row.checked ? AppColors.primaryColor : (AppTheme.dark ? "#616161" : "#bdbdbd")
+            // Unchecked: an empty box with a border; checked: filled, with the tick.
+            color: row.checked ? AppColors.primaryColor : "transparent"
+            border.width: row.checked ? 0 : 2
+            border.color: AppTheme.dark ? "#9e9e9e" : "#757575"
             Text {
                 anchors.centerIn: parent
+                visible: row.checked
                 text: "check"
                 textFormat: Text.PlainText
                 font.family: "Material Icons"

@@ -13,7 +13,8 @@ Item {
     property string content
 
     objectName: "termsSheet"
-    // As tall as the sheet may be: the text scrolls inside.
+    // As tall as the sheet may be: the text scrolls inside (the sheet does not).
+    readonly property bool fillsSheet: true
     implicitHeight: Window.window ? Window.window.height : 780
     height: parent ? parent.height : implicitHeight
 

@@ -6,6 +6,8 @@ import "../../widget"
 // expected time. `option` is one map of SendSheetModel.feeOptions; none shows "-".
 Column {
     property var option: null
+    // The name of the total fee's text (the chosen option's row has its own).
+    property string totalObjectName: "feeTotal"
 
     spacing: 2
 
@@ -18,7 +20,7 @@ Column {
     Row {
         spacing: 6
         AppText {
-            objectName: "feeTotal"
+            objectName: totalObjectName
             text: option ? option.fee : "-"
             textStyle: AppTheme.textTheme.caption
             wrapMode: Text.NoWrap

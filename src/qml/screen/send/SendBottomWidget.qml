@@ -47,13 +47,26 @@ SheetCard {
         onRecipientFieldSet: text => sheet._setProgrammatic(recipientField, text)
         onAmountFieldSet: text => sheet._setProgrammatic(amountField, text)
         onCloseRequested: result => sheet._finish(result)
-        Component.onCompleted: start()
+        Component.onCompleted: {
+            start()
+            // The keyboard starts at the recipient: Tab goes on to the amount, the
+            // fee and send.
+            recipientField.forceActiveFocus()
+        }
     }
 
     component RowLabel: AppText {
         width: 96
         textStyle: AppTheme.textTheme.caption
         wrapMode: Text.Wrap
+    }
+    // What is wrong with the field above, until its input changes.
+    component FieldError: AppText {
+        width: parent.width
+        leftPadding: 104
+        visible: text !== ""
+        textStyle: AppTheme.textTheme.caption
+        color: AppColors.colorBrinkPink
     }
 
     // 1. The sending keystore.
@@ -69,6 +82,7 @@ SheetCard {
             visible: send.selectedKeystoreIndex >= 0
             model: send.keystores
             currentIndex: send.selectedKeystoreIndex
+            KeyNavigation.tab: recipientField
             onActivated: index => send.selectKeystore(index)
             contentItem: AddressDisplayBox {
                 leftPadding: 8
@@ -102,6 +116,7 @@ SheetCard {
                 }
                 TextButton {
                     objectName: "sendAllButton"
+                    activeFocusOnTab: false
                     visible: send.showSendAll
                     height: 32
                     text: qsTrId("wallet_send_send_all")
@@ -126,17 +141,24 @@ SheetCard {
             id: recipientField
             objectName: "input_address"
             width: parent.width - 104 - pickButton.width - 8
-            formatter: FixedLengthInputFormatter { currencyId: send.currencyId }
+            formatter: FixedLengthInputFormatter {
+                id: addressFormatter
+                currencyId: send.currencyId
+            }
             inputMethodHints: Qt.ImhNoPredictiveText
-            onTextChanged: send.setRecipientText(text)
+            KeyNavigation.tab: amountField
+            onEdited: text => send.setRecipientText(text, addressFormatter.keptAsGiven)
+            onActiveFocusChanged: if (!activeFocus) send.finishRecipient()
             onAccepted: {
-                send.setRecipientText(text)
+                send.finishRecipient()
                 amountField.forceActiveFocus()
             }
         }
         ToolButton {
             id: pickButton
             objectName: "pickRecipientButton"
+            // Reached by the mouse; Tab goes from the recipient to the amount.
+            focusPolicy: Qt.NoFocus
             anchors.verticalCenter: parent.verticalCenter
             font.family: "Material Icons"
             // Icon names are ligatures: the style must not upper-case them.
@@ -149,6 +171,11 @@ SheetCard {
         }
     }
 
+    FieldError {
+        objectName: "recipientError"
+        text: send.recipientError
+    }
+
     // 4. The amount.
     Row {
         width: parent.width
@@ -158,12 +185,19 @@ SheetCard {
             id: amountField
             objectName: "input_amount"
             width: parent.width - 104 - symbolText.width - 8
-            formatter: AmountInputFormatter {}
+            formatter: AmountInputFormatter {
+                id: amountFormatter
+                pattern: send.amountPattern
+            }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            onTextChanged: send.setAmountText(text)
+            KeyNavigation.tab: feeBox
+            onEdited: text => send.setAmountText(text)
+            // Enter sends, once send can be pressed.
             onAccepted: {
-                send.setAmountText(text)
-                sheet.forceActiveFocus()
+                if (send.canSend) {
+                    sheet.forceActiveFocus()
+                    send.send()
+                }
             }
         }
         AppText {
@@ -172,6 +206,12 @@ SheetCard {
             text: send.symbol
             wrapMode: Text.NoWrap
         }
+    }
+
+    FieldError {
+        objectName: "amountError"
+        // What the field did not take as it was typed, else the send's reason.
+        text: amountFormatter.refusal !== "" ? amountFormatter.refusal : send.amountError
     }
 
     // 5. The fee options, with their refresh button.
@@ -183,6 +223,7 @@ SheetCard {
             RowLabel { width: implicitWidth; text: qsTrId("wallet_send_estimate_fee"); anchors.verticalCenter: parent.verticalCenter }
             ToolButton {
                 objectName: "feeRefreshButton"
+                focusPolicy: Qt.NoFocus
                 font.family: "Material Icons"
                 // Icon names are ligatures: the style must not upper-case them.
                 font.capitalization: Font.MixedCase
@@ -198,8 +239,10 @@ SheetCard {
             height: 52
             model: send.feeOptions
             currentIndex: send.selectedFeeIndex
+            KeyNavigation.tab: sendButton
             onActivated: index => send.selectFee(index)
             contentItem: FeeDisplayBox {
+                totalObjectName: "selectedFeeTotal"
                 leftPadding: 8
                 option: feeBox.currentIndex >= 0 ? send.feeOptions[feeBox.currentIndex] : null
             }
@@ -213,7 +256,24 @@ SheetCard {
         }
     }
 
+    AppText {
+        objectName: "feeError"
+        width: parent.width
+        visible: text !== ""
+        text: send.feeError
+        textStyle: AppTheme.textTheme.caption
+        color: AppColors.colorBrinkPink
+    }
+    AppText {
+        objectName: "feeQuoting"
+        width: parent.width
+        visible: send.quoting
+        text: qsTrId("wallet_send_calc_estimated_fee")
+        textStyle: AppTheme.textTheme.caption
+    }
+
     TextButton {
+        id: sendButton
         objectName: "sendButton"
         width: parent.width
         filled: true

@@ -54,9 +54,22 @@ SheetCard {
         maxLength: 35
         plainText: true
         inputMethodHints: Qt.ImhFormattedNumbersOnly
-        formatter: AmountInputFormatter { pattern: editModel.pattern }
+        formatter: AmountInputFormatter {
+            id: amountFormatter
+            pattern: editModel.pattern
+        }
         onSubmitted: sheet._save()
         Component.onCompleted: text = editModel.initialText
+    }
+
+    // What the field did not take as it was typed, until the next edit.
+    AppText {
+        objectName: "amountRefusal"
+        width: parent.width
+        visible: text !== ""
+        text: amountFormatter.refusal
+        textStyle: AppTheme.textTheme.caption
+        color: AppColors.colorBrinkPink
     }
 
     TextButton {

@@ -38,7 +38,22 @@ Popup {
         objectName: "overlayContent"
         layer.enabled: AppLock.locked
         layer.effect: dialog.lockBlur
+        // A body taller than the window scrolls (a small screen, a large scale);
+        // a page over the whole window fills it instead.
+        Flickable {
+            id: scroller
+            objectName: "overlayScroller"
+            anchors.fill: parent
+            clip: true
+            interactive: !dialog.fullScreen
+            contentWidth: width
+            contentHeight: dialog.fullScreen ? height : (dialog.body ? dialog.body.implicitHeight : 0)
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        }
     }
+    // Where the host puts the body.
+    readonly property Item bodyParent: scroller.contentItem
     onBodyChanged: if (body) {
         body.width = Qt.binding(() => dialog.availableWidth)
         if (fullScreen)

@@ -44,7 +44,7 @@ Item {
         const popup = _popupComponent(kind).createObject(host, settings)
         popup.lockBlur = Qt.binding(() => host.lockBlur)
         const props = Object.assign({ overlayId: id }, properties)
-        const item = component.createObject(popup.contentItem, props)
+        const item = component.createObject(popup.bodyParent, props)
         if (item === null) {
             popup.destroy()
             OverlayService.close(id, undefined)
@@ -178,6 +178,24 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         color: "white"
                         font.pixelSize: 14
+                    }
+
+                    // The toast's link (a sent transaction in the explorer).
+                    Text {
+                        objectName: "overlayToastLink"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: OverlayService.linkUrl !== ""
+                        text: OverlayService.linkText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14
+                        font.underline: true
+                        color: AppColors.themeColorDark(200)
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -6
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: OverlayService.activateLink()
+                        }
                     }
                 }
             }

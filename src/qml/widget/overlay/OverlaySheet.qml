@@ -36,11 +36,44 @@ Drawer {
             color: parent.color
         }
     }
-    // Blurred behind the lock, like the routes under it.
+    // Blurred behind the lock, like the routes under it. A body taller than the
+    // window scrolls (a small screen, a large scale).
     contentItem: Item {
         objectName: "overlayContent"
         layer.enabled: AppLock.locked
         layer.effect: sheet.lockBlur
+        Flickable {
+            id: scroller
+            objectName: "overlayScroller"
+            anchors.fill: parent
+            clip: true
+            contentWidth: width
+            // A body that scrolls its own content fills the sheet instead.
+            contentHeight: !sheet.body ? 0 : sheet.body.fillsSheet === true ? height : sheet.body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        }
+    }
+    // Where the host puts the body.
+    readonly property Item bodyParent: scroller.contentItem
+
+    // The keyboard's place stays in view (Tab to a control below the fold).
+    function _reveal(item) {
+        let inside = item
+        while (inside && inside !== scroller.contentItem)
+            inside = inside.parent
+        if (!inside)
+            return
+        const top = item.mapToItem(scroller.contentItem, 0, 0).y
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top - 8)
+        else if (top + item.height > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(top + item.height + 8 - scroller.height,
+                                         Math.max(0, scroller.contentHeight - scroller.height))
+    }
+    Connections {
+        target: scroller.Window.window
+        function onActiveFocusItemChanged() { sheet._reveal(scroller.Window.window.activeFocusItem) }
     }
     onBodyChanged: if (body) { body.width = Qt.binding(() => sheet.availableWidth) }
     onClosed: {

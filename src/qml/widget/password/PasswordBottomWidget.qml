@@ -18,8 +18,15 @@ SheetCard {
     // Caption of the header above the message (the keystore file flows'
     // "*.ruvkey"); "" shows no header.
     property string headerCaption: ""
+    // The caller's password check (PasswordSheetChecker), or null: with one, the
+    // sheet closes only with a password that passed it; a wrong one empties the
+    // field and is said under it until the user types again.
+    property QtObject checker: null
 
     property bool _closed: false
+    property string _wrongText: ""
+    property string _checkedText: ""
+    readonly property bool _checking: checker !== null && checker.checking
 
     objectName: "passwordSheet"
     icon: sheetModel.titleIcon
@@ -36,17 +43,48 @@ SheetCard {
     function _wipe() {
         passwordField.clear()
         verifyField.clear()
+        _checkedText = ""
+    }
+    // Closes with the password, once the caller's check (if any) has passed it.
+    function _submit(password) {
+        if (checker === null) {
+            _finish(password)
+            return
+        }
+        if (_checking)
+            return
+        _checkedText = password
+        checker.check(password)
     }
     function _enter() {
         sheet.forceActiveFocus()
         if (sheetModel.content === PasswordSheetModel.InputWithVerify) {
             if (sheetModel.verifyPassword(passwordField.text, verifyField.text))
-                _finish(passwordField.text)
+                _submit(passwordField.text)
         } else if (sheetModel.content === PasswordSheetModel.NewAuthentication) {
             if (sheetModel.canEnter(passwordField.text))
                 sheetModel.storeNewAuthentication(passwordField.text)
         } else if (sheetModel.canEnter(passwordField.text)) {
-            _finish(passwordField.text)
+            _submit(passwordField.text)
+        }
+    }
+
+    Connections {
+        target: sheet.checker
+        function onChecked(right, wrongText) {
+            const password = sheet._checkedText
+            sheet._checkedText = ""
+            if (right) {
+                sheet._finish(password)
+                return
+            }
+            // Emptied for the next try: an empty field is no mistake of its own.
+            passwordField.clear()
+            verifyField.clear()
+            passwordField.bloc.onPasswordChanged(".*", "")
+            verifyField.bloc.onPasswordChanged(".*", "")
+            sheet._wrongText = wrongText
+            passwordField.forceActiveFocus()
         }
     }
 
@@ -56,7 +94,7 @@ SheetCard {
         id: sheetModel
         deviceAuth: sheet.deviceAuth
         verify: sheet.verify
-        onAccepted: password => sheet._finish(password)
+        onAccepted: password => sheet._submit(password)
         onRejected: passwordField.clear()
         Component.onCompleted: start()
     }
@@ -119,6 +157,8 @@ SheetCard {
         errorText: qsTrId("wallet_send_input_password_error")
         showReveal: true
         onChanged: text => {
+            if (text !== "")
+                sheet._wrongText = ""
             if (sheetModel.content === PasswordSheetModel.InputWithVerify && verifyField.text !== "")
                 verifyField.bloc.onPasswordChanged(sheetModel.confirmationPattern(text), verifyField.text)
         }
@@ -128,9 +168,19 @@ SheetCard {
                 verifyField.forceActiveFocus()
             } else if (text.length > 3) {
                 sheet.forceActiveFocus()
-                sheet._finish(text)
+                sheet._submit(text)
             }
         }
+    }
+
+    // A wrong password, under its field, until the user types again.
+    AppText {
+        objectName: "wrongPasswordText"
+        width: parent.width
+        visible: sheet._typing && sheet._wrongText !== ""
+        text: sheet._wrongText
+        textStyle: AppTheme.textTheme.caption
+        color: AppColors.colorBrinkPink
     }
 
     PasswordFieldEx {
@@ -145,15 +195,32 @@ SheetCard {
         onSubmitted: sheet._enter()
     }
 
+    // The caller's check running: "Checking the password…".
+    Row {
+        visible: sheet._checking
+        spacing: 8
+        BusyIndicator {
+            objectName: "passwordChecking"
+            width: 24
+            height: 24
+            running: parent.visible
+        }
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTrId("wallet_send_input_password_check")
+            textStyle: AppTheme.textTheme.caption
+        }
+    }
+
     TextButton {
         objectName: "enterButton"
         width: parent.width
         visible: sheet._typing
         filled: true
         text: qsTrId("enter")
-        enabledTap: sheetModel.content === PasswordSheetModel.InputWithVerify
+        enabledTap: !sheet._checking && (sheetModel.content === PasswordSheetModel.InputWithVerify
                     ? sheetModel.verifyPassword(passwordField.text, verifyField.text)
-                    : sheetModel.canEnter(passwordField.text)
+                    : sheetModel.canEnter(passwordField.text))
         onClicked: if (enabledTap) sheet._enter()
     }
 }

@@ -1,0 +1,20 @@
+#include "app/desktop_pages.h"
+
+#include "utils/web_page_launch.h"
+#include "widget/desktop_open/desktop_open.h"
+
+namespace desktop_pages {
+
+QCoro::Task<bool> openWebPage(QString url)
+{
+    co_return co_await webPageLaunch(nullptr, std::move(url), desktop_open::openUrl);
+}
+
+QCoro::Task<bool> composeEmail(QString subject, QString body)
+{
+    co_return co_await desktop_open::run(
+        QStringLiteral("xdg-email"), {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body},
+        body, QStringLiteral("desktop_open_no_mail"));
+}
+
+} // namespace desktop_pages

@@ -1,0 +1,87 @@
+#include "widget/desktop_open/desktop_open.h"
+
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <QCoro/QCoroTimer>
+
+#include "utils/log_print.h"
+#include "widget/file_drop/app_file_pick_context.h"
+#include "widget/overlay/overlay_service.h"
+
+namespace desktop_open {
+
+namespace {
+
+constexpr int kPollMs = 50;
+
+// Starts the program and waits for its verdict: its exit code when it ends within
+// kVerdictMs, else "took it". The process object outlives the wait when the
+// program runs on, and goes when the program ends (or with the application).
+QCoro::Task<bool> started(QString program, QStringList arguments)
+{
+    const QString path =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        logPrint(QStringLiteral("[DesktopOpen] not found : ") + program);
+        co_return false;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
+        const QString output = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+        if (!output.isEmpty())
+            logPrint(QStringLiteral("[DesktopOpen] ") + output);
+    });
+    process->start(path, arguments);
+    // Looked at every few moments until it ends or the verdict's time is up.
+    for (int waited = 0; waited < kVerdictMs && process->state() != QProcess::NotRunning; waited += kPollMs)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kPollMs));
+    if (process->state() != QProcess::NotRunning) {
+        // Still running: it took the link (a browser started in the foreground).
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    const bool took = process->error() != QProcess::FailedToStart &&
+                      process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!took)
+        logPrint(
+            QStringLiteral("[DesktopOpen] %1 did not take it (%2)").arg(program, process->errorString()));
+    process->deleteLater();
+    co_return took;
+}
+
+} // namespace
+
+QCoro::Task<> offerToCopy(QString messageKey, QString offered)
+{
+    co_await OverlayService::instance().showDialog(
+        kFallbackDialog, {{QStringLiteral("messageKey"), messageKey}, {QStringLiteral("offered"), offered}});
+}
+
+QCoro::Task<bool> run(QString program, QStringList arguments, QString offered, QString messageKey)
+{
+    const bool took =
+        AppFilePickContext::startWithStandIn(program, arguments) || co_await started(program, arguments);
+    if (took)
+        co_return true;
+    // Not awaited: the dialog stays until the user closes it.
+    offerToCopy(messageKey, offered);
+    co_return false;
+}
+
+QCoro::Task<bool> openUrl(QString url)
+{
+    co_return co_await run(QStringLiteral("xdg-open"), {url}, url, QStringLiteral("desktop_open_no_browser"));
+}
+
+QCoro::Task<bool> openFolder(QString folder)
+{
+    co_return co_await run(QStringLiteral("xdg-open"), {folder}, folder,
+                           QStringLiteral("desktop_open_no_file_manager"));
+}
+
+} // namespace desktop_open

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+// Hands a web page, a folder or a mail to the desktop's own programs ("xdg-open",
+// "xdg-email") and makes sure the user hears of it when nothing takes it: a
+// program that is missing, cannot start or ends with an error (no browser, no
+// file manager, no mail program) leaves a dialog that says so and offers the link
+// or path to copy. What the programs print goes behind the developer log switch,
+// never to the console.
+namespace desktop_open {
+
+// The dialog that says a program could not take `offered` and offers it to copy.
+inline const QUrl kFallbackDialog{QStringLiteral("qrc:/qml/widget/overlay/CopyFallbackDialog.qml")};
+
+// How long a program may take to say it failed (xdg-open without a desktop tries a
+// list of browsers, which takes seconds); one still running then (a browser it
+// started in the foreground) counts as having taken the link.
+inline constexpr int kVerdictMs = 10000;
+
+// Starts `program` with `arguments` (never through a shell) and yields whether it
+// took them. When it did not, the fallback dialog shows the message of the
+// catalog key `messageKey` with `offered`, and this completes once the dialog is
+// asked for. A test that drives the window puts a stand-in in place of every
+// program start (AppFilePickContext::setDesktopStandIn).
+QCoro::Task<bool> run(QString program, QStringList arguments, QString offered, QString messageKey);
+
+// A page in the desktop's browser ("xdg-open <url>").
+QCoro::Task<bool> openUrl(QString url);
+// A folder in the desktop's file manager ("xdg-open <folder>").
+QCoro::Task<bool> openFolder(QString folder);
+
+// The fallback dialog alone.
+QCoro::Task<> offerToCopy(QString messageKey, QString offered);
+
+} // namespace desktop_open
