@@ -44,6 +44,10 @@ struct SendOutcome {
         Failed,     // unlocking, signing or the push failed (a toast said why)
         CloseSheet, // Bitcoin outputs unreadable: the sheet closes with nothing
         Sent,       // `hash` holds the transaction hash; the sheet closes with it
+        // The push ended without a clear answer and the chain does not know the
+        // transaction yet: it may have been sent. `hash` holds its hash, which the
+        // user was shown; the sheet closes with it, as after a send.
+        Unsettled,
     };
     Status status = Status::NotStarted;
     QString hash;
@@ -91,6 +95,7 @@ inline const QString passwordCheck = QStringLiteral("wallet_send_input_password_
 inline const QString passwordCheckError = QStringLiteral("wallet_send_input_password_check_error");
 inline const QString transaction = QStringLiteral("wallet_send_transaction");
 inline const QString transactionError = QStringLiteral("wallet_send_transaction_error");
+inline const QString transactionUnknown = QStringLiteral("wallet_send_transaction_unknown");
 inline const QString invalidAmount = QStringLiteral("wallet_send_invalid_amount");
 inline const QString insufficientBalance = QStringLiteral("wallet_send_insufficient_balance");
 inline const QString insufficientFee = QStringLiteral("wallet_send_insufficient_fee");
