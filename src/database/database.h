@@ -23,6 +23,13 @@
 //   nothing when made. Its first statement opens the connection, creates the
 //   tables of a new file or upgrades an older one (PRAGMA user_version), then runs.
 //   A failed opening fails that statement; the next statement tries again.
+// - Damage. A file that is no database, is damaged, or was emptied (an existing
+//   file of 0 bytes, where OpenOptions say so), whether found at open or by any
+//   later statement, fails the
+//   statement with DamagedDatabaseException naming the file, and the connection
+//   is dropped: once moveDatabaseAside() has put the file out of the way, the
+//   next statement starts a new one. The damage handler is told the file. The
+//   in-memory database only starts anew.
 // - Database objects belong to the thread (engine) that made them. Every
 //   operation runs on that thread, at once and in the order issued; each returns
 //   a QCoro::Task that has already finished, so "start it without waiting" and
@@ -55,6 +62,9 @@ class Subscription;
 // the file cannot be renamed.
 QString moveDatabaseAside(const QString& path);
 
+// Who is told of a damaged file (see Database::setDamageHandler).
+using DamageHandler = std::function<void(const QString& path)>;
+
 namespace database_detail {
 
 struct QueryResult {
@@ -80,6 +90,10 @@ struct OpenOptions {
     // When set, a damaged file is moved aside and a new one made at once; this is
     // told the file and where it went. When unset, DamagedDatabaseException.
     std::function<void(const QString& path, const QString& movedTo)> recoverDamaged;
+    // An existing file of 0 bytes (and no log) counts as damaged: it was emptied.
+    // Only for a file that one connection alone makes: two connections making a
+    // file at once each see the other's new, still empty file.
+    bool emptyFileIsDamaged = false;
 };
 
 // One prepared write: SQL text and bound values.
@@ -102,6 +116,7 @@ public:
     DatabaseCore& operator=(const DatabaseCore&) = delete;
 
     const OpenOptions& options() const { return options_; }
+    void setDamageHandler(DamageHandler handler) { damageHandler_ = std::move(handler); }
     // The open connection; opens it first when needed.
     SqliteConnection& connection();
 
@@ -124,12 +139,18 @@ private:
 
     void open();
     std::unique_ptr<SqliteConnection> connect(const QString& path) const;
+    // Runs `statement` on the connection; damage found by it is handled as at
+    // open (see the class comment of Database).
+    template <typename Statement> auto guarded(Statement&& statement) -> decltype(statement());
+    [[noreturn]] void damaged(const SqliteException& error, const QString& path);
     void migrate(SqliteConnection& connection, const QString& path);
     void tablesChanged(const QSet<QString>& tables);
     void refresh(SharedQuery& query);
     void post(const std::shared_ptr<Listener>& listener, const std::shared_ptr<const QueryResult>& result);
 
     OpenOptions options_;
+    DamageHandler damageHandler_;
+    QString damageTold_; // device and inode of the damaged file last told of
     std::unique_ptr<SqliteConnection> connection_;
     // Receives the queued deliveries on the thread that made the database.
     std::unique_ptr<QObject, void (*)(QObject*)> context_;
@@ -343,6 +364,13 @@ public:
     Database& operator=(const Database&) = delete;
 
     int schemaVersion() const { return core_->options().schemaVersion; }
+
+    // Told (through the event loop, never from inside a statement) of the file
+    // when damage is found in it, at open or by a later statement (once per
+    // damaged file), unless
+    // the database makes a new file by itself (the local store). The statement
+    // that met the damage fails with DamagedDatabaseException either way.
+    void setDamageHandler(DamageHandler handler) { core_->setDamageHandler(std::move(handler)); }
     // The tables in creation order.
     const QList<const TableSchema*>& allTables() const { return core_->options().tables; }
 

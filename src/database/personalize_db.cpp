@@ -94,6 +94,7 @@ PersonalizeDb::PersonalizeDb(std::optional<Network> network, const QString& dire
           .tables = {&BalanceData::schema(), &HistoryData::schema(), &SessionData::schema(),
                      &AddressBookData::schema()},
           .upgrade = upgradePersonalize,
+          .emptyFileIsDamaged = true,
       })
 {
 }

@@ -43,7 +43,8 @@ TEST(PushOnce, AnAnsweredPushReadsItsReply)
     service.on("/push", [](const fakes::Request& request) {
         return fakes::Reply::json(QJsonObject{{"echo", QString::fromUtf8(request.body)}}, 201);
     });
-    const QNetworkRequest request = ruv_web3::withoutResend(QNetworkRequest(QUrl(service.baseUrl() + "/push")));
+    const QNetworkRequest request =
+        ruv_web3::withoutResend(QNetworkRequest(QUrl(service.baseUrl() + "/push")));
     const auto reply = runTask(ruv_web3::sendHttpRequest(nullptr, "POST", request, "body bytes"));
     EXPECT_EQ(reply.statusCode, 201);
     EXPECT_EQ(reply.bodyBytes, R"({"echo":"body bytes"})");

@@ -38,10 +38,10 @@ const QString kBtcRecipient = "mipcBbFg9gMiCh81Kj8tqqdgoZub1ZJRfn";
 // The keystore of `key` under the RuvID the ledger registered for it.
 ruv_keystore::Keystore withRuvId(const ruv_keystore::Keystore& k, const QString& ruvId)
 {
-    return ruv_keystore::Keystore(k.crypto(), k.pubHash(), k.address(),
-                                  ruv_keystore::RuvId(ruvId.mid(2, 16), ruvId.right(4).toLongLong(nullptr, 16)),
-                                  k.ethereum(), k.bitcoin(), k.id(), k.name(), k.role(), k.state(), k.createdAt(),
-                                  k.version());
+    return ruv_keystore::Keystore(
+        k.crypto(), k.pubHash(), k.address(),
+        ruv_keystore::RuvId(ruvId.mid(2, 16), ruvId.right(4).toLongLong(nullptr, 16)), k.ethereum(),
+        k.bitcoin(), k.id(), k.name(), k.role(), k.state(), k.createdAt(), k.version());
 }
 
 class PushFateTest : public ::testing::Test {
@@ -66,7 +66,9 @@ protected:
     {
         SendChainServices s;
         const QString node = gatewayProxy.baseUrl() + "/v1/rpc/node/1";
-        s.anyRuvService = [node] { return std::make_shared<ruv_web3::Web3Service>(node, "0x00000000000000010001"); };
+        s.anyRuvService = [node] {
+            return std::make_shared<ruv_web3::Web3Service>(node, "0x00000000000000010001");
+        };
         s.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
         s.pushBitcoin = [](QByteArray raw) { return btc::BTCAdapterPush::pushRawTransaction(raw); };
         s.findRuvTransaction = [lookupWorks](QString hash) -> QCoro::Task<bool> {
@@ -215,14 +217,16 @@ TEST(PushFate, EthereumRefusalIsSettledByTheHashAndTheNonce)
             else if (method == "eth_sendRawTransaction")
                 reply.insert("error", QJsonObject{{"code", -32000}, {"message", c.refusal}});
             else if (method == "eth_getTransactionByHash")
-                reply.insert("result", c.knowsHash ? QJsonValue(QJsonObject{{"hash", call.value("params")
-                                                                                         .toArray()
-                                                                                         .at(0)}})
-                                                   : QJsonValue(QJsonValue::Null));
+                reply.insert("result",
+                             c.knowsHash
+                                 ? QJsonValue(QJsonObject{{"hash", call.value("params").toArray().at(0)}})
+                                 : QJsonValue(QJsonValue::Null));
             return fakes::Reply::json(reply);
         });
         SendChainServices services;
-        services.ethService = [&node] { return std::make_shared<ruv_web3::eth::Web3Service>(node.baseUrl()); };
+        services.ethService = [&node] {
+            return std::make_shared<ruv_web3::eth::Web3Service>(node.baseUrl());
+        };
         services.ethChainId = 3;
         services.lookupSpacingMs = 0;
         services.personalizeDb = &bench.personalizeDb;

@@ -23,7 +23,8 @@ struct FaultProxy::Connection {
 
 namespace {
 
-QByteArray response(int status, const QByteArray& reason, const QByteArray& contentType, const QByteArray& body)
+QByteArray response(int status, const QByteArray& reason, const QByteArray& contentType,
+                    const QByteArray& body)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" +
@@ -160,8 +161,8 @@ void FaultProxy::serve(const std::shared_ptr<Connection>& connection)
         return;
     }
 
-    QNetworkRequest forward(QUrl(m_upstream + request->path +
-                                 (request->query.isEmpty() ? QString() : u'?' + request->query)));
+    QNetworkRequest forward(
+        QUrl(m_upstream + request->path + (request->query.isEmpty() ? QString() : u'?' + request->query)));
     for (const auto& [name, value] : request->headers) {
         if (name.compare("Host", Qt::CaseInsensitive) != 0 &&
             name.compare("Connection", Qt::CaseInsensitive) != 0 &&
@@ -190,9 +191,10 @@ void FaultProxy::serve(const std::shared_ptr<Connection>& connection)
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const QByteArray body = reply->readAll();
             const QByteArray type = reply->rawHeader("Content-Type");
-            alive->socket->write(status.isValid()
-                                     ? response(status.toInt(), "Answer", type.isEmpty() ? "text/plain" : type, body)
-                                     : response(502, "Bad Gateway", "text/plain", "upstream failed"));
+            alive->socket->write(
+                status.isValid()
+                    ? response(status.toInt(), "Answer", type.isEmpty() ? "text/plain" : type, body)
+                    : response(502, "Bad Gateway", "text/plain", "upstream failed"));
             break;
         }
         }
