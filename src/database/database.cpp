@@ -504,17 +504,22 @@ QString Database::databaseDirectory(const QString& directory)
     return dir;
 }
 
-QString moveDatabaseAside(const QString& path)
+QString moveFileAside(const QString& path)
 {
-    // "<file>.damaged-<UTC time>", with "-2", "-3" … when that name is taken; the
-    // rollback journal goes along so nothing of the file is lost or replayed.
+    // "<file>.damaged-<UTC time>", with "-2", "-3" … when that name is taken.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(path, target))
-        throw DatabaseException(
-            QStringLiteral("The damaged database file %1 could not be moved aside").arg(path));
+        throw DatabaseException(QStringLiteral("The damaged file %1 could not be moved aside").arg(path));
+    return target;
+}
+
+QString moveDatabaseAside(const QString& path)
+{
+    // The rollback journal goes along so nothing of the file is lost or replayed.
+    const QString target = moveFileAside(path);
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         const QString from = path + QLatin1String(companion);
         if (QFileInfo::exists(from))

@@ -61,6 +61,8 @@ class Subscription;
 // statement starts a new file. Yields the new name; throws DatabaseException when
 // the file cannot be renamed.
 QString moveDatabaseAside(const QString& path);
+// The same for any damaged file, alone: "<file>.damaged-<UTC yyyyMMdd-HHmmss>".
+QString moveFileAside(const QString& path);
 
 // Who is told of a damaged file (see Database::setDamageHandler).
 using DamageHandler = std::function<void(const QString& path)>;

@@ -128,7 +128,8 @@ void writeVerified(const QString& path, const QByteArray& contents, Existing exi
         throw WriteError(path, EEXIST, QStringLiteral("open"));
     Staged staged(path);
     {
-        Descriptor file{::open(native(staged.path()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+        Descriptor file{
+            ::open(native(staged.path()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
         if (file.fd < 0)
             throw WriteError(path, errno, QStringLiteral("open"));
         writeAll(path, file.fd, contents, calls);
@@ -143,7 +144,8 @@ void writeVerified(const QString& path, const QByteArray& contents, Existing exi
     staged.keep();
 
     // The new name itself reaches the disk with the folder.
-    Descriptor folder{::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    Descriptor folder{
+        ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd >= 0)
         calls.fsync(folder.fd);
 }

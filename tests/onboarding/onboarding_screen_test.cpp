@@ -118,9 +118,9 @@ protected:
         s.keyCreation.pending = pending;
         s.keyCreation.newCrypto = cheapCrypto;
         s.keyCreation.country = [] { return QStringLiteral("en_US"); };
-        s.backup = [this](ruv_keystore::Keystore) -> QCoro::Task<> {
+        s.backup = [this](ruv_keystore::Keystore) -> QCoro::Task<bool> {
             ++backups;
-            co_return;
+            co_return true;
         };
         s.resetMainConfigs = []() -> QCoro::Task<> { co_return; };
         return s;
@@ -237,7 +237,8 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
     QQuickItem* error = waitFor(QStringLiteral("joinError"), 5000);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->property("text").toString(),
-              AppLocalization::tr(QStringLiteral("join_error_citizen_missing")));
+              AppLocalization::tr(QStringLiteral("join_error_citizen_missing")) + QLatin1Char('\n') +
+                  AppLocalization::tr(QStringLiteral("join_key_kept")));
     EXPECT_TRUE(runTask(db->allKeystoreList().get()).isEmpty());
     if (!screenshotFolder.isEmpty())
         shoot(QStringLiteral("join_pending_light"));
@@ -300,7 +301,7 @@ TEST_F(OnboardingScreenTest, Screenshots)
     const ruv_keystore::Keystore kept =
         makeKeystore(QByteArray::fromHex("4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318"),
                      QStringLiteral("abcd"), QStringLiteral("My key"));
-    pending->save({QStringLiteral("00000000000a1b2c0001"), kept});
+    pending->save({PendingRegistration::Stage::Registered, QStringLiteral("00000000000a1b2c0001"), kept});
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);
         AppNavigator::instance().restart(QStringLiteral("/intro"));

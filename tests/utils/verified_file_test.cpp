@@ -81,23 +81,25 @@ TEST(VerifiedFile, AFailingDiskLeavesTheOldFileWhole)
              return -1;
          }),
          ENOSPC},
-        {"a write that takes nothing", failing([](int, const void*, size_t) -> ssize_t { return 0; }), ENOSPC},
+        {"a write that takes nothing", failing([](int, const void*, size_t) -> ssize_t { return 0; }),
+         ENOSPC},
         {"a write that claims more than it wrote",
          failing([](int fd, const void* data, size_t size) -> ssize_t {
              const ssize_t n = ::write(fd, data, size / 2);
              return n < 0 ? n : ssize_t(size);
          }),
          EIO},
-        {"quota exceeded",
-         failing([](int, const void*, size_t) -> ssize_t {
+        {"quota exceeded", failing([](int, const void*, size_t) -> ssize_t {
              errno = EDQUOT;
              return -1;
          }),
          EDQUOT},
-        {"fsync fails", failing({}, [](int) {
-             errno = EIO;
-             return -1;
-         }),
+        {"fsync fails",
+         failing({},
+                 [](int) {
+                     errno = EIO;
+                     return -1;
+                 }),
          EIO},
     };
     for (const auto& c : cases) {
@@ -122,7 +124,8 @@ TEST(VerifiedFile, ShortWritesAreCompleted)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("keys.ruvkey");
-    verified_file::writeVerified(path, kNew, Existing::Replace, failing([](int fd, const void* data, size_t size) {
+    verified_file::writeVerified(path, kNew, Existing::Replace,
+                                 failing([](int fd, const void* data, size_t size) {
                                      return ::write(fd, data, std::min<size_t>(size, 7));
                                  }));
     EXPECT_EQ(readFile(path), kNew);

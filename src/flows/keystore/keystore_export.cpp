@@ -11,6 +11,7 @@
 
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
+#include "utils/disk_space.h"
 #include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
 #include "utils/verified_file.h"
@@ -26,7 +27,6 @@ constexpr int kMaxNameSuffix = 1000;
 
 const QString kEmptyList = QStringLiteral("exporting_keystores_empty_list");
 const QString kPasswordCheckError = QStringLiteral("wallet_send_input_password_check_error");
-const QString kNotEnoughDiskSpace = QStringLiteral("not_enough_disk_space");
 
 void showError(KeystoreFileContext& context, OverlayNotice notice)
 {
@@ -96,8 +96,8 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
             context.startProgram(opener.first(), opener.mid(1));
     } else {
         logPrint(QStringLiteral("reason : ") + write.reason);
-        showError(context,
-                  write.diskFull ? OverlayNotice{kNotEnoughDiskSpace, {}} : OverlayNotice{{}, write.reason});
+        showError(context, write.diskFull ? OverlayNotice{disk_space::kNotEnoughDiskSpace, {}}
+                                          : OverlayNotice{{}, write.reason});
     }
     co_return result;
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -17,6 +18,7 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
+#include "utils/disk_space.h"
 #include "utils/end_with_checker.h"
 #include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
@@ -36,6 +38,17 @@ const QString kImporting = QStringLiteral("importing_keystores");
 void showError(KeystoreFileContext& context, OverlayNotice notice, int durationMs = kShortToastMs)
 {
     context.showToast(FilePickContext::ToastKind::Error, std::move(notice), durationMs, false);
+}
+
+// A failure that ends the import, in the user's words: a full disk says so; any
+// other failure is named with its text.
+void showFailure(KeystoreFileContext& context, const std::exception& error)
+{
+    showError(context,
+              disk_space::isDiskFull(error) ? OverlayNotice{disk_space::kNotEnoughDiskSpace, {}}
+                                            : OverlayNotice{QStringLiteral("importing_keystores_fail"),
+                                                            QString::fromUtf8(error.what())},
+              kRefusedToastMs);
 }
 
 // The system picker for one keystore file, with the app lock paused around it.
@@ -66,6 +79,12 @@ Keystores readKeystoreFile(const QString& path)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw ruv_web3::FormatException(QStringLiteral("The keystore file is not UTF-8 text."));
+    // The kept copy of a new key's pending registration holds its one keystore
+    // under "keystore".
+    const QJsonValue kept = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("keystore"));
+    if (kept.isObject())
+        return Keystores::fromJsonString(
+            QString::fromUtf8(QJsonDocument(kept.toObject()).toJson(QJsonDocument::Compact)));
     return Keystores::fromJsonString(text);
 }
 
@@ -171,12 +190,22 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
                           kShortToastMs, false);
         co_return false;
     }
+    co_return co_await importKeystoreFromFile(context, db, *path);
+}
 
-    const Keystores keystores = readKeystoreFile(*path);
-    logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) + QLatin1Char(' ') +
-             pubHashList(keystores));
-    if (keystores.isEmpty())
-        throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
+QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesDb& db, QString path)
+{
+    Keystores keystores;
+    try {
+        keystores = readKeystoreFile(path);
+        logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) +
+                 QLatin1Char(' ') + pubHashList(keystores));
+        if (keystores.isEmpty())
+            throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
+    } catch (const std::exception& error) {
+        showFailure(context, error);
+        throw;
+    }
 
     const std::optional<QString> filePassword = co_await askNonEmptyPassword(
         context, {.message = QStringLiteral("importing_keystores_input_password")});
@@ -300,6 +329,12 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     }
     if (!finished) {
         co_await context.dismissLoading();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            showFailure(context, error);
+        } catch (...) {
+        }
         std::rethrow_exception(failure);
     }
     co_return result;

@@ -11,6 +11,7 @@
 #include "database/services_db.h"
 #include "screen/notification/notice_preferences.h"
 #include "utils/ansi_color.h"
+#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"
@@ -30,6 +31,8 @@ struct SplashController::State {
     QString error;
     // The database file the failure came from, when it is damaged.
     QString damagedFile;
+    // The user goes on past a damaged store: the launch does not read it.
+    bool skipStoreCheck = false;
 };
 
 namespace {
@@ -40,6 +43,14 @@ thread_local std::optional<SplashController::Options> t_options;
 void printStep(int step)
 {
     printLine(AnsiColor::consoleWhite(SplashController::stepName(step)));
+}
+
+// A failure as the splash shows it: a full disk in the user's words, any other
+// with its own text.
+QString shownError(const std::exception& e)
+{
+    return disk_space::isDiskFull(e) ? AppLocalization::tr(disk_space::kNotEnoughDiskSpace)
+                                     : QString::fromUtf8(e.what());
 }
 
 // The damaged database file behind a failure, or "".
@@ -152,7 +163,8 @@ QString SplashController::errorText() const
 }
 bool SplashController::canContinue() const
 {
-    return failed() && *m_state->failedStep != Launch;
+    // A launch goes on past a damaged file only (without reading it).
+    return failed() && (*m_state->failedStep != Launch || !m_state->damagedFile.isEmpty());
 }
 bool SplashController::launching() const
 {
@@ -216,7 +228,7 @@ QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
     } catch (const std::exception& e) {
         state->running = false;
         state->failedStep = step;
-        state->error = QString::fromUtf8(e.what());
+        state->error = shownError(e);
         state->damagedFile = damagedFileOf(e);
         printLine(AnsiColor::consoleRed(SplashController::stepName(step) + QStringLiteral(" failed : ") +
                                         state->error));
@@ -292,7 +304,8 @@ void SplashController::moveDamagedFileAside()
 
 void SplashController::onFailed()
 {
-    if (canContinue() && m_options.autoContinueSeconds >= 0) {
+    // A damaged file waits for the user's choice.
+    if (canContinue() && m_state->damagedFile.isEmpty() && m_options.autoContinueSeconds >= 0) {
         m_secondsLeft = m_options.autoContinueSeconds;
         if (m_secondsLeft == 0)
             QTimer::singleShot(0, this, &SplashController::continueWithStoredData);
@@ -317,6 +330,11 @@ void SplashController::continueWithStoredData()
 {
     if (!canContinue())
         return;
+    if (*m_state->failedStep == Launch) {
+        m_state->skipStoreCheck = true;
+        retry();
+        return;
+    }
     continueTask();
 }
 
@@ -401,11 +419,14 @@ QCoro::Task<> SplashController::launchWallet()
     QPointer<SplashController> self(this);
     auto state = m_state;
     auto steps = m_steps;
+    std::exception_ptr failure;
     if (state->launching)
         co_return;
     state->launching = true;
     emit changed();
     try {
+        if (!state->skipStoreCheck)
+            co_await steps->checkStores();
         const bool hasKeystore = co_await steps->hasKeystore();
         if (!self)
             co_return;
@@ -423,10 +444,23 @@ QCoro::Task<> SplashController::launchWallet()
             OverlayService::instance().showToast(
                 AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
                     .replace(QStringLiteral("{file}"), kept));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            co_await steps->afterLaunch();
+        } catch (const std::exception& e) {
+            printLine(QStringLiteral("after launch : ") + QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         state->launching = false;
         state->failedStep = Launch;
-        state->error = QString::fromUtf8(e.what());
+        state->error = shownError(e);
         state->damagedFile = damagedFileOf(e);
         printLine(AnsiColor::consoleRed(QStringLiteral("LAUNCH failed : ") + state->error));
         if (self)
