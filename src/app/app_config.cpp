@@ -123,11 +123,27 @@ bool isDebugMode()
     return preferenceBool(*t_sharedPreferences, QStringLiteral("debug_mode"));
 }
 
+namespace {
+QString balancesUpdatedKey()
+{
+    return QStringLiteral("balances_updated_at/") + networkText(network());
+}
+} // namespace
+
+std::optional<QDateTime> balancesUpdatedAt()
+{
+    const QDateTime stored =
+        QDateTime::fromString(getSharedPreferences().value(balancesUpdatedKey()).toString(), Qt::ISODate);
+    return stored.isValid() ? std::optional<QDateTime>(stored) : std::nullopt;
+}
+
 QCoro::Task<> refreshData()
 {
     const QList<NodeInfo> nodes = co_await updateNodeList();
     const QList<CoinServiceInfo> coins = co_await updateCoinList();
     const BalanceMap balances = co_await allUpdateBalance();
+    getSharedPreferences().setValue(balancesUpdatedKey(),
+                                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     logPrint(QStringLiteral("[refreshData] reload node list[%1]").arg(nodes.size()));
     logPrint(QStringLiteral("[refreshData] reload coin list[%1]").arg(coins.size()));
     logPrint(QStringLiteral("[refreshData] reload balance map[%1]").arg(balances.size()));

@@ -454,3 +454,45 @@ TEST_F(WalletDetailModelTest, AnotherCoinStartsAfresh)
 }
 
 } // namespace
+
+// A balance that cannot be read is a dash, never 0; a balance job that fails
+// marks the stored figures with their time.
+TEST_F(WalletDetailModelTest, UnreadableBalanceIsADashAndAFailedRefreshIsMarked)
+{
+    storeBalance(QStringLiteral("000000000001"), 86.9);
+    {
+        WalletDetailServices s = fakeServices();
+        s.balancesUpdatedAt = [] {
+            return std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(10, 42)));
+        };
+        s.updateBalance = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> {
+            throw std::runtime_error("Operation canceled");
+            co_return;
+        };
+        WalletDetailModel detail(s);
+        detail.setPubHash(kPubHash);
+        detail.setCurrencyId(QStringLiteral("000000000001"));
+        runTask(detail.start());
+        settle();
+        EXPECT_EQ(detail.balanceText(), QStringLiteral("86.9"));
+        EXPECT_EQ(detail.refreshNote(), QStringLiteral("Updated 10:42 — couldn't refresh"));
+    }
+    // The balances' file damaged: the open detail shows a dash.
+    const auto detail = model(QStringLiteral("000000000001"));
+    EXPECT_EQ(detail->refreshNote(), QString()) << "a refresh that worked marks nothing";
+    QTemporaryDir damaged;
+    {
+        QFile file(QDir(damaged.path()).filePath(QStringLiteral("Network.MAIN_NET_pdb.db")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    WalletDetailServices s = fakeServices();
+    s.personalizeDb = std::make_shared<PersonalizeDb>(Network::MAIN_NET, damaged.path());
+    WalletDetailModel broken(s);
+    broken.setPubHash(kPubHash);
+    broken.setCurrencyId(QStringLiteral("000000000001"));
+    runTask(broken.start());
+    settle();
+    EXPECT_EQ(broken.balanceText(), QStringLiteral("-"));
+    EXPECT_EQ(broken.fiatText(), QStringLiteral("-"));
+}
