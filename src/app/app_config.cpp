@@ -8,6 +8,7 @@
 
 #include <QSettings>
 
+#include "app/damaged_files.h"
 #include "app/engine_context.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -69,6 +70,9 @@ QCoro::Task<> initConfig()
     t_memoryDb = std::make_shared<MemoryDb>();
     t_servicesDb = std::make_shared<ServicesDb>(network());
     t_personalizeDb = std::make_shared<PersonalizeDb>(network());
+    // Damage met after the start is named to the user, wherever it is met.
+    t_servicesDb->setDamageHandler(reportDamagedFile);
+    t_personalizeDb->setDamageHandler(reportDamagedFile);
 
     // 4. The log gates: a true preference turns its gate on; nothing here turns one off.
     const struct {

@@ -13,11 +13,13 @@ QString refreshFailedNote(const std::optional<QDateTime>& updatedAt, bool diskFu
         const QString time = local.date() == now.toLocalTime().date()
                                  ? local.toString(QStringLiteral("HH:mm"))
                                  : QLocale().toString(local, QLocale::ShortFormat);
-        note = AppLocalization::tr(QStringLiteral("wallet_refresh_failed")).replace(QStringLiteral("{time}"), time);
+        note = AppLocalization::tr(QStringLiteral("wallet_refresh_failed"))
+                   .replace(QStringLiteral("{time}"), time);
     } else {
         note = AppLocalization::tr(QStringLiteral("wallet_refresh_failed_unknown_time"));
     }
     if (diskFull)
-        note += QStringLiteral(" (") + AppLocalization::tr(disk_space::kNotEnoughDiskSpace) + QLatin1Char(')');
+        note +=
+            QStringLiteral(" (") + AppLocalization::tr(disk_space::kNotEnoughDiskSpace) + QLatin1Char(')');
     return note;
 }

@@ -123,7 +123,19 @@ protected:
             co_return true;
         };
         s.resetMainConfigs = []() -> QCoro::Task<> { co_return; };
+        s.importKeystoreFile = [this](QString path) -> QCoro::Task<bool> {
+            importedFiles.append(path);
+            co_return false;
+        };
         return s;
+    }
+
+    // A kept key whose file is cut short.
+    void damagePending()
+    {
+        QFile file(pending->path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"ruvId":"00000000000a1b2c0001","keystore":{"cry)");
     }
 
     QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
@@ -176,6 +188,7 @@ protected:
     std::shared_ptr<FilePendingRegistrationStore> pending =
         std::make_shared<FilePendingRegistrationStore>(dir.filePath(QStringLiteral("pending.json")));
     QStringList registered;
+    QStringList importedFiles;
     bool citizenAppears = true;
     int backups = 0;
     QString screenshotFolder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
@@ -270,6 +283,26 @@ TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
     EXPECT_EQ(runTask(std::move(asked)), std::optional<QString>(QStringLiteral("abcd")));
 }
 
+// A kept key that cannot be read: the page names the file it was kept as and
+// offers its import; a new key may still be made.
+TEST_F(OnboardingScreenTest, AnUnreadableKeptKeyIsNamedWithItsImport)
+{
+    damagePending();
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    AppNavigator::instance().push(QStringLiteral("/join"));
+    tap(QStringLiteral("joinAgreeAllBox"));
+    tap(QStringLiteral("joinNext"));
+    QQuickItem* text = waitFor(QStringLiteral("joinDamagedPending"));
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }));
+    EXPECT_TRUE(text->property("text").toString().contains(pending->path() + QStringLiteral(".damaged-")));
+    EXPECT_TRUE(waitFor(QStringLiteral("joinCreate")));
+    tap(QStringLiteral("joinImportKept"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return importedFiles.size() == 1; }));
+    EXPECT_TRUE(importedFiles.first().startsWith(pending->path() + QStringLiteral(".damaged-")));
+    EXPECT_TRUE(QFile::exists(importedFiles.first()));
+}
+
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder (run
 // under a display, for example xvfb-run); otherwise it does nothing.
 TEST_F(OnboardingScreenTest, Screenshots)
@@ -308,6 +341,18 @@ TEST_F(OnboardingScreenTest, Screenshots)
         AppNavigator::instance().push(QStringLiteral("/join"));
         ASSERT_TRUE(waitFor(QStringLiteral("joinRetry")));
         shoot(QStringLiteral("join_pending_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    // A kept key that cannot be read, named with its import.
+    for (bool dark : {false, true}) {
+        quick_find::useTheme(dark);
+        damagePending();
+        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        AppNavigator::instance().push(QStringLiteral("/join"));
+        tap(QStringLiteral("joinAgreeAllBox"));
+        tap(QStringLiteral("joinNext"));
+        ASSERT_TRUE(waitFor(QStringLiteral("joinImportKept")));
+        shoot(QStringLiteral("join_pending_damaged_") +
+              (dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 }
 
