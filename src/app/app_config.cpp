@@ -13,6 +13,7 @@
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "network/app_preferences.h"
 #include "network/data/balance_update.h"
 #include "network/data/coin_list_update.h"
 #include "network/locale_platform.h"
@@ -45,7 +46,11 @@ bool preferenceBool(const QSettings& settings, const QString& key)
 
 QCoro::Task<> initConfig()
 {
-    // 1. The preferences store.
+    // 1. The preferences store. A file that cannot be read is kept aside (the
+    // splash says so) and the defaults are used.
+    app_preferences::installGuardedFormat();
+    if (const auto kept = app_preferences::keepDamagedFileAside())
+        printLine(QStringLiteral("damaged preferences moved aside : ") + *kept);
     auto preferences = std::make_unique<QSettings>();
     if (preferences->status() == QSettings::AccessError)
         throw std::runtime_error(

@@ -90,7 +90,8 @@ TEST(DamagedFilePrompt, OneQuestionPerFileAtATime)
     runTask(std::move(first));
     runTask(std::move(again));
     runTask(std::move(other));
-    EXPECT_EQ(r.asked, (QStringList{"/data/Network.MAIN_NET_sdb.db (keystores)", "/data/Network.MAIN_NET_pdb.db"}));
+    EXPECT_EQ(r.asked,
+              (QStringList{"/data/Network.MAIN_NET_sdb.db (keystores)", "/data/Network.MAIN_NET_pdb.db"}));
     // Asked again once the first answer came.
     runTask(prompt.report("/data/Network.MAIN_NET_sdb.db"));
     EXPECT_EQ(r.asked.size(), 3);
@@ -111,7 +112,8 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
          {std::pair{QStringLiteral("damagedFileMoveAside"), Choice::MoveAside},
           std::pair{QStringLiteral("damagedFileContinue"), Choice::Continue}}) {
         SCOPED_TRACE(button.toStdString());
-        auto answer = askAboutDamagedFile(QStringLiteral("/home/me/.local/share/Pexlo/Network.MAIN_NET_pdb.db"), false);
+        auto answer =
+            askAboutDamagedFile(QStringLiteral("/home/me/.local/share/Pexlo/Network.MAIN_NET_pdb.db"), false);
         ASSERT_TRUE(quick_find::waitFor(window, QStringLiteral("damagedFileText")));
         QTest::qWait(300);
         EXPECT_TRUE(quick_find::find(window, QStringLiteral("damagedFileText"))

@@ -9,6 +9,7 @@
 #include "database/database.h"
 #include "database/local_store_db.h"
 #include "database/services_db.h"
+#include "network/app_preferences.h"
 #include "screen/notification/notice_preferences.h"
 #include "utils/ansi_color.h"
 #include "utils/disk_space.h"
@@ -444,6 +445,11 @@ QCoro::Task<> SplashController::launchWallet()
             OverlayService::instance().showToast(
                 AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
                     .replace(QStringLiteral("{file}"), kept));
+        // So was a preferences file that could not be read.
+        if (const auto kept = app_preferences::takeKeptAside())
+            OverlayService::instance().showToast(
+                AppLocalization::tr(QStringLiteral("splash_preferences_recovered"))
+                    .replace(QStringLiteral("{file}"), *kept));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
