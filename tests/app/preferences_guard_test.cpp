@@ -33,7 +33,8 @@ QString writePreferences()
     QSettings settings;
     settings.clear();
     settings.setValue("network", "Network.TEST_NET");
-    settings.setValue("screen_lock", "scrypt$15$8$1$c2FsdHNhbHRzYWx0c2FsdA==$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA==");
+    settings.setValue("screen_lock",
+                      "scrypt$15$8$1$c2FsdHNhbHRzYWx0c2FsdA==$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA==");
     settings.setValue("uuid", "11111111-2222-4333-8444-555555555555");
     settings.setValue("group/key", 5);
     settings.sync();
@@ -72,8 +73,7 @@ TEST(PreferencesGuard, ADamagedFileIsKeptAsideAndTheDefaultsUsed)
         const char* name;
         std::function<QByteArray(const QByteArray&)> damage;
     } cases[] = {
-        {"cut short at the end of a line",
-         [](const QByteArray& b) { return b.left(b.indexOf("uuid=")); }},
+        {"cut short at the end of a line", [](const QByteArray& b) { return b.left(b.indexOf("uuid=")); }},
         {"cut short inside a value", [](const QByteArray& b) { return b.left(b.indexOf("$aGFz") + 3); }},
         {"cut short inside a key", [](const QByteArray& b) { return b.left(b.indexOf("uuid=") + 2); }},
         {"cut inside its first line", [](const QByteArray& b) { return b.left(6); }},
