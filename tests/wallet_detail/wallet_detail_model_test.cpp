@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "common/damaged_database.h"
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
@@ -78,7 +79,11 @@ protected:
 
     std::unique_ptr<WalletDetailModel> model(const QString& currencyId)
     {
-        auto detail = std::make_unique<WalletDetailModel>(fakeServices());
+        return model(currencyId, fakeServices());
+    }
+    std::unique_ptr<WalletDetailModel> model(const QString& currencyId, WalletDetailServices services)
+    {
+        auto detail = std::make_unique<WalletDetailModel>(std::move(services));
         detail->setPubHash(kPubHash);
         detail->setCurrencyId(currencyId);
         runTask(detail->start());
@@ -469,30 +474,17 @@ TEST_F(WalletDetailModelTest, UnreadableBalanceIsADashAndAFailedRefreshIsMarked)
             throw std::runtime_error("Operation canceled");
             co_return;
         };
-        WalletDetailModel detail(s);
-        detail.setPubHash(kPubHash);
-        detail.setCurrencyId(QStringLiteral("000000000001"));
-        runTask(detail.start());
-        settle();
-        EXPECT_EQ(detail.balanceText(), QStringLiteral("86.9"));
-        EXPECT_EQ(detail.refreshNote(), QStringLiteral("Updated 10:42 — couldn't refresh"));
+        const auto detail = model(QStringLiteral("000000000001"), s);
+        EXPECT_EQ(detail->balanceText(), QStringLiteral("86.9"));
+        EXPECT_EQ(detail->refreshNote(), QStringLiteral("Updated 10:42 — couldn't refresh"));
     }
-    // The balances' file damaged: the open detail shows a dash.
-    const auto detail = model(QStringLiteral("000000000001"));
-    EXPECT_EQ(detail->refreshNote(), QString()) << "a refresh that worked marks nothing";
+    EXPECT_EQ(model(QStringLiteral("000000000001"))->refreshNote(), QString())
+        << "a refresh that worked marks nothing";
+    // The balances' file damaged: a dash.
     QTemporaryDir damaged;
-    {
-        QFile file(QDir(damaged.path()).filePath(QStringLiteral("Network.MAIN_NET_pdb.db")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8192, 'x'));
-    }
     WalletDetailServices s = fakeServices();
-    s.personalizeDb = std::make_shared<PersonalizeDb>(Network::MAIN_NET, damaged.path());
-    WalletDetailModel broken(s);
-    broken.setPubHash(kPubHash);
-    broken.setCurrencyId(QStringLiteral("000000000001"));
-    runTask(broken.start());
-    settle();
-    EXPECT_EQ(broken.balanceText(), QStringLiteral("-"));
-    EXPECT_EQ(broken.fiatText(), QStringLiteral("-"));
+    s.personalizeDb = personalizeDbOverGarbage(damaged.path());
+    const auto broken = model(QStringLiteral("000000000001"), s);
+    EXPECT_EQ(broken->balanceText(), QStringLiteral("-"));
+    EXPECT_EQ(broken->fiatText(), QStringLiteral("-"));
 }

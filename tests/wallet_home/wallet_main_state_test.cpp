@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "common/damaged_database.h"
 #include "common/task_helpers.h"
 #include "database/database_errors.h"
 #include "screen/wallet/wallet_main_state.h"
@@ -258,13 +259,8 @@ TEST_F(WalletMainStateTest, UnreadableBalancesAreDashesNeverZero)
     setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1.5);
     setRatio(QStringLiteral("ruvelant"), 2);
     QTemporaryDir damaged;
-    {
-        QFile file(QDir(damaged.path()).filePath(QStringLiteral("Network.MAIN_NET_pdb.db")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8192, 'x'));
-    }
     WalletHomeServices s = services();
-    s.personalizeDb = std::make_shared<PersonalizeDb>(Network::MAIN_NET, damaged.path());
+    s.personalizeDb = personalizeDbOverGarbage(damaged.path());
     WalletMainState state(s);
     settle();
     ASSERT_TRUE(state.loaded());
