@@ -250,8 +250,10 @@ void KeyCreationFlow::backupWritten()
 
 std::optional<Keystore> KeyCreationFlow::backupDue()
 {
+    // Only read: an unreadable record is left for the join page, which names it.
     try {
-        const std::optional<PendingRegistration> kept = pending();
+        const std::optional<PendingRegistration> kept =
+            m_services.pending ? m_services.pending->load() : std::nullopt;
         if (kept && kept->stage == PendingRegistration::Stage::Stored)
             return kept->keystore;
     } catch (const std::exception& error) {

@@ -97,6 +97,7 @@ public:
     // The automatic backup of the stored new key is written: nothing is pending.
     void backupWritten();
     // A stored new key whose backup did not get written (a later start redoes it).
+    // Reads only: an unreadable record is left where it is.
     std::optional<ruv_keystore::Keystore> backupDue();
 
     // The RuvID of a registration reply's text: the first 16 characters are the
