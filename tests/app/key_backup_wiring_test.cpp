@@ -20,9 +20,12 @@ TEST(KeyBackupWiring, ABackupThatDidNotHappenIsWrittenAtTheNextStart)
     runTask(initConfig());
     const QString path = QDir(AppPaths::applicationSupportDirectory())
                              .filePath(QStringLiteral("pending_registration_network_main_net.json"));
-    const ruv_keystore::Keystore keystore = ruv_keystore::Keystore::fromJson(QJsonObject{
-        {"pubHash", "ab01"}, {"name", "new key"}, {"ruvId", QJsonObject{{"citizenId", "12"}, {"accountNum", 1}}}});
-    FilePendingRegistrationStore(path).save({PendingRegistration::Stage::Stored, "00000000000000120001", keystore});
+    const ruv_keystore::Keystore keystore = ruv_keystore::Keystore::fromJson(
+        QJsonObject{{"pubHash", "ab01"},
+                    {"name", "new key"},
+                    {"ruvId", QJsonObject{{"citizenId", "12"}, {"accountNum", 1}}}});
+    FilePendingRegistrationStore(path).save(
+        {PendingRegistration::Stage::Stored, "00000000000000120001", keystore});
 
     runTask(writeDueKeyBackup());
 
@@ -36,7 +39,8 @@ TEST(KeyBackupWiring, ABackupThatDidNotHappenIsWrittenAtTheNextStart)
 
     // Nothing due: nothing written.
     runTask(writeDueKeyBackup());
-    EXPECT_EQ(QDir(keystoreExportFolder()).entryList({QStringLiteral("backup_*.ruvkey")}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(keystoreExportFolder()).entryList({QStringLiteral("backup_*.ruvkey")}, QDir::Files).size(),
+              1);
 }
 
 } // namespace

@@ -195,10 +195,13 @@ TEST(PushFate, EthereumRefusalIsSettledByTheHashAndTheNonce)
         QString nonceAfter;
         bool knowsHash;
         SendOutcome::Status status;
+        int pushStatus = 200;
     } cases[] = {
         {"nonce taken by another", "nonce too low", "0x6", false, SendOutcome::Status::Failed},
         {"nonce taken by the push", "nonce too low", "0x6", true, SendOutcome::Status::Sent},
         {"already known, nonce free", "already known", "0x5", false, SendOutcome::Status::Unsettled},
+        {"refused before it was read", "Failed to load post (400)", "0x6", false, SendOutcome::Status::Failed,
+         400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +217,8 @@ TEST(PushFate, EthereumRefusalIsSettledByTheHashAndTheNonce)
                 reply.insert("result", "0x3");
             else if (method == "eth_getTransactionCount")
                 reply.insert("result", counts++ == 0 ? "0x5" : c.nonceAfter);
+            else if (method == "eth_sendRawTransaction" && c.pushStatus != 200)
+                return fakes::Reply::json(QJsonObject{{"message", "bad request"}}, c.pushStatus);
             else if (method == "eth_sendRawTransaction")
                 reply.insert("error", QJsonObject{{"code", -32000}, {"message", c.refusal}});
             else if (method == "eth_getTransactionByHash")

@@ -627,7 +627,11 @@ QCoro::Task<QString> RawTransactionUtil::pushAndSettle(QString netCcyId, QString
             logPrint(consoleMagenta(QStringLiteral("address book : ") + QString::fromUtf8(error.what())));
         }
     }
-    throw PushRejected(end.fromNode ? end.reason : QStringLiteral("another transaction took its nonce."));
+    // A refusal says why; a push without an answer whose nonce another
+    // transaction took says that.
+    throw PushRejected(end.kind == PushEnd::Kind::Refused || end.fromNode
+                           ? end.reason
+                           : QStringLiteral("another transaction took its nonce."));
 }
 
 QCoro::Task<> RawTransactionUtil::refileHash(QString netCcyId, QString recipient, QString raw,
