@@ -10,10 +10,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "app/damaged_files.h"
 #include "app/engine_context.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "network/app_preferences.h"
 #include "network/data/balance_update.h"
 #include "network/data/coin_list_update.h"
 #include "network/locale_platform.h"
@@ -48,9 +50,13 @@ bool preferenceBool(const QSettings& settings, const QString& key)
 QCoro::Task<> initConfig()
 {
     // 1. The preferences store. The profile is the user's alone: what is made from
-    // now on is, and what an older version left open is tightened.
+    // now on is, and what an older version left open is tightened. A file that
+    // cannot be read is kept aside (the splash says so) and the defaults are used.
     private_files::createPrivately();
     private_files::tighten(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    app_preferences::installGuardedFormat();
+    if (const auto kept = app_preferences::keepDamagedFileAside())
+        printLine(QStringLiteral("damaged preferences moved aside : ") + *kept);
     auto preferences = std::make_unique<QSettings>();
     private_files::tighten(QFileInfo(preferences->fileName()).absolutePath());
     if (preferences->status() == QSettings::AccessError)
@@ -76,6 +82,9 @@ QCoro::Task<> initConfig()
     t_memoryDb = std::make_shared<MemoryDb>();
     t_servicesDb = std::make_shared<ServicesDb>(network());
     t_personalizeDb = std::make_shared<PersonalizeDb>(network());
+    // Damage met after the start is named to the user, wherever it is met.
+    t_servicesDb->setDamageHandler(reportDamagedFile);
+    t_personalizeDb->setDamageHandler(reportDamagedFile);
 
     // 4. The log gates: a true preference turns its gate on; nothing here turns one off.
     const struct {
@@ -130,11 +139,27 @@ bool isDebugMode()
     return preferenceBool(*t_sharedPreferences, QStringLiteral("debug_mode"));
 }
 
+namespace {
+QString balancesUpdatedKey()
+{
+    return QStringLiteral("balances_updated_at/") + networkText(network());
+}
+} // namespace
+
+std::optional<QDateTime> balancesUpdatedAt()
+{
+    const QDateTime stored =
+        QDateTime::fromString(getSharedPreferences().value(balancesUpdatedKey()).toString(), Qt::ISODate);
+    return stored.isValid() ? std::optional<QDateTime>(stored) : std::nullopt;
+}
+
 QCoro::Task<> refreshData()
 {
     const QList<NodeInfo> nodes = co_await updateNodeList();
     const QList<CoinServiceInfo> coins = co_await updateCoinList();
     const BalanceMap balances = co_await allUpdateBalance();
+    getSharedPreferences().setValue(balancesUpdatedKey(),
+                                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     logPrint(QStringLiteral("[refreshData] reload node list[%1]").arg(nodes.size()));
     logPrint(QStringLiteral("[refreshData] reload coin list[%1]").arg(coins.size()));
     logPrint(QStringLiteral("[refreshData] reload balance map[%1]").arg(balances.size()));

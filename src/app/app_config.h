@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+
+#include <QDateTime>
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +46,10 @@ QCoro::Task<> refreshData();
 
 // A boolean preference: true only for a stored true (or the text "true").
 bool preferenceBool(const QSettings& settings, const QString& key);
+
+// When the balances of the configured network were last refreshed in full by
+// refreshData (none: not on record).
+std::optional<QDateTime> balancesUpdatedAt();
 
 // LocalePlatform::formedLocaleName() (network/locale_platform.h) when `names`
 // contains it exactly, else "en_KR".

@@ -1,10 +1,13 @@
 #include "app/method_channel.h"
 
 #include <coroutine>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include <QCborArray>
+#include <QCborStreamReader>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -185,6 +188,53 @@ void ChannelMessenger::send(ChannelSide from, const QString& channel, const QByt
 // Codec: a call is the CBOR array [method, argument]; a reply is [0, value] or
 // [1, code, message, details]; "not implemented" is the empty message.
 
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+// Whether every integer of the item at the reader's position fits in 64 signed
+// bits. QCborValue keeps an unsigned integer beyond as a float and wraps a
+// negative one beyond to a wrong value, so this is checked on the bytes.
+bool integersFit(QCborStreamReader& reader, int depth)
+{
+    if (depth > kMaxNesting)
+        return false;
+    switch (reader.type()) {
+    case QCborStreamReader::UnsignedInteger:
+        if (reader.toUnsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        return reader.next();
+    case QCborStreamReader::NegativeInteger: {
+        // The value is -n; n == 0 stands for -2^64.
+        const quint64 n = quint64(reader.toNegativeInteger());
+        if (n == 0 || n > (quint64(1) << 63))
+            return false;
+        return reader.next();
+    }
+    case QCborStreamReader::Array:
+    case QCborStreamReader::Map:
+        if (!reader.enterContainer())
+            return false;
+        while (reader.lastError() == QCborError::NoError && reader.hasNext())
+            if (!integersFit(reader, depth + 1))
+                return false;
+        return reader.leaveContainer();
+    case QCborStreamReader::Invalid:
+        return false;
+    default:
+        // Strings are skipped whole; a tag is passed and its item read next.
+        return reader.next();
+    }
+}
+
+bool integersFit(const QByteArray& bytes)
+{
+    QCborStreamReader reader(bytes);
+    return integersFit(reader, 0) && reader.lastError() == QCborError::NoError;
+}
+
+} // namespace
+
 QByteArray MethodChannel::encodeCall(const MethodCall& call)
 {
     return QCborValue(QCborArray{call.method, call.arguments}).toCbor();
@@ -192,6 +242,8 @@ QByteArray MethodChannel::encodeCall(const MethodCall& call)
 
 MethodCall MethodChannel::decodeCall(const QByteArray& bytes)
 {
+    if (!integersFit(bytes))
+        throw std::invalid_argument("The call could not be decoded.");
     const QCborArray array = QCborValue::fromCbor(bytes).toArray();
     return MethodCall{array.at(0).toString(), array.at(1)};
 }
@@ -213,10 +265,14 @@ MethodResponse MethodChannel::decodeResponse(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return MethodResponse::notImplemented();
-    const QCborArray array = QCborValue::fromCbor(bytes).toArray();
-    if (array.at(0).toInteger(-1) == 0)
+    // Only an integer that fits is a kind (a float is none), and a number beyond
+    // 64 bits anywhere makes the reply malformed.
+    const QCborArray array = integersFit(bytes) ? QCborValue::fromCbor(bytes).toArray() : QCborArray();
+    const QCborValue kind = array.at(0);
+    const qint64 code = kind.isInteger() ? kind.toInteger() : -1;
+    if (code == 0)
         return MethodResponse::success(array.at(1));
-    if (array.at(0).toInteger(-1) == 1)
+    if (code == 1)
         return MethodResponse::error(array.at(1).toString(), array.at(2).toString(), array.at(3));
     return MethodResponse::error(QStringLiteral("bad_reply"),
                                  QStringLiteral("The reply could not be decoded."));

@@ -10,9 +10,11 @@
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/configured_jobs.h"
+#include "app/wiring_onboarding.h"
 #include "data/coin_service_info.h"
 #include "data/node_info.h"
 #include "database/local_store_db.h"
+#include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "network/data/coin_list_update.h"
@@ -70,6 +72,16 @@ public:
             coins.append(CoinServiceInfo::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
         co_return toJsonArray(coins);
     }
+
+    // The balances are read whole: a damaged personalize file stops the launch
+    // with its name, instead of showing balances of 0.
+    QCoro::Task<> checkStores() override
+    {
+        const std::shared_ptr<PersonalizeDb> db = personalizeDb();
+        co_await db->allBalance().get();
+    }
+
+    QCoro::Task<> afterLaunch() override { co_await writeDueKeyBackup(); }
 
     QCoro::Task<bool> hasKeystore() override
     {

@@ -9,6 +9,7 @@
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/entry_points.h"
+#include "app/wiring_onboarding.h"
 #include "app/wiring_sheets.h"
 #include "config/network_type.h"
 #include "flows/app_lock/app_lock_controller.h"
@@ -19,6 +20,7 @@
 #include "network/locale_platform.h"
 #include "screen/intro/intro_model.h"
 #include "screen/join/join_services.h"
+#include "utils/log_print.h"
 #include "widget/file_drop/keystore_export_app_context.h"
 
 namespace {
@@ -39,11 +41,12 @@ public:
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest) override { co_return std::nullopt; }
 };
 
-QCoro::Task<> backup(ruv_keystore::Keystore keystore)
+QCoro::Task<bool> backup(ruv_keystore::Keystore keystore)
 {
     NoPasswordPrompt prompt;
     AppKeystoreFileContext context(prompt);
-    co_await backupKeystoreToPlatformFileSystem(context, {keystore});
+    const KeystoreFileResult written = co_await backupKeystoreToPlatformFileSystem(context, {keystore});
+    co_return written.contains(keystore_file_result::path);
 }
 
 // Through the window's password sheet, as the settings' import.
@@ -51,6 +54,12 @@ QCoro::Task<bool> importKeystore()
 {
     const std::shared_ptr<ServicesDb> db = serviceDb();
     co_return co_await importKeystoreFromPlatformFile(windowKeystoreFileContext(), *db);
+}
+
+QCoro::Task<bool> importKeystoreFile(QString path)
+{
+    const std::shared_ptr<ServicesDb> db = serviceDb();
+    co_return co_await importKeystoreFromFile(windowKeystoreFileContext(), *db, path);
 }
 
 JoinServices makeJoinServicesForApp()
@@ -74,6 +83,7 @@ JoinServices makeJoinServicesForApp()
     }
     keys.country = [] { return LocalePlatform::formedLocaleName(); };
     services.backup = backup;
+    services.importKeystoreFile = importKeystoreFile;
     services.resetMainConfigs = [] { return pexlo::resetMainConfigs(); };
     return services;
 }
@@ -98,5 +108,18 @@ void installOnboardingWiring()
 }
 
 } // namespace
+
+QCoro::Task<> writeDueKeyBackup()
+{
+    const JoinServices services = makeJoinServicesForApp();
+    KeyCreationFlow flow(services.keyCreation);
+    const std::optional<ruv_keystore::Keystore> due = flow.backupDue();
+    if (!due)
+        co_return;
+    logPrint(QStringLiteral("[KeyCreation] the backup of ") + due->pubHash() +
+             QStringLiteral(" is written again"));
+    if (co_await services.backup(*due))
+        flow.backupWritten();
+}
 
 Q_COREAPP_STARTUP_FUNCTION(installOnboardingWiring)

@@ -154,13 +154,8 @@ QCoro::Task<> importKeystores()
                                                    options);
         }
     } catch (const std::exception& error) {
+        // The import has shown why (the file's reason, or a full disk).
         logPrint(QStringLiteral("import failed : ") + QString::fromUtf8(error.what()));
-        // The file's reason, for as long as it takes to read.
-        OverlayService::ToastOptions options;
-        options.durationMs = 5000;
-        OverlayService::instance().showError(
-            AppLocalization::noticeText(QStringLiteral("can_not_use"), QString::fromUtf8(error.what())),
-            options);
     }
 }
 

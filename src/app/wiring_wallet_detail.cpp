@@ -68,6 +68,13 @@ WalletDetailServices makeServices()
     services.isMainNet = [] { return network() == Network::MAIN_NET; };
     services.walletHost = [] { return AppSettings::walletHost(); };
     services.updateBalance = balanceJob;
+    services.balancesUpdatedAt = [] {
+        try {
+            return balancesUpdatedAt();
+        } catch (const std::exception&) {
+            return std::optional<QDateTime>(); // before the configuration opened
+        }
+    };
     services.updateHistories = [](QList<KeystoreData> keystores, QList<CoinInfoData> coins) {
         return updateHistories(std::move(keystores), std::move(coins));
     };

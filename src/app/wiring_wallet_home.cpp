@@ -110,6 +110,13 @@ WalletHomeServices makeServices()
         }
     };
     services.refresh = &refresh;
+    services.balancesUpdatedAt = [] {
+        try {
+            return balancesUpdatedAt();
+        } catch (const std::exception&) {
+            return std::optional<QDateTime>(); // before the configuration opened
+        }
+    };
     services.fetchNotices = &fetchNotices;
     services.showNoticePopups = &showNoticePopups;
     services.openUrl = &openUrl;

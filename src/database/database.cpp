@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace database_detail {
 
@@ -304,10 +305,28 @@ std::unique_ptr<SqliteConnection> DatabaseCore::connect(const QString& path) con
     return connection;
 }
 
+namespace {
+bool isMemory(const QString& path)
+{
+    return path == QLatin1String(":memory:");
+}
+
+// A file that exists with nothing in it (nor in its write-ahead log) was emptied:
+// SQLite would take it for a new database and its data would be gone unnoticed.
+bool wasEmptied(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    return !isMemory(path) && file.exists() && file.size() == 0 && (!log.exists() || log.size() == 0);
+}
+} // namespace
+
 void DatabaseCore::open()
 {
     const QString path = options_.path();
     try {
+        if (options_.emptyFileIsDamaged && wasEmptied(path))
+            throw SqliteException(SQLITE_NOTADB, QStringLiteral("the file is empty"));
         auto connection = connect(path);
         migrate(*connection, path);
         connection_ = std::move(connection);
@@ -316,13 +335,10 @@ void DatabaseCore::open()
     } catch (const SqliteException& e) {
         // A file that is no database (or a damaged one) is named, so the user can
         // be told which file it is and offered to move it aside.
-        const int primary = e.code() & 0xff;
-        if (path == QLatin1String(":memory:") || (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT))
+        if (isMemory(path) || !e.isDamage())
             throw;
         if (!options_.recoverDamaged)
-            throw DamagedDatabaseException(
-                e.code(), path,
-                QStringLiteral("The database file %1 is damaged: %2").arg(path, QString::fromUtf8(e.what())));
+            damaged(e, path);
     }
     const QString movedTo = moveDatabaseAside(path);
     options_.recoverDamaged(path, movedTo);
@@ -345,6 +361,44 @@ void DatabaseCore::opened(const QString& path)
                                                 .toString()
                                                 .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     }
+}
+
+void DatabaseCore::damaged(const SqliteException& error, const QString& path)
+{
+    // Told once per damaged file: the same file met again is not news.
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    const QString id = ::stat(native.constData(), &info) == 0
+                           ? QStringLiteral("%1:%2").arg(info.st_dev).arg(info.st_ino)
+                           : QString();
+    if (damageHandler_ && (id.isEmpty() || std::exchange(damageTold_, id) != id))
+        QMetaObject::invokeMethod(
+            context_.get(), [handler = damageHandler_, path] { handler(path); }, Qt::QueuedConnection);
+    throw DamagedDatabaseException(
+        error.code(), path,
+        QStringLiteral("The database file %1 is damaged: %2").arg(path, QString::fromUtf8(error.what())));
+}
+
+template <typename Statement> auto DatabaseCore::guarded(Statement&& statement) -> decltype(statement())
+{
+    try {
+        return statement();
+    } catch (const DamagedDatabaseException&) {
+        throw; // found at open, and handled there
+    } catch (const SqliteException& e) {
+        if (!e.isDamage())
+            throw;
+        // Damage found after the file opened: the connection goes, so that the
+        // file can be moved aside and the next statement start a new one.
+        connection_.reset();
+        const QString path = options_.path();
+        if (isMemory(path))
+            throw;
+        if (!options_.recoverDamaged)
+            damaged(e, path);
+        options_.recoverDamaged(path, moveDatabaseAside(path));
+    }
+    return statement(); // on the new file
 }
 
 void DatabaseCore::migrate(SqliteConnection& connection, const QString& path)
@@ -384,40 +438,39 @@ void DatabaseCore::migrate(SqliteConnection& connection, const QString& path)
 
 QList<SqlRow> DatabaseCore::select(const QString& sql, const SqlArgs& args)
 {
-    return connection().select(sql, args);
+    return guarded([&] { return connection().select(sql, args); });
 }
 
 qint64 DatabaseCore::write(const Statement& statement, const QSet<QString>& tables, WriteResult result)
 {
-    SqliteConnection& db = connection();
-    qint64 value = 0;
-    switch (result) {
-    case WriteResult::ReturnedRowId: {
-        const QList<SqlRow> rows = db.select(statement.sql, statement.args);
-        value = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("rowid")).toLongLong();
-        break;
-    }
-    case WriteResult::LastInsertRowId:
-        db.execute(statement.sql, statement.args);
-        value = db.lastInsertRowId();
-        break;
-    case WriteResult::Changes:
-        value = db.execute(statement.sql, statement.args);
-        break;
-    }
+    const qint64 value = guarded([&] {
+        SqliteConnection& db = connection();
+        switch (result) {
+        case WriteResult::ReturnedRowId: {
+            const QList<SqlRow> rows = db.select(statement.sql, statement.args);
+            return rows.isEmpty() ? qint64(0) : rows.first().value(QStringLiteral("rowid")).toLongLong();
+        }
+        case WriteResult::LastInsertRowId:
+            db.execute(statement.sql, statement.args);
+            return db.lastInsertRowId();
+        case WriteResult::Changes:
+            break;
+        }
+        return db.execute(statement.sql, statement.args);
+    });
     tablesChanged(tables);
     return value;
 }
 
 void DatabaseCore::runBatch(const QList<Statement>& statements, const QSet<QString>& tables)
 {
-    SqliteConnection& db = connection();
-    {
+    guarded([&] {
+        SqliteConnection& db = connection();
         SqliteConnection::Transaction transaction(db);
         for (const Statement& statement : statements)
             db.execute(statement.sql, statement.args);
         transaction.commit();
-    }
+    });
     tablesChanged(tables);
 }
 
@@ -521,6 +574,27 @@ void DatabaseCore::run(const std::shared_ptr<SharedQuery>& query)
 void DatabaseCore::finished(const std::shared_ptr<SharedQuery>& query,
                             std::shared_ptr<const QueryResult> result)
 {
+    // Damage met by the reader is named as damage met here: the writer's
+    // connection goes too (the reader drops its own after a failure), so that the
+    // file can be moved aside.
+    if (result->error && !options_.recoverDamaged && !isMemory(options_.path())) {
+        try {
+            std::rethrow_exception(result->error);
+        } catch (const DamagedDatabaseException&) {
+        } catch (const SqliteException& e) {
+            if (e.isDamage()) {
+                connection_.reset();
+                auto named = std::make_shared<QueryResult>(*result);
+                try {
+                    damaged(e, options_.path());
+                } catch (...) {
+                    named->error = std::current_exception();
+                }
+                result = std::move(named);
+            }
+        } catch (...) {
+        }
+    }
     query->running = false;
     query->last = result;
     const auto listeners = query->listeners;
@@ -675,17 +749,22 @@ QString Database::databaseDirectory(const QString& directory)
     return dir;
 }
 
-QString moveDatabaseAside(const QString& path)
+QString moveFileAside(const QString& path)
 {
-    // "<file>.damaged-<UTC time>", with "-2", "-3" … when that name is taken; the
-    // rollback journal goes along so nothing of the file is lost or replayed.
+    // "<file>.damaged-<UTC time>", with "-2", "-3" … when that name is taken.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(path, target))
-        throw DatabaseException(
-            QStringLiteral("The damaged database file %1 could not be moved aside").arg(path));
+        throw DatabaseException(QStringLiteral("The damaged file %1 could not be moved aside").arg(path));
+    return target;
+}
+
+QString moveDatabaseAside(const QString& path)
+{
+    // The rollback journal goes along so nothing of the file is lost or replayed.
+    const QString target = moveFileAside(path);
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         const QString from = path + QLatin1String(companion);
         if (QFileInfo::exists(from))

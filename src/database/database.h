@@ -24,6 +24,13 @@
 //   nothing when made. Its first statement opens the connection, creates the
 //   tables of a new file or upgrades an older one (PRAGMA user_version), then runs.
 //   A failed opening fails that statement; the next statement tries again.
+// - Damage. A file that is no database, is damaged, or was emptied (an existing
+//   file of 0 bytes, where OpenOptions say so), whether found at open or by any
+//   later statement, fails the
+//   statement with DamagedDatabaseException naming the file, and the connection
+//   is dropped: once moveDatabaseAside() has put the file out of the way, the
+//   next statement starts a new one. The damage handler is told the file. The
+//   in-memory database only starts anew.
 // - Database objects belong to the thread (engine) that made them. Every
 //   operation runs on that thread, at once and in the order issued; each returns
 //   a QCoro::Task that has already finished, so "start it without waiting" and
@@ -61,6 +68,11 @@ class Subscription;
 // statement starts a new file. Yields the new name; throws DatabaseException when
 // the file cannot be renamed.
 QString moveDatabaseAside(const QString& path);
+// The same for any damaged file, alone: "<file>.damaged-<UTC yyyyMMdd-HHmmss>".
+QString moveFileAside(const QString& path);
+
+// Who is told of a damaged file (see Database::setDamageHandler).
+using DamageHandler = std::function<void(const QString& path)>;
 
 namespace database_detail {
 
@@ -90,6 +102,10 @@ struct OpenOptions {
     // "CREATE INDEX IF NOT EXISTS …" statements, run at every opening (an index
     // changes no stored row, so files stay readable by every version).
     QStringList indexes;
+    // An existing file of 0 bytes (and no log) counts as damaged: it was emptied.
+    // Only for a file that one connection alone makes: two connections making a
+    // file at once each see the other's new, still empty file.
+    bool emptyFileIsDamaged = false;
 };
 
 class WatchReader;
@@ -114,6 +130,7 @@ public:
     DatabaseCore& operator=(const DatabaseCore&) = delete;
 
     const OpenOptions& options() const { return options_; }
+    void setDamageHandler(DamageHandler handler) { damageHandler_ = std::move(handler); }
     // The open connection; opens it first when needed.
     SqliteConnection& connection();
 
@@ -136,6 +153,10 @@ private:
 
     void open();
     std::unique_ptr<SqliteConnection> connect(const QString& path) const;
+    // Runs `statement` on the connection; damage found by it is handled as at
+    // open (see the class comment of Database).
+    template <typename Statement> auto guarded(Statement&& statement) -> decltype(statement());
+    [[noreturn]] void damaged(const SqliteException& error, const QString& path);
     void migrate(SqliteConnection& connection, const QString& path);
     void opened(const QString& path);
     void tablesChanged(const QSet<QString>& tables);
@@ -152,6 +173,8 @@ private:
     void workDone();
 
     OpenOptions options_;
+    DamageHandler damageHandler_;
+    QString damageTold_; // device and inode of the damaged file last told of
     std::unique_ptr<SqliteConnection> connection_;
     QString openedPath_;
     bool logsAhead_ = false; // the file is in write-ahead-log mode: watched queries go to a reader
@@ -375,6 +398,13 @@ public:
     Database& operator=(const Database&) = delete;
 
     int schemaVersion() const { return core_->options().schemaVersion; }
+
+    // Told (through the event loop, never from inside a statement) of the file
+    // when damage is found in it, at open or by a later statement (once per
+    // damaged file), unless
+    // the database makes a new file by itself (the local store). The statement
+    // that met the damage fails with DamagedDatabaseException either way.
+    void setDamageHandler(DamageHandler handler) { core_->setDamageHandler(std::move(handler)); }
     // The tables in creation order.
     const QList<const TableSchema*>& allTables() const { return core_->options().tables; }
 

@@ -14,11 +14,21 @@ public:
 // extended result code.
 class SqliteException : public DatabaseException {
 public:
-    SqliteException(int code, const QString& what) : DatabaseException(what), code_(code) {}
+    SqliteException(int code, const QString& what, int systemError = 0)
+        : DatabaseException(what), code_(code), systemError_(systemError)
+    {
+    }
     int code() const { return code_; }
+    // The operating system's errno behind an I/O failure (0 when none).
+    int systemError() const { return systemError_; }
+    // The disk (or the user's quota) is full: SQLITE_FULL, or an I/O error of ENOSPC.
+    bool isDiskFull() const;
+    // The file is not a database or is damaged (SQLITE_NOTADB, SQLITE_CORRUPT).
+    bool isDamage() const;
 
 private:
     int code_;
+    int systemError_;
 };
 
 // The database file is not a database or is damaged (SQLite's "file is not a

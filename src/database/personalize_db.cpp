@@ -97,6 +97,7 @@ PersonalizeDb::PersonalizeDb(std::optional<Network> network, const QString& dire
           // The newest rows of a keystore's coin without reading its older ones.
           .indexes = {QStringLiteral(
               "CREATE INDEX IF NOT EXISTS history_by_time ON history (pub_hash, currency_id, tx_dt)")},
+          .emptyFileIsDamaged = true,
       })
 {
 }

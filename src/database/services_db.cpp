@@ -53,6 +53,7 @@ ServicesDb::ServicesDb(std::optional<Network> network, const QString& directory)
           .writeAheadLog = true,
           .schemaVersion = 1,
           .tables = {&KeystoreData::schema(), &CoinInfoData::schema(), &ExchangeRatioData::schema()},
+          .emptyFileIsDamaged = true,
       })
 {
 }

@@ -127,7 +127,8 @@ SqliteConnection::SqliteConnection(const QString& path, int busyTimeoutMs)
     if (rc != SQLITE_OK) {
         const QString message =
             raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
-        throw SqliteException(rc, QStringLiteral("cannot open database %1: %2").arg(path, message));
+        throw SqliteException(rc, QStringLiteral("cannot open database %1: %2").arg(path, message),
+                              raw ? sqlite3_system_errno(raw) : 0);
     }
     sqlite3_extended_result_codes(raw, 1);
     if (busyTimeoutMs > 0)
@@ -158,10 +159,12 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
 
 void SqliteConnection::fail(int code, const QString& sql) const
 {
-    throw SqliteException(code, QStringLiteral("%1 (code %2) in: %3")
-                                    .arg(QString::fromUtf8(sqlite3_errmsg(db_.get())))
-                                    .arg(code)
-                                    .arg(sql));
+    throw SqliteException(code,
+                          QStringLiteral("%1 (code %2) in: %3")
+                              .arg(QString::fromUtf8(sqlite3_errmsg(db_.get())))
+                              .arg(code)
+                              .arg(sql),
+                          sqlite3_system_errno(db_.get()));
 }
 
 qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args)

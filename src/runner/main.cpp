@@ -12,6 +12,7 @@
 
 #include "app/app_settings.h"
 #include "app/entry_points.h"
+#include "network/app_preferences.h"
 #include "runner/desktop_application_bus.h"
 #include "runner/pexlo_shell.h"
 #include "runner/startup_failure_window.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pexlo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pexlo"));
+    app_preferences::installGuardedFormat();
     // Service pages may be shown inside the window (a preference). Qt WebEngine
     // shares its OpenGL context with the window, which must be asked for before
     // the application exists; the web engine itself is loaded by the QML that

@@ -118,3 +118,44 @@ TEST(MethodChannel, EngineCallsTheShell)
 }
 
 } // namespace
+
+namespace {
+
+// A reply's kind is taken only from an integer that fits in 64 bits: a float or a
+// number beyond (which the reader keeps as a float) is a malformed reply.
+TEST(MethodChannel, ReplyKindIsAnIntegerThatFits)
+{
+    const struct {
+        const char* name;
+        QByteArray cbor;
+        MethodResponse::Kind kind;
+        const char* code;
+    } cases[] = {
+        {"success", QCborValue(QCborArray{0, "v"}).toCbor(), MethodResponse::Kind::Success, ""},
+        {"error", QCborValue(QCborArray{1, "c", "m", nullptr}).toCbor(), MethodResponse::Kind::Error, "c"},
+        {"float zero", QCborValue(QCborArray{0.0, "v"}).toCbor(), MethodResponse::Kind::Error, "bad_reply"},
+        {"float one", QCborValue(QCborArray{1.0, "c"}).toCbor(), MethodResponse::Kind::Error, "bad_reply"},
+        {"float far beyond 64 bits", QCborValue(QCborArray{1e300, "v"}).toCbor(), MethodResponse::Kind::Error,
+         "bad_reply"},
+        {"NaN", QCborValue(QCborArray{qQNaN(), "v"}).toCbor(), MethodResponse::Kind::Error, "bad_reply"},
+        // [2^64 - 1, "v"] and [-2^64, "v"]: integers on the wire, beyond qint64.
+        {"unsigned beyond 63 bits", QByteArray::fromHex("821bffffffffffffffff6176"),
+         MethodResponse::Kind::Error, "bad_reply"},
+        {"negative beyond 64 bits", QByteArray::fromHex("823bffffffffffffffff6176"),
+         MethodResponse::Kind::Error, "bad_reply"},
+        {"value beyond 64 bits", QByteArray::fromHex("8200813bffffffffffffffff"), MethodResponse::Kind::Error,
+         "bad_reply"},
+        {"value with a float", QCborValue(QCborArray{0, QCborArray{2.5, -1}}).toCbor(),
+         MethodResponse::Kind::Success, ""},
+        {"text", QCborValue(QCborArray{"0", "v"}).toCbor(), MethodResponse::Kind::Error, "bad_reply"},
+        {"not an array", QCborValue(0).toCbor(), MethodResponse::Kind::Error, "bad_reply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MethodResponse response = MethodChannel::decodeResponse(c.cbor);
+        EXPECT_EQ(response.kind, c.kind);
+        EXPECT_EQ(response.code.toStdString(), c.code);
+    }
+}
+
+} // namespace

@@ -102,3 +102,120 @@ TEST(DamagedDatabase, TheLocalStoreIsMadeAnewAndSaysWhereTheOldFileWent)
     EXPECT_EQ(asideOf(dir, "local_channel.db"), QStringList{QFileInfo(recovered.first()).fileName()});
     EXPECT_TRUE(LocalStoreDb::takeRecoveredFiles().isEmpty());
 }
+
+namespace {
+
+enum class Damage { CutShort, BytesInside, Emptied };
+
+// Rows over many pages, so that damage inside the file meets them.
+void fillRows(Database& db)
+{
+    runTask(db.customUpdate("CREATE TABLE filler (n INTEGER, body TEXT)", {}, {}));
+    for (int i = 0; i < 400; ++i)
+        runTask(db.customInsert("INSERT INTO filler (n, body) VALUES (?, ?)",
+                                {i, QString(200, QChar('a' + i % 26))}, {"filler"}));
+}
+
+void damage(const QString& path, Damage how)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_GT(size, 3 * 4096);
+    switch (how) {
+    case Damage::CutShort:
+        file.resize(size / 2);
+        break;
+    case Damage::BytesInside: {
+        // 8000 bytes of noise amid the rows; the same noise every run.
+        QByteArray noise(8000, '\0');
+        quint32 state = 12345;
+        for (char& byte : noise) {
+            state = state * 1103515245u + 12345u;
+            byte = char(state >> 16);
+        }
+        file.seek(size / 2 / 4096 * 4096);
+        file.write(noise);
+        break;
+    }
+    case Damage::Emptied:
+        file.resize(0);
+        break;
+    }
+}
+
+} // namespace
+
+// Every file database, every kind of damage, found at open or by a later query:
+// the file is named (the statement's error and the damage handler), kept aside
+// whole, and the next statement starts a new file. The local store does that by
+// itself.
+TEST(DamagedDatabase, DamageFoundAtAnyStatementIsNamedAndKeptAside)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Database>(const QString&)> open;
+        QString file;
+        bool madeAnewByItself;
+    } databases[] = {
+        {"services", [](const QString& dir) { return std::make_unique<ServicesDb>(Network::TEST_NET, dir); },
+         "Network.TEST_NET_sdb.db", false},
+        {"personalize",
+         [](const QString& dir) { return std::make_unique<PersonalizeDb>(Network::TEST_NET, dir); },
+         "Network.TEST_NET_pdb.db", false},
+        {"local store", [](const QString& dir) { return std::make_unique<LocalStoreDb>(dir); },
+         "local_channel.db", true},
+    };
+    for (const auto& database : databases) {
+        for (const Damage how : {Damage::CutShort, Damage::BytesInside, Damage::Emptied}) {
+            SCOPED_TRACE(std::string(database.name) + " / damage " + std::to_string(int(how)));
+            // Two engines make the local store at once: an empty one is new to them.
+            if (database.madeAnewByItself && how == Damage::Emptied)
+                continue;
+            QTemporaryDir home;
+            const QString path = QDir(home.path()).filePath(database.file);
+            fillRows(*database.open(home.path()));
+            damage(path, how);
+            QFile damagedFile(path);
+            ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+            const QByteArray damagedBytes = damagedFile.readAll();
+            LocalStoreDb::takeRecoveredFiles();
+
+            const auto db = database.open(home.path());
+            QStringList told;
+            db->setDamageHandler([&told](const QString& file) { told.append(file); });
+            const auto readAll = [&db] {
+                return runTask(db->customSelect("SELECT * FROM filler", {}, {"filler"}).get());
+            };
+            QString kept;
+            if (database.madeAnewByItself) {
+                EXPECT_THROW(readAll(), SqliteException) << "a new file has no such table";
+                const QStringList recovered = LocalStoreDb::takeRecoveredFiles();
+                ASSERT_EQ(recovered.size(), 1);
+                kept = recovered.first();
+            } else {
+                try {
+                    readAll();
+                    ADD_FAILURE() << "a damaged file was read";
+                } catch (const DamagedDatabaseException& e) {
+                    EXPECT_EQ(e.path(), path);
+                }
+                deliverPending();
+                EXPECT_EQ(told, QStringList{path});
+                // Until it is moved aside, the file stays damaged and untouched;
+                // the handler was told once.
+                EXPECT_THROW(readAll(), DamagedDatabaseException);
+                deliverPending();
+                EXPECT_EQ(told.size(), 1);
+                kept = moveDatabaseAside(path);
+            }
+            QFile keptFile(kept);
+            ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+            EXPECT_EQ(keptFile.readAll(), damagedBytes);
+            EXPECT_TRUE(kept.startsWith(path + ".damaged-"));
+            // A new file, whole.
+            runTask(db->customUpdate("CREATE TABLE filler (n INTEGER, body TEXT)", {}, {}));
+            EXPECT_TRUE(readAll().isEmpty());
+        }
+    }
+}

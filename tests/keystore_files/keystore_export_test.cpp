@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
 #include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
@@ -122,6 +123,20 @@ TEST(KeystoreFileWrite, MissingFolderFailsWithReason)
     EXPECT_FALSE(write.success);
     EXPECT_FALSE(write.reason.isEmpty());
     EXPECT_TRUE(write.path.isEmpty());
+}
+
+// A full disk (a real small one; needs root) is said as such, and leaves nothing.
+TEST(KeystoreFileWrite, AFullDiskIsSaidAndLeavesNoFile)
+{
+    SmallTmpfs disk(256 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    disk.fill();
+    const KeystoreFileWrite write =
+        writeKeystoreFile(disk.path(), QStringLiteral("backup_1.ruvkey"), QByteArray(64 * 1024, '['));
+    EXPECT_FALSE(write.success);
+    EXPECT_TRUE(write.diskFull) << write.reason.toStdString();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
 }
 
 TEST_F(KeystoreExport, ReencryptsEveryKeystoreUnderTheNewPasswordIntoAFile)

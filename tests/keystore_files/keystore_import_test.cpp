@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
 #include "database/services_db.h"
 #include "flows/keystore/keystore_export.h"
@@ -326,5 +327,53 @@ TEST_F(KeystoreImport, UnreadableFilesEndWithTheirErrorBeforeAnyPassword)
         EXPECT_ANY_THROW(runTask(importKeystoreFromPlatformFile(context, db)));
         EXPECT_TRUE(context.sheets.isEmpty());
         EXPECT_TRUE(rows().isEmpty());
+        // The user is told the file's reason, not only the log.
+        EXPECT_EQ(context.onlyToast().notice.key, QStringLiteral("can_not_use"));
+        EXPECT_FALSE(context.onlyToast().notice.detail.isEmpty());
     }
+}
+
+// The kept copy of a new key (its pending registration, under any name) imports
+// like a keystore file.
+TEST_F(KeystoreImport, TheKeptCopyOfANewKeyImports)
+{
+    const Keystore kept = makeKeystore(privateKey(5), kFile, QStringLiteral("kept"));
+    const QString path = writeFile(
+        QStringLiteral("pending_registration_network_test_net.json.damaged-20250101-000000"),
+        QJsonDocument(
+            QJsonObject{{"ruvId", "00000000000a1b2c0003"}, {"keystore", json(kept)}, {"stage", "registered"}})
+            .toJson());
+    context.passwords = {kFile, kWallet};
+    EXPECT_TRUE(runTask(importKeystoreFromFile(context, db, path)));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first().pubHash, kept.pubHash());
+    EXPECT_TRUE(context.picks.isEmpty()) << "no picker for a file the wallet names";
+}
+
+// An import onto a full disk says so (a real small disk; needs root).
+TEST(KeystoreImportDiskFull, SaysNotEnoughDiskSpace)
+{
+    SmallTmpfs disk(512 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    QTemporaryDir files;
+    ServicesDb db(Network::MAIN_NET, disk.path());
+    runTask(db.allKeystoreList().get()); // the file exists before the disk fills
+    const QString path = files.filePath(QStringLiteral("backup.ruvkey"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QJsonArray records;
+        for (int i = 1; i <= 3; ++i)
+            records.append(json(makeKeystore(privateKey(i), kFile, QStringLiteral("k%1").arg(i))));
+        file.write(QJsonDocument(records).toJson());
+    }
+    disk.fill();
+    FakeKeystoreFileContext context;
+    context.pickedFile = path;
+    context.passwords = {kFile, kWallet};
+    EXPECT_ANY_THROW(runTask(importKeystoreFromPlatformFile(context, db)));
+    ASSERT_FALSE(context.toasts.isEmpty());
+    EXPECT_EQ(context.toasts.last().notice.key, QStringLiteral("not_enough_disk_space"));
+    EXPECT_FALSE(context.loadingShown);
 }

@@ -82,7 +82,8 @@ TEST_F(IntroModelTest, ARefusedOrFailingImportStaysOnTheIntro)
         EXPECT_FALSE(OverlayService::instance().visible());
     }
     {
-        // A file that cannot be used: the message names the file's reason.
+        // A failed import has shown its reason itself: the intro only takes its
+        // progress away and stays, without covering that message with its own.
         IntroModel model(introServices([]() -> QCoro::Task<bool> {
             OverlayService::instance().showLoading(QStringLiteral("importing"));
             throw std::runtime_error("The keystore file is not UTF-8 text.");
@@ -91,10 +92,7 @@ TEST_F(IntroModelTest, ARefusedOrFailingImportStaysOnTheIntro)
         runTask(model.importKeystoreTask());
         EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
         EXPECT_FALSE(model.busy());
-        EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
-        EXPECT_EQ(OverlayService::instance().text(),
-                  AppLocalization::tr(QStringLiteral("can_not_use")) +
-                      QStringLiteral("\nThe keystore file is not UTF-8 text."));
+        EXPECT_FALSE(OverlayService::instance().visible());
     }
     EXPECT_EQ(appLockArmed, 0);
     EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/intro")});

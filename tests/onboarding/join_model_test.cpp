@@ -33,9 +33,9 @@ protected:
     {
         JoinServices s;
         s.keyCreation = services();
-        s.backup = [this](ruv_keystore::Keystore keystore) -> QCoro::Task<> {
+        s.backup = [this](ruv_keystore::Keystore keystore) -> QCoro::Task<bool> {
             backups.append(keystore);
-            co_return;
+            co_return backupWrites;
         };
         s.resetMainConfigs = [this]() -> QCoro::Task<> {
             ++resets;
@@ -52,6 +52,7 @@ protected:
     }
 
     QList<ruv_keystore::Keystore> backups;
+    bool backupWrites = true;
     int resets = 0;
 };
 
@@ -120,8 +121,12 @@ TEST_F(JoinCreateKeyModelTest, FailuresShowTranslatedMessagesAndKeepTheForm)
         JoinCreateKeyModel model(joinServices());
         fill(model);
         runTask(model.createTask());
-        EXPECT_EQ(model.errorText(), AppLocalization::tr(c.key));
+        EXPECT_TRUE(model.errorText().startsWith(AppLocalization::tr(c.key)))
+            << model.errorText().toStdString();
         EXPECT_NE(model.errorText(), c.key); // translated
+        // A kept key says so.
+        EXPECT_EQ(model.errorText().endsWith(AppLocalization::tr(QStringLiteral("join_key_kept"))),
+                  c.pending);
         EXPECT_EQ(model.hasPending(), c.pending);
         EXPECT_FALSE(model.busy());
         EXPECT_EQ(model.name(), QStringLiteral("My key"));
@@ -144,7 +149,8 @@ TEST_F(JoinCreateKeyModelTest, AKeptKeyIsCompletedByRetryOnTheSamePageOrAtTheNex
         // Retry on the same page: still missing.
         runTask(model.retryTask());
         EXPECT_TRUE(model.hasPending());
-        EXPECT_EQ(model.errorText(), AppLocalization::tr(QStringLiteral("join_error_citizen_missing")));
+        EXPECT_TRUE(
+            model.errorText().startsWith(AppLocalization::tr(QStringLiteral("join_error_citizen_missing"))));
     }
     // The page opened again (a later start) shows the kept key and completes it.
     node.mode = fakes::FakeCitizenNode::Mode::FoundFromCall;
@@ -163,9 +169,9 @@ TEST_F(JoinCreateKeyModelTest, AKeptKeyIsCompletedByRetryOnTheSamePageOrAtTheNex
 TEST_F(JoinCreateKeyModelTest, AFailingBackupStopsAfterStoring)
 {
     JoinServices s = joinServices();
-    s.backup = [](ruv_keystore::Keystore) -> QCoro::Task<> {
+    s.backup = [](ruv_keystore::Keystore) -> QCoro::Task<bool> {
         throw std::runtime_error("Access denied.");
-        co_return;
+        co_return false;
     };
     JoinCreateKeyModel model(s);
     fill(model);
@@ -174,6 +180,47 @@ TEST_F(JoinCreateKeyModelTest, AFailingBackupStopsAfterStoring)
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/join"));
     EXPECT_FALSE(model.busy());
+}
+
+// The page in the user's words: a full disk says so and that the key is kept; a
+// kept key that cannot be read is named where it was kept, with its import.
+TEST_F(JoinCreateKeyModelTest, AFullDiskAndAnUnreadableKeptKeyAreSaid)
+{
+    {
+        JoinServices s = joinServices();
+        s.keyCreation.pending = std::make_shared<FailingNthSave>(pending->path(), 2, failingCalls(1));
+        JoinCreateKeyModel model(s);
+        fill(model);
+        runTask(model.createTask());
+        EXPECT_TRUE(
+            model.errorText().startsWith(AppLocalization::tr(QStringLiteral("not_enough_disk_space"))))
+            << model.errorText().toStdString();
+        EXPECT_TRUE(model.errorText().endsWith(AppLocalization::tr(QStringLiteral("join_key_kept"))));
+        EXPECT_TRUE(model.hasPending());
+        EXPECT_TRUE(model.pendingRegistering());
+        EXPECT_TRUE(model.damagedPendingFile().isEmpty());
+    }
+    {
+        QFile file(pending->path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"ruvId":"00000000000a1b2c0003","keystore":{"cry)");
+    }
+    JoinServices s = joinServices();
+    QStringList imported;
+    s.importKeystoreFile = [&imported](QString path) -> QCoro::Task<bool> {
+        imported.append(path);
+        co_return true;
+    };
+    JoinCreateKeyModel model(s);
+    EXPECT_FALSE(model.hasPending());
+    EXPECT_TRUE(model.damagedPendingFile().startsWith(pending->path() + QStringLiteral(".damaged-")));
+    EXPECT_TRUE(QFile::exists(model.damagedPendingFile()));
+    fill(model);
+    EXPECT_TRUE(model.canCreate()) << "a new key may be made";
+    runTask(model.importDamagedPendingFileTask());
+    EXPECT_EQ(imported, QStringList{model.damagedPendingFile()});
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
 }
 
 // Closes every sheet the overlay service opens with `answer` (null: dismissed).

@@ -3,12 +3,18 @@
 // new key kept (and completed later) when the citizen is late.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUuid>
 
+#include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
 #include "network/web3_provider.h"
 #include "onboarding_fixture.h"
@@ -90,8 +96,13 @@ TEST_F(KeyCreationTest, RegistersWaitsForTheCitizenAndStoresTheKeystore)
     EXPECT_EQ(QUuid(stored.id()).version(), QUuid::Random);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(stored.pubHash()).hasMatch());
 
-    // Nothing is left pending.
+    // Kept until its backup is written; then nothing is left pending.
+    ASSERT_TRUE(flow.pending());
+    EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Stored);
+    EXPECT_EQ(flow.backupDue(), keystore);
+    flow.backupWritten();
     EXPECT_FALSE(flow.pending());
+    EXPECT_FALSE(flow.backupDue());
     EXPECT_FALSE(QFile::exists(pending->path()));
 }
 
@@ -143,7 +154,7 @@ TEST_F(KeyCreationTest, ACitizenThatNeverAppearsKeepsTheKeyUntilALaterWaitFindsI
     const QList<KeystoreData> rows = storedRows();
     ASSERT_EQ(rows.size(), 1);
     expectSealedKey(keystoreOf(rows.first()), kPassword);
-    EXPECT_FALSE(later.pending());
+    EXPECT_EQ(later.pending()->stage, PendingRegistration::Stage::Stored);
     EXPECT_EQ(ca.registrations().size(), 1); // registered once
 }
 
@@ -202,7 +213,9 @@ TEST_F(KeyCreationTest, AnUnreachableServiceIsReportedAsSuch)
     };
     KeyCreationFlow flow(s);
     EXPECT_EQ(runTask(flow.create(QStringLiteral("k"), kPassword)).outcome, Outcome::ServiceUnreachable);
-    EXPECT_FALSE(flow.pending());
+    // It may have been registered all the same: the key is kept, to be registered again.
+    ASSERT_TRUE(flow.pending());
+    EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Registering);
     EXPECT_EQ(node.lookups(), 0);
 }
 
@@ -217,6 +230,124 @@ TEST_F(KeyCreationTest, TheNewKeystoreComesAfterTheStoredOnes)
         runTask(db->findKeystore(result.keystore->pubHash()).getSingleOrNull());
     ASSERT_TRUE(row);
     EXPECT_EQ(row->priority, 4);
+}
+
+// The disk fails at each write of the kept key: before the registration leaves,
+// after its answer, after the keystore is stored. The key is never lost, the
+// user is told (a full disk as such), and a later start finishes what was begun.
+TEST_F(KeyCreationTest, AFailingDiskNeverLosesTheKey)
+{
+    for (int fault = 0; fault < 3; ++fault) {
+        for (int failAt = 1; failAt <= 3; ++failAt) {
+            SCOPED_TRACE("fault " + std::to_string(fault) + ", save " + std::to_string(failAt));
+            QTemporaryDir home;
+            const QString path = home.filePath(QStringLiteral("pending.json"));
+            KeyCreationServices s = services();
+            s.servicesDb = std::make_shared<ServicesDb>(Network::TEST_NET, home.path());
+            s.pending = std::make_shared<FailingNthSave>(path, failAt, failingCalls(fault));
+            const auto rows = [&s] { return runTask(s.servicesDb->allKeystoreList().get()); };
+            const qsizetype registered = ca.registrations().size();
+
+            KeyCreationFlow flow(s);
+            const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("k"), kPassword));
+            FilePendingRegistrationStore kept(path);
+            switch (failAt) {
+            case 1: // nothing left the machine: nothing to lose, and the user is told
+                EXPECT_EQ(result.outcome, Outcome::Failed);
+                EXPECT_EQ(result.diskFull, fault != 2);
+                EXPECT_EQ(ca.registrations().size(), registered) << "no registration without a kept key";
+                EXPECT_FALSE(kept.load());
+                EXPECT_TRUE(rows().isEmpty());
+                continue;
+            case 2: // registered, but its RuvID could not be written: the key stays kept
+                EXPECT_EQ(result.outcome, Outcome::Failed);
+                EXPECT_EQ(result.diskFull, fault != 2);
+                ASSERT_TRUE(kept.load());
+                EXPECT_EQ(kept.load()->stage, PendingRegistration::Stage::Registering);
+                expectSealedKey(kept.load()->keystore, kPassword);
+                EXPECT_TRUE(rows().isEmpty());
+                break;
+            default: // stored; the mark that its backup is due could not be written
+                EXPECT_EQ(result.outcome, Outcome::Created);
+                ASSERT_TRUE(kept.load());
+                EXPECT_EQ(kept.load()->stage, PendingRegistration::Stage::Registered);
+                EXPECT_EQ(rows().size(), 1);
+                break;
+            }
+            // A later start, on a healthy disk, finishes it with the kept key.
+            const QString pubHash = kept.load()->keystore.pubHash();
+            s.pending = std::make_shared<FilePendingRegistrationStore>(path);
+            KeyCreationFlow later(s);
+            const KeyCreationFlow::Result finished = runTask(later.resume());
+            ASSERT_EQ(finished.outcome, Outcome::Created);
+            EXPECT_EQ(finished.keystore->pubHash(), pubHash);
+            ASSERT_EQ(rows().size(), 1);
+            EXPECT_EQ(rows().first().pubHash, pubHash);
+            EXPECT_EQ(rows().first().priority, 0);
+            expectSealedKey(keystoreOf(rows().first()), kPassword);
+            EXPECT_EQ(later.backupDue(), finished.keystore);
+        }
+    }
+}
+
+// The data folder on a real small disk that fills up while the registration
+// request is on its way (needs root for the tmpfs).
+TEST_F(KeyCreationTest, ADiskThatFillsDuringTheRegistrationKeepsTheKey)
+{
+    SmallTmpfs disk(2 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    KeyCreationServices s = services();
+    s.servicesDb = std::make_shared<ServicesDb>(Network::TEST_NET, disk.path());
+    s.pending = std::make_shared<FilePendingRegistrationStore>(disk.filePath(QStringLiteral("pending.json")));
+    const auto registerCitizen = s.registerCitizen;
+    s.registerCitizen = [registerCitizen, &disk,
+                         first = std::make_shared<bool>(true)](join::JoinRegisterRequest request) {
+        if (std::exchange(*first, false))
+            disk.fill();
+        return registerCitizen(std::move(request));
+    };
+
+    KeyCreationFlow flow(s);
+    const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("full"), kPassword));
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_TRUE(result.diskFull) << result.detail.toStdString();
+    const std::optional<PendingRegistration> kept = flow.pending();
+    ASSERT_TRUE(kept);
+    expectSealedKey(kept->keystore, kPassword);
+
+    disk.free();
+    KeyCreationFlow later(s);
+    const KeyCreationFlow::Result finished = runTask(later.resume());
+    ASSERT_EQ(finished.outcome, Outcome::Created) << finished.detail.toStdString();
+    EXPECT_EQ(finished.keystore->pubHash(), kept->keystore.pubHash());
+}
+
+// A kept key that cannot be read is moved aside, never overwritten or deleted,
+// and a new key can be made.
+TEST_F(KeyCreationTest, AnUnreadableKeptKeyIsMovedAsideWhole)
+{
+    for (const QByteArray& damaged : {QByteArray(R"({"ruvId":"00000000000a1b2c0003","keystore":{"cry)"),
+                                      QByteArray(), QByteArray(R"({"ruvId":1})")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        {
+            QFile file(pending->path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+        }
+        KeyCreationFlow flow(services());
+        EXPECT_FALSE(flow.pending());
+        const QString aside = flow.damagedPendingFile();
+        EXPECT_TRUE(aside.startsWith(pending->path() + QStringLiteral(".damaged-"))) << aside.toStdString();
+        QFile keptFile(aside);
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), damaged);
+        EXPECT_FALSE(QFile::exists(pending->path()));
+        EXPECT_EQ(runTask(flow.create(QStringLiteral("new"), kPassword)).outcome, Outcome::Created);
+        EXPECT_TRUE(QFile::exists(aside)) << "kept through the next creation";
+        flow.backupWritten();
+        runTask(db->deleteAll(KeystoreData::schema()));
+    }
 }
 
 TEST(RuvIdOf, SplitsCitizenIdAndAccountNumber)

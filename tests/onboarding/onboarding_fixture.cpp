@@ -1,5 +1,9 @@
 #include "onboarding_fixture.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
 #include "common/task_helpers.h"
 #include "flows/onboarding/citizen_lookup.h"
 #include "network/api_list.h"
@@ -37,6 +41,45 @@ ruv_keystore::Keystore makeKeystore(const QByteArray& key, const QString& passwo
                     RuvId(QStringLiteral("00000000000a1b2c"), 1), ethereum, Bitcoin::fromPrivateKey(key),
                     QStringLiteral("7d4f3c1e-0000-4000-8000-000000000001"), name, QStringLiteral("0x01"),
                     QStringLiteral("0x02"), 1765950000000, 4);
+}
+
+FailingNthSave::FailingNthSave(const QString& path, int failAt, verified_file::FileCalls failing)
+    : m_healthy(path), m_failing(path, std::move(failing)), m_failAt(failAt)
+{
+}
+
+void FailingNthSave::save(const PendingRegistration& pending)
+{
+    (++m_saves == m_failAt ? m_failing : m_healthy).save(pending);
+}
+
+verified_file::FileCalls failingCalls(int fault)
+{
+    verified_file::FileCalls calls = verified_file::FileCalls::system();
+    switch (fault) {
+    case 0:
+        calls.write = [first = std::make_shared<bool>(true)](int fd, const void* data,
+                                                             size_t size) -> ssize_t {
+            if (std::exchange(*first, false))
+                return ::write(fd, data, size / 3);
+            errno = ENOSPC;
+            return -1;
+        };
+        break;
+    case 1:
+        calls.write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        break;
+    default:
+        calls.fsync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        break;
+    }
+    return calls;
 }
 
 KeyCreationFixture::KeyCreationFixture()

@@ -34,6 +34,26 @@ ruv_keystore::Crypto cheapCrypto();
 // the password with the cheap cost.
 ruv_keystore::Keystore makeKeystore(const QByteArray& key, const QString& password, const QString& name);
 
+// A pending store whose n-th save goes through failing system calls.
+class FailingNthSave : public PendingRegistrationStore {
+public:
+    FailingNthSave(const QString& path, int failAt, verified_file::FileCalls failing);
+    std::optional<PendingRegistration> load() const override { return m_healthy.load(); }
+    void save(const PendingRegistration& pending) override;
+    void clear() override { m_healthy.clear(); }
+    QString moveAside() override { return m_healthy.moveAside(); }
+
+private:
+    FilePendingRegistrationStore m_healthy;
+    FilePendingRegistrationStore m_failing;
+    int m_failAt;
+    int m_saves = 0;
+};
+
+// System calls of a failing disk: 0 a short write and then a full disk, 1 a full
+// disk, 2 a flush (fsync) that fails.
+verified_file::FileCalls failingCalls(int fault);
+
 // The certificate authority and one platform node as fakes, the endpoint list and
 // node registry pointing at them, a fresh keystore table and pending store.
 class KeyCreationFixture {

@@ -118,12 +118,24 @@ protected:
         s.keyCreation.pending = pending;
         s.keyCreation.newCrypto = cheapCrypto;
         s.keyCreation.country = [] { return QStringLiteral("en_US"); };
-        s.backup = [this](ruv_keystore::Keystore) -> QCoro::Task<> {
+        s.backup = [this](ruv_keystore::Keystore) -> QCoro::Task<bool> {
             ++backups;
-            co_return;
+            co_return true;
         };
         s.resetMainConfigs = []() -> QCoro::Task<> { co_return; };
+        s.importKeystoreFile = [this](QString path) -> QCoro::Task<bool> {
+            importedFiles.append(path);
+            co_return false;
+        };
         return s;
+    }
+
+    // A kept key whose file is cut short.
+    void damagePending()
+    {
+        QFile file(pending->path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"ruvId":"00000000000a1b2c0001","keystore":{"cry)");
     }
 
     QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
@@ -176,6 +188,7 @@ protected:
     std::shared_ptr<FilePendingRegistrationStore> pending =
         std::make_shared<FilePendingRegistrationStore>(dir.filePath(QStringLiteral("pending.json")));
     QStringList registered;
+    QStringList importedFiles;
     bool citizenAppears = true;
     int backups = 0;
     QString screenshotFolder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
@@ -269,7 +282,8 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
     QQuickItem* error = waitFor(QStringLiteral("joinError"), 5000);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->property("text").toString(),
-              AppLocalization::tr(QStringLiteral("join_error_citizen_missing")));
+              AppLocalization::tr(QStringLiteral("join_error_citizen_missing")) + QLatin1Char('\n') +
+                  AppLocalization::tr(QStringLiteral("join_key_kept")));
     EXPECT_TRUE(runTask(db->allKeystoreList().get()).isEmpty());
     if (!screenshotFolder.isEmpty())
         shoot(QStringLiteral("join_pending_light"));
@@ -299,6 +313,26 @@ TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
     type(QStringLiteral("verifyField"), QStringLiteral("d"));
     tap(QStringLiteral("enterButton"));
     EXPECT_EQ(runTask(std::move(asked)), std::optional<QString>(QStringLiteral("abcd")));
+}
+
+// A kept key that cannot be read: the page names the file it was kept as and
+// offers its import; a new key may still be made.
+TEST_F(OnboardingScreenTest, AnUnreadableKeptKeyIsNamedWithItsImport)
+{
+    damagePending();
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    AppNavigator::instance().push(QStringLiteral("/join"));
+    tap(QStringLiteral("joinAgreeAllBox"));
+    tap(QStringLiteral("joinNext"));
+    QQuickItem* text = waitFor(QStringLiteral("joinDamagedPending"));
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }));
+    EXPECT_TRUE(text->property("text").toString().contains(pending->path() + QStringLiteral(".damaged-")));
+    EXPECT_TRUE(waitFor(QStringLiteral("joinCreate")));
+    tap(QStringLiteral("joinImportKept"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return importedFiles.size() == 1; }));
+    EXPECT_TRUE(importedFiles.first().startsWith(pending->path() + QStringLiteral(".damaged-")));
+    EXPECT_TRUE(QFile::exists(importedFiles.first()));
 }
 
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder (run
@@ -332,13 +366,25 @@ TEST_F(OnboardingScreenTest, Screenshots)
     const ruv_keystore::Keystore kept =
         makeKeystore(QByteArray::fromHex("4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318"),
                      QStringLiteral("abcd"), QStringLiteral("My key"));
-    pending->save({QStringLiteral("00000000000a1b2c0001"), kept});
+    pending->save({PendingRegistration::Stage::Registered, QStringLiteral("00000000000a1b2c0001"), kept});
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);
         AppNavigator::instance().restart(QStringLiteral("/intro"));
         AppNavigator::instance().push(QStringLiteral("/join"));
         ASSERT_TRUE(waitFor(QStringLiteral("joinRetry")));
         shoot(QStringLiteral("join_pending_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    // A kept key that cannot be read, named with its import.
+    for (bool dark : {false, true}) {
+        quick_find::useTheme(dark);
+        damagePending();
+        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        AppNavigator::instance().push(QStringLiteral("/join"));
+        tap(QStringLiteral("joinAgreeAllBox"));
+        tap(QStringLiteral("joinNext"));
+        ASSERT_TRUE(waitFor(QStringLiteral("joinImportKept")));
+        shoot(QStringLiteral("join_pending_damaged_") +
+              (dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 }
 

@@ -330,15 +330,6 @@ TEST_F(BtcSendTest, FailuresPushNothingAndFileNothing)
          },
          S::Failed, SendToastKeys::transactionError, R"(API not responding. reason : {"error": "bad tx"})",
          true},
-        {"an error text of 64 characters",
-         [](BtcWorld& w) {
-             w.services.pushBitcoin = [](QByteArray) -> QCoro::Task<QString> {
-                 co_return QStringLiteral("API not responding. reason : ")
-                     .leftJustified(64, QLatin1Char('.'));
-             };
-         },
-         S::Failed, SendToastKeys::transactionError,
-         QStringLiteral("API not responding. reason : ").leftJustified(64, '.'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -548,4 +539,63 @@ TEST(BtcChoice, LargestFirstUntilAmountAndFeeAreCovered)
               (QList<qint64>{5000, 3000, 1000}));
     EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 9000, 10)),
               (QList<qint64>{5000, 3000, 1000})); // all, and the send then refuses
+}
+
+// A push without a clear answer is never "not sent": the provider is asked for
+// the transaction's own id (double SHA-256 of the signed bytes, display order)
+// and the send is sent when it knows it, not known yet otherwise.
+TEST_F(BtcSendTest, PushWithoutAClearAnswerIsSettledByTheProvider)
+{
+    const struct {
+        const char* name;
+        std::function<void(BtcWorld&)> push;
+    } ends[] = {
+        {"server error",
+         [](BtcWorld& w) {
+             w.pushReply = Reply::json(QJsonObject{{"error", "busy"}}, 500);
+         }},
+        {"inputs already spent",
+         [](BtcWorld& w) {
+             w.pushReply = Reply::json(
+                 QJsonObject{{"error", "Error validating transaction: output already been spent."}}, 400);
+         }},
+        {"accepted without a hash",
+         [](BtcWorld& w) {
+             w.pushReply = Reply::json(QJsonObject{{"tx", 1}}, 201);
+         }},
+        {"an error text of 64 characters",
+         [](BtcWorld& w) {
+             w.services.pushBitcoin = [&w](QByteArray raw) -> QCoro::Task<QString> {
+                 w.pushes.append(raw);
+                 co_return QStringLiteral("API not responding. reason : ")
+                     .leftJustified(64, QLatin1Char('.'));
+             };
+         }},
+    };
+    for (const auto& end : ends) {
+        for (const bool known : {true, false}) {
+            SCOPED_TRACE(std::string(end.name) + (known ? " / known" : " / not known"));
+            BtcWorld world;
+            end.push(world);
+            QStringList asked;
+            world.services.lookupSpacingMs = 0;
+            world.services.findBitcoinTransaction = [&asked, known](QString hash) -> QCoro::Task<bool> {
+                asked.append(hash);
+                co_return known;
+            };
+            const SendOutcome outcome = world.send();
+
+            ASSERT_EQ(world.pushes.size(), 1);
+            const QString own = btcTransactionHash(world.pushes.first());
+            QByteArray id = sha256(sha256(world.pushes.first()));
+            std::reverse(id.begin(), id.end());
+            EXPECT_EQ(own, ruv_web3::hexEncode(id));
+            EXPECT_EQ(outcome.hash, own);
+            EXPECT_EQ(asked, QStringList(known ? 1 : 3, own));
+            EXPECT_EQ(outcome.status, known ? SendOutcome::Status::Sent : SendOutcome::Status::Unsettled)
+                << outcome.error.toStdString();
+            EXPECT_TRUE(world.bench.addressRow("020000000003", world.request.recipientText));
+            EXPECT_FALSE(world.bench.overlay.showing);
+        }
+    }
 }

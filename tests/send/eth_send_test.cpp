@@ -11,6 +11,8 @@
 
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "network/http_overrides.h"
+#include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/response/response.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/eth/erc_function_coder.h"
@@ -290,4 +292,49 @@ TEST_F(EthSendTest, NothingIsSentForAWrongPasswordOrAnotherChain)
         EXPECT_EQ(nonceOf(senderAddress()), nonceBefore);
         EXPECT_FALSE(bench.overlay.showing);
     }
+}
+
+// A push is sent once and its fate is known: the node takes the push but its
+// reply is lost (or the push itself is); the wallet asks the node for the
+// transaction's own hash (Keccak-256 of the signed bytes) and its nonce.
+TEST_F(EthSendTest, PushIsSentOnceAndItsFateIsKnown)
+{
+    fakes::FaultProxy proxy(url);
+    const auto pushes = fakes::FaultProxy::rpcMethod("eth_sendRawTransaction");
+    AppHttpOverrides::install(1000); // a reply that never comes ends the push after a second
+    services.ethService = [through = proxy.baseUrl()] { return std::make_shared<eth::Web3Service>(through); };
+    services.lookupSpacingMs = 10;
+    for (const PushFateCase& c : kPushFateCases) {
+        SCOPED_TRACE(c.name);
+        const QString recipient = "0x" + hexEncode(ECKeyPair::generatePair().address());
+        request.recipientText = recipient;
+        request.amountText = "0.5";
+        request.coinBalance = balanceOf(senderAddress());
+        request.networkCoinBalance = request.coinBalance;
+        const BigInt nonce = nonceOf(senderAddress());
+
+        proxy.setFault(c.fault, pushes);
+        if (!c.lookupWorks)
+            proxy.addFault(fakes::FaultProxy::Fault::CloseBefore,
+                           fakes::FaultProxy::rpcMethod("eth_getTransactionByHash"));
+        const int before = proxy.count(pushes);
+        const SendOutcome outcome = send();
+
+        EXPECT_EQ(proxy.count(pushes) - before, 1) << "one push, never a second";
+        EXPECT_EQ(outcome.status, c.status) << outcome.error.toStdString();
+        EXPECT_EQ(nonceOf(senderAddress()), nonce + (c.applied ? 1 : 0));
+        EXPECT_EQ(balanceOf(recipient), c.applied ? BigInt("500000000000000000") : BigInt(0));
+        EXPECT_TRUE(bench.addressRow("010000000002", recipient.mid(2))) << "sent and not known yet alike";
+        if (c.status == SendOutcome::Status::Unsettled)
+            expectToldNotKnownYet(bench.overlay, outcome.hash);
+        else
+            expectMined(outcome.hash, recipient, 29000, BigInt("500000000000000000"), nonce);
+
+        proxy.setFault(fakes::FaultProxy::Fault::None, {});
+        request.coinBalance = balanceOf(senderAddress());
+        request.networkCoinBalance = request.coinBalance;
+        EXPECT_EQ(send().status, SendOutcome::Status::Sent);
+        EXPECT_EQ(nonceOf(senderAddress()), nonce + (c.applied ? 2 : 1));
+    }
+    setHttpClientFactory(nullptr);
 }

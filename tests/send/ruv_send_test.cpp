@@ -361,15 +361,9 @@ TEST_F(RuvSendTest, NothingIsSignedWhenACheckOrTheUserStopsIt)
          },
          S::Invalid, SendToastKeys::prepareError, false, false},
         {"push refused",
-         [](RuvWorld& t) { t.node.setError("ruv_sendRawTransaction", -32010, "nonce too low"); }, S::Failed,
-         SendToastKeys::transactionError, true, true},
-        {"push answers an error text",
          [](RuvWorld& t) {
-             t.node.setResult("ruv_sendRawTransaction", "insufficient funds for gas * price");
+             t.node.setError("ruv_sendRawTransaction", -32010, "insufficient funds for gas * price + value");
          },
-         S::Failed, SendToastKeys::transactionError, true, true},
-        {"push answers 64 characters that are no hash",
-         [](RuvWorld& t) { t.node.setResult("ruv_sendRawTransaction", "0x" + QString(63, 'a') + "z"); },
          S::Failed, SendToastKeys::transactionError, true, true},
     };
     for (const Case& c : cases) {
@@ -398,13 +392,13 @@ TEST_F(RuvSendTest, NothingIsSignedWhenACheckOrTheUserStopsIt)
 
 TEST_F(RuvSendTest, RefusedPushShowsTheNodeErrorAfterItsKey)
 {
-    node.setError("ruv_sendRawTransaction", -32010, "nonce too low");
+    node.setError("ruv_sendRawTransaction", -32010, "intrinsic gas too low");
     const SendOutcome outcome = send();
     EXPECT_EQ(outcome.status, SendOutcome::Status::Failed);
     ASSERT_FALSE(bench.overlay.toasts.isEmpty());
     const QJsonObject error = QJsonDocument::fromJson(bench.overlay.toasts.last().detail.toUtf8()).object();
     EXPECT_EQ(error.value("code").toInt(), -32010);
-    EXPECT_EQ(error.value("message").toString(), "nonce too low");
+    EXPECT_EQ(error.value("message").toString(), "intrinsic gas too low");
     EXPECT_EQ(bench.overlay.events.first(), "progress wallet_send_input_password_check");
 }
 
@@ -437,4 +431,74 @@ TEST_F(RuvSendTest, SecondPressWhileASendRunsStartsNothing)
     EXPECT_EQ(runTask(controller.sendProcess(request)).status, SendOutcome::Status::NotStarted);
     EXPECT_EQ(runTask(std::move(first)).status, SendOutcome::Status::Sent);
     EXPECT_EQ(callsOf("ruv_sendRawTransaction").size(), 1);
+}
+
+// A push without a clear answer is never "not sent": the explorer is asked for
+// the transaction's own hash (SHA3-256 of the signed bytes) and the send is sent
+// when it knows it, not known yet otherwise. Either way the hash is shown and the
+// recipient stays filed.
+TEST_F(RuvSendTest, PushWithoutAClearAnswerIsSettledByTheExplorer)
+{
+    const struct {
+        const char* name;
+        std::function<void(fakes::RpcScript&)> push;
+    } ends[] = {
+        {"nonce too low", [](auto& n) { n.setError("ruv_sendRawTransaction", -32010, "nonce too low"); }},
+        {"already known", [](auto& n) { n.setError("ruv_sendRawTransaction", -32000, "already known"); }},
+        {"a result that is no hash",
+         [](auto& n) { n.setResult("ruv_sendRawTransaction", "insufficient funds for gas * price"); }},
+        {"64 characters that are no hash",
+         [](auto& n) { n.setResult("ruv_sendRawTransaction", "0x" + QString(63, 'a') + "z"); }},
+        {"neither result nor error",
+         [](auto& n) { n.setRawReply("ruv_sendRawTransaction", R"({"jsonrpc":"2.0","id":1})"); }},
+        {"a body that is no JSON", [](auto& n) { n.setRawReply("ruv_sendRawTransaction", "<html>"); }},
+    };
+    enum class Explorer { Knows, DoesNotKnow, Fails };
+    for (const auto& end : ends) {
+        for (const Explorer explorer : {Explorer::Knows, Explorer::DoesNotKnow, Explorer::Fails}) {
+            SCOPED_TRACE(std::string(end.name) + " / explorer " + std::to_string(int(explorer)));
+            RuvWorld world;
+            end.push(world.node);
+            QStringList asked;
+            world.services.lookupSpacingMs = 0;
+            world.services.findRuvTransaction = [&asked, explorer](QString hash) -> QCoro::Task<bool> {
+                asked.append(hash);
+                if (explorer == Explorer::Fails)
+                    throw std::runtime_error("the explorer answered 502");
+                co_return explorer == Explorer::Knows;
+            };
+            const SendOutcome outcome = world.send();
+
+            ASSERT_EQ(world.callsOf("ruv_sendRawTransaction").size(), 1);
+            const QString own = ruvTransactionHash(world.lastPushed().raw);
+            EXPECT_EQ(outcome.hash, own);
+            EXPECT_EQ(asked, QStringList(explorer == Explorer::Knows ? 1 : 3, own));
+            const auto row = world.bench.addressRow("000000000001", kRecipient.mid(2));
+            ASSERT_TRUE(row);
+            EXPECT_EQ(QJsonDocument::fromJson(row->body.toUtf8()).object().value("hash").toString(), own);
+            ASSERT_FALSE(world.bench.overlay.toasts.isEmpty());
+            const SendToast& toast = world.bench.overlay.toasts.last();
+            if (explorer == Explorer::Knows) {
+                EXPECT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+                EXPECT_EQ(toast.kind, SendToast::Kind::Success);
+            } else {
+                EXPECT_EQ(outcome.status, SendOutcome::Status::Unsettled) << outcome.error.toStdString();
+                EXPECT_EQ(toast.key, SendToastKeys::transactionUnknown);
+                EXPECT_EQ(toast.detail, own);
+            }
+            EXPECT_FALSE(world.bench.overlay.showing);
+        }
+    }
+}
+
+// A refused push leaves the address book as it was before the send.
+TEST_F(RuvSendTest, RefusedPushPutsTheAddressBookBack)
+{
+    ASSERT_EQ(send().status, SendOutcome::Status::Sent);
+    const auto before = bench.addressRow("000000000001", kRecipient.mid(2));
+    ASSERT_TRUE(before);
+
+    node.setError("ruv_sendRawTransaction", -32010, "insufficient funds for gas * price + value");
+    EXPECT_EQ(send().status, SendOutcome::Status::Failed);
+    EXPECT_EQ(bench.addressRow("000000000001", kRecipient.mid(2)), before);
 }

@@ -1,5 +1,7 @@
 #include "send/send_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "common/task_helpers.h"
 #include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
@@ -102,6 +104,25 @@ CoinServiceInfo coin(const QString& currencyId, const QString& symbol, const QSt
     info.dappType = symbol;
     info.contract = contract;
     return info;
+}
+
+using Fault = fakes::FaultProxy::Fault;
+using Status = send_flow::SendOutcome::Status;
+const QList<PushFateCase> kPushFateCases = {
+    {"accepted, then the connection closes", Fault::CloseAfter, true, Status::Sent, true},
+    {"accepted, then no reply comes", Fault::HangAfter, true, Status::Sent, true},
+    {"accepted, then a 500", Fault::ServerErrorAfter, true, Status::Sent, true},
+    {"accepted, lost reply, the chain cannot be asked", Fault::CloseAfter, false, Status::Unsettled, true},
+    {"lost before it arrived", Fault::CloseBefore, true, Status::Unsettled, false},
+};
+
+void expectToldNotKnownYet(const RecordingOverlay& overlay, const QString& hash)
+{
+    ASSERT_FALSE(overlay.toasts.isEmpty());
+    const send_flow::SendToast& toast = overlay.toasts.last();
+    EXPECT_EQ(toast.key, send_flow::SendToastKeys::transactionUnknown);
+    EXPECT_EQ(toast.detail, hash);
+    EXPECT_TRUE(toast.darkMask);
 }
 
 } // namespace send_test

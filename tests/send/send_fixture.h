@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "common/fakes/fault_proxy.h"
 #include "data/coin_service_info.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -82,5 +83,18 @@ QByteArray privateKey(int n);
 ruv_keystore::Keystore makeKeystore(const QByteArray& key, const QString& password = kPassword);
 
 CoinServiceInfo coin(const QString& currencyId, const QString& symbol, const QString& contract = {});
+
+// A push whose reply (or itself) a proxy loses, and what the user must be told.
+struct PushFateCase {
+    const char* name;
+    fakes::FaultProxy::Fault fault;
+    bool lookupWorks; // the chain can be asked afterwards
+    send_flow::SendOutcome::Status status;
+    bool applied; // the chain holds the transaction
+};
+extern const QList<PushFateCase> kPushFateCases;
+
+// Before the sheet closes on "not known yet", the user was shown the hash with its text.
+void expectToldNotKnownYet(const RecordingOverlay& overlay, const QString& hash);
 
 } // namespace send_test

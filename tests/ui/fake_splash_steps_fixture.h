@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 
@@ -27,6 +28,8 @@ public:
     std::function<void()> onArmAppLock;
     // A step named in `failing` fails as a damaged database while this file exists.
     QString damagedFile;
+    // A step named in `failing` fails as a write to a full disk.
+    bool diskFull = false;
 
     // Each answer comes on a later turn of the event loop, as a reply would.
     QCoro::Task<QJsonArray> pullNodes() override
@@ -54,6 +57,16 @@ public:
     {
         co_await later();
         co_return result(QStringLiteral("storedCoins"), stored);
+    }
+    // Counted apart (the other tests' call lists stay as they were); recorded
+    // when it is to fail.
+    int storeChecks = 0;
+    QCoro::Task<> checkStores() override
+    {
+        co_await later();
+        ++storeChecks;
+        if (failing.contains(QStringLiteral("checkStores")))
+            record(QStringLiteral("checkStores"));
     }
     QCoro::Task<bool> hasKeystore() override
     {
@@ -87,6 +100,8 @@ private:
                     26, damagedFile, QStringLiteral("The database file %1 is damaged").arg(damagedFile));
             return;
         }
+        if (failing.contains(name) && diskFull)
+            throw SqliteException(4874, QStringLiteral("disk I/O error (code 4874)"), ENOSPC);
         if (failing.contains(name))
             throw std::runtime_error(("Failed host lookup for " + name).toStdString());
     }

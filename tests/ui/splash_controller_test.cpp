@@ -8,6 +8,7 @@
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 
 namespace {
@@ -204,6 +205,44 @@ TEST_F(SplashTest, ADamagedFileIsNamedAndMovedAsideToStartFresh)
         EXPECT_TRUE(QFile::exists(splash->movedFiles().first()));
         EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro")) << c.step;
     }
+}
+
+// A damaged balances file at the launch's store check: named, kept until the
+// user chooses (no countdown), and the launch may go on past it.
+TEST_F(SplashTest, ADamagedStoreAtLaunchWaitsForTheUserAndMayBeLeftBehind)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("Network.MAIN_NET_pdb.db"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+    steps->failing = {QStringLiteral("checkStores")};
+    steps->damagedFile = path;
+    auto splash = make();
+    splash->start();
+    runUntilSettled(*splash);
+    ASSERT_EQ(splash->failedStep(), QStringLiteral("LAUNCH"));
+    EXPECT_EQ(splash->damagedFile(), path);
+    EXPECT_TRUE(splash->canContinue());
+    EXPECT_EQ(splash->secondsUntilContinue(), -1) << "no countdown past a damaged file";
+    splash->continueWithStoredData();
+    runUntilSettled(*splash);
+    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
+    EXPECT_EQ(steps->storeChecks, 1) << "not read again";
+    EXPECT_TRUE(QFile::exists(path)) << "left as it was";
+}
+
+// A full disk is said in the user's words, not as SQLite's I/O error.
+TEST_F(SplashTest, AFullDiskIsSaidAsSuch)
+{
+    steps->failing = {QStringLiteral("updateCoins")};
+    steps->diskFull = true;
+    auto splash = make();
+    splash->start();
+    runUntilSettled(*splash);
+    ASSERT_EQ(splash->failedStep(), QStringLiteral("STEP_2_UPDATE_COINS"));
+    EXPECT_EQ(splash->errorText(), AppLocalization::tr(QStringLiteral("not_enough_disk_space")));
 }
 
 struct PopupCase {

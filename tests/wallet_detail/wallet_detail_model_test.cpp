@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "common/damaged_database.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
@@ -81,7 +82,11 @@ protected:
 
     std::unique_ptr<WalletDetailModel> model(const QString& currencyId)
     {
-        auto detail = std::make_unique<WalletDetailModel>(fakeServices());
+        return model(currencyId, fakeServices());
+    }
+    std::unique_ptr<WalletDetailModel> model(const QString& currencyId, WalletDetailServices services)
+    {
+        auto detail = std::make_unique<WalletDetailModel>(std::move(services));
         detail->setPubHash(kPubHash);
         detail->setCurrencyId(currencyId);
         runTask(detail->start());
@@ -556,3 +561,32 @@ TEST_F(WalletDetailModelTest, AnotherCoinStartsAfresh)
 }
 
 } // namespace
+
+// A balance that cannot be read is a dash, never 0; a balance job that fails
+// marks the stored figures with their time.
+TEST_F(WalletDetailModelTest, UnreadableBalanceIsADashAndAFailedRefreshIsMarked)
+{
+    storeBalance(QStringLiteral("000000000001"), 86.9);
+    {
+        WalletDetailServices s = fakeServices();
+        s.balancesUpdatedAt = [] {
+            return std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(10, 42)));
+        };
+        s.updateBalance = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> {
+            throw std::runtime_error("Operation canceled");
+            co_return;
+        };
+        const auto detail = model(QStringLiteral("000000000001"), s);
+        EXPECT_EQ(detail->balanceText(), QStringLiteral("86.9"));
+        EXPECT_EQ(detail->refreshNote(), QStringLiteral("Updated 10:42 — couldn't refresh"));
+    }
+    EXPECT_EQ(model(QStringLiteral("000000000001"))->refreshNote(), QString())
+        << "a refresh that worked marks nothing";
+    // The balances' file damaged: a dash.
+    QTemporaryDir damaged;
+    WalletDetailServices s = fakeServices();
+    s.personalizeDb = personalizeDbOverGarbage(damaged.path());
+    const auto broken = model(QStringLiteral("000000000001"), s);
+    EXPECT_EQ(broken->balanceText(), QStringLiteral("-"));
+    EXPECT_EQ(broken->fiatText(), QStringLiteral("-"));
+}

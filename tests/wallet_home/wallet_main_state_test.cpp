@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include "common/damaged_database.h"
 #include "common/task_helpers.h"
+#include "database/database_errors.h"
 #include "screen/wallet/wallet_main_state.h"
 #include "utils/number_ext.h"
 #include "wallet_home/wallet_home_fixture.h"
+#include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/refresh_note.h"
 
 namespace {
 
@@ -295,6 +302,80 @@ TEST_F(WalletMainStateTest, BeforeTheFirstDeliveriesTheListIsEmpty)
     WalletMainState state(services());
     EXPECT_FALSE(state.loaded());
     EXPECT_EQ(state.coinList()->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Balances that cannot be read (a damaged file) are dashes, never 0.
+TEST_F(WalletMainStateTest, UnreadableBalancesAreDashesNeverZero)
+{
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1.5);
+    setRatio(QStringLiteral("ruvelant"), 2);
+    QTemporaryDir damaged;
+    WalletHomeServices s = services();
+    s.personalizeDb = personalizeDbOverGarbage(damaged.path());
+    WalletMainState state(s);
+    settle();
+    ASSERT_TRUE(state.loaded());
+    for (int row = 0; row < state.coinList()->count(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(text(state, row, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("-"));
+        EXPECT_EQ(text(state, row, WalletCoinListModel::TotalFiatTextRole), QStringLiteral("-"));
+        EXPECT_EQ(line(state, row, 0).value(QStringLiteral("balanceText")), QStringLiteral("-"));
+        EXPECT_EQ(line(state, row, 0).value(QStringLiteral("fiatText")), QStringLiteral("-"));
+    }
+}
+
+// A refresh that fails leaves the stored figures, marked with their time; the
+// next one that works takes the mark away.
+TEST_F(WalletMainStateTest, AFailedRefreshMarksTheStoredFiguresWithTheirTime)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1.5);
+    const QDateTime updated(QDate::currentDate(), QTime(10, 42));
+    auto failure = std::make_shared<std::exception_ptr>();
+    WalletHomeServices s = services();
+    s.refresh = [failure]() -> QCoro::Task<> {
+        if (*failure)
+            std::rethrow_exception(*failure);
+        co_return;
+    };
+    s.balancesUpdatedAt = [updated] { return std::optional<QDateTime>(updated); };
+    WalletMainState state(s);
+    settle();
+    EXPECT_EQ(state.refreshNote(), QString());
+
+    *failure = std::make_exception_ptr(std::runtime_error("Connection refused"));
+    runTask(state.update());
+    EXPECT_EQ(state.refreshNote(), QStringLiteral("Updated 10:42 — couldn't refresh"));
+    EXPECT_EQ(text(state, 0, WalletCoinListModel::TotalBalanceTextRole), QStringLiteral("1.5"));
+
+    *failure = std::make_exception_ptr(SqliteException(13, QStringLiteral("database or disk is full")));
+    runTask(state.update());
+    EXPECT_EQ(state.refreshNote(),
+              QStringLiteral("Updated 10:42 — couldn't refresh (Not enough disk space)"));
+
+    *failure = nullptr;
+    runTask(state.update());
+    EXPECT_EQ(state.refreshNote(), QString());
+}
+
+TEST(RefreshNote, SaysTheTimeOfTheFiguresAndWhy)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    const QDateTime now(QDate(2025, 3, 9), QTime(15, 0));
+    const QDateTime today(QDate(2025, 3, 9), QTime(10, 42));
+    const QDateTime earlier(QDate(2025, 3, 1), QTime(8, 5));
+    EXPECT_EQ(refreshFailedNote(today, false, now), QStringLiteral("Updated 10:42 — couldn't refresh"));
+    EXPECT_EQ(refreshFailedNote(std::nullopt, false, now), QStringLiteral("Couldn't refresh"));
+    EXPECT_EQ(refreshFailedNote(std::nullopt, true, now),
+              QStringLiteral("Couldn't refresh (Not enough disk space)"));
+    const QString older = refreshFailedNote(earlier, false, now);
+    EXPECT_TRUE(older.startsWith(QStringLiteral("Updated "))) << older.toStdString();
+    EXPECT_NE(older, QStringLiteral("Updated 08:05 — couldn't refresh")) << "an older day says its date";
+    EXPECT_TRUE(older.contains(QStringLiteral("8:05"))) << older.toStdString();
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
+#include "utils/disk_space.h"
 #include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
+#include "utils/verified_file.h"
 
 using ruv_keystore::Keystore;
 
@@ -96,7 +98,8 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
             context.startProgram(opener.first(), opener.mid(1));
     } else {
         logPrint(QStringLiteral("reason : ") + write.reason);
-        showError(context, {QString(), write.reason});
+        showError(context, write.diskFull ? OverlayNotice{disk_space::kNotEnoughDiskSpace, {}}
+                                          : OverlayNotice{{}, write.reason});
     }
     co_return result;
 }
@@ -136,24 +139,19 @@ KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileNa
     const QDir dir(folder);
     for (int n = 1; n <= kMaxNameSuffix + 1; ++n) {
         const QString name = numberedName(fileName, n);
-        QFile file(dir.filePath(name));
-        // NewOnly refuses a name that exists, also one that appears meanwhile.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            if (QFileInfo::exists(file.fileName()))
+        const QString path = dir.filePath(name);
+        try {
+            // Keep refuses a name that exists, also one that appears meanwhile.
+            verified_file::writeVerified(path, contents, verified_file::Existing::Keep);
+        } catch (const verified_file::WriteError& error) {
+            if (error.exists())
                 continue;
-            write.reason = file.errorString();
-            return write;
-        }
-        const bool written = file.write(contents) == contents.size() && file.flush();
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            write.reason = file.errorString();
-            file.remove();
+            write.reason = QString::fromUtf8(error.what());
+            write.diskFull = error.isDiskFull();
             return write;
         }
         write.success = true;
-        write.path = file.fileName();
+        write.path = path;
         write.fileName = name;
         return write;
     }

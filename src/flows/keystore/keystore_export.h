@@ -60,10 +60,12 @@ struct KeystoreFileWrite {
     QString path;     // the file written (empty on failure)
     QString fileName; // its name, which may carry a "_N" suffix
     QString reason;   // why writing failed
+    bool diskFull = false;
 };
 // Creates a new file in `folder` (which must exist) for the user alone and writes
-// `contents`. An existing file is never replaced: a taken name gets the next free
-// "_N" suffix. A file left half-written by a failure is removed.
+// `contents`, verified (utils/verified_file.h). An existing file is never
+// replaced: a taken name gets the next free "_N" suffix. Nothing is left behind
+// by a failure.
 KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileName,
                                     const QByteArray& contents);
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -19,6 +20,7 @@
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
+#include "utils/disk_space.h"
 #include "utils/end_with_checker.h"
 #include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
@@ -55,6 +57,25 @@ void showError(KeystoreFileContext& context, OverlayNotice notice, int durationM
     context.showToast(FilePickContext::ToastKind::Error, std::move(notice), durationMs, false);
 }
 
+// Long enough to read a file's reason.
+constexpr int kFailureToastMs = 5000;
+
+// What the failure is about: the file that was read, or the wallet's own storage.
+enum class FailureOf { File, Storage };
+
+// A failure that ends the import, in the user's words: a file that cannot be used
+// with its reason; a full disk says so; any other failure is named with its text.
+void showFailure(KeystoreFileContext& context, const std::exception& error, FailureOf of)
+{
+    const QString reason = QString::fromUtf8(error.what());
+    OverlayNotice notice{QStringLiteral("importing_keystores_fail"), reason};
+    if (disk_space::isDiskFull(error))
+        notice = {disk_space::kNotEnoughDiskSpace, {}};
+    else if (of == FailureOf::File)
+        notice = {QStringLiteral("can_not_use"), reason};
+    showError(context, std::move(notice), kFailureToastMs);
+}
+
 // The system picker for one keystore file, with the app lock paused around it.
 // A failing picker counts as no file.
 QCoro::Task<std::optional<QString>> pickKeystoreFile(KeystoreFileContext& context)
@@ -83,6 +104,12 @@ Keystores readKeystoreFile(const QString& path)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw ruv_web3::FormatException(QStringLiteral("The keystore file is not UTF-8 text."));
+    // The kept copy of a new key's pending registration holds its one keystore
+    // under "keystore".
+    const QJsonValue kept = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("keystore"));
+    if (kept.isObject())
+        return Keystores::fromJsonString(
+            QString::fromUtf8(QJsonDocument(kept.toObject()).toJson(QJsonDocument::Compact)));
     return Keystores::fromJsonString(text);
 }
 
@@ -188,12 +215,22 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
                           kShortToastMs, false);
         co_return false;
     }
+    co_return co_await importKeystoreFromFile(context, db, *path);
+}
 
-    const Keystores keystores = readKeystoreFile(*path);
-    logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) + QLatin1Char(' ') +
-             pubHashList(keystores));
-    if (keystores.isEmpty())
-        throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
+QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesDb& db, QString path)
+{
+    Keystores keystores;
+    try {
+        keystores = readKeystoreFile(path);
+        logPrint(QStringLiteral("parsedKeystores : ") + QString::number(keystores.length()) +
+                 QLatin1Char(' ') + pubHashList(keystores));
+        if (keystores.isEmpty())
+            throw ruv_web3::FormatException(QStringLiteral("The keystore file holds no keystore."));
+    } catch (const std::exception& error) {
+        showFailure(context, error, FailureOf::File);
+        throw;
+    }
 
     // The sheets check what is typed and stay open until it is right: the file's
     // password against its first record, the wallet password against the first
@@ -201,7 +238,7 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     const std::optional<QString> filePassword = co_await askNonEmptyPassword(
         context, {.message = QStringLiteral("importing_keystores_input_password"),
                   .check = checkAgainst(keystores[0]),
-                  .wrongNotice = {kPasswordCheckErrorFor, QFileInfo(*path).fileName()}});
+                  .wrongNotice = {kPasswordCheckErrorFor, QFileInfo(path).fileName()}});
     if (!filePassword)
         co_return false;
 
@@ -304,6 +341,12 @@ QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, S
     }
     if (!finished) {
         co_await context.dismissLoading();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            showFailure(context, error, FailureOf::Storage);
+        } catch (...) {
+        }
         std::rethrow_exception(failure);
     }
     co_return result;

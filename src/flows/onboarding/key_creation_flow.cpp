@@ -8,6 +8,7 @@
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "utils/disk_space.h"
 #include "utils/log_print.h"
 
 using ruv_keystore::Keystore;
@@ -41,42 +42,55 @@ std::optional<ruv_keystore::RuvId> KeyCreationFlow::ruvIdOf(const QString& text)
     return ruv_keystore::RuvId(text.left(16), ok ? account : 2);
 }
 
-std::optional<PendingRegistration> KeyCreationFlow::pending() const
+std::optional<PendingRegistration> KeyCreationFlow::pending()
 {
     if (!m_services.pending)
         return std::nullopt;
     try {
         return m_services.pending->load();
-    } catch (const std::exception& error) {
+    } catch (const UnreadablePendingRegistration& error) {
+        // Kept whole for the user (and an import), never overwritten or deleted.
         logPrint(QStringLiteral("[KeyCreation] pending registration : ") + what(error));
+        try {
+            m_damagedPendingFile = m_services.pending->moveAside();
+            logPrint(QStringLiteral("[KeyCreation] kept as ") + m_damagedPendingFile);
+        } catch (const std::exception& moveError) {
+            logPrint(QStringLiteral("[KeyCreation] cannot move it aside : ") + what(moveError));
+            throw;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyCreationFlow::Result> KeyCreationFlow::keep(const PendingRegistration& pending)
+{
+    try {
+        m_services.pending->save(pending);
         return std::nullopt;
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[KeyCreation] cannot keep the new key : ") + what(error));
+        return Result{Outcome::Failed, std::nullopt, 0, what(error), disk_space::isDiskFull(error)};
     }
 }
 
 QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::create(QString name, QString password)
 {
-    // The key pair and its registration.
+    if (!m_services.pending || !m_services.servicesDb) {
+        logPrint(QStringLiteral("[KeyCreation] the wallet's storage is not open"));
+        co_return Result{Outcome::Failed, std::nullopt, 0, {}};
+    }
+    std::optional<PendingRegistration> kept;
+    try {
+        kept = pending();
+    } catch (const std::exception& error) {
+        co_return Result{Outcome::Failed, std::nullopt, 0, what(error)};
+    }
+    if (kept)
+        co_return co_await resume();
+
+    // The key pair, and its keystore encrypted under the password.
     const ruv_web3::ECKeyPair pair = ruv_web3::ECKeyPair::generatePair();
     const QString pubHash = ruv_web3::hexEncode(pair.pubKeyHash());
-    std::optional<join::JoinRegisterResponse> reply;
-    try {
-        reply = co_await m_services.registerCitizen(
-            join::JoinRegisterRequest(m_services.country(), QStringLiteral("0x") + pubHash, name));
-    } catch (const std::exception& error) {
-        logPrint(QStringLiteral("[KeyCreation] registration failed : ") + what(error));
-        co_return Result{Outcome::ServiceUnreachable, std::nullopt, 0, what(error)};
-    }
-    if (!reply)
-        co_return Result{Outcome::RegistrationRefused, std::nullopt, 0, {}};
-    const QString message = reply->message.value_or(QString());
-    const QString ruvIdText = reply->result && reply->result->ruvId ? *reply->result->ruvId : QString();
-    const std::optional<ruv_keystore::RuvId> ruvId = ruvIdOf(ruvIdText);
-    if (!ruvId) {
-        logPrint(QStringLiteral("[KeyCreation] registration without a RuvID : ") + message);
-        co_return Result{Outcome::RegistrationRefused, std::nullopt, 0, message};
-    }
-
-    // The keystore, encrypted under the password, kept before the citizen wait.
     QByteArray privateKey = pair.privateKeyBytes();
     QByteArray derived;
     std::optional<Keystore> keystore;
@@ -87,7 +101,7 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::create(QString name, QStri
         const ruv_keystore::Crypto crypto(fresh.getCipherParams(), ciphertext, fresh.getKdfParams(),
                                           ruv_keystore::Crypto::makeMac(derived, ciphertext));
         const ruv_keystore::Ethereum ethereum = ruv_keystore::Ethereum::fromPrivateKey(privateKey);
-        keystore.emplace(crypto, pubHash, ethereum.address(), ruvId, ethereum,
+        keystore.emplace(crypto, pubHash, ethereum.address(), std::nullopt, ethereum,
                          ruv_keystore::Bitcoin::fromPrivateKey(privateKey),
                          QUuid::createUuid().toString(QUuid::WithoutBraces), name, QStringLiteral("0x"),
                          QStringLiteral("0x"), m_services.clock->nowMs(), 4);
@@ -99,17 +113,11 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::create(QString name, QStri
     if (!keystore)
         co_return Result{Outcome::Failed, std::nullopt, 0, {}};
 
-    PendingRegistration pending{ruvIdText, *keystore};
-    try {
-        if (!m_services.pending || !m_services.servicesDb)
-            throw std::runtime_error("The wallet's storage is not open.");
-        m_services.pending->save(pending);
-    } catch (const std::exception& error) {
-        // The key cannot be kept: going on would risk losing it after the wait.
-        logPrint(QStringLiteral("[KeyCreation] cannot keep the new key : ") + what(error));
-        co_return Result{Outcome::Failed, std::nullopt, 0, what(error)};
-    }
-    co_return co_await waitAndStore(std::move(pending));
+    // On the disk, verified, before the registration request leaves.
+    const PendingRegistration registering{PendingRegistration::Stage::Registering, {}, *keystore};
+    if (const auto failed = keep(registering))
+        co_return *failed;
+    co_return co_await registerAndStore(registering);
 }
 
 QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::resume()
@@ -118,14 +126,60 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::resume()
     try {
         if (!m_services.pending || !m_services.servicesDb)
             throw std::runtime_error("The wallet's storage is not open.");
-        stored = m_services.pending->load();
+        stored = pending();
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[KeyCreation] pending registration : ") + what(error));
         co_return Result{Outcome::Failed, std::nullopt, 0, what(error)};
     }
     if (!stored)
         co_return Result{Outcome::Failed, std::nullopt, 0, {}};
+    switch (stored->stage) {
+    case PendingRegistration::Stage::Registering:
+        co_return co_await registerAndStore(std::move(*stored));
+    case PendingRegistration::Stage::Registered:
+        break;
+    case PendingRegistration::Stage::Stored:
+        co_return Result{Outcome::Created, stored->keystore, 0, {}};
+    }
     co_return co_await waitAndStore(std::move(*stored));
+}
+
+QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::registerAndStore(PendingRegistration pending)
+{
+    const Keystore& keystore = pending.keystore;
+    std::optional<join::JoinRegisterResponse> reply;
+    try {
+        reply = co_await m_services.registerCitizen(join::JoinRegisterRequest(
+            m_services.country(), QStringLiteral("0x") + keystore.pubHash(), keystore.name()));
+    } catch (const std::exception& error) {
+        // The request may have been registered all the same: the key stays kept.
+        logPrint(QStringLiteral("[KeyCreation] registration failed : ") + what(error));
+        co_return Result{Outcome::ServiceUnreachable, std::nullopt, 0, what(error)};
+    }
+    // A refusal registered nothing: the key goes.
+    if (!reply) {
+        m_services.pending->clear();
+        co_return Result{Outcome::RegistrationRefused, std::nullopt, 0, {}};
+    }
+    const QString message = reply->message.value_or(QString());
+    const QString ruvIdText = reply->result && reply->result->ruvId ? *reply->result->ruvId : QString();
+    const std::optional<ruv_keystore::RuvId> ruvId = ruvIdOf(ruvIdText);
+    if (!ruvId) {
+        logPrint(QStringLiteral("[KeyCreation] registration without a RuvID : ") + message);
+        m_services.pending->clear();
+        co_return Result{Outcome::RegistrationRefused, std::nullopt, 0, message};
+    }
+
+    pending.stage = PendingRegistration::Stage::Registered;
+    pending.ruvId = ruvIdText;
+    pending.keystore = Keystore(keystore.crypto(), keystore.pubHash(), keystore.address(), ruvId,
+                                keystore.ethereum(), keystore.bitcoin(), keystore.id(), keystore.name(),
+                                keystore.role(), keystore.state(), keystore.createdAt(), keystore.version());
+    // When this cannot be written, the record stays at Registering: a later run
+    // registers the same key again.
+    if (const auto failed = keep(pending))
+        co_return *failed;
+    co_return co_await waitAndStore(std::move(pending));
 }
 
 QCoro::Task<std::optional<ruv_web3::Citizen>> KeyCreationFlow::pollCitizen(QString ruvId)
@@ -154,11 +208,20 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::waitAndStore(PendingRegist
 
     const Keystore keystore = withCitizen(pending.keystore, *citizen);
     qint64 rowId = 0;
+    std::optional<Result> failed;
     try {
         ServicesDb& db = *m_services.servicesDb;
-        const std::optional<std::optional<qint64>> latest =
-            co_await db.latestKeystorePriority().getSingleOrNull();
-        const qint64 priority = latest && *latest ? **latest + 1 : 0;
+        // Stored already by an earlier run: it keeps its place.
+        const std::optional<KeystoreData> present =
+            co_await db.findKeystore(keystore.pubHash()).getSingleOrNull();
+        qint64 priority = 0;
+        if (present && present->priority) {
+            priority = *present->priority;
+        } else {
+            const std::optional<std::optional<qint64>> latest =
+                co_await db.latestKeystorePriority().getSingleOrNull();
+            priority = latest && *latest ? **latest + 1 : 0;
+        }
         KeystoreData row;
         row.pubHash = keystore.pubHash();
         row.priority = priority;
@@ -166,11 +229,35 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::waitAndStore(PendingRegist
         rowId = co_await db.insertOnConflictUpdate(db.keystore(), row);
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[KeyCreation] storing failed : ") + what(error));
-        co_return Result{Outcome::Failed, std::nullopt, 0, what(error)};
+        failed = Result{Outcome::Failed, std::nullopt, 0, what(error), disk_space::isDiskFull(error)};
     }
+    if (failed)
+        co_return *failed;
     if (rowId < 1)
         co_return Result{Outcome::Failed, std::nullopt, rowId, {}};
-    m_services.pending->clear();
     logPrint(QStringLiteral("[KeyCreation] stored keystore ") + keystore.pubHash());
+    // Kept until its backup is written. Should this not be written, the stored
+    // key is found again by the next run (and keeps its place).
+    keep(PendingRegistration{PendingRegistration::Stage::Stored, pending.ruvId, keystore});
     co_return Result{Outcome::Created, keystore, rowId, {}};
+}
+
+void KeyCreationFlow::backupWritten()
+{
+    if (m_services.pending)
+        m_services.pending->clear();
+}
+
+std::optional<Keystore> KeyCreationFlow::backupDue()
+{
+    // Only read: an unreadable record is left for the join page, which names it.
+    try {
+        const std::optional<PendingRegistration> kept =
+            m_services.pending ? m_services.pending->load() : std::nullopt;
+        if (kept && kept->stage == PendingRegistration::Stage::Stored)
+            return kept->keystore;
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[KeyCreation] pending registration : ") + what(error));
+    }
+    return std::nullopt;
 }

@@ -41,26 +41,34 @@ struct KeyCreationServices {
 inline constexpr int kCitizenTries = 11;
 inline constexpr int kCitizenWaitMs = 500;
 
-// The new key of the join screen, from key pair to stored keystore:
+// The new key of the join screen, from key pair to stored keystore. The key is
+// on the disk before anyone knows it exists:
 //
-// 1. a new key pair is registered under the typed name with the
-//    certificate-authority service, which answers with the new RuvID;
-// 2. the keystore is built and encrypted under the password, and kept as the
-//    pending registration before anything else happens, so the key survives
-//    whatever follows;
+// 1. a new key pair is made and its keystore built, encrypted under the
+//    password, and kept as the pending registration (written and verified)
+//    before the registration request leaves;
+// 2. the key pair is registered under the typed name with the
+//    certificate-authority service; its answer (the new RuvID) is written into
+//    the pending registration;
 // 3. the platform's nodes are asked for the new citizen; when it appears, the
 //    keystore takes its role and state and is stored as the wallet's last
-//    keystore, and the pending registration is removed.
+//    keystore, and the pending registration says that its backup is due;
+// 4. the caller writes the backup and then calls backupWritten(), which removes
+//    the pending registration.
 //
-// When the citizen does not appear in time, the pending registration stays;
-// resume() waits for it again (the same screen's retry, or a later start). The
-// password never reaches a log line; the registration body carries none.
+// A run that stops anywhere leaves the pending registration at its stage;
+// resume() goes on from there (the same screen's retry, or a later start): it
+// registers again a key whose registration got no answer, waits again for the
+// citizen, or hands back a stored key whose backup is due. A pending
+// registration that cannot be read is moved aside (damagedPendingFile), never
+// overwritten or deleted. The password never reaches a log line; the
+// registration body carries none.
 class KeyCreationFlow {
 public:
     enum class Outcome {
         Created,             // stored in the keystore table
         RegistrationRefused, // the service answered, but gave no RuvID
-        ServiceUnreachable,  // the registration did not get an answer that could be read
+        ServiceUnreachable,  // no answer that could be read; the key is kept
         CitizenMissing,      // registered and kept, but the citizen did not appear yet
         Failed,              // key derivation or storing failed
     };
@@ -69,18 +77,28 @@ public:
         Outcome outcome = Outcome::Failed;
         std::optional<ruv_keystore::Keystore> keystore; // the stored keystore (Created)
         qint64 rowId = 0;
-        QString detail; // a plain-text detail for the user (the service's message, a failure)
+        QString detail;        // a plain-text detail for the user (the service's message, a failure)
+        bool diskFull = false; // Failed because the disk is full
     };
 
     explicit KeyCreationFlow(KeyCreationServices services) : m_services(std::move(services)) {}
 
-    // The whole creation for a name and a password.
+    // The whole creation for a name and a password. With a pending registration
+    // kept already, no second key is made: that one is resumed.
     QCoro::Task<Result> create(QString name, QString password);
-    // Waits for the citizen of the pending registration again; Failed when there
-    // is none.
+    // Goes on with the pending registration from its stage; Failed when there is
+    // none.
     QCoro::Task<Result> resume();
-    // The pending registration, if any (none when it cannot be read).
-    std::optional<PendingRegistration> pending() const;
+    // The pending registration, if any. One that cannot be read is moved aside
+    // first (see damagedPendingFile) and counts as none.
+    std::optional<PendingRegistration> pending();
+    // Where an unreadable pending registration was kept ("" when none was).
+    const QString& damagedPendingFile() const { return m_damagedPendingFile; }
+    // The automatic backup of the stored new key is written: nothing is pending.
+    void backupWritten();
+    // A stored new key whose backup did not get written (a later start redoes it).
+    // Reads only: an unreadable record is left where it is.
+    std::optional<ruv_keystore::Keystore> backupDue();
 
     // The RuvID of a registration reply's text: the first 16 characters are the
     // citizen id, the rest read as hex the account number (2 when they do not
@@ -88,8 +106,12 @@ public:
     static std::optional<ruv_keystore::RuvId> ruvIdOf(const QString& text);
 
 private:
+    QCoro::Task<Result> registerAndStore(PendingRegistration pending);
     QCoro::Task<Result> waitAndStore(PendingRegistration pending);
     QCoro::Task<std::optional<ruv_web3::Citizen>> pollCitizen(QString ruvId);
+    // Writes the pending registration; a failure becomes the run's Failed result.
+    std::optional<Result> keep(const PendingRegistration& pending);
 
     KeyCreationServices m_services;
+    QString m_damagedPendingFile;
 };

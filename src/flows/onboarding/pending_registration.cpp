@@ -7,13 +7,40 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
+#include "database/database.h"
 #include "ruv_web3/core/ordered_json.h"
+#include "utils/verified_file.h"
 
 namespace {
 const QString kRuvId = QStringLiteral("ruvId");
 const QString kKeystore = QStringLiteral("keystore");
+const QString kStage = QStringLiteral("stage");
+
+using Stage = PendingRegistration::Stage;
+const std::pair<Stage, QString> kStages[] = {
+    {Stage::Registering, QStringLiteral("registering")},
+    {Stage::Registered, QStringLiteral("registered")},
+    {Stage::Stored, QStringLiteral("stored")},
+};
+
+QString stageText(Stage stage)
+{
+    for (const auto& [value, text] : kStages)
+        if (value == stage)
+            return text;
+    return {};
+}
+
+std::optional<Stage> stageOf(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return Stage::Registered;
+    for (const auto& [stage, text] : kStages)
+        if (value.toString() == text)
+            return stage;
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<PendingRegistration> FilePendingRegistrationStore::load() const
@@ -26,13 +53,18 @@ std::optional<PendingRegistration> FilePendingRegistrationStore::load() const
             ("Cannot read the pending registration: " + file.errorString()).toStdString());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("The pending registration is not readable.");
     const QJsonObject object = document.object();
-    if (!object.value(kRuvId).isString() || !object.value(kKeystore).isObject())
-        throw std::runtime_error("The pending registration is not readable.");
-    return PendingRegistration{object.value(kRuvId).toString(),
-                               ruv_keystore::Keystore::fromJson(object.value(kKeystore).toObject())};
+    const std::optional<Stage> stage = stageOf(object.value(kStage));
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !object.value(kRuvId).isString() ||
+        !object.value(kKeystore).isObject() || !stage)
+        throw UnreadablePendingRegistration("The pending registration is not readable.");
+    try {
+        return PendingRegistration{*stage, object.value(kRuvId).toString(),
+                                   ruv_keystore::Keystore::fromJson(object.value(kKeystore).toObject())};
+    } catch (const std::exception& e) {
+        throw UnreadablePendingRegistration(std::string("The pending registration is not readable: ") +
+                                            e.what());
+    }
 }
 
 void FilePendingRegistrationStore::save(const PendingRegistration& pending)
@@ -41,19 +73,17 @@ void FilePendingRegistrationStore::save(const PendingRegistration& pending)
     const ruv_web3::OrderedJson json = ruv_web3::OrderedJson::object({
         {kRuvId, pending.ruvId},
         {kKeystore, pending.keystore.toJson()},
+        {kStage, stageText(pending.stage)},
     });
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            ("Cannot write the pending registration: " + file.errorString()).toStdString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(json.toJson());
-    if (!file.commit())
-        throw std::runtime_error(
-            ("Cannot write the pending registration: " + file.errorString()).toStdString());
+    verified_file::writeVerified(m_path, json.toJson(), verified_file::Existing::Replace, m_calls);
 }
 
 void FilePendingRegistrationStore::clear()
 {
     QFile::remove(m_path);
+}
+
+QString FilePendingRegistrationStore::moveAside()
+{
+    return moveFileAside(m_path);
 }

@@ -7,8 +7,11 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <QCoro/QCoroTimer>
+
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
+#include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
 #include "ruv_web3/eth/erc_function_coder.h"
@@ -17,6 +20,7 @@
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "ruv_web3/utils/hash.h"
 #include "utils/ansi_color.h"
 #include "utils/bitcoin/address_type_util.h"
 #include "utils/bitcoin/adpater/btc_adapter.h"
@@ -58,12 +62,115 @@ QString errorJsonText(const std::optional<ruv_web3::JsonRpcError>& error)
     return (error ? *error : ruv_web3::emptyResultError()).toJson().toJsonText();
 }
 
-// The push answer as a hash, or a refusal carrying the answer.
-QString requireHash(const QString& answer)
+using PushEnd = RawTransactionUtil::PushEnd;
+using ChainAnswer = RawTransactionUtil::ChainAnswer;
+
+PushEnd pushEnd(PushEnd::Kind kind, QString hash, QString reason, bool fromNode = false)
 {
-    if (!isTransactionHash(answer))
-        throw PushRejected(answer);
-    return answer;
+    return PushEnd{kind, std::move(hash), std::move(reason), fromNode};
+}
+
+// How a JSON-RPC push ended. A hash is accepted; a node's error is a refusal
+// unless it may mean the node has the transaction already; no reply, a server
+// error and an answer without a hash are unclear.
+QCoro::Task<PushEnd> rpcPushEnd(QCoro::Task<ruv_web3::SendTransactionResponse> push)
+{
+    PushEnd end;
+    try {
+        const ruv_web3::SendTransactionResponse reply = co_await std::move(push);
+        if (reply.hasUsableResult() && isTransactionHash(*reply.result)) {
+            end = pushEnd(PushEnd::Kind::Accepted, *reply.result, {});
+        } else if (reply.error && *reply.error != ruv_web3::emptyResultError()) {
+            end = pushEnd(mayBeKnownRefusal(reply.error->message) ? PushEnd::Kind::Unclear
+                                                                  : PushEnd::Kind::Refused,
+                          {}, errorJsonText(reply.error), true);
+        } else {
+            end = pushEnd(PushEnd::Kind::Unclear, {},
+                          reply.result ? QStringLiteral("no transaction hash in the reply: ") + *reply.result
+                                       : errorJsonText(reply.error));
+        }
+    } catch (const ruv_web3::RpcStatusException& error) {
+        end = pushEnd(error.statusCode() >= 500 ? PushEnd::Kind::Unclear : PushEnd::Kind::Refused, {},
+                      QStringLiteral("%1 (%2)").arg(QString::fromUtf8(error.what())).arg(error.statusCode()));
+    } catch (const std::exception& error) {
+        end = pushEnd(PushEnd::Kind::Unclear, {}, QString::fromUtf8(error.what()));
+    }
+    co_return end;
+}
+
+// How the Bitcoin provider's push ended, by the same rules.
+QCoro::Task<PushEnd> btcPushEnd(QCoro::Task<QString> push)
+{
+    PushEnd end;
+    try {
+        const QString answer = co_await std::move(push);
+        end = isTransactionHash(answer)
+                  ? pushEnd(PushEnd::Kind::Accepted, answer, {})
+                  : pushEnd(PushEnd::Kind::Unclear, {},
+                            QStringLiteral("no transaction hash in the reply: ") + answer);
+    } catch (const btc::APINotResponding& error) {
+        btc::logPrint(consoleMagenta(QStringLiteral("error : ") + error.toString()));
+        const bool refused = error.status >= 400 && error.status < 500;
+        const bool known = refused && mayBeKnownRefusal(error.message.value_or(QString()));
+        end = pushEnd(refused && !known ? PushEnd::Kind::Refused : PushEnd::Kind::Unclear, {},
+                      error.toString(), refused);
+    } catch (const std::exception& error) {
+        btc::logPrint(consoleMagenta(QStringLiteral("error : ") + QString::fromUtf8(error.what())));
+        end = pushEnd(PushEnd::Kind::Unclear, {}, QString::fromUtf8(error.what()));
+    }
+    co_return end;
+}
+
+// Whether a lookup of the platform explorer or the Bitcoin provider knows the hash.
+QCoro::Task<ChainAnswer> lookUp(std::function<QCoro::Task<bool>(QString)> find, QString hash)
+{
+    if (!find)
+        co_return ChainAnswer::NotKnown;
+    bool known = false;
+    try {
+        known = co_await find(hash);
+    } catch (const std::exception& error) {
+        logPrint(
+            QStringLiteral("[send] lookup of %1 failed : %2").arg(hash, QString::fromUtf8(error.what())));
+    }
+    co_return known ? ChainAnswer::Known : ChainAnswer::NotKnown;
+}
+
+// A transaction the node knows ({"hash": …}); a null result is none.
+struct KnownTransaction {
+    QString hash;
+    static KnownTransaction fromJson(const QJsonObject& object)
+    {
+        return {object.value(QStringLiteral("hash")).toString()};
+    }
+    ruv_web3::OrderedJson toJson() const
+    {
+        return ruv_web3::OrderedJson::object({{QStringLiteral("hash"), hash}});
+    }
+};
+class TransactionByHashResponse : public ruv_web3::ResponseOf<TransactionByHashResponse, KnownTransaction> {};
+
+// The Ethereum node on the hash and the nonce. The nonce is read first: a
+// transaction counted then but not found by its hash afterwards is another one.
+QCoro::Task<ChainAnswer> ethLookUp(std::shared_ptr<ruv_web3::eth::Web3Service> service, QString hash,
+                                   QString address, BigInt nonce)
+{
+    ChainAnswer answer = ChainAnswer::NotKnown;
+    try {
+        const auto count = co_await service->eth().getTransactionCount(address);
+        const bool taken = count.hasUsableResult() && count.getCount() > nonce;
+        const auto found = co_await service->send<TransactionByHashResponse>(
+            QStringLiteral("eth_getTransactionByHash"), ruv_web3::OrderedJson::array({hash}),
+            &ruv_web3::eth::logPrint);
+        if (found.hasUsableResult())
+            answer = ChainAnswer::Known;
+        else if (taken && found.error == ruv_web3::emptyResultError())
+            answer = ChainAnswer::TakenByAnother;
+    } catch (const std::exception& error) {
+        logPrint(
+            QStringLiteral("[send] lookup of %1 failed : %2").arg(hash, QString::fromUtf8(error.what())));
+    }
+    co_return answer;
 }
 
 qint64 toSatoshi(const BigInt& value)
@@ -104,6 +211,33 @@ bool isTransactionHash(const QString& text)
     return form.match(text).hasMatch();
 }
 
+QString ruvTransactionHash(const QByteArray& signedTransaction)
+{
+    return QStringLiteral("0x") + ruv_web3::hexEncode(Tandrel_Hash::sha3_256(signedTransaction));
+}
+
+QString ethTransactionHash(const QByteArray& signedTransaction)
+{
+    return QStringLiteral("0x") + ruv_web3::hexEncode(Tandrel_Hash::keccak_256(signedTransaction));
+}
+
+QString btcTransactionHash(const QByteArray& signedTransaction)
+{
+    QByteArray digest = btc::RIPEMD256::digestSHA256(btc::RIPEMD256::digestSHA256(signedTransaction));
+    std::reverse(digest.begin(), digest.end());
+    return ruv_web3::hexEncode(digest);
+}
+
+bool mayBeKnownRefusal(const QString& reason)
+{
+    static const QRegularExpression known(
+        QStringLiteral("nonce too low|already known|known transaction|already exists|already imported|"
+                       "already (been )?spent|already in (the )?(block ?chain|mempool)|txn-already|"
+                       "missingorspent|missing ?inputs|mempool-conflict"),
+        QRegularExpression::CaseInsensitiveOption);
+    return known.match(reason).hasMatch();
+}
+
 SendChainServices SendChainServices::fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb,
                                                   Network network)
 {
@@ -115,6 +249,12 @@ SendChainServices SendChainServices::fromRegistry(PersonalizeDb& personalizeDb, 
     };
     services.pushBitcoin = [](QByteArray raw) {
         return btc::BTCAdapterPush::pushRawTransaction(std::move(raw));
+    };
+    services.findRuvTransaction = [network](QString hash) {
+        return hasMainTransaction(std::move(hash), network != Network::MAIN_NET);
+    };
+    services.findBitcoinTransaction = [](QString hash) {
+        return btc::BTCAdapterPush::hasTransaction(std::move(hash));
     };
     services.personalizeDb = &personalizeDb;
     services.memoryDb = &memoryDb;
@@ -339,18 +479,11 @@ QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin
     const QByteArray signedTx =
         keyPair.signMessage(transaction.parameters(), chainId, forkId, ruv_web3::HashAlgorithm::SHA3_256);
 
-    const auto pushed = co_await service->ruv().sendRawTransaction(signedTx);
-    if (!pushed.hasUsableResult())
-        throw PushRejected(errorJsonText(pushed.error));
-    const QString hash = requireHash(*pushed.result);
-    try {
-        co_await updateAddressBook(
-            kRuvNetCcyId, withoutHexHeading(recipient),
-            {{QStringLiteral("raw"), ruv_web3::hexEncode(signedTx)}, {QStringLiteral("hash"), hash}});
-    } catch (const std::exception& error) {
-        logPrint(consoleMagenta(QString::fromUtf8(error.what())));
-    }
-    co_return hash;
+    const QString hash = ruvTransactionHash(signedTx);
+    co_return co_await pushAndSettle(
+        kRuvNetCcyId, withoutHexHeading(recipient), signedTx, hash,
+        [service, signedTx] { return rpcPushEnd(service->ruv().sendRawTransaction(signedTx)); },
+        [find = m_services.findRuvTransaction, hash] { return lookUp(find, hash); });
 }
 
 QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QByteArray data, BigInt gasLimit,
@@ -378,8 +511,9 @@ QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QBy
         throw std::runtime_error(
             (QStringLiteral("can not get to tx count from ") + address + QStringLiteral(".")).toStdString());
 
+    const BigInt nonce = count.getCount();
     ruv_web3::eth::EthTransaction transaction;
-    transaction.nonce = count.getCount();
+    transaction.nonce = nonce;
     transaction.gasPrice = gasPrice;
     transaction.gasLimit = gasLimit;
     transaction.to = to;
@@ -389,17 +523,11 @@ QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QBy
     const QByteArray signedTx =
         keyPair.signMessage(transaction.parameters(), chainId, 0, ruv_web3::HashAlgorithm::Keccak256);
 
-    const auto pushed = co_await service->eth().sendRawTransaction(signedTx);
-    if (!pushed.hasUsableResult())
-        throw PushRejected(errorJsonText(pushed.error));
-    const QString hash = requireHash(*pushed.result);
-    try {
-        co_await updateAddressBook(
-            kEthNetCcyId, withoutHexHeading(recipient),
-            {{QStringLiteral("raw"), ruv_web3::hexEncode(signedTx)}, {QStringLiteral("hash"), hash}});
-    } catch (const std::exception&) {
-    }
-    co_return hash;
+    const QString hash = ethTransactionHash(signedTx);
+    co_return co_await pushAndSettle(
+        kEthNetCcyId, withoutHexHeading(recipient), signedTx, hash,
+        [service, signedTx] { return rpcPushEnd(service->eth().sendRawTransaction(signedTx)); },
+        [service, hash, address, nonce] { return ethLookUp(service, hash, address, nonce); });
 }
 
 QCoro::Task<QString>
@@ -475,22 +603,90 @@ RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRa
 
     const QByteArray signedTx = transaction.signedRawTransaction();
     btc::logPrint(consoleMagenta(QStringLiteral("signedMessage : ") + ruv_web3::hexEncode(signedTx)));
-    QString answer;
+    const QString hash = btcTransactionHash(signedTx);
+    co_return co_await pushAndSettle(
+        kBtcNetCcyId, recipient, signedTx, hash,
+        [push = m_services.pushBitcoin, signedTx] { return btcPushEnd(push(signedTx)); },
+        [find = m_services.findBitcoinTransaction, hash] { return lookUp(find, hash); });
+}
+
+QCoro::Task<QString> RawTransactionUtil::pushAndSettle(QString netCcyId, QString recipient,
+                                                       QByteArray signedTx, QString hash,
+                                                       std::function<QCoro::Task<PushEnd>()> push,
+                                                       std::function<QCoro::Task<ChainAnswer>()> lookup) const
+{
+    // Filed first: the entry must not depend on the program living past the push.
+    std::optional<AddressBookData> before;
+    bool filed = false;
     try {
-        answer = co_await m_services.pushBitcoin(signedTx);
-    } catch (const btc::APINotResponding& error) {
-        btc::logPrint(consoleMagenta(QStringLiteral("error : ") + error.toString()));
-        throw PushRejected(error.toString());
-    }
-    // Only a hash is a hash: an error text of the same length is still an error.
-    const QString hash = requireHash(answer);
-    try {
-        co_await updateAddressBook(
-            kBtcNetCcyId, recipient,
+        if (m_services.personalizeDb)
+            before = co_await m_services.personalizeDb->findAddress(netCcyId, recipient).getSingleOrNull();
+        filed = co_await updateAddressBook(
+            netCcyId, recipient,
             {{QStringLiteral("raw"), ruv_web3::hexEncode(signedTx)}, {QStringLiteral("hash"), hash}});
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logPrint(consoleMagenta(QStringLiteral("address book : ") + QString::fromUtf8(error.what())));
     }
-    co_return hash;
+
+    const PushEnd end = co_await push();
+    if (end.kind == PushEnd::Kind::Accepted) {
+        if (withoutHexHeading(end.hash).compare(withoutHexHeading(hash), Qt::CaseInsensitive) != 0) {
+            // The hash the user is shown is the one the entry keeps.
+            logPrint(consoleRed(QStringLiteral("[send] the node names %1 for %2").arg(end.hash, hash)));
+            if (filed)
+                co_await refileHash(netCcyId, recipient, ruv_web3::hexEncode(signedTx), end.hash);
+        }
+        co_return end.hash;
+    }
+
+    ChainAnswer answer = ChainAnswer::NotKnown;
+    if (end.kind == PushEnd::Kind::Unclear) {
+        logPrint(consoleYellow(QStringLiteral("[send] push of %1 unclear : %2").arg(hash, end.reason)));
+        for (int attempt = 0; attempt < std::max(1, m_services.lookupTries); ++attempt) {
+            if (attempt > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(m_services.lookupSpacingMs));
+            answer = co_await lookup();
+            if (answer == ChainAnswer::Known)
+                co_return hash;
+        }
+    }
+    if (end.kind == PushEnd::Kind::Unclear && answer == ChainAnswer::NotKnown)
+        throw PushUnsettled(hash, end.reason);
+
+    // Not sent: the entry goes back to what it was.
+    if (filed) {
+        try {
+            PersonalizeDb& db = *m_services.personalizeDb;
+            if (before)
+                co_await db.insertOnConflictUpdate(db.addressBook(), *before);
+            else if (const auto added = co_await db.findAddress(netCcyId, recipient).getSingleOrNull())
+                co_await db.deleteRow(db.addressBook(), *added);
+        } catch (const std::exception& error) {
+            logPrint(consoleMagenta(QStringLiteral("address book : ") + QString::fromUtf8(error.what())));
+        }
+    }
+    // A refusal says why; a push without an answer whose nonce another
+    // transaction took says that.
+    throw PushRejected(end.kind == PushEnd::Kind::Refused || end.fromNode
+                           ? end.reason
+                           : QStringLiteral("another transaction took its nonce."));
+}
+
+QCoro::Task<> RawTransactionUtil::refileHash(QString netCcyId, QString recipient, QString raw,
+                                             QString hash) const
+{
+    try {
+        PersonalizeDb& db = *m_services.personalizeDb;
+        const auto entry = co_await db.findAddress(netCcyId, recipient).getSingleOrNull();
+        if (!entry)
+            co_return;
+        const auto body =
+            ruv_web3::OrderedJson::object({{QStringLiteral("raw"), raw}, {QStringLiteral("hash"), hash}});
+        co_await db.insertOnConflictUpdate(db.addressBook(),
+                                           entry->copyWith(entry->updateDt, {.body = body.toJsonText()}));
+    } catch (const std::exception& error) {
+        logPrint(consoleMagenta(QStringLiteral("address book : ") + QString::fromUtf8(error.what())));
+    }
 }
 
 QCoro::Task<bool> RawTransactionUtil::updateAddressBook(QString netCcyId, QString recipient,

@@ -39,11 +39,27 @@ struct CalcResult {
 
 namespace send_flow {
 
-// A push that the chain did not take: the node's error (as JSON text), the provider's
-// reply, or an answer that is not a transaction hash. Never carries a secret.
+// A push that the chain did not take: the node's error (as JSON text) or the
+// provider's reply. Nothing was sent. Never carries a secret.
 class PushRejected : public std::runtime_error {
 public:
     explicit PushRejected(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// A push that ended without a clear answer (no reply, a server error, or a
+// refusal that may mean the node already has this very transaction) for a
+// transaction the chain does not know yet: it may have been sent. `hash` is the
+// transaction's own hash, computed before the push; `what()` the push's end.
+class PushUnsettled : public std::runtime_error {
+public:
+    PushUnsettled(QString hash, const QString& reason)
+        : std::runtime_error(reason.toStdString()), m_hash(std::move(hash))
+    {
+    }
+    const QString& hash() const { return m_hash; }
+
+private:
+    QString m_hash;
 };
 
 // The chain does not fit what is about to be signed (chain id of the node, key of
@@ -82,6 +98,18 @@ struct BitcoinPlan {
 // Whether a push answer is a transaction hash: 64 hex digits, after one optional "0x".
 bool isTransactionHash(const QString& text);
 
+// A transaction's own hash, as each chain names it: platform "0x" + SHA3-256 of
+// the signed bytes; Ethereum "0x" + Keccak-256 of them; Bitcoin the double
+// SHA-256 in display order, without "0x".
+QString ruvTransactionHash(const QByteArray& signedTransaction);
+QString ethTransactionHash(const QByteArray& signedTransaction);
+QString btcTransactionHash(const QByteArray& signedTransaction);
+
+// Whether a node's refusal may mean that it already has this very transaction
+// (its nonce taken, its inputs spent, "already known"): then the chain is asked
+// before the push counts as refused.
+bool mayBeKnownRefusal(const QString& reason);
+
 // The chain clients and stores a send uses. The application fills it from its
 // registry and configuration (fromRegistry); tests hand in their fakes.
 struct SendChainServices {
@@ -91,6 +119,14 @@ struct SendChainServices {
     // The unspent outputs of a Bitcoin address and the Bitcoin push (yields the hash).
     std::function<QCoro::Task<QList<btc::BTCTxUnspent>>(QString address)> readUnspents;
     std::function<QCoro::Task<QString>(QByteArray rawTransaction)> pushBitcoin;
+    // Whether the chain knows a transaction: the platform explorer and the Bitcoin
+    // provider (true: known; false: not known; throws: cannot tell).
+    std::function<QCoro::Task<bool>(QString hash)> findRuvTransaction;
+    std::function<QCoro::Task<bool>(QString hash)> findBitcoinTransaction;
+    // After a push without a clear answer, the chain is asked up to lookupTries
+    // times, lookupSpacingMs apart.
+    int lookupTries = 3;
+    int lookupSpacingMs = 1000;
     PersonalizeDb* personalizeDb = nullptr; // the address book
     MemoryDb* memoryDb = nullptr;           // the node table (warrant-node fallback)
     Network network = Network::MAIN_NET;
@@ -149,9 +185,14 @@ public:
     // satoshi; throws btc::InvalidAddressException when it cannot be paid at all.
     static qint64 bitcoinDustThreshold(const QString& address);
 
-    // Each yields the transaction hash, or throws (PushRejected, SigningRefused,
-    // InsufficientFunds, JSON-RPC and transport failures). The recipient is filed in
-    // the address book after a successful push only.
+    // Each signs, pushes once and yields the transaction hash, or throws:
+    // PushRejected (not sent), PushUnsettled (may have been sent), SigningRefused,
+    // InsufficientFunds, or a JSON-RPC or transport failure before the push. A push
+    // without a clear answer is settled by asking the chain for the transaction's
+    // own hash: known, it is sent; its nonce taken by another transaction
+    // (Ethereum), it is not; otherwise it is unsettled. The recipient is filed in
+    // the address book before the push (so an end of the program meanwhile keeps
+    // it) and the entry is put back as it was when the push is refused.
     QCoro::Task<QString> sendRuvTransaction(CoinServiceInfo coin, QByteArray data, ruv_web3::BigInt gasLimit,
                                             ruv_web3::BigInt gasPrice, const ruv_web3::ECKeyPair& keyPair,
                                             ruv_keystore::Keystore keystore, QString recipient, QString to,
@@ -174,9 +215,25 @@ public:
 
     const SendChainServices& services() const { return m_services; }
 
+    // How a push ended before the chain is asked.
+    struct PushEnd {
+        enum class Kind { Accepted, Refused, Unclear };
+        Kind kind = Kind::Unclear;
+        QString hash;          // Accepted: the hash the node named
+        QString reason;        // the node's refusal or the failure's text
+        bool fromNode = false; // `reason` is the node's answer
+    };
+    // What the chain says of a transaction after an unclear push.
+    enum class ChainAnswer { Known, TakenByAnother, NotKnown };
+
 private:
     QCoro::Task<bool> updateAddressBook(QString netCcyId, QString recipient,
                                         QMap<QString, QString> body) const;
+    QCoro::Task<> refileHash(QString netCcyId, QString recipient, QString raw, QString hash) const;
+    // Files the recipient, pushes and settles the push (see the send operations).
+    QCoro::Task<QString> pushAndSettle(QString netCcyId, QString recipient, QByteArray signedTx, QString hash,
+                                       std::function<QCoro::Task<PushEnd>()> push,
+                                       std::function<QCoro::Task<ChainAnswer>()> lookup) const;
     SendChainServices m_services;
 };
 

@@ -93,6 +93,9 @@ SendOutcome refusal(SendOutcome::Status status, QString key, QString detail = {}
     return SendOutcome{status, {}, std::move(detail), std::move(key)};
 }
 
+// Long enough to read the hash; a tap closes it sooner.
+constexpr int kUnsettledToastMs = 10000;
+
 } // namespace
 
 BigInt balanceInSmallestUnit(std::optional<double> stored, int decimals)
@@ -387,6 +390,7 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
 
     m_prompts.overlay.showProgress(SendToastKeys::transaction);
     QString hash;
+    std::optional<PushUnsettled> unsettled;
     try {
         const QByteArray data = prepared.calculation.data.value_or(QByteArray());
         const QString to = data.isEmpty() ? recipient : QStringLiteral("0x") + request.coin.contract;
@@ -409,10 +413,23 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
         case Chain::Unsupported:
             break;
         }
+    } catch (const PushUnsettled& error) {
+        unsettled = error;
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
     keyPair.reset();
+    if (unsettled) {
+        // Told, with the hash, before the sheet closes: sending again before the
+        // history shows this one could pay twice.
+        logPrint(consoleYellow(QStringLiteral("send unsettled : ") + unsettled->hash() +
+                               QStringLiteral(" : ") + QString::fromUtf8(unsettled->what())));
+        co_await m_prompts.overlay.showToast(SendToast{SendToast::Kind::Info,
+                                                       SendToastKeys::transactionUnknown, unsettled->hash(),
+                                                       kUnsettledToastMs, true, true});
+        co_return SendOutcome{SendOutcome::Status::Unsettled, unsettled->hash(),
+                              QString::fromUtf8(unsettled->what()), SendToastKeys::transactionUnknown};
+    }
     if (failure) {
         logPrint(consoleRed(QStringLiteral("send failed : ") + *failure));
         co_return co_await fail(SendOutcome::Status::Failed, SendToastKeys::transactionError, *failure);

@@ -51,6 +51,10 @@ struct SendOutcome {
         // The transaction needs another fee than the sheet showed; nothing was
         // shown or signed: the sheet works the fee out again (quoteFee) and shows it.
         FeeChanged,
+        // The push ended without a clear answer and the chain does not know the
+        // transaction yet: it may have been sent. `hash` holds its hash, which the
+        // user was shown; the sheet closes with it, as after a send.
+        Unsettled,
     };
     Status status = Status::NotStarted;
     QString hash;
@@ -129,6 +133,7 @@ inline const QString passwordCheck = QStringLiteral("wallet_send_input_password_
 inline const QString passwordCheckError = QStringLiteral("wallet_send_input_password_check_error");
 inline const QString transaction = QStringLiteral("wallet_send_transaction");
 inline const QString transactionError = QStringLiteral("wallet_send_transaction_error");
+inline const QString transactionUnknown = QStringLiteral("wallet_send_transaction_unknown");
 inline const QString invalidAmount = QStringLiteral("wallet_send_invalid_amount");
 inline const QString amountBelowDust = QStringLiteral("wallet_send_amount_below_dust");
 inline const QString insufficientBalance = QStringLiteral("wallet_send_insufficient_balance");

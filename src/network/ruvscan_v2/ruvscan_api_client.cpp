@@ -161,6 +161,19 @@ QCoro::Task<QJsonObject> qtk2xTxHandle(ClientRequest request, bool testnet)
 
 } // namespace
 
+QCoro::Task<bool> hasMainTransaction(QString hash, bool testnet)
+{
+    const ruv_web3::HttpResponse reply =
+        co_await getJson(nullptr, MainTxRequest(hash).toRequestUrl(testnet ? NetworkChannel::testNet
+                                                                           : NetworkChannel::mainNet));
+    logPrint(QStringLiteral("[ruvscan] transaction %1 : %2").arg(hash).arg(reply.statusCode));
+    if (reply.statusCode == 200)
+        co_return true;
+    if (reply.statusCode == 404)
+        co_return false;
+    throw std::runtime_error(QStringLiteral("the explorer answered %1").arg(reply.statusCode).toStdString());
+}
+
 QCoro::Task<QJsonObject> apiHandle(ClientRequest request, bool testnet)
 {
     const bool noQtkAddress = !request.qtkAddress() || request.qtkAddress()->isEmpty();

@@ -26,5 +26,10 @@
 // layout. Failures of the token flow are logged first.
 QCoro::Task<QJsonObject> apiHandle(ClientRequest request, bool testnet);
 
+// Whether the explorer knows the platform transaction `hash` ("/main/txs/<hash>"):
+// true on 200, false on 404. Any other status throws std::runtime_error; a failed
+// exchange throws ruv_web3::HttpTransportException.
+QCoro::Task<bool> hasMainTransaction(QString hash, bool testnet);
+
 // The most pages one call reads.
 inline constexpr int kRuvScanMaxPages = 10;

@@ -1,9 +1,12 @@
 #include "ruv_web3/core/http_client.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include <QBuffer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -23,7 +26,44 @@ std::shared_ptr<const HttpClientFactory> g_factory;
 struct ClientCloser {
     void operator()(QNetworkAccessManager* client) const { closeHttpClient(client); }
 };
+
+// A body that can be read once only: Qt cannot rewind it, so it cannot send the
+// request a second time and ends it with the failure instead.
+class OnceBody : public QIODevice {
+public:
+    explicit OnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_bytes.size() - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+bool isSentOnce(const QNetworkRequest& request)
+{
+    return request.attribute(QNetworkRequest::DoNotBufferUploadDataAttribute).toBool();
+}
 } // namespace
+
+QNetworkRequest withoutResend(QNetworkRequest request)
+{
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
 
 void setHttpClientFactory(std::shared_ptr<const HttpClientFactory> factory)
 {
@@ -109,7 +149,13 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
     QPointer<QNetworkReply> reply;
     if (verb == "GET")
         reply = client->get(request);
-    else if (verb == "POST")
+    else if (verb == "POST" && isSentOnce(request)) {
+        // Unbuffered needs the length up front; the body goes with its reply.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* once = new OnceBody(body);
+        reply = client->post(request, once);
+        once->setParent(reply.get());
+    } else if (verb == "POST")
         reply = client->post(request, body);
     else
         reply = client->sendCustomRequest(request, verb, body);

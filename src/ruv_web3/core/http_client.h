@@ -69,6 +69,13 @@ struct HttpResponse {
     QString body() const;
 };
 
+// A request that no layer sends twice: Qt's HTTP layer sends a request again on
+// its own when a connection closes before any reply came, which for a push could
+// mean a second transaction. The returned request is sent once: when the
+// connection fails it ends with that failure. Meant for POSTs (the body is handed
+// over once and never kept for a second try); HTTP/2 is not used for it.
+QNetworkRequest withoutResend(QNetworkRequest request);
+
 // Sends one request through `client`, or through a one-shot client made and closed
 // for it when `client` is null. Replies of every status are results; failures
 // without a reply throw HttpTransportException with the client's error text. A

@@ -39,11 +39,13 @@ void JsonRpcEndpoint::close()
 }
 
 QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client,
-                                 void (*log)(const QString&))
+                                 void (*log)(const QString&), bool sendOnce)
 {
     const QByteArray requestBody = jsonrpc(method, params).toJson();
     QNetworkRequest request(uri);
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    if (sendOnce)
+        request = withoutResend(request);
 
     const HttpResponse response = co_await sendHttpRequest(client, "POST", request, requestBody);
 

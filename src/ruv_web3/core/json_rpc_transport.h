@@ -16,8 +16,9 @@ namespace ruv_web3 {
 // header Content-Type "application/json; charset=utf-8". A status other than 200
 // throws std::runtime_error "Failed to load post" without reading the body. Each
 // exchange writes one line to `log` (the calling half's gate), keys redacted.
+// `sendOnce`: the request is made withoutResend (see http_client.h).
 QCoro::Task<QString> postJsonRpc(QUrl uri, QString method, OrderedJson params, QNetworkAccessManager* client,
-                                 void (*log)(const QString&));
+                                 void (*log)(const QString&), bool sendOnce = false);
 
 // The node URL parsed strictly; throws FormatException for a text that is no URL.
 QUrl parseNodeUri(const QString& text);
@@ -45,6 +46,10 @@ public:
     // the request is on its way.
     template <typename Response>
     QCoro::Task<Response> send(QString method, OrderedJson params, void (*log)(const QString&)) const;
+    // A call that no layer repeats (a push), on a connection of its own: a
+    // connection that failed is never taken for one that was never used.
+    template <typename Response>
+    QCoro::Task<Response> sendOnce(QString method, OrderedJson params, void (*log)(const QString&)) const;
 
 private:
     QNetworkAccessManager* m_client = nullptr;
@@ -60,6 +65,15 @@ QCoro::Task<Response> JsonRpcEndpoint::send(QString method, OrderedJson params,
     co_return Response::fromJsonString(body);
 }
 
+template <typename Response>
+QCoro::Task<Response> JsonRpcEndpoint::sendOnce(QString method, OrderedJson params,
+                                                void (*log)(const QString&)) const
+{
+    const QUrl uri = parseNodeUri(nodeUri);
+    const QString body = co_await postJsonRpc(uri, method, params, nullptr, log, true);
+    co_return Response::fromJsonString(body);
+}
+
 // A method group of one endpoint, logging to one gate. It reads the endpoint's URL
 // and client when a call starts, so an endpoint opened later serves groups handed
 // out earlier.
@@ -71,6 +85,10 @@ protected:
     template <typename Response> QCoro::Task<Response> send(QString method, OrderedJson params) const
     {
         return m_endpoint->send<Response>(std::move(method), std::move(params), Log);
+    }
+    template <typename Response> QCoro::Task<Response> sendOnce(QString method, OrderedJson params) const
+    {
+        return m_endpoint->sendOnce<Response>(std::move(method), std::move(params), Log);
     }
 
 private:

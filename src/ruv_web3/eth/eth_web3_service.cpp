@@ -36,8 +36,9 @@ QCoro::Task<EstimateResponse> EthAPI::estimateGas(const QString& to, const QByte
 
 QCoro::Task<SendTransactionResponse> EthAPI::sendRawTransaction(const QByteArray& signedTransaction) const
 {
-    return send<SendTransactionResponse>(QStringLiteral("eth_sendRawTransaction"),
-                                         OrderedJson::array({hexData(signedTransaction)}));
+    // A push is sent once: a lost reply is settled by the caller, never by sending again.
+    return sendOnce<SendTransactionResponse>(QStringLiteral("eth_sendRawTransaction"),
+                                             OrderedJson::array({hexData(signedTransaction)}));
 }
 
 QCoro::Task<GetTransactionCountResponse> EthAPI::getTransactionCount(const QString& address) const

@@ -40,8 +40,9 @@ QCoro::Task<CallResponse> RuvAPI::call(const QString& from, const QString& to, c
 
 QCoro::Task<SendTransactionResponse> RuvAPI::sendRawTransaction(const QByteArray& signedTransaction) const
 {
-    return send<SendTransactionResponse>(QStringLiteral("ruv_sendRawTransaction"),
-                                         OrderedJson::array({hexData(signedTransaction)}));
+    // A push is sent once: a lost reply is settled by the caller, never by sending again.
+    return sendOnce<SendTransactionResponse>(QStringLiteral("ruv_sendRawTransaction"),
+                                             OrderedJson::array({hexData(signedTransaction)}));
 }
 
 QCoro::Task<GetTransactionCountResponse> RuvAPI::getTransactionCount(const QString& account) const

@@ -20,7 +20,6 @@ void registerIntroModel()
 }
 
 constexpr int kToastMs = 500;
-constexpr int kFailureToastMs = 5000;
 
 } // namespace
 
@@ -86,14 +85,14 @@ QCoro::Task<> IntroModel::importKeystoreTask()
     m_busy = true;
     emit changed();
     bool imported = false;
-    std::optional<QString> failure;
+    bool failed = false;
     try {
         imported = co_await services.importKeystore();
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[Intro] import failed : ") + QString::fromUtf8(error.what()));
-        failure = QString::fromUtf8(error.what());
+        failed = true;
     }
-    if (failure) {
+    if (failed) {
         // The routine's progress overlay may still show: the user stays on the intro.
         if (OverlayService::instance().isLoadingShowing())
             co_await OverlayService::instance().dismiss();
@@ -101,11 +100,7 @@ QCoro::Task<> IntroModel::importKeystoreTask()
             self->m_busy = false;
             emit self->changed();
         }
-        // The file's reason, for as long as it takes to read.
-        OverlayService::ToastOptions failed;
-        failed.durationMs = kFailureToastMs;
-        OverlayService::instance().showError(
-            AppLocalization::noticeText(QStringLiteral("can_not_use"), *failure), failed);
+        // The import has shown why (the file's reason, or a full disk).
         co_return;
     }
     if (self) {

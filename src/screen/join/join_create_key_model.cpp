@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "flows/send/password_validator.h"
+#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -18,6 +19,14 @@ thread_local JoinServicesFactory t_factory;
 void registerJoinCreateKeyModel()
 {
     qmlRegisterType<JoinCreateKeyModel>("Pexlo", 1, 0, "JoinCreateKeyModel");
+}
+
+// Why the kept key waits.
+QString pendingMessageKey(const PendingRegistration& pending)
+{
+    return pending.stage == PendingRegistration::Stage::Registering
+               ? QStringLiteral("join_pending_registering_message")
+               : QStringLiteral("join_pending_message");
 }
 
 const QString kNamePattern = QStringLiteral(".{1,}");
@@ -61,9 +70,9 @@ JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_flow(std::make_unique<KeyCreationFlow>(m_services.keyCreation))
 {
-    m_pending = m_flow->pending();
+    refreshPending();
     if (m_pending)
-        m_errorText = AppLocalization::tr(QStringLiteral("join_pending_message"));
+        m_errorText = AppLocalization::tr(pendingMessageKey(*m_pending));
 }
 
 JoinCreateKeyModel::~JoinCreateKeyModel() = default;
@@ -138,7 +147,15 @@ void JoinCreateKeyModel::setBusy(bool busy)
 
 void JoinCreateKeyModel::refreshPending()
 {
-    m_pending = m_flow->pending();
+    try {
+        m_pending = m_flow->pending();
+    } catch (const std::exception& error) {
+        // An unreadable record that could not be moved aside: left where it is.
+        logPrint(QStringLiteral("[Join] pending : ") + QString::fromUtf8(error.what()));
+        m_pending.reset();
+    }
+    if (!m_flow->damagedPendingFile().isEmpty())
+        m_damagedPendingFile = m_flow->damagedPendingFile();
     emit changed();
 }
 
@@ -202,10 +219,13 @@ QCoro::Task<> JoinCreateKeyModel::finish(KeyCreationFlow::Result result)
         message = AppLocalization::tr(QStringLiteral("join_error_citizen_missing"));
         break;
     case Outcome::Failed:
-        message = AppLocalization::tr(QStringLiteral("unknown_error"));
+        message = AppLocalization::tr(result.diskFull ? disk_space::kNotEnoughDiskSpace
+                                                      : QStringLiteral("unknown_error"));
         break;
     }
-    m_pending = m_flow->pending();
+    refreshPending();
+    if (m_pending && result.outcome != Outcome::Created)
+        message += QLatin1Char('\n') + AppLocalization::tr(QStringLiteral("join_key_kept"));
     m_errorText = message;
     if (result.outcome != Outcome::Created) {
         setBusy(false);
@@ -222,8 +242,11 @@ QCoro::Task<> JoinCreateKeyModel::postCreate(ruv_keystore::Keystore keystore)
     QPointer<JoinCreateKeyModel> self(this);
     const JoinServices services = m_services;
     try {
-        co_await services.backup(keystore);
-        co_await services.resetMainConfigs();
+        // Not written (it said why): the next start writes it again.
+        if (co_await services.backup(keystore) && self) {
+            self->m_flow->backupWritten();
+            self->refreshPending();
+        }
     } catch (const std::exception& error) {
         // The keystore is stored: the next start opens the wallet with it.
         logPrint(QStringLiteral("[Join] after storing : ") + QString::fromUtf8(error.what()));
@@ -231,5 +254,47 @@ QCoro::Task<> JoinCreateKeyModel::postCreate(ruv_keystore::Keystore keystore)
             self->setBusy(false);
         co_return;
     }
+    co_await restart();
+}
+
+QCoro::Task<> JoinCreateKeyModel::restart()
+{
+    QPointer<JoinCreateKeyModel> self(this);
+    try {
+        co_await m_services.resetMainConfigs();
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[Join] configuration reset : ") + QString::fromUtf8(error.what()));
+        if (self)
+            self->setBusy(false);
+        co_return;
+    }
     AppNavigator::instance().restart(QStringLiteral("/"));
+}
+
+void JoinCreateKeyModel::importDamagedPendingFile()
+{
+    importDamagedPendingFileTask();
+}
+
+QCoro::Task<> JoinCreateKeyModel::importDamagedPendingFileTask()
+{
+    if (m_busy || m_damagedPendingFile.isEmpty() || !m_services.importKeystoreFile)
+        co_return;
+    QPointer<JoinCreateKeyModel> self(this);
+    const std::function<QCoro::Task<bool>(QString)> import = m_services.importKeystoreFile;
+    setBusy(true);
+    bool imported = false;
+    try {
+        imported = co_await import(m_damagedPendingFile);
+    } catch (const std::exception& error) {
+        // The import showed why.
+        logPrint(QStringLiteral("[Join] import of the kept key : ") + QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    if (!imported) {
+        setBusy(false);
+        co_return;
+    }
+    co_await restart();
 }

@@ -14,9 +14,10 @@
 // then the new key (KeyCreationFlow), its backup, a fresh configuration and the
 // restart at "/".
 //
-// A key whose registration was accepted but whose citizen has not appeared is
-// kept; the page then shows why and offers to wait again (also when it is opened
-// at a later start), instead of the form.
+// A new key is kept from before its registration leaves until its backup is
+// written; a key that did not get that far shows why and offers to go on (also
+// when the page is opened at a later start), instead of the form. A kept key that
+// cannot be read is moved aside; the page says where and offers to import it.
 class JoinCreateKeyModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -29,7 +30,11 @@ class JoinCreateKeyModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool hasPending READ hasPending NOTIFY changed)
     Q_PROPERTY(QString pendingName READ pendingName NOTIFY changed)
+    // The kept key's registration got no answer (it is registered again on retry).
+    Q_PROPERTY(bool pendingRegistering READ pendingRegistering NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // An unreadable kept key was moved aside to this file ("" when none was).
+    Q_PROPERTY(QString damagedPendingFile READ damagedPendingFile NOTIFY changed)
 
 public:
     // Made by QML: the services come from the installed factory.
@@ -57,14 +62,23 @@ public:
     bool busy() const { return m_busy; }
     bool hasPending() const { return m_pending.has_value(); }
     QString pendingName() const { return m_pending ? m_pending->keystore.name() : QString(); }
+    bool pendingRegistering() const
+    {
+        return m_pending && m_pending->stage == PendingRegistration::Stage::Registering;
+    }
     QString errorText() const { return m_errorText; }
+    QString damagedPendingFile() const { return m_damagedPendingFile; }
 
     Q_INVOKABLE void create();
-    // Waits again for the citizen of the kept key.
+    // Goes on with the kept key: registers it again when its registration got no
+    // answer, or waits again for its citizen.
     Q_INVOKABLE void retry();
+    // Imports the kept copy of an unreadable kept key.
+    Q_INVOKABLE void importDamagedPendingFile();
 
     QCoro::Task<> createTask();
     QCoro::Task<> retryTask();
+    QCoro::Task<> importDamagedPendingFileTask();
 
 signals:
     void changed();
@@ -74,6 +88,7 @@ private:
     QCoro::Task<> postCreate(ruv_keystore::Keystore keystore);
     void setBusy(bool busy);
     void refreshPending();
+    QCoro::Task<> restart();
 
     JoinServices m_services;
     std::unique_ptr<KeyCreationFlow> m_flow;
@@ -83,4 +98,5 @@ private:
     bool m_busy = false;
     std::optional<PendingRegistration> m_pending;
     QString m_errorText;
+    QString m_damagedPendingFile;
 };

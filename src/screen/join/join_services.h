@@ -10,9 +10,14 @@
 // window's engine; tests build the services from fakes.
 struct JoinServices {
     KeyCreationServices keyCreation;
-    // Writes the backup file of the new keystore (showing its own toasts); a
-    // failure it throws stops the run after storing.
-    std::function<QCoro::Task<>(ruv_keystore::Keystore)> backup;
+    // Writes the backup file of the new keystore (showing its own toasts); yields
+    // whether the file was written. A failure it throws stops the run after
+    // storing.
+    std::function<QCoro::Task<bool>(ruv_keystore::Keystore)> backup;
+    // Imports the keystore file at `path` (the kept copy of an unreadable pending
+    // registration) through the window's password sheets; yields whether
+    // keystores were stored. It shows its own failures.
+    std::function<QCoro::Task<bool>(QString path)> importKeystoreFile;
     // Reopens the configuration before the restart at "/".
     std::function<QCoro::Task<>()> resetMainConfigs;
 };

@@ -681,6 +681,7 @@ QCoro::Task<> runSend(QPointer<SendSheetModel> self)
     self->setBusy(false);
     switch (outcome.status) {
     case send_flow::SendOutcome::Status::Sent:
+    case send_flow::SendOutcome::Status::Unsettled:
         emit self->closeRequested(outcome.hash);
         break;
     case send_flow::SendOutcome::Status::CloseSheet:

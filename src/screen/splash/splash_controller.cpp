@@ -9,8 +9,10 @@
 #include "database/database.h"
 #include "database/local_store_db.h"
 #include "database/services_db.h"
+#include "network/app_preferences.h"
 #include "screen/notification/notice_preferences.h"
 #include "utils/ansi_color.h"
+#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"
@@ -30,6 +32,8 @@ struct SplashController::State {
     QString error;
     // The database file the failure came from, when it is damaged.
     QString damagedFile;
+    // The user goes on past a damaged store: the launch does not read it.
+    bool skipStoreCheck = false;
 };
 
 namespace {
@@ -41,6 +45,14 @@ thread_local std::optional<SplashController::Options> t_options;
 void printStep(int step)
 {
     logPrint(AnsiColor::consoleWhite(SplashController::stepName(step)));
+}
+
+// A failure as the splash shows it: a full disk in the user's words, any other
+// with its own text.
+QString shownError(const std::exception& e)
+{
+    return disk_space::isDiskFull(e) ? AppLocalization::tr(disk_space::kNotEnoughDiskSpace)
+                                     : QString::fromUtf8(e.what());
 }
 
 // The damaged database file behind a failure, or "".
@@ -153,7 +165,8 @@ QString SplashController::errorText() const
 }
 bool SplashController::canContinue() const
 {
-    return failed() && *m_state->failedStep != Launch;
+    // A launch goes on past a damaged file only (without reading it).
+    return failed() && (*m_state->failedStep != Launch || !m_state->damagedFile.isEmpty());
 }
 bool SplashController::launching() const
 {
@@ -217,7 +230,7 @@ QCoro::Task<> runSplashSteps(std::shared_ptr<SplashController::State> state,
     } catch (const std::exception& e) {
         state->running = false;
         state->failedStep = step;
-        state->error = QString::fromUtf8(e.what());
+        state->error = shownError(e);
         state->damagedFile = damagedFileOf(e);
         printLine(AnsiColor::consoleRed(SplashController::stepName(step) + QStringLiteral(" failed : ") +
                                         state->error));
@@ -293,7 +306,8 @@ void SplashController::moveDamagedFileAside()
 
 void SplashController::onFailed()
 {
-    if (canContinue() && m_options.autoContinueSeconds >= 0) {
+    // A damaged file waits for the user's choice.
+    if (canContinue() && m_state->damagedFile.isEmpty() && m_options.autoContinueSeconds >= 0) {
         m_secondsLeft = m_options.autoContinueSeconds;
         if (m_secondsLeft == 0)
             QTimer::singleShot(0, this, &SplashController::continueWithStoredData);
@@ -318,6 +332,11 @@ void SplashController::continueWithStoredData()
 {
     if (!canContinue())
         return;
+    if (*m_state->failedStep == Launch) {
+        m_state->skipStoreCheck = true;
+        retry();
+        return;
+    }
     continueTask();
 }
 
@@ -402,11 +421,14 @@ QCoro::Task<> SplashController::launchWallet()
     QPointer<SplashController> self(this);
     auto state = m_state;
     auto steps = m_steps;
+    std::exception_ptr failure;
     if (state->launching)
         co_return;
     state->launching = true;
     emit changed();
     try {
+        if (!state->skipStoreCheck)
+            co_await steps->checkStores();
         const bool hasKeystore = co_await steps->hasKeystore();
         if (!self)
             co_return;
@@ -424,10 +446,28 @@ QCoro::Task<> SplashController::launchWallet()
             OverlayService::instance().showToast(
                 AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
                     .replace(QStringLiteral("{file}"), kept));
+        // So was a preferences file that could not be read.
+        if (const auto kept = app_preferences::takeKeptAside())
+            OverlayService::instance().showToast(
+                AppLocalization::tr(QStringLiteral("splash_preferences_recovered"))
+                    .replace(QStringLiteral("{file}"), *kept));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            co_await steps->afterLaunch();
+        } catch (const std::exception& e) {
+            printLine(QStringLiteral("after launch : ") + QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         state->launching = false;
         state->failedStep = Launch;
-        state->error = QString::fromUtf8(e.what());
+        state->error = shownError(e);
         state->damagedFile = damagedFileOf(e);
         printLine(AnsiColor::consoleRed(QStringLiteral("LAUNCH failed : ") + state->error));
         if (self)

@@ -25,8 +25,14 @@ public:
     virtual QCoro::Task<QJsonArray> storedNodes() = 0;
     virtual QCoro::Task<QJsonArray> storedCoins() = 0;
 
+    // Reads the stores the wallet opens with (balances, histories), so that a
+    // damaged file is named here rather than shown as empty later.
+    virtual QCoro::Task<> checkStores() { co_return; }
     // Whether any keystore is stored.
     virtual QCoro::Task<bool> hasKeystore() = 0;
+    // After the splash has replaced itself: work left over from an earlier run
+    // (the backup of a new key that was not written).
+    virtual QCoro::Task<> afterLaunch() { co_return; }
     // Arms the app lock before the wallet opens.
     virtual QCoro::Task<> armAppLock() = 0;
     // Shows the notice popup pager (with its "not today" button); completes when

@@ -138,6 +138,9 @@ struct WalletCoinListModel::Decoded {
 
 namespace {
 
+// A figure that cannot be read.
+const QString kUnreadable = QStringLiteral("-");
+
 enum class Chain { Platform, Ethereum, Bitcoin, Unknown };
 
 Chain chainOf(const QString& currencyId)
@@ -284,18 +287,18 @@ void WalletCoinListModel::rebuild(const Input& input)
                     line.balance = found->balance.value_or(0);
             }
             row.totalBalance += line.balance;
-            line.balanceText = format.balance(line.balance) + symbolSuffix;
+            line.balanceText = input.balances ? format.balance(line.balance) + symbolSuffix : kUnreadable;
             line.address = chain == Chain::Unknown
                                ? QStringLiteral("unknown")
                                : addressOf(info.ruvId, info.ethereum,
                                            input.mainNet ? info.bitcoinMain : info.bitcoinTest, chain);
-            line.fiatText = format.fiat(line.balance * row.price, row.price);
+            line.fiatText = input.balances ? format.fiat(line.balance * row.price, row.price) : kUnreadable;
             row.lines.append(std::move(line));
         }
         row.totalFiat = row.totalBalance * row.price;
-        row.totalBalanceText = format.balance(row.totalBalance);
-        row.totalFiatText = format.fiat(row.totalFiat, row.totalFiat);
-        row.expandedFiatText = format.fiat(row.totalFiat, row.price);
+        row.totalBalanceText = input.balances ? format.balance(row.totalBalance) : kUnreadable;
+        row.totalFiatText = input.balances ? format.fiat(row.totalFiat, row.totalFiat) : kUnreadable;
+        row.expandedFiatText = input.balances ? format.fiat(row.totalFiat, row.price) : kUnreadable;
         rows.append(std::move(row));
     }
 

@@ -103,6 +103,7 @@ public:
     struct Input {
         QList<KeystoreData> keystores;
         QList<CoinServiceInfo> coins;
+        // None: the balances cannot be read (shown as "-", never 0).
         const QHash<QString, BalanceData>* balances = nullptr;
         const QHash<QString, ExchangeRatioData>* ratios = nullptr; // none: no rates yet
         bool mainNet = true;

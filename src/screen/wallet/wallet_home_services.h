@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ struct WalletHomeServices {
     std::function<bool()> debugMode = [] { return false; };
     // The full data refresh: node list, coin list (with rates), balances.
     std::function<QCoro::Task<>()> refresh;
+    // When the stored balances were last refreshed (none: not known).
+    std::function<std::optional<QDateTime>()> balancesUpdatedAt;
     // The notices call ("/init"): the popups (JSON of each) of a 200 reply,
     // none for another status; transport failures throw.
     std::function<QCoro::Task<std::optional<QJsonArray>>()> fetchNotices;

@@ -6,10 +6,12 @@
 #include <QLocale>
 #include <QPointer>
 
+#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/refresh_note.h"
 
 namespace {
 
@@ -92,9 +94,15 @@ void WalletMainState::subscribe()
                     m_balanceMap.emplace();
                 for (const BalanceData& row : rows)
                     m_balanceMap->insert(WalletFigures::balanceKey(row.currencyId, row.pubHash), row);
+                m_balancesUnreadable = false;
                 rebuild();
             },
-            logError("balance"));
+            [this, log = logError("balance")](std::exception_ptr error) {
+                // Balances that cannot be read are never shown as 0.
+                log(error);
+                m_balancesUnreadable = true;
+                rebuild();
+            });
     }
 }
 
@@ -126,7 +134,7 @@ void WalletMainState::rebuild()
     if (m_coinInfoList)
         input.coins = *m_coinInfoList;
     const QHash<QString, BalanceData> noBalances;
-    input.balances = m_balanceMap ? &*m_balanceMap : &noBalances;
+    input.balances = m_balancesUnreadable ? nullptr : m_balanceMap ? &*m_balanceMap : &noBalances;
     input.ratios = m_exchangeRatioMap ? &*m_exchangeRatioMap : nullptr;
     input.mainNet = m_services.network && m_services.network() == Network::MAIN_NET;
     input.currencyCode = supportCurrency();
@@ -153,8 +161,26 @@ QCoro::Task<> WalletMainState::update()
 {
     // A copy: the refresh may outlive this screen.
     const std::function<QCoro::Task<>()> refresh = m_services.refresh;
-    if (refresh)
+    if (!refresh)
+        co_return;
+    QPointer<WalletMainState> self(this);
+    std::exception_ptr failure;
+    try {
         co_await refresh();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        logPrint(QStringLiteral("[WalletMain] refresh failed: ") + watchErrorText(failure));
+        m_refreshNote =
+            refreshFailedNote(m_services.balancesUpdatedAt ? m_services.balancesUpdatedAt() : std::nullopt,
+                              disk_space::isDiskFull(failure));
+    } else {
+        m_refreshNote.clear();
+    }
+    emit rebuilt();
 }
 
 void WalletMainState::refresh()

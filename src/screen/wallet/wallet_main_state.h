@@ -33,6 +33,9 @@ class WalletMainState : public QObject {
     Q_PROPERTY(QString selectedPubHash READ selectedPubHash NOTIFY rebuilt)
     Q_PROPERTY(QString selectedCurrencyId READ selectedCurrencyId NOTIFY rebuilt)
     Q_PROPERTY(bool loaded READ loaded NOTIFY rebuilt)
+    // The stored figures shown after a refresh failed, marked with their time
+    // ("Updated 10:42 — couldn't refresh"); "" after a refresh that worked.
+    Q_PROPERTY(QString refreshNote READ refreshNote NOTIFY rebuilt)
 
 public:
     enum WalletTab { WALLET, EXCHANGE, SHOPPING, NOTICE };
@@ -57,6 +60,7 @@ public:
     QString selectedPubHash() const { return m_selectedKeystore ? m_selectedKeystore->pubHash : QString(); }
     QString selectedCurrencyId() const { return m_selectedCoin ? m_selectedCoin->currencyId : QString(); }
     bool loaded() const { return m_keystoreList.has_value() && m_coinInfoList.has_value(); }
+    QString refreshNote() const { return m_refreshNote; }
     const std::optional<KeystoreData>& selectedKeystore() const { return m_selectedKeystore; }
     const std::optional<CoinServiceInfo>& selectedCoin() const { return m_selectedCoin; }
     // The filter the next coin delivery applies.
@@ -78,7 +82,8 @@ public:
     Q_INVOKABLE void backPressed();
     QCoro::Task<bool> onWillPop();
 
-    // The refresh itself (awaited by tests).
+    // The refresh itself (awaited by tests); a failure leaves the stored figures,
+    // marked (refreshNote).
     QCoro::Task<> update();
 
     // For tests: the clock of the back-key rule.
@@ -103,6 +108,8 @@ private:
     std::optional<QList<CoinServiceInfo>> m_coinInfoList;
     std::optional<QHash<QString, BalanceData>> m_balanceMap;
     std::optional<QHash<QString, ExchangeRatioData>> m_exchangeRatioMap;
+    bool m_balancesUnreadable = false; // the balance watch failed: shown as "-"
+    QString m_refreshNote;
     Subscription m_keystoreListSubscription;
     Subscription m_coinInfoDataListSubscription;
     Subscription m_balanceDataListSubscription;

@@ -16,12 +16,14 @@
 #include "screen/wallet_detail/history_row_presenter.h"
 #include "screen/wallet_detail/light_markup.h"
 #include "screen/wallet_detail/qr_image_provider.h"
+#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "utils/number_ext.h"
 #include "utils/web_page_launch.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/refresh_note.h"
 
 namespace {
 
@@ -64,15 +66,19 @@ std::optional<CoingeckoExchangeRatioInfo> decodeRatio(const QString& body)
     return std::nullopt;
 }
 
-// A job started and left to run; its failure is the job's own business.
-QCoro::Task<> runJob(QCoro::Task<> job, QString name)
+// A job started and left to run; `failed` hears of its failure (may be empty).
+QCoro::Task<> runJob(QCoro::Task<> job, QString name, std::function<void(std::exception_ptr)> failed = {})
 {
+    std::exception_ptr failure;
     try {
         co_await std::move(job);
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[WalletDetail] ") + name + QStringLiteral(" failed : ") +
                  QString::fromUtf8(error.what()));
+        failure = std::current_exception();
     }
+    if (failure && failed)
+        failed(failure);
 }
 
 QCoro::Task<> runLaunch(std::function<QCoro::Task<bool>(QString)> open, QString url)
@@ -200,6 +206,8 @@ void WalletDetailModel::restart()
     m_history.update({});
     m_updateTime.clear();
     m_ownerOrCreator = false;
+    m_balanceUnreadable = false;
+    m_refreshNote.clear();
     m_started = false;
     emit changed();
     emit historyChanged();
@@ -248,13 +256,29 @@ QCoro::Task<> WalletDetailModel::loadAndSubscribe()
 
     // The three watches; a single-row watch without a row keeps the value held.
     const QString currency = m_coin->currencyId;
-    m_balanceSubscription = m_services.personalizeDb->findBalanceByPubHashWithCurrencyId(m_pubHash, currency)
-                                .watchSingle([this](const BalanceData& row) {
-                                    if (m_balance && *m_balance == row)
-                                        return;
-                                    m_balance = row;
-                                    emit changed();
-                                });
+    m_balanceSubscription =
+        m_services.personalizeDb->findBalanceByPubHashWithCurrencyId(m_pubHash, currency)
+            .watchSingle(
+                [this](const BalanceData& row) {
+                    if (m_balance && *m_balance == row && !m_balanceUnreadable)
+                        return;
+                    m_balance = row;
+                    m_balanceUnreadable = false;
+                    emit changed();
+                },
+                [this](std::exception_ptr error) {
+                    // A balance that cannot be read is never shown as 0; no row
+                    // yet is not a failure.
+                    logPrint(QStringLiteral("[WalletDetail] balance : ") + watchErrorText(error));
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const ResultCountException&) {
+                        return;
+                    } catch (...) {
+                    }
+                    m_balanceUnreadable = true;
+                    emit changed();
+                });
     m_exchangeRatioSubscription = m_services.servicesDb->findExchangeRatio(m_coin->marketCapId)
                                       .watchSingle([this](const ExchangeRatioData& row) {
                                           if (m_exchangeRatio && *m_exchangeRatio == row)
@@ -340,7 +364,17 @@ void WalletDetailModel::refresh()
     const QList<CoinInfoData> coins{coinRow};
     if (m_services.updateBalance) {
         logPrint(QStringLiteral("reloadBalance"));
-        runJob(m_services.updateBalance(keystores, coins), QStringLiteral("balance"));
+        m_refreshNote.clear();
+        runJob(
+            m_services.updateBalance(keystores, coins), QStringLiteral("balance"),
+            [self = QPointer<WalletDetailModel>(this), generation = m_generation](std::exception_ptr error) {
+                if (!self || generation != self->m_generation)
+                    return;
+                self->m_refreshNote = refreshFailedNote(
+                    self->m_services.balancesUpdatedAt ? self->m_services.balancesUpdatedAt() : std::nullopt,
+                    disk_space::isDiskFull(error));
+                emit self->changed();
+            });
     }
     if (m_services.updateHistories) {
         logPrint(QStringLiteral("reloadHistory"));
@@ -382,6 +416,8 @@ QString WalletDetailModel::symbolImage() const
 
 QString WalletDetailModel::balanceText() const
 {
+    if (m_balanceUnreadable)
+        return QStringLiteral("-");
     return amountText(m_balance ? m_balance->balance : std::optional<double>());
 }
 
@@ -404,6 +440,8 @@ QStringList WalletDetailModel::infoLines() const
 
 QString WalletDetailModel::fiatText() const
 {
+    if (m_balanceUnreadable)
+        return QStringLiteral("-");
     if (!m_exchangeRatio || !m_balance)
         return QString();
     const std::optional<CoingeckoExchangeRatioInfo> info = decodeRatio(m_exchangeRatio->body);

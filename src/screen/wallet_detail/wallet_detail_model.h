@@ -47,6 +47,9 @@ class WalletDetailModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showRefresh READ showRefresh NOTIFY changed)
     Q_PROPERTY(WalletHistoryModel* history READ history CONSTANT)
     Q_PROPERTY(QString updateTime READ updateTime NOTIFY changed)
+    // The stored figures after a refresh of them failed, marked with their time;
+    // "" otherwise.
+    Q_PROPERTY(QString refreshNote READ refreshNote NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled CONSTANT)
     Q_PROPERTY(bool ownerOrCreator READ ownerOrCreator NOTIFY changed)
     Q_PROPERTY(bool emailAvailable READ emailAvailable CONSTANT)
@@ -89,6 +92,7 @@ public:
     // The newest transactions, updated in place as the watch delivers them.
     WalletHistoryModel* history() { return &m_history; }
     QString updateTime() const { return m_updateTime; }
+    QString refreshNote() const { return m_refreshNote; }
     // The send sheet opens once the keystore and coin are read (openSend waits for it).
     bool sendEnabled() const { return true; }
     bool ownerOrCreator() const { return m_ownerOrCreator; }
@@ -166,6 +170,8 @@ private:
     WalletHistoryModel m_history;
     QString m_updateTime;
     bool m_ownerOrCreator = false;
+    bool m_balanceUnreadable = false; // shown as "-", never 0
+    QString m_refreshNote;
 
     Subscription m_balanceSubscription;
     Subscription m_exchangeRatioSubscription;

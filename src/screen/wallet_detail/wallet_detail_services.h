@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,8 @@ struct WalletDetailServices {
     std::function<bool()> isMainNet;
     // Host of the maker's wallet site, which serves share links.
     std::function<QString()> walletHost;
+    // When the stored balances were last refreshed (none: not known).
+    std::function<std::optional<QDateTime>()> balancesUpdatedAt;
     // The balance and history jobs of one keystore and coin; started, not awaited.
     std::function<QCoro::Task<>(QList<KeystoreData>, QList<CoinInfoData>)> updateBalance;
     std::function<QCoro::Task<>(QList<KeystoreData>, QList<CoinInfoData>)> updateHistories;

@@ -5,8 +5,8 @@ import "../../widget"
 import "../../widget/password"
 
 // The key-creation page: a name and a password typed twice, then "create". A kept
-// key that still waits for its citizen replaces the form with the reason and a
-// button to wait again.
+// key that did not get into the wallet yet replaces the form with the reason and
+// a button to go on; a kept key that could not be read is named, with its import.
 Item {
     id: page
 
@@ -107,6 +107,25 @@ Item {
                 text: keyModel.pendingName
             }
 
+            // A kept key that could not be read: where it was kept, and its import.
+            AppText {
+                objectName: "joinDamagedPending"
+                visible: keyModel.damagedPendingFile !== ""
+                width: parent.width
+                textStyle: AppTheme.textTheme.body2
+                color: "#e53935"
+                text: qsTrId("join_pending_damaged").replace("{file}", keyModel.damagedPendingFile)
+            }
+            TextButton {
+                objectName: "joinImportKept"
+                visible: keyModel.damagedPendingFile !== ""
+                width: parent.width
+                height: 44
+                enabledTap: !keyModel.busy
+                text: qsTrId("join_import_kept_file")
+                onClicked: keyModel.importDamagedPendingFile()
+            }
+
             AppText {
                 objectName: "joinError"
                 visible: text.length > 0
@@ -128,7 +147,8 @@ Item {
         height: 52
         filled: true
         enabledTap: keyModel.hasPending ? !keyModel.busy : keyModel.canCreate
-        text: qsTrId(keyModel.hasPending ? "join_retry" : "create")
+        text: qsTrId(!keyModel.hasPending ? "create"
+                                          : keyModel.pendingRegistering ? "join_retry_register" : "join_retry")
         onClicked: {
             if (keyModel.hasPending)
                 keyModel.retry()

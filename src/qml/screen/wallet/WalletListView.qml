@@ -70,7 +70,7 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         clip: true
-        topMargin: 60
+        topMargin: 60 + staleNote.height
         bottomMargin: 12 + list.bottomInset
         spacing: 8
         boundsBehavior: Flickable.DragAndOvershootBounds
@@ -88,6 +88,29 @@ Item {
                 console.log("refreshCompleted")
                 list.mainState.refresh()
             }
+        }
+    }
+
+    // Stored figures that a refresh could not renew, marked with their time.
+    Rectangle {
+        id: staleNote
+        anchors.top: filterBar.bottom
+        width: parent.width
+        height: noteText.text !== "" ? noteText.implicitHeight + 8 : 0
+        visible: height > 0
+        color: AppTheme.backgroundColor
+        z: 1
+        AppText {
+            id: noteText
+            objectName: "walletRefreshNote"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: AppTheme.textTheme.caption
+            color: "#e53935"
+            text: list.mainState ? list.mainState.refreshNote : ""
         }
     }
 

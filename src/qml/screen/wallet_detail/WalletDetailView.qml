@@ -128,6 +128,16 @@ Item {
                 }
             }
 
+            // Stored figures that a refresh could not renew, marked with their time.
+            AppText {
+                objectName: "walletDetailRefreshNote"
+                visible: text !== ""
+                width: top.innerWidth
+                textStyle: AppTheme.textTheme.caption
+                color: "#e53935"
+                text: detailModel.refreshNote
+            }
+
             Rectangle {
                 objectName: "walletDetailInfo"
                 visible: detailModel.infoLines.length > 0

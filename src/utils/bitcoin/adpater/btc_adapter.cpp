@@ -24,7 +24,6 @@ namespace {
 
 // Per engine, like every process-wide value.
 thread_local qint64 t_recentlyRequest = 0;
-thread_local QNetworkAccessManager* t_btcClient = nullptr;
 thread_local std::function<qint64()> t_clock;
 
 qint64 nowMs()
@@ -82,8 +81,9 @@ bool isTransactionHash(const QString& text)
 
 } // namespace
 
-APINotResponding::APINotResponding(std::optional<QString> message_)
-    : std::runtime_error(notRespondingText(message_).toStdString()), message(std::move(message_))
+APINotResponding::APINotResponding(std::optional<QString> message_, int status_)
+    : std::runtime_error(notRespondingText(message_).toStdString()), message(std::move(message_)),
+      status(status_)
 {
 }
 
@@ -133,13 +133,6 @@ QCoro::Task<ruv_web3::HttpResponse> BTCAdapter::get(QString uri)
         t_recentlyRequest = current;
     }
     co_return co_await plainGet(uri);
-}
-
-QNetworkAccessManager* BTCAdapter::btcClient()
-{
-    if (!t_btcClient)
-        t_btcClient = ruv_web3::createHttpClient(nullptr);
-    return t_btcClient;
 }
 
 QString BTCAdapter::networkSegment()
@@ -204,18 +197,36 @@ QCoro::Task<QString> BTCAdapterPush::pushRawTransaction(QByteArray rawTransactio
         QJsonDocument(QJsonObject{{QStringLiteral("tx"), ruv_web3::hexEncode(rawTransaction)}})
             .toJson(QJsonDocument::Compact);
     const ruv_web3::HttpResponse response =
-        co_await ruv_web3::sendHttpRequest(BTCAdapter::btcClient(), "POST", request, body);
+        co_await ruv_web3::sendHttpRequest(nullptr, "POST", ruv_web3::withoutResend(request), body);
     const QString replyBody = response.body();
     logPrint(QStringLiteral("getPushResponse [%1] : ").arg(response.statusCode) + replyBody);
     if (response.statusCode != 200 && response.statusCode != 201)
-        throw APINotResponding(replyBody);
+        throw APINotResponding(replyBody, response.statusCode);
 
     // Sent only when the provider names the transaction it accepted.
-    const QString hash =
-        BlockcypherPushResponse::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes)).tx().hash();
+    QString hash;
+    try {
+        hash = BlockcypherPushResponse::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes))
+                   .tx()
+                   .hash();
+    } catch (const ruv_web3::TypeError&) {
+    }
     if (!isTransactionHash(hash))
-        throw APINotResponding(replyBody);
+        throw APINotResponding(replyBody, response.statusCode);
     co_return hash;
+}
+
+QCoro::Task<bool> BTCAdapterPush::hasTransaction(QString hash)
+{
+    const ruv_web3::HttpResponse response = co_await BTCAdapter::get(
+        BTCAdapterSettings::providerBaseUrl() + QStringLiteral("/v1/btc/") + BTCAdapter::networkSegment() +
+        QStringLiteral("/txs/") + QString::fromLatin1(QUrl::toPercentEncoding(hash)));
+    logPrint(QStringLiteral("getTransactionResponse [%1]").arg(response.statusCode));
+    if (response.statusCode == 200)
+        co_return true;
+    if (response.statusCode == 404)
+        co_return false;
+    throw APINotResponding(response.body(), response.statusCode);
 }
 
 QCoro::Task<BTCFeesRecommended> BTCAdapterFees::getFeesRecommended()

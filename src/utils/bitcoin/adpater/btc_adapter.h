@@ -12,8 +12,6 @@
 #include "ruv_web3/core/http_client.h"
 #include "utils/bitcoin/adpater/btc_models.h"
 
-class QNetworkAccessManager;
-
 // Adapters to the Bitcoin data provider (balances, address histories, unspent
 // outputs, pushes) and to the fee-recommendation service. Callers get neutral
 // records only. Reads from the data provider pass one throttle that keeps the
@@ -24,9 +22,11 @@ namespace btc {
 // is the provider's reply body when there was one.
 class APINotResponding : public std::runtime_error {
 public:
-    explicit APINotResponding(std::optional<QString> message = std::nullopt);
+    explicit APINotResponding(std::optional<QString> message = std::nullopt, int status = 0);
 
     std::optional<QString> message;
+    // The HTTP status of the reply (0 when there was none to read).
+    int status = 0;
 
     // "API not responding." and, for a non-empty message, " reason : " and it.
     QString toString() const;
@@ -52,9 +52,6 @@ public:
     // the last throttled read was sent, then sends a GET on a fresh client.
     // Yields the reply whatever its status.
     static QCoro::Task<ruv_web3::HttpResponse> get(QString uri);
-
-    // The shared client of pushes, made at first use and kept for the engine's life.
-    static QNetworkAccessManager* btcClient();
 
     // "main" on the main network, "test3" on every other.
     static QString networkSegment();
@@ -83,8 +80,13 @@ struct BTCAdapterUnspent {
 
 struct BTCAdapterPush {
     // Yields the transaction hash the provider names (64 hex digits); any other
-    // answer throws APINotResponding with the reply body.
+    // answer throws APINotResponding with the reply body and status. Sent once, on
+    // a connection of its own (ruv_web3::withoutResend): a connection that fails
+    // throws ruv_web3::HttpTransportException.
     static QCoro::Task<QString> pushRawTransaction(QByteArray rawTransaction);
+    // Whether the provider knows the transaction (also one not yet in a block):
+    // true on 200, false on 404; any other answer throws APINotResponding.
+    static QCoro::Task<bool> hasTransaction(QString hash);
 };
 
 struct BTCAdapterFees {
