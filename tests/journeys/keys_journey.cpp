@@ -203,15 +203,18 @@ TEST_F(Journey, Keys)
     enterPassword(QStringLiteral("exporting_keystores_input_new_password"), kExportPassword,
                   QStringLiteral("export_file_password"));
     ASSERT_FALSE(HasFatalFailure());
+    // The automatic backups said "Keystores exported" too: the export's own
+    // toast is the one that names the export's file, by its whole path.
     const QString completed = AppLocalization::tr(QStringLiteral("exporting_keystores_completed"));
-    ASSERT_TRUE(toastShown(completed, 20000)) << describeWindow().toStdString();
-    shoot(QStringLiteral("exported"));
-    const QStringList exports = keystoreFiles(QStringLiteral("export_*.ruvkey"));
+    QStringList exports;
+    ASSERT_TRUE(waitFor(
+        [&] { return !(exports = keystoreFiles(QStringLiteral("export_*.ruvkey"))).isEmpty(); }, 20000))
+        << describeWindow().toStdString();
     ASSERT_EQ(exports.size(), 1);
     const QString exportPath = QDir(keystoreExportFolder()).filePath(exports.first());
-    // The toast names where the file is: its whole path.
-    EXPECT_TRUE(toasts.contains(completed + QLatin1Char('\n') + exportPath))
+    ASSERT_TRUE(waitFor([&] { return toasts.contains(completed + QLatin1Char('\n') + exportPath); }, 20000))
         << toasts.join(" | ").toStdString();
+    shoot(QStringLiteral("exported"));
     // The toast and its mask go; the settings take taps again (their close below).
     ASSERT_TRUE(waitFor([] { return !OverlayService::instance().visible(); }, 15000))
         << describeWindow().toStdString();
