@@ -104,14 +104,7 @@ QCoro::Task<std::optional<QString>> BackgroundSupport::takeDeliverScheme()
     auto db = state().localStoreDb;
     if (!db)
         co_return std::nullopt;
-    // One statement reads and removes the row, so the value removed is the value
-    // delivered; a newer link written by the headless engine after it stays. (A
-    // read followed by a delete of the key could remove a link it never read.)
-    const auto taken = db->customSelect<QString>(
-        QStringLiteral("DELETE FROM local_store WHERE store_key = 'deliverScheme' RETURNING store_value"), {},
-        {LocalStoreDb::localStore().name},
-        [](const SqlRow& row) { return row.value(QStringLiteral("store_value")).toString(); });
-    co_return co_await taken.getSingleOrNull();
+    co_return co_await db->takeDeliverScheme().getSingleOrNull();
 }
 
 QCoro::Task<> BackgroundSupport::closeDeliverScheme()

@@ -97,6 +97,12 @@ QCoro::Task<qint64> LocalStoreDb::deleteDeliverScheme()
                         {localStore().name});
 }
 
+Query<QString> LocalStoreDb::takeDeliverScheme()
+{
+    return storeValue(
+        QStringLiteral("DELETE FROM local_store WHERE store_key = 'deliverScheme' RETURNING store_value"));
+}
+
 Query<QString> LocalStoreDb::getPushToken() const
 {
     return storeValue(

@@ -30,6 +30,11 @@ public:
     QCoro::Task<qint64> setDeliverScheme(const QString& value);
     // Yields the number of rows removed, 0 or 1.
     QCoro::Task<qint64> deleteDeliverScheme();
+    // Reads and removes the pending link in one statement, so the value removed is
+    // the value delivered: a newer link the other engine writes after it stays (a
+    // read followed by a delete of the key could remove a link it never read).
+    // Consumed with getSingleOrNull(): the link, or none.
+    Query<QString> takeDeliverScheme();
     Query<QString> getPushToken() const;
 
     // A damaged local store file is moved aside and made anew (it holds only a

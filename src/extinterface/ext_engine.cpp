@@ -246,6 +246,25 @@ struct ExternalInterfaceEngine::Impl {
     void showWaiting() const { overlay().showWaiting(tr(key::waiting)); }
     void hideWaiting() const { overlay().hideWaiting(); }
 
+    // Takes the waiting overlay down when a flow ends, whichever way it ends: a
+    // step that fails only throws.
+    class WaitingEnds {
+    public:
+        explicit WaitingEnds(const Impl& flow) : m_flow(flow) {}
+        WaitingEnds(const WaitingEnds&) = delete;
+        WaitingEnds& operator=(const WaitingEnds&) = delete;
+        ~WaitingEnds() { m_flow.hideWaiting(); }
+
+    private:
+        const Impl& m_flow;
+    };
+    // Shows the waiting overlay until the returned guard ends.
+    [[nodiscard]] WaitingEnds waitUntilEnd() const
+    {
+        showWaiting();
+        return WaitingEnds(*this);
+    }
+
     std::shared_ptr<Web3Service> anyNode() const
     {
         return s.anyNode ? s.anyNode() : Web3Provider::anyRuvWeb3Service();
@@ -286,7 +305,6 @@ struct ExternalInterfaceEngine::Impl {
         wipe(*password);
         if (!keystore.crypto().verifyWithKdf(derived)) {
             wipe(derived);
-            hideWaiting();
             log(tr(key::passwordWrong));
             fail(key::passwordWrong);
         }
@@ -369,14 +387,12 @@ struct ExternalInterfaceEngine::Impl {
     {
         const QString sessionId = data.session.value_or(QString());
         if (sessionId.isEmpty()) {
-            hideWaiting();
             log(QStringLiteral("has no session."));
             fail(key::restoreFail);
         }
         requestUrls.removeAll(QString());
         const QList<SessionData> rows = co_await s.personalizeDb->findSessions(sessionId).get();
         if (rows.isEmpty()) {
-            hideWaiting();
             log(QStringLiteral("has no session."));
             fail(key::restoreFail);
         }
@@ -386,14 +402,12 @@ struct ExternalInterfaceEngine::Impl {
             if (!origin.isEmpty() && urlOrigin(row.scopeUrl.value_or(QString())) == origin)
                 found = row;
         if (!found) {
-            hideWaiting();
             log(QStringLiteral("no session of this service."));
             fail(key::urlRefused);
         }
         for (const QString& url : requestUrls)
             checkSameOrigin(url, found->scopeUrl.value_or(QString()), tr(key::urlRefused));
         if (!found->timestamp || *found->timestamp < now()) {
-            hideWaiting();
             log(QStringLiteral("has no session."));
             fail(key::restoreFail);
         }
@@ -401,7 +415,6 @@ struct ExternalInterfaceEngine::Impl {
         try {
             token = s.tokenSealer->open(found->token.value_or(QString()));
         } catch (const std::exception&) {
-            hideWaiting();
             log(QStringLiteral("session token unreadable."));
             fail(key::restoreFail);
         }
@@ -409,7 +422,6 @@ struct ExternalInterfaceEngine::Impl {
             co_await s.servicesDb->findKeystore(without0x(found->pubHash.value_or(QString())))
                 .getSingleOrNull();
         if (!keystoreRow) {
-            hideWaiting();
             log(QStringLiteral("has no key."));
             fail(key::keystoreNotFound);
         }
@@ -451,7 +463,6 @@ struct ExternalInterfaceEngine::Impl {
         }
         if (ownMaterials) {
             if (ownMaterials->chainId != chainId()) {
-                hideWaiting();
                 log(QStringLiteral("the node names chain %1, the wallet's network is chain %2.")
                         .arg(ownMaterials->chainId)
                         .arg(chainId()));
@@ -691,7 +702,6 @@ struct ExternalInterfaceEngine::Impl {
         channel.token = *auth.result.result.authKey;
         channel.cipher = SessionCipher::of(auth.session.ruvId.value_or(QString()), channel.token);
         if (!channel.cipher.usable()) {
-            hideWaiting();
             log(tr(key::restoreFail));
             fail(key::restoreFail);
         }
@@ -708,7 +718,6 @@ struct ExternalInterfaceEngine::Impl {
             co_return 0;
         const std::optional<BigInt> units = amountToUnits(*entered, decimals);
         if (!units) {
-            hideWaiting();
             fail(key::invalidDelegate);
         }
         co_return *units;
@@ -756,93 +765,87 @@ QCoro::Task<AuthenticationResult> ExternalInterfaceEngine::mutualAuthentication(
     if (!chosen)
         f.fail(key::keystoreNotFound);
     const Keystore keystore = *chosen;
-    try {
-        // Nothing that names the user (the RuvID goes with the first request) leaves
-        // before the user has agreed to log in to this service. Its platform identity
-        // is checked against the chain after that, before the wallet proves itself.
-        co_await f.askConsent(Impl::consentRequest(ConsentRequest::Kind::Login, scope, QString(), keystore));
-        const std::shared_ptr<const ECKeyPair> keyPair = co_await f.unlock(keystore);
+    const Impl::WaitingEnds waiting(f);
+    // Nothing that names the user (the RuvID goes with the first request) leaves
+    // before the user has agreed to log in to this service. Its platform identity
+    // is checked against the chain after that, before the wallet proves itself.
+    co_await f.askConsent(Impl::consentRequest(ConsentRequest::Kind::Login, scope, QString(), keystore));
+    const std::shared_ptr<const ECKeyPair> keyPair = co_await f.unlock(keystore);
 
-        // The wallet's challenge.
-        const QString walletRuvId = without0x(keystore.getRuvId());
-        const Message challenge(walletRuvId, QString::number(f.now().toSecsSinceEpoch()),
-                                ruv_web3::hexEncode(KeyDerivationMethod::random()));
-        const HttpResponse first =
-            co_await f.request("POST", scopeUrl, sessionId, NonceRequest(challenge).toJson().toJson());
-        if (first.statusCode != 200) {
-            log(QStringLiteral("first reply refused: %1").arg(first.statusCode));
-            f.fail(key::genericError);
-        }
-        const NonceResponse nonceResponse = NonceResponse::fromJson(replyObject(first));
-        const Message serviceMessage = nonceResponse.result.message;
-        const Certificate serviceSign = nonceResponse.result.sign;
-
-        // The service proves itself: its signature over our challenge recovers the key
-        // that its citizen record names.
-        const QByteArray hash = Tandrel_Hash::sha3_256(challenge.serializeValue().toUtf8());
-        const ruv_web3::ECSignature signature(ruv_web3::bytesToBigInt(serviceSign.r()),
-                                              ruv_web3::bytesToBigInt(serviceSign.s()), serviceSign.v());
-        const QByteArray publicKey = signature.recoverPublicKey(ruv_web3::bytesToBigInt(hash)).bytes().mid(1);
-        const QString keyHash = ruv_web3::hexEncode(Tandrel_Hash::sha3_256(publicKey).right(20));
-
-        const QString serviceRuvId = without0x(serviceMessage.ruvId());
-        static const QRegularExpression ruvIdFormat(QStringLiteral("\\A[0-9a-fA-F]{20}\\z"));
-        if (!ruvIdFormat.match(serviceRuvId).hasMatch()) {
-            log(QStringLiteral("service RuvID of a wrong form."));
-            f.fail(key::citizenNotFound);
-        }
-        const std::shared_ptr<Web3Service> node = f.anyNode();
-        const ruv_web3::GetCitizenResponse citizen =
-            co_await node->citizen().getCitizenByRuvID(QStringLiteral("0x") + serviceRuvId);
-        if (!citizen.hasUsableResult()) {
-            log(QStringLiteral("citizen not found."));
-            f.fail(key::citizenNotFound);
-        }
-        if (without0x(citizen.result->aKeyPubH).compare(keyHash, Qt::CaseInsensitive) != 0) {
-            log(QStringLiteral("fail verify."));
-            f.fail(key::citizenNotVerify);
-        }
-
-        // The wallet proves itself: it signs its RuvID, its timestamp and the
-        // service's nonce.
-        Message toSign = challenge.returnMessage();
-        toSign.nonce = serviceMessage.nonce;
-        const ruv_web3::ECSignature own = keyPair->signature(toSign.serializeValue().toUtf8(), f.chainId(),
-                                                             ruv_web3::HashAlgorithm::SHA3_256);
-        const Certificate certificate(keystore.getRuvId(), own.v, ruv_web3::toHexString(own.r, true),
-                                      ruv_web3::toHexString(own.s, true));
-        const HttpResponse second =
-            co_await f.request("POST", scopeUrl, sessionId,
-                               SendSignRequest(challenge.returnMessage(), certificate).toJson().toJson());
-        if (second.statusCode != 200) {
-            f.hideWaiting();
-            log(QStringLiteral("second reply refused: %1").arg(second.statusCode));
-            f.fail(key::verifyInvalid);
-        }
-        const SendSignResponse response = SendSignResponse::fromJson(replyObject(second));
-        if (isEmpty(response.result.authKey))
-            throw ExtInterfaceError(response.message.value_or(QString()));
-        const QString token = *response.result.authKey;
-
-        SessionData row;
-        row.sessionId = sessionId;
-        row.pubHash = without0x(keystore.pubHash());
-        row.ruvId = walletRuvId;
-        row.token = f.s.tokenSealer->seal(token);
-        row.serviceRuvId = serviceRuvId;
-        row.scopeUrl = scope;
-        row.timestamp = f.now().addDays(kSessionDays);
-        co_await f.s.personalizeDb->insertOnConflictUpdate(f.s.personalizeDb->session(), row);
-        log(QStringLiteral("session stored (id %1 chars).").arg(sessionId.size()));
-
-        if (data.callback)
-            co_await f.callback(data.callback, row, keystore.getRuvId(), std::nullopt, token);
-        f.hideWaiting();
-        co_return AuthenticationResult{response, row, keystore, keyPair};
-    } catch (...) {
-        f.hideWaiting();
-        throw;
+    // The wallet's challenge.
+    const QString walletRuvId = without0x(keystore.getRuvId());
+    const Message challenge(walletRuvId, QString::number(f.now().toSecsSinceEpoch()),
+                            ruv_web3::hexEncode(KeyDerivationMethod::random()));
+    const HttpResponse first =
+        co_await f.request("POST", scopeUrl, sessionId, NonceRequest(challenge).toJson().toJson());
+    if (first.statusCode != 200) {
+        log(QStringLiteral("first reply refused: %1").arg(first.statusCode));
+        f.fail(key::genericError);
     }
+    const NonceResponse nonceResponse = NonceResponse::fromJson(replyObject(first));
+    const Message serviceMessage = nonceResponse.result.message;
+    const Certificate serviceSign = nonceResponse.result.sign;
+
+    // The service proves itself: its signature over our challenge recovers the key
+    // that its citizen record names.
+    const QByteArray hash = Tandrel_Hash::sha3_256(challenge.serializeValue().toUtf8());
+    const ruv_web3::ECSignature signature(ruv_web3::bytesToBigInt(serviceSign.r()),
+                                          ruv_web3::bytesToBigInt(serviceSign.s()), serviceSign.v());
+    const QByteArray publicKey = signature.recoverPublicKey(ruv_web3::bytesToBigInt(hash)).bytes().mid(1);
+    const QString keyHash = ruv_web3::hexEncode(Tandrel_Hash::sha3_256(publicKey).right(20));
+
+    const QString serviceRuvId = without0x(serviceMessage.ruvId());
+    static const QRegularExpression ruvIdFormat(QStringLiteral("\\A[0-9a-fA-F]{20}\\z"));
+    if (!ruvIdFormat.match(serviceRuvId).hasMatch()) {
+        log(QStringLiteral("service RuvID of a wrong form."));
+        f.fail(key::citizenNotFound);
+    }
+    const std::shared_ptr<Web3Service> node = f.anyNode();
+    const ruv_web3::GetCitizenResponse citizen =
+        co_await node->citizen().getCitizenByRuvID(QStringLiteral("0x") + serviceRuvId);
+    if (!citizen.hasUsableResult()) {
+        log(QStringLiteral("citizen not found."));
+        f.fail(key::citizenNotFound);
+    }
+    if (without0x(citizen.result->aKeyPubH).compare(keyHash, Qt::CaseInsensitive) != 0) {
+        log(QStringLiteral("fail verify."));
+        f.fail(key::citizenNotVerify);
+    }
+
+    // The wallet proves itself: it signs its RuvID, its timestamp and the
+    // service's nonce.
+    Message toSign = challenge.returnMessage();
+    toSign.nonce = serviceMessage.nonce;
+    const ruv_web3::ECSignature own =
+        keyPair->signature(toSign.serializeValue().toUtf8(), f.chainId(), ruv_web3::HashAlgorithm::SHA3_256);
+    const Certificate certificate(keystore.getRuvId(), own.v, ruv_web3::toHexString(own.r, true),
+                                  ruv_web3::toHexString(own.s, true));
+    const HttpResponse second =
+        co_await f.request("POST", scopeUrl, sessionId,
+                           SendSignRequest(challenge.returnMessage(), certificate).toJson().toJson());
+    if (second.statusCode != 200) {
+        log(QStringLiteral("second reply refused: %1").arg(second.statusCode));
+        f.fail(key::verifyInvalid);
+    }
+    const SendSignResponse response = SendSignResponse::fromJson(replyObject(second));
+    if (isEmpty(response.result.authKey))
+        throw ExtInterfaceError(response.message.value_or(QString()));
+    const QString token = *response.result.authKey;
+
+    SessionData row;
+    row.sessionId = sessionId;
+    row.pubHash = without0x(keystore.pubHash());
+    row.ruvId = walletRuvId;
+    row.token = f.s.tokenSealer->seal(token);
+    row.serviceRuvId = serviceRuvId;
+    row.scopeUrl = scope;
+    row.timestamp = f.now().addDays(kSessionDays);
+    co_await f.s.personalizeDb->insertOnConflictUpdate(f.s.personalizeDb->session(), row);
+    log(QStringLiteral("session stored (id %1 chars).").arg(sessionId.size()));
+
+    if (data.callback)
+        co_await f.callback(data.callback, row, keystore.getRuvId(), std::nullopt, token);
+    co_return AuthenticationResult{response, row, keystore, keyPair};
 }
 
 // ---- delegated transaction ---------------------------------------------------------------
@@ -850,91 +853,83 @@ QCoro::Task<AuthenticationResult> ExternalInterfaceEngine::mutualAuthentication(
 QCoro::Task<FlowResult> ExternalInterfaceEngine::txDelegate(TypeData data)
 {
     Impl& f = *d;
-    f.showWaiting();
-    try {
-        const Impl::AcceptedSession session =
-            co_await f.acceptSession(data, {data.pull.value_or(QString()), data.endpoint.value_or(QString()),
-                                            data.callback.value_or(QString())});
-        const QString scope = session.row.scopeUrl.value_or(QString());
-        const QUrl pullUrl = checkSameOrigin(data.pull.value_or(QString()), scope, f.tr(key::urlRefused));
-        std::optional<QUrl> endpointUrl;
-        if (!isEmpty(data.endpoint))
-            endpointUrl = checkSameOrigin(*data.endpoint, scope, f.tr(key::urlRefused));
+    const Impl::WaitingEnds waiting = f.waitUntilEnd();
+    const Impl::AcceptedSession session =
+        co_await f.acceptSession(data, {data.pull.value_or(QString()), data.endpoint.value_or(QString()),
+                                        data.callback.value_or(QString())});
+    const QString scope = session.row.scopeUrl.value_or(QString());
+    const QUrl pullUrl = checkSameOrigin(data.pull.value_or(QString()), scope, f.tr(key::urlRefused));
+    std::optional<QUrl> endpointUrl;
+    if (!isEmpty(data.endpoint))
+        endpointUrl = checkSameOrigin(*data.endpoint, scope, f.tr(key::urlRefused));
 
-        const HttpResponse pulled = co_await f.request("GET", pullUrl, session.row.sessionId);
-        if (pulled.statusCode != 200)
-            throw ExtInterfaceError(pulled.body().left(200));
-        const PullResponse pullResponse = PullResponse::fromJson(replyObject(pulled));
-        const SessionCipher cipher = SessionCipher::of(session.row.ruvId.value_or(QString()), session.token);
-        if (!cipher.usable()) {
-            f.hideWaiting();
-            log(QStringLiteral("empty pulled data."));
-            f.fail(key::genericError);
-        }
-        const QByteArray payload = f.decryptPayload(cipher, pullResponse.result.rawData.value_or(QString()));
-
-        const QString ruvId = session.keystore.getRuvId();
-        OwnedNode node{f.anyNode(), false};
-        BuiltTransaction built;
-        NetworkValues values;
-        if (isEmpty(data.contract)) {
-            values = co_await f.countRule(node.node, ruvId);
-            built = f.nativeTransaction(payload, session.keystore, values, values.nonce);
-            if (built.tx.value == 0) {
-                const BigInt amount = co_await f.inputValue(QStringLiteral("RUV"), 18);
-                built = f.nativeTransaction(payload, session.keystore, values, values.nonce, amount);
-            }
-        } else {
-            const QString contract = *data.contract;
-            const CoinFacts coin = co_await f.tokenCoin(contract);
-            if (!isEmpty(coin.bgwUrl))
-                node = f.chooseNode(coin.bgwUrl);
-            co_await f.requireContract(node.node, contract);
-            values = co_await f.materialsRule(node.node, ruvId);
-            if (!coin.decimals)
-                f.fail(key::unknownCurrency);
-            QByteArray data20 = payload;
-            std::unique_ptr<ruv_web3::QtkStruct> qtk;
-            {
-                const QuietChainLog quiet;
-                qtk = ruv_web3::QtkStruct::fromRawData(payload);
-            }
-            if (const std::optional<TransferShape> shape = transferShape(qtk->method())) {
-                if (ruv_web3::bytesToBigInt(qtk->method().getParams().value(shape->amountIndex)) == 0) {
-                    const BigInt amount = co_await f.inputValue(coin.symbol, *coin.decimals);
-                    qtk->setMethod(withAmount(qtk->method(), amount));
-                    data20 = qtk->encodeParameters();
-                }
-            }
-            built = f.tokenTransaction(data20, contract, coin, session.keystore, values, values.nonce);
-        }
-
-        const QByteArray signedTx =
-            (co_await f.consentAndSign(session.row, session.keystore, {built}, values)).first();
-
-        FlowResult result;
-        if (endpointUrl) {
-            OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
-                                                    {QStringLiteral("data"), Impl::rawHex(signedTx)}});
-            const QJsonObject reply = co_await f.pushSigned(*endpointUrl, data.session, body, data.callback);
-            result.txHash = Impl::pushedTxHash(reply).value_or(QString());
-        } else {
-            const ruv_web3::SendTransactionResponse sent =
-                co_await node.node->ruv().sendRawTransaction(signedTx);
-            if (!sent.hasUsableResult()) {
-                log(sent.error ? sent.error->message : QString());
-                f.fail(key::sendFail);
-            }
-            result.txHash = *sent.result;
-        }
-        result = co_await f.reportAfterPush(data.callback, session.row, session.keystore.getRuvId(),
-                                            result.txHash, session.token, result);
-        f.hideWaiting();
-        co_return result;
-    } catch (...) {
-        f.hideWaiting();
-        throw;
+    const HttpResponse pulled = co_await f.request("GET", pullUrl, session.row.sessionId);
+    if (pulled.statusCode != 200)
+        throw ExtInterfaceError(pulled.body().left(200));
+    const PullResponse pullResponse = PullResponse::fromJson(replyObject(pulled));
+    const SessionCipher cipher = SessionCipher::of(session.row.ruvId.value_or(QString()), session.token);
+    if (!cipher.usable()) {
+        log(QStringLiteral("empty pulled data."));
+        f.fail(key::genericError);
     }
+    const QByteArray payload = f.decryptPayload(cipher, pullResponse.result.rawData.value_or(QString()));
+
+    const QString ruvId = session.keystore.getRuvId();
+    OwnedNode node{f.anyNode(), false};
+    BuiltTransaction built;
+    NetworkValues values;
+    if (isEmpty(data.contract)) {
+        values = co_await f.countRule(node.node, ruvId);
+        built = f.nativeTransaction(payload, session.keystore, values, values.nonce);
+        if (built.tx.value == 0) {
+            const BigInt amount = co_await f.inputValue(QStringLiteral("RUV"), 18);
+            built = f.nativeTransaction(payload, session.keystore, values, values.nonce, amount);
+        }
+    } else {
+        const QString contract = *data.contract;
+        const CoinFacts coin = co_await f.tokenCoin(contract);
+        if (!isEmpty(coin.bgwUrl))
+            node = f.chooseNode(coin.bgwUrl);
+        co_await f.requireContract(node.node, contract);
+        values = co_await f.materialsRule(node.node, ruvId);
+        if (!coin.decimals)
+            f.fail(key::unknownCurrency);
+        QByteArray data20 = payload;
+        std::unique_ptr<ruv_web3::QtkStruct> qtk;
+        {
+            const QuietChainLog quiet;
+            qtk = ruv_web3::QtkStruct::fromRawData(payload);
+        }
+        if (const std::optional<TransferShape> shape = transferShape(qtk->method())) {
+            if (ruv_web3::bytesToBigInt(qtk->method().getParams().value(shape->amountIndex)) == 0) {
+                const BigInt amount = co_await f.inputValue(coin.symbol, *coin.decimals);
+                qtk->setMethod(withAmount(qtk->method(), amount));
+                data20 = qtk->encodeParameters();
+            }
+        }
+        built = f.tokenTransaction(data20, contract, coin, session.keystore, values, values.nonce);
+    }
+
+    const QByteArray signedTx =
+        (co_await f.consentAndSign(session.row, session.keystore, {built}, values)).first();
+
+    FlowResult result;
+    if (endpointUrl) {
+        OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
+                                                {QStringLiteral("data"), Impl::rawHex(signedTx)}});
+        const QJsonObject reply = co_await f.pushSigned(*endpointUrl, data.session, body, data.callback);
+        result.txHash = Impl::pushedTxHash(reply).value_or(QString());
+    } else {
+        const ruv_web3::SendTransactionResponse sent = co_await node.node->ruv().sendRawTransaction(signedTx);
+        if (!sent.hasUsableResult()) {
+            log(sent.error ? sent.error->message : QString());
+            f.fail(key::sendFail);
+        }
+        result.txHash = *sent.result;
+    }
+    result = co_await f.reportAfterPush(data.callback, session.row, session.keystore.getRuvId(),
+                                        result.txHash, session.token, result);
+    co_return result;
 }
 
 // ---- Vumo ----------------------------------------------------------------------------------
@@ -943,53 +938,46 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::vumoTxDelegate(TypeData data)
 {
     Impl& f = *d;
     const AuthenticationResult auth = co_await mutualAuthentication(data);
-    f.showWaiting();
-    try {
-        const Vumo order = auth.result.result.singleVumo;
-        if (isEmpty(order.unsignedRawTx)) {
-            log(QStringLiteral("empty op data."));
-            f.fail(key::invalidDelegate);
-        }
-        const Impl::VumoChannel channel = f.openVumo(order, auth);
-        const QByteArray payload = f.decryptPayload(channel.cipher, *order.unsignedRawTx);
-        if (payload.isEmpty()) {
-            f.hideWaiting();
-            log(QStringLiteral("empty pulled data."));
-            f.fail(key::genericError);
-        }
-
-        const QString ruvId = auth.keystore.getRuvId();
-        BuiltTransaction built;
-        NetworkValues values;
-        OwnedNode node;
-        if (!order.qtk) {
-            node = OwnedNode{f.anyNode(), false};
-            values = co_await f.countRule(node.node, ruvId);
-            built = f.nativeTransaction(payload, auth.keystore, values, values.nonce);
-        } else {
-            const QString contract = order.contract.value_or(QString());
-            const CoinFacts coin = co_await f.tokenCoin(contract);
-            node = f.chooseNode(coin.bgwUrl);
-            values = co_await f.materialsRule(node.node, ruvId);
-            built = f.tokenTransaction(payload, contract, coin, auth.keystore, values, values.nonce);
-        }
-
-        const QByteArray signedTx =
-            (co_await f.consentAndSign(auth.session, auth.keystore, {built}, values, auth.keyPair)).first();
-
-        OrderedJson body = OrderedJson::object({{QStringLiteral("callbackId"), f.callbackId()},
-                                                {QStringLiteral("data"), Impl::rawHex(signedTx)}});
-        const QJsonObject reply = co_await f.pushSigned(channel.endpoint, data.session, body, order.callback);
-        FlowResult result;
-        result.txHash = Impl::pushedTxHash(reply);
-        result = co_await f.reportAfterPush(order.callback, auth.session, ruvId, result.txHash, channel.token,
-                                            result);
-        f.hideWaiting();
-        co_return result;
-    } catch (...) {
-        f.hideWaiting();
-        throw;
+    const Impl::WaitingEnds waiting = f.waitUntilEnd();
+    const Vumo order = auth.result.result.singleVumo;
+    if (isEmpty(order.unsignedRawTx)) {
+        log(QStringLiteral("empty op data."));
+        f.fail(key::invalidDelegate);
     }
+    const Impl::VumoChannel channel = f.openVumo(order, auth);
+    const QByteArray payload = f.decryptPayload(channel.cipher, *order.unsignedRawTx);
+    if (payload.isEmpty()) {
+        log(QStringLiteral("empty pulled data."));
+        f.fail(key::genericError);
+    }
+
+    const QString ruvId = auth.keystore.getRuvId();
+    BuiltTransaction built;
+    NetworkValues values;
+    OwnedNode node;
+    if (!order.qtk) {
+        node = OwnedNode{f.anyNode(), false};
+        values = co_await f.countRule(node.node, ruvId);
+        built = f.nativeTransaction(payload, auth.keystore, values, values.nonce);
+    } else {
+        const QString contract = order.contract.value_or(QString());
+        const CoinFacts coin = co_await f.tokenCoin(contract);
+        node = f.chooseNode(coin.bgwUrl);
+        values = co_await f.materialsRule(node.node, ruvId);
+        built = f.tokenTransaction(payload, contract, coin, auth.keystore, values, values.nonce);
+    }
+
+    const QByteArray signedTx =
+        (co_await f.consentAndSign(auth.session, auth.keystore, {built}, values, auth.keyPair)).first();
+
+    OrderedJson body = OrderedJson::object(
+        {{QStringLiteral("callbackId"), f.callbackId()}, {QStringLiteral("data"), Impl::rawHex(signedTx)}});
+    const QJsonObject reply = co_await f.pushSigned(channel.endpoint, data.session, body, order.callback);
+    FlowResult result;
+    result.txHash = Impl::pushedTxHash(reply);
+    result =
+        co_await f.reportAfterPush(order.callback, auth.session, ruvId, result.txHash, channel.token, result);
+    co_return result;
 }
 
 // ---- batch Vumo ----------------------------------------------------------------------------
@@ -998,61 +986,55 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::massVumoTxDelegate(TypeData dat
 {
     Impl& f = *d;
     const AuthenticationResult auth = co_await mutualAuthentication(data);
-    f.showWaiting();
-    try {
-        const Vumo order = auth.result.result.massVumo;
-        const QStringList payloads = order.unsignedRawTxs();
-        if (payloads.isEmpty()) {
-            log(QStringLiteral("empty op data."));
-            f.fail(key::invalidDelegate);
-        }
-        const Impl::VumoChannel channel = f.openVumo(order, auth);
-
-        const bool native = isEmpty(order.contract);
-        const QString contract = order.contract.value_or(QString());
-        const QString ruvId = auth.keystore.getRuvId();
-        CoinFacts coin;
-        if (native)
-            coin.bgwUrl = co_await f.nativeGatewayUrl();
-        else
-            coin = co_await f.tokenCoin(contract);
-        OwnedNode node = f.chooseNode(coin.bgwUrl);
-        NetworkValues values;
-        if (native) {
-            values = co_await f.countRule(node.node, ruvId);
-        } else {
-            co_await f.requireContract(node.node, contract);
-            values = co_await f.materialsRule(node.node, ruvId);
-        }
-
-        QList<BuiltTransaction> built;
-        BigInt nonce = values.nonce;
-        for (const QString& text : payloads) {
-            const QByteArray payload = f.decryptPayload(channel.cipher, text);
-            built.append(native ? f.nativeTransaction(payload, auth.keystore, values, nonce)
-                                : f.tokenTransaction(payload, contract, coin, auth.keystore, values, nonce));
-            nonce += 1;
-        }
-
-        OrderedJson signedList = OrderedJson::array();
-        for (const QByteArray& signedTx :
-             co_await f.consentAndSign(auth.session, auth.keystore, built, values, auth.keyPair))
-            signedList.append(Impl::rawHex(signedTx));
-        node = OwnedNode{};
-
-        OrderedJson body = OrderedJson::object(
-            {{QStringLiteral("callbackId"), f.callbackId()}, {QStringLiteral("dataArr"), signedList}});
-        const QJsonObject reply = co_await f.pushSigned(channel.endpoint, data.session, body, order.callback);
-        FlowResult result;
-        result.result = ruv_web3::json_read::optString(reply, QStringLiteral("result"));
-        result = co_await f.reportAfterPush(order.callback, auth.session, ruvId, std::nullopt, channel.token,
-                                            result);
-        f.hideWaiting();
-        co_return result;
-    } catch (...) {
-        f.hideWaiting();
-        throw;
+    const Impl::WaitingEnds waiting = f.waitUntilEnd();
+    const Vumo order = auth.result.result.massVumo;
+    const QStringList payloads = order.unsignedRawTxs();
+    if (payloads.isEmpty()) {
+        log(QStringLiteral("empty op data."));
+        f.fail(key::invalidDelegate);
     }
+    const Impl::VumoChannel channel = f.openVumo(order, auth);
+
+    const bool native = isEmpty(order.contract);
+    const QString contract = order.contract.value_or(QString());
+    const QString ruvId = auth.keystore.getRuvId();
+    CoinFacts coin;
+    if (native)
+        coin.bgwUrl = co_await f.nativeGatewayUrl();
+    else
+        coin = co_await f.tokenCoin(contract);
+    OwnedNode node = f.chooseNode(coin.bgwUrl);
+    NetworkValues values;
+    if (native) {
+        values = co_await f.countRule(node.node, ruvId);
+    } else {
+        co_await f.requireContract(node.node, contract);
+        values = co_await f.materialsRule(node.node, ruvId);
+    }
+
+    QList<BuiltTransaction> built;
+    BigInt nonce = values.nonce;
+    for (const QString& text : payloads) {
+        const QByteArray payload = f.decryptPayload(channel.cipher, text);
+        built.append(native ? f.nativeTransaction(payload, auth.keystore, values, nonce)
+                            : f.tokenTransaction(payload, contract, coin, auth.keystore, values, nonce));
+        nonce += 1;
+    }
+
+    OrderedJson signedList = OrderedJson::array();
+    for (const QByteArray& signedTx :
+         co_await f.consentAndSign(auth.session, auth.keystore, built, values, auth.keyPair))
+        signedList.append(Impl::rawHex(signedTx));
+    node = OwnedNode{};
+
+    OrderedJson body = OrderedJson::object(
+        {{QStringLiteral("callbackId"), f.callbackId()}, {QStringLiteral("dataArr"), signedList}});
+    const QJsonObject reply = co_await f.pushSigned(channel.endpoint, data.session, body, order.callback);
+    FlowResult result;
+    result.result = ruv_web3::json_read::optString(reply, QStringLiteral("result"));
+    result =
+        co_await f.reportAfterPush(order.callback, auth.session, ruvId, std::nullopt, channel.token, result);
+    co_return result;
 }
 
 // ---- payment gateway ----------------------------------------------------------------------
@@ -1060,65 +1042,58 @@ QCoro::Task<FlowResult> ExternalInterfaceEngine::massVumoTxDelegate(TypeData dat
 QCoro::Task<FlowResult> ExternalInterfaceEngine::blockchainPaymentGateway(TypeData data)
 {
     Impl& f = *d;
-    f.showWaiting();
-    try {
-        if (isEmpty(data.endpoint)) {
-            log(QStringLiteral("bill without endpoint."));
-            f.fail(key::endpointMissing);
-        }
-        const Impl::AcceptedSession session = co_await f.acceptSession(
-            data, {data.endpoint.value_or(QString()), data.callback.value_or(QString())});
-        const QString scope = session.row.scopeUrl.value_or(QString());
-        const QUrl endpointUrl = checkSameOrigin(*data.endpoint, scope, f.tr(key::urlRefused));
-        const Bill bill = data.bill;
-
-        const bool native = isEmpty(data.contract);
-        const QString contract = data.contract.value_or(QString());
-        const QString ruvId = session.keystore.getRuvId();
-        CoinFacts coin;
-        OwnedNode node{f.anyNode(), false};
-        NetworkValues values;
-        if (native) {
-            values = co_await f.countRule(node.node, ruvId);
-        } else {
-            coin = co_await f.tokenCoin(contract);
-            if (!isEmpty(coin.bgwUrl))
-                node = f.chooseNode(coin.bgwUrl);
-            co_await f.requireContract(node.node, contract);
-            values = co_await f.materialsRule(node.node, ruvId);
-        }
-
-        QList<BuiltTransaction> built;
-        BigInt nonce = values.nonce;
-        for (const Order& order : bill.orders) {
-            const QByteArray payload = ruv_web3::hexToBinary(order.input.value_or(QString()));
-            if (payload.isEmpty())
-                f.fail(key::invalidDelegate);
-            built.append(native
-                             ? f.nativeTransaction(payload, session.keystore, values, nonce)
-                             : f.tokenTransaction(payload, contract, coin, session.keystore, values, nonce));
-            nonce += 1;
-        }
-
-        const QList<QByteArray> signedTxs =
-            co_await f.consentAndSign(session.row, session.keystore, built, values);
-        QList<PushOrder> signedOrders;
-        for (qsizetype i = 0; i < built.size(); ++i)
-            signedOrders.append(PushOrder(bill.orders[i].orderNum, Impl::rawHex(signedTxs[i])));
-        node = OwnedNode{};
-
-        OrderedJson body = PushBill(bill.billingNum, signedOrders).toJson();
-        const QJsonObject reply = co_await f.pushSigned(endpointUrl, data.session, body, data.callback);
-        FlowResult result;
-        result.txHash = ruv_web3::json_read::optString(reply, QStringLiteral("result"));
-        result = co_await f.reportAfterPush(data.callback, session.row, ruvId, result.txHash, session.token,
-                                            result);
-        f.hideWaiting();
-        co_return result;
-    } catch (...) {
-        f.hideWaiting();
-        throw;
+    const Impl::WaitingEnds waiting = f.waitUntilEnd();
+    if (isEmpty(data.endpoint)) {
+        log(QStringLiteral("bill without endpoint."));
+        f.fail(key::endpointMissing);
     }
+    const Impl::AcceptedSession session = co_await f.acceptSession(
+        data, {data.endpoint.value_or(QString()), data.callback.value_or(QString())});
+    const QString scope = session.row.scopeUrl.value_or(QString());
+    const QUrl endpointUrl = checkSameOrigin(*data.endpoint, scope, f.tr(key::urlRefused));
+    const Bill bill = data.bill;
+
+    const bool native = isEmpty(data.contract);
+    const QString contract = data.contract.value_or(QString());
+    const QString ruvId = session.keystore.getRuvId();
+    CoinFacts coin;
+    OwnedNode node{f.anyNode(), false};
+    NetworkValues values;
+    if (native) {
+        values = co_await f.countRule(node.node, ruvId);
+    } else {
+        coin = co_await f.tokenCoin(contract);
+        if (!isEmpty(coin.bgwUrl))
+            node = f.chooseNode(coin.bgwUrl);
+        co_await f.requireContract(node.node, contract);
+        values = co_await f.materialsRule(node.node, ruvId);
+    }
+
+    QList<BuiltTransaction> built;
+    BigInt nonce = values.nonce;
+    for (const Order& order : bill.orders) {
+        const QByteArray payload = ruv_web3::hexToBinary(order.input.value_or(QString()));
+        if (payload.isEmpty())
+            f.fail(key::invalidDelegate);
+        built.append(native ? f.nativeTransaction(payload, session.keystore, values, nonce)
+                            : f.tokenTransaction(payload, contract, coin, session.keystore, values, nonce));
+        nonce += 1;
+    }
+
+    const QList<QByteArray> signedTxs =
+        co_await f.consentAndSign(session.row, session.keystore, built, values);
+    QList<PushOrder> signedOrders;
+    for (qsizetype i = 0; i < built.size(); ++i)
+        signedOrders.append(PushOrder(bill.orders[i].orderNum, Impl::rawHex(signedTxs[i])));
+    node = OwnedNode{};
+
+    OrderedJson body = PushBill(bill.billingNum, signedOrders).toJson();
+    const QJsonObject reply = co_await f.pushSigned(endpointUrl, data.session, body, data.callback);
+    FlowResult result;
+    result.txHash = ruv_web3::json_read::optString(reply, QStringLiteral("result"));
+    result =
+        co_await f.reportAfterPush(data.callback, session.row, ruvId, result.txHash, session.token, result);
+    co_return result;
 }
 
 } // namespace extinterface

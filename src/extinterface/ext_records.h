@@ -15,7 +15,8 @@
 // a missing key or null gives an absent field, a value of another JSON kind throws
 // ruv_web3::TypeError, unknown keys are ignored, a missing nested object reads as
 // an empty one (so nested records always exist). Writers emit exactly the record's
-// keys in declaration order, absent fields as null.
+// keys in the order of its `fields` (ruv_web3/core/json_fields.h), absent fields
+// as null.
 namespace extinterface {
 
 using ruv_web3::OrderedJson;
@@ -28,6 +29,13 @@ struct Order {
 
     static Order fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("input", self.input);
+        visit("orderDes", self.orderDes);
+        visit("orderNum", self.orderNum);
+    }
 };
 
 // A bill of the payment gateway.
@@ -39,6 +47,14 @@ struct Bill {
 
     static Bill fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("billingDes", self.billingDes);
+        visit("billingNum", self.billingNum);
+        visit("orders", self.orders);
+        visit("storeName", self.storeName);
+    }
 };
 
 // The request payload of an external-interface link.
@@ -55,6 +71,19 @@ struct TypeData {
 
     static TypeData fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("session", self.session);
+        visit("callback", self.callback);
+        visit("endpoint", self.endpoint);
+        visit("contract", self.contract);
+        visit("qtk", self.qtk);
+        visit("method", self.method);
+        visit("scope", self.scope);
+        visit("pull", self.pull);
+        visit("bill", self.bill);
+    }
 };
 
 // One signed order of a bill, as posted.
@@ -67,6 +96,12 @@ struct PushOrder {
     std::optional<QString> rawTx;
 
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("orderNum", self.orderNum);
+        visit("rawTx", self.rawTx);
+    }
 };
 
 // The signed bill posted to the store's endpoint.
@@ -79,6 +114,12 @@ struct PushBill {
     QList<PushOrder> orders;
 
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("billingNum", self.billingNum);
+        visit("orders", self.orders);
+    }
 };
 
 // The authentication message: a RuvID without "0x", a timestamp in seconds and
@@ -103,6 +144,13 @@ struct Message {
 
     static Message fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("ruvId", self.storedRuvId);
+        visit("timestamp", self.storedTimestamp);
+        visit("nonce", self.nonce);
+    }
 };
 
 // A recoverable secp256k1 signature with the signer's RuvID.
@@ -128,6 +176,18 @@ struct Certificate {
     // unreadable gives 0.
     static Certificate fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("ruvId", self.ruvId);
+        visit("v", self.storedV, readV);
+        visit("r", self.storedR);
+        visit("s", self.storedS);
+    }
+
+private:
+    // "v": an integer, or a text read as decimal or "0x" hex; anything else 0.
+    static std::optional<qint64> readV(const QJsonObject& json, const QString& key);
 };
 
 // The wallet's first POST to the scope URL.
@@ -137,6 +197,12 @@ struct NonceRequest {
     Message message;
 
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("serviceId", self.serviceId);
+        visit("message", self.message);
+    }
 };
 
 // The service's part of the first exchange.
@@ -147,6 +213,13 @@ struct NonceResult {
 
     static NonceResult fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("serviceId", self.serviceId);
+        visit("message", self.message);
+        visit("sign", self.sign);
+    }
 };
 
 struct NonceResponse {
@@ -156,6 +229,13 @@ struct NonceResponse {
 
     static NonceResponse fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("httpStatus", self.httpStatus);
+        visit("message", self.message);
+        visit("result", self.result);
+    }
 };
 
 // The wallet's second POST: its message (without nonce) and its signature.
@@ -169,6 +249,13 @@ struct SendSignRequest {
     Certificate sign;
 
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("serviceId", self.serviceId);
+        visit("message", self.message);
+        visit("sign", self.sign);
+    }
 };
 
 // Delegated-transaction orders that a service hands over after a login.
@@ -185,6 +272,17 @@ struct Vumo {
 
     static Vumo fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("callback", self.callback);
+        visit("endpoint", self.endpoint);
+        visit("contract", self.contract);
+        visit("qtk", self.qtk);
+        visit("method", self.method);
+        visit("unsignedRawTx", self.unsignedRawTx);
+        visit("unsignedRawTxs", self.storedUnsignedRawTxs);
+    }
 };
 
 struct SendSignResult {
@@ -196,6 +294,15 @@ struct SendSignResult {
 
     static SendSignResult fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("serviceId", self.serviceId);
+        visit("authKey", self.authKey);
+        visit("singleVumo", self.singleVumo);
+        visit("massVumo", self.massVumo);
+        visit("certificate", self.certificate);
+    }
 };
 
 struct SendSignResponse {
@@ -206,6 +313,17 @@ struct SendSignResponse {
 
     static SendSignResponse fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("httpStatus", self.httpStatus, readHttpStatus);
+        visit("message", self.message);
+        visit("result", self.result);
+    }
+
+private:
+    // The key's text, else the text form of "code", else "null".
+    static std::optional<QString> readHttpStatus(const QJsonObject& json, const QString& key);
 };
 
 // The reply of a pull URL: the encrypted transaction data (key "rawdata").
@@ -215,6 +333,12 @@ struct PullResult {
 
     static PullResult fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("rawdata", self.rawData);
+        visit("sign", self.sign);
+    }
 };
 
 struct PullResponse {
@@ -224,6 +348,13 @@ struct PullResponse {
 
     static PullResponse fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("httpStatus", self.httpStatus);
+        visit("message", self.message);
+        visit("result", self.result);
+    }
 };
 
 // The "result" object of an endpoint's reply to a push.
@@ -233,6 +364,12 @@ struct BgwSendRawTxResult {
 
     static BgwSendRawTxResult fromJson(const QJsonObject& json);
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("reqNo", self.reqNo);
+        visit("txHash", self.txHash);
+    }
 };
 
 } // namespace extinterface

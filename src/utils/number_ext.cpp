@@ -9,15 +9,17 @@
 
 using ruv_web3::FormatException;
 
+BigInt DecimalExt::pow10(int exponent)
+{
+    BigInt result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
 namespace {
 
-BigInt pow10(int n)
-{
-    BigInt r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
-}
+using DecimalExt::pow10;
 
 // |n/d| rounded half away from zero, sign restored.
 BigInt roundHalfAwayFromZero(const BigInt& num, const BigInt& den)

@@ -28,6 +28,9 @@ public:
 };
 
 namespace DecimalExt {
+// 10^exponent; 1 for an exponent of 0 or less.
+BigInt pow10(int exponent);
+
 // The exact decimal of a floating-point value's shortest round-trip text; 0 for
 // an absent or non-finite value.
 BigRational decimal(std::optional<double> value);

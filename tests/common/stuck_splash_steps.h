@@ -27,14 +27,20 @@ public:
 };
 
 // What a window test sets before it starts the window: software rendering, a splash
-// on these steps that does not go on by itself, no coin-list reload, English texts.
-inline void prepareStuckSplashWindow()
+// on `steps` that does not go on by itself (the other `options` as given), no
+// coin-list reload, English texts.
+inline void prepareSplashWindow(SplashController::StepsFactory steps, SplashController::Options options = {})
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    SplashController::setStepsFactory([] { return std::make_shared<StuckSplashSteps>(); });
-    SplashController::Options options;
+    SplashController::setStepsFactory(std::move(steps));
     options.autoContinueSeconds = -1;
     SplashController::setDefaultOptions(options);
     LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+}
+
+// The same on StuckSplashSteps.
+inline void prepareStuckSplashWindow()
+{
+    prepareSplashWindow([] { return std::make_shared<StuckSplashSteps>(); });
 }

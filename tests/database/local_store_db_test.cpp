@@ -50,6 +50,11 @@ TEST(LocalStoreDb, ValuesReplaceDeleteAndPassBetweenConnections)
     EXPECT_FALSE(seen.values[1].has_value());
     EXPECT_EQ(seen.values[2], "again");
     EXPECT_EQ(runTask(window.getDeliverScheme().getSingleOrNull()), "unseen");
+
+    EXPECT_EQ(runTask(window.takeDeliverScheme().getSingleOrNull()), "unseen");
+    EXPECT_FALSE(runTask(headless.getDeliverScheme().getSingleOrNull()).has_value());
+    EXPECT_FALSE(runTask(window.takeDeliverScheme().getSingleOrNull()).has_value());
+    EXPECT_EQ(runTask(headless.getPushToken().getSingleOrNull()), "token");
 }
 
 TEST(LocalStoreDb, OtherVersionsAreRefused)

@@ -8,12 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
-#include "ruv_keystore_loader/src/keystore/bitcoin.h"
-#include "ruv_keystore_loader/src/keystore/ethereum.h"
+#include "common/test_keystore.h"
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
-#include "ruv_web3/crypto/ec_key_pair.h"
-#include "ruv_web3/utils/bytes_ext.h"
 
 namespace keystore_files_test {
 
@@ -36,21 +32,12 @@ QByteArray privateKey(int n)
 
 Keystore makeKeystore(const QByteArray& key, const QString& password, const QString& name)
 {
-    const QByteArray iv = QByteArray::fromHex("0102030405060708");
-    const QByteArray salt = QByteArray(31, '\x5a') + char(key.at(31));
-    const ScryptKdfParams kdf(32, 1024, 1, 8, salt);
-    const QByteArray derived = kdf.deriveKey(password, true);
-    const AES128_CTR_CipherParams cipher = AES128_CTR_CipherParams::fromIv(iv);
-    const QByteArray ciphertext = cipher.encrypt(derived, key);
-    Crypto crypto(cipher, ciphertext, kdf, Crypto::makeMac(derived, ciphertext));
-
-    const ruv_web3::ECKeyPair pair(key);
-    const Ethereum ethereum = Ethereum::fromPrivateKey(key);
-    return Keystore(std::move(crypto), ruv_web3::hexEncode(pair.pubKeyHash()), ethereum.address(),
-                    RuvId(QStringLiteral("00000000000012ab"), key.at(31)), ethereum,
-                    Bitcoin::fromPrivateKey(key),
-                    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950") + QString::number(key.at(31) % 10),
-                    name, QStringLiteral("0x"), QStringLiteral("0x"), 1700000000000 + key.at(31), 4);
+    return makeTestKeystore(
+        key, password,
+        {.ruvAccount = key.at(31),
+         .id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950") + QString::number(key.at(31) % 10),
+         .name = name,
+         .createdAt = 1700000000000 + key.at(31)});
 }
 
 QString useTemporaryDocumentsFolder()

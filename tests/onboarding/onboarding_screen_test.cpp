@@ -15,6 +15,7 @@
 
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
+#include "common/screen_window.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "onboarding_fixture.h"
@@ -56,19 +57,11 @@ class OnboardingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool software = [] {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-            return true;
-        }();
-        Q_UNUSED(software);
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-        QGuiApplication::setPalette(QPalette(Qt::white));
-        SplashController::setStepsFactory([this] { return std::make_shared<TableSteps>(db); });
         SplashController::Options options;
-        options.autoContinueSeconds = -1;
         options.popupDelay = std::chrono::milliseconds(0);
         options.afterPopupDelay = std::chrono::milliseconds(0);
-        SplashController::setDefaultOptions(options);
+        prepareSplashWindow([this] { return std::make_shared<TableSteps>(db); }, options);
+        QGuiApplication::setPalette(QPalette(Qt::white));
         setJoinServicesFactory([this] { return joinServices(); });
         setIntroServicesFactory([] {
             IntroServices s;
@@ -76,22 +69,15 @@ protected:
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
             return s;
         });
-        MainMaterialApp::instance();
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        ASSERT_TRUE(MainMaterialApp::start(engine));
-        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window = startPhoneWindow(engine);
         ASSERT_TRUE(window);
-        window->resize(440, 780);
     }
 
     void TearDown() override
     {
-        for (int id : OverlayService::instance().openRequests())
-            OverlayService::instance().close(id);
-        AppNavigator::instance().restart();
+        closeScreenTest();
         setJoinServicesFactory({});
         setIntroServicesFactory({});
-        SplashController::setStepsFactory({});
     }
 
     // The certificate authority and the node answer at once, in process.

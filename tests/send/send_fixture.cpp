@@ -3,12 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/task_helpers.h"
-#include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
-#include "ruv_keystore_loader/src/keystore/bitcoin.h"
-#include "ruv_keystore_loader/src/keystore/ethereum.h"
-#include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
-#include "ruv_web3/crypto/ec_key_pair.h"
-#include "ruv_web3/utils/bytes_ext.h"
+#include "common/test_keystore.h"
 
 namespace send_test {
 
@@ -81,19 +76,10 @@ QByteArray privateKey(int n)
 
 Keystore makeKeystore(const QByteArray& key, const QString& password)
 {
-    const QByteArray iv = QByteArray::fromHex("0102030405060708");
-    const QByteArray salt = QByteArray(31, '\x5a') + char(key.at(31));
-    const ScryptKdfParams kdf(32, 1024, 1, 8, salt);
-    const QByteArray derived = kdf.deriveKey(password, true);
-    const AES128_CTR_CipherParams cipher = AES128_CTR_CipherParams::fromIv(iv);
-    const QByteArray ciphertext = cipher.encrypt(derived, key);
-    Crypto crypto(cipher, ciphertext, kdf, Crypto::makeMac(derived, ciphertext));
-    const ruv_web3::ECKeyPair pair(key);
-    const Ethereum ethereum = Ethereum::fromPrivateKey(key);
-    return Keystore(std::move(crypto), ruv_web3::hexEncode(pair.pubKeyHash()), ethereum.address(),
-                    RuvId(QStringLiteral("00000000000012ab"), static_cast<quint8>(key.at(31))), ethereum,
-                    Bitcoin::fromPrivateKey(key), QStringLiteral("id-") + QString::number(key.at(31)),
-                    QStringLiteral("wallet"), QStringLiteral("0x"), QStringLiteral("0x"), 1700000000000, 4);
+    return makeTestKeystore(key, password,
+                            {.ruvAccount = static_cast<quint8>(key.at(31)),
+                             .id = QStringLiteral("id-") + QString::number(key.at(31)),
+                             .name = QStringLiteral("wallet")});
 }
 
 CoinServiceInfo coin(const QString& currencyId, const QString& symbol, const QString& contract)

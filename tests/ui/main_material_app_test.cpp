@@ -21,6 +21,7 @@
 
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
+#include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
@@ -79,22 +80,12 @@ class ApplicationWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool software = [] {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-            return true;
-        }();
-        Q_UNUSED(software);
         // The splash stops on a failed step and waits for the user.
-        SplashController::setStepsFactory([] {
+        prepareSplashWindow([] {
             auto steps = std::make_shared<FakeSplashSteps>();
             steps->failing << QStringLiteral("pullNodes");
             return steps;
         });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        AppLocalization::instance().setLocaleName(QStringLiteral("en"));
         QGuiApplication::setPalette(QPalette(Qt::white));
     }
     void TearDown() override

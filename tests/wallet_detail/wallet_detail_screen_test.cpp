@@ -17,6 +17,7 @@
 
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
+#include "common/screen_window.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
@@ -69,18 +70,9 @@ class WalletDetailScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool software = [] {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-            return true;
-        }();
-        Q_UNUSED(software);
         g_testEnded = false;
         ASSERT_TRUE(folder.isValid());
-        useEnglish();
-        SplashController::setStepsFactory([] { return std::make_shared<IdleSteps>(); });
-        SplashController::Options options;
-        options.autoContinueSeconds = -1;
-        SplashController::setDefaultOptions(options);
+        prepareSplashWindow([] { return std::make_shared<IdleSteps>(); });
         QGuiApplication::setPalette(QPalette(Qt::white));
         populate();
         setWalletDetailServicesFactory([this] {
@@ -96,21 +88,14 @@ protected:
             s.startDeliverWatch = [this] { ++deliverWatches; };
             return s;
         });
-        MainMaterialApp::instance();
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
-        ASSERT_TRUE(MainMaterialApp::start(engine));
-        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        window = startPhoneWindow(engine);
         ASSERT_TRUE(window);
-        window->resize(440, 780);
     }
 
     void TearDown() override
     {
-        for (int id : OverlayService::instance().openRequests())
-            OverlayService::instance().close(id);
-        AppNavigator::instance().restart();
+        closeScreenTest();
         setWalletDetailServicesFactory({});
-        SplashController::setStepsFactory({});
         g_testEnded = true;
     }
 

@@ -43,15 +43,30 @@ public:
 
     // The service URL followed by "/init".
     static QString url();
-    // {"v_app_os", "v_app_version", "v_app_code", "v_country_code", "v_device_code",
-    //  "check_token", "v_device_os", "v_device_os_version", "v_device_model",
-    //  "v_device_name", "v_device_company", "v_ruvid", "v_push_token"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("v_app_os", self.appOs);
+        visit("v_app_version", self.appVersion);
+        visit("v_app_code", self.appCode);
+        visit("v_country_code", self.countryCode);
+        visit("v_device_code", self.deviceCode);
+        visit("check_token", self.checkToken);
+        visit("v_device_os", self.deviceOs);
+        visit("v_device_os_version", self.deviceOsVersion);
+        visit("v_device_model", self.deviceModel);
+        visit("v_device_name", self.deviceName);
+        visit("v_device_company", self.deviceCompany);
+        visit("v_ruvid", self.ruvId);
+        visit("v_push_token", self.pushToken);
+    }
 };
 
 // The records of the reply. Every field is a text that may be absent (a JSON null
 // is absent too); a value of another JSON type fails the whole reply with
-// ruv_web3::TypeError.
+// ruv_web3::TypeError. Each record names its keys, in writing order, in `fields`
+// (ruv_web3/core/json_fields.h).
 
 struct Popup {
     std::optional<QString> seq;
@@ -63,8 +78,18 @@ struct Popup {
     std::optional<QString> linkType;
 
     static Popup fromJson(const QJsonValue& json);
-    // {"link_Path", "contents", "image_url", "create_dt", "title", "seq", "link_Type"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("link_Path", self.linkPath);
+        visit("contents", self.contents);
+        visit("image_url", self.imageUrl);
+        visit("create_dt", self.createDt);
+        visit("title", self.title);
+        visit("seq", self.seq);
+        visit("link_Type", self.linkType);
+    }
 };
 
 struct Notice {
@@ -75,8 +100,16 @@ struct Notice {
     std::optional<QString> linktype;
 
     static Notice fromJson(const QJsonValue& json);
-    // {"contents", "linkpath", "linktype", "title", "seq"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("contents", self.contents);
+        visit("linkpath", self.linkpath);
+        visit("linktype", self.linktype);
+        visit("title", self.title);
+        visit("seq", self.seq);
+    }
 };
 
 struct Version {
@@ -90,8 +123,19 @@ struct Version {
     std::optional<QString> userRuvid;
 
     static Version fromJson(const QJsonValue& json);
-    // {"msg", "date", "country", "ver", "code", "update", "check_token", "user_ruvid"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("msg", self.msg);
+        visit("date", self.date);
+        visit("country", self.country);
+        visit("ver", self.ver);
+        visit("code", self.code);
+        visit("update", self.update);
+        visit("check_token", self.checkToken);
+        visit("user_ruvid", self.userRuvid);
+    }
 };
 
 struct APIDevice {
@@ -99,8 +143,13 @@ struct APIDevice {
     std::optional<QString> type;
 
     static APIDevice fromJson(const QJsonValue& json);
-    // {"date", "type"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("date", self.date);
+        visit("type", self.type);
+    }
 };
 
 struct InitResponse {
@@ -111,8 +160,20 @@ struct InitResponse {
 
     // Throws ruv_web3::TypeError when the reply does not fit the records.
     static InitResponse fromJson(const QJsonValue& json);
-    // {"pupup", "version", "APIDevice", "notice"}, absent records as null.
+    // Absent records as null.
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("pupup", self.popup, readPopups);
+        visit("version", self.version);
+        visit("APIDevice", self.apiDevice);
+        visit("notice", self.notice);
+    }
+
+private:
+    // Absent or null: none.
+    static QList<Popup> readPopups(const QJsonObject& json, const QString& key);
 };
 
 // Posts the report as JSON to InitRequest::url(). Only a reply of status 200 is

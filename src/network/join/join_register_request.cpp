@@ -2,25 +2,14 @@
 
 #include "network/api_list.h"
 #include "network/http.h"
+#include "ruv_web3/core/json_fields.h"
 #include "ruv_web3/core/json_read.h"
 #include "utils/log_print.h"
 
 namespace join {
 
+namespace json_fields = ruv_web3::json_fields;
 namespace json_read = ruv_web3::json_read;
-
-namespace {
-
-OrderedJson text(const std::optional<QString>& value)
-{
-    return value ? OrderedJson(*value) : OrderedJson();
-}
-OrderedJson integer(const std::optional<qint64>& value)
-{
-    return value ? OrderedJson(*value) : OrderedJson();
-}
-
-} // namespace
 
 const QString JoinRegisterRequest::placeholderId = QStringLiteral("0000");
 const QString JoinRegisterRequest::placeholderEmail = QStringLiteral("anonymous@pexlo.invalid");
@@ -39,63 +28,28 @@ QString JoinRegisterRequest::url()
 
 OrderedJson JoinRegisterRequest::toJson() const
 {
-    return OrderedJson::object({
-        {QStringLiteral("id"), id},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("userNm"), userNm},
-        {QStringLiteral("mobileNum"), mobileNum},
-        {QStringLiteral("publicKeyHash"), publicKeyHash},
-        {QStringLiteral("verificationType"), verificationType},
-        {QStringLiteral("country"), country},
-    });
+    return json_fields::write(*this);
 }
 
 Result Result::fromJson(const QJsonValue& json)
 {
-    const QJsonObject o = json_read::requireObject(json, QStringLiteral("result"));
-    Result r;
-    r.idValue = json_read::optInteger(o, QStringLiteral("id"));
-    r.ruvId = json_read::optString(o, QStringLiteral("ruvId"));
-    r.citizenId = json_read::optString(o, QStringLiteral("citizenId"));
-    r.caOrgId = json_read::optInteger(o, QStringLiteral("caOrgId"));
-    r.userNm = json_read::optString(o, QStringLiteral("userNm"));
-    r.email = json_read::optString(o, QStringLiteral("email"));
-    r.mobileNum = json_read::optString(o, QStringLiteral("mobileNum"));
-    r.birthday = json_read::optString(o, QStringLiteral("birthday"));
-    return r;
+    return json_fields::read<Result>(json_read::requireObject(json, QStringLiteral("result")));
 }
 
 OrderedJson Result::toJson() const
 {
-    return OrderedJson::object({
-        {QStringLiteral("id"), integer(idValue)},
-        {QStringLiteral("ruvId"), text(ruvId)},
-        {QStringLiteral("citizenId"), text(citizenId)},
-        {QStringLiteral("caOrgId"), integer(caOrgId)},
-        {QStringLiteral("userNm"), text(userNm)},
-        {QStringLiteral("email"), text(email)},
-        {QStringLiteral("mobileNum"), text(mobileNum)},
-        {QStringLiteral("birthday"), text(birthday)},
-    });
+    return json_fields::write(*this);
 }
 
 JoinRegisterResponse JoinRegisterResponse::fromJson(const QJsonValue& json)
 {
-    const QJsonObject o = json_read::requireObject(json, QStringLiteral("join response"));
-    JoinRegisterResponse response;
-    response.message = json_read::optString(o, QStringLiteral("message"));
-    const QJsonValue result = o.value(QStringLiteral("result"));
-    if (!result.isUndefined() && !result.isNull())
-        response.result = Result::fromJson(result);
-    return response;
+    return json_fields::read<JoinRegisterResponse>(
+        json_read::requireObject(json, QStringLiteral("join response")));
 }
 
 OrderedJson JoinRegisterResponse::toJson() const
 {
-    return OrderedJson::object({
-        {QStringLiteral("message"), text(message)},
-        {QStringLiteral("result"), result ? result->toJson() : OrderedJson()},
-    });
+    return json_fields::write(*this);
 }
 
 QCoro::Task<std::optional<JoinRegisterResponse>> postJoinRegister(JoinRegisterRequest request)

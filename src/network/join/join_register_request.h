@@ -37,8 +37,19 @@ public:
 
     // The CA URL followed by "/ca/v1/citizenInfo".
     static QString url();
-    // {"id", "email", "userNm", "mobileNum", "publicKeyHash", "verificationType", "country"}
     OrderedJson toJson() const;
+
+    // The keys, in writing order (ruv_web3/core/json_fields.h).
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("id", self.id);
+        visit("email", self.email);
+        visit("userNm", self.userNm);
+        visit("mobileNum", self.mobileNum);
+        visit("publicKeyHash", self.publicKeyHash);
+        visit("verificationType", self.verificationType);
+        visit("country", self.country);
+    }
 };
 
 // The registered citizen.
@@ -58,8 +69,19 @@ struct Result {
     // Throws ruv_web3::TypeError when the value is no object or a field has
     // another JSON type ("id" and "caOrgId" integers, the rest texts; null is absent).
     static Result fromJson(const QJsonValue& json);
-    // {"id", "ruvId", "citizenId", "caOrgId", "userNm", "email", "mobileNum", "birthday"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("id", self.idValue);
+        visit("ruvId", self.ruvId);
+        visit("citizenId", self.citizenId);
+        visit("caOrgId", self.caOrgId);
+        visit("userNm", self.userNm);
+        visit("email", self.email);
+        visit("mobileNum", self.mobileNum);
+        visit("birthday", self.birthday);
+    }
 };
 
 struct JoinRegisterResponse {
@@ -68,8 +90,13 @@ struct JoinRegisterResponse {
 
     // Throws ruv_web3::TypeError when the reply does not fit the records.
     static JoinRegisterResponse fromJson(const QJsonValue& json);
-    // {"message", "result"}
     OrderedJson toJson() const;
+
+    template <typename Self, typename Visit> static void fields(Self& self, const Visit& visit)
+    {
+        visit("message", self.message);
+        visit("result", self.result);
+    }
 };
 
 // Posts the registration as UTF-8 JSON to JoinRegisterRequest::url(). A reply of

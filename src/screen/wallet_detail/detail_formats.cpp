@@ -28,9 +28,7 @@ QString localDateTimeText(const QDateTime& when)
 
 QString grouped(const BigRational& value, int maxFraction)
 {
-    BigInt scale = 1;
-    for (int i = 0; i < maxFraction; ++i)
-        scale *= 10;
+    const BigInt scale = DecimalExt::pow10(maxFraction);
     const bool negative = value < 0;
     const BigRational magnitude = negative ? BigRational(-value) : value;
     const BigRational scaled = magnitude * scale;

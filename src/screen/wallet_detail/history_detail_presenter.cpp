@@ -22,6 +22,7 @@
 namespace history_detail {
 namespace {
 
+using DecimalExt::pow10;
 using detail_formats::grouped;
 using detail_formats::hexText;
 using ruv_web3::BigInt;
@@ -34,14 +35,6 @@ QString tr(const char* key)
 QString symbolOf(const CoinServiceInfo& coin)
 {
     return coin.dappSymbol.value_or(QString());
-}
-
-BigInt pow10(int exponent)
-{
-    BigInt value = 1;
-    for (int i = 0; i < exponent; ++i)
-        value *= 10;
-    return value;
 }
 
 // The first "0x" of a text removed.

@@ -12,6 +12,7 @@
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
+#include "utils/number_ext.h"
 
 namespace fakes {
 
@@ -149,9 +150,7 @@ QByteArray RuvLedger::keyHashOf(const QByteArray& publicKey)
 
 QString RuvLedger::decimalText(const BigInt& amount, int decimals)
 {
-    BigInt scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
+    const BigInt scale = DecimalExt::pow10(decimals);
     const BigInt whole = amount / scale;
     BigInt fraction = amount % scale;
     QString text = QString::fromStdString(whole.str());

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include "app/main_material_app.h"
+#include "common/stuck_splash_steps.h"
+#include "screen/splash/splash_controller.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+
+// The application window started on `engine` at a phone's size (after
+// prepareSplashWindow); nullptr when it does not start.
+inline QQuickWindow* startPhoneWindow(QQmlApplicationEngine& engine)
+{
+    MainMaterialApp::instance();
+    if (!MainMaterialApp::start(engine) || engine.rootObjects().isEmpty())
+        return nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window)
+        window->resize(440, 780);
+    return window;
+}
+
+// What a window test leaves behind for the next: no overlay open, the navigator
+// back at its start, no splash steps.
+inline void closeScreenTest()
+{
+    for (int id : OverlayService::instance().openRequests())
+        OverlayService::instance().close(id);
+    AppNavigator::instance().restart();
+    SplashController::setStepsFactory({});
+}
