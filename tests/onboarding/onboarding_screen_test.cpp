@@ -72,12 +72,14 @@ protected:
         setJoinServicesFactory([this] { return joinServices(); });
         setIntroServicesFactory([] {
             IntroServices s;
+            s.overlay = &OverlayService::instance();
+            s.navigator = &AppNavigator::instance();
             s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
             return s;
         });
         MainMaterialApp::instance();
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        LifecycleState::setServices({[]() -> QCoro::Task<> { co_return; }, &OverlayService::instance()});
         ASSERT_TRUE(MainMaterialApp::start(engine));
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_TRUE(window);
@@ -98,6 +100,8 @@ protected:
     JoinServices joinServices()
     {
         JoinServices s;
+        s.overlay = &OverlayService::instance();
+        s.navigator = &AppNavigator::instance();
         s.keyCreation.servicesDb = db;
         s.keyCreation.registerCitizen =
             [this](
@@ -299,7 +303,7 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
 TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
 {
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
-    OverlayPasswordPrompt prompt;
+    OverlayPasswordPrompt prompt(OverlayService::instance());
     auto asked = prompt.askPassword(
         {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
     ASSERT_TRUE(waitFor(QStringLiteral("passwordField"), 5000)); // once the storage probe ended

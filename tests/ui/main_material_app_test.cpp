@@ -23,6 +23,7 @@
 #include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "fake_splash_steps_fixture.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/file_drop/app_file_pick_context.h"
 #include "widget/lifecycle_state.h"
@@ -93,7 +94,7 @@ protected:
         SplashController::Options options;
         options.autoContinueSeconds = -1;
         SplashController::setDefaultOptions(options);
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        LifecycleState::setServices({[]() -> QCoro::Task<> { co_return; }, &OverlayService::instance()});
         AppLocalization::instance().setLocaleName(QStringLiteral("en"));
         QGuiApplication::setPalette(QPalette(Qt::white));
     }
@@ -103,7 +104,7 @@ protected:
         // window still exists, so nothing of them outlives the test.
         QTest::qWait(300);
         SplashController::setStepsFactory({});
-        LifecycleState::setCoinListReloader({});
+        LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }
 
@@ -458,7 +459,7 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/intro"));
 
-    AppFilePickContext context;
+    AppFilePickContext context(OverlayService::instance(), AppLockController::instance());
     auto picked = context.pickFile({QStringLiteral("ruvkey")});
     QQuickItem* cancel = nullptr;
     ASSERT_TRUE(

@@ -87,6 +87,7 @@ protected:
             WalletDetailServices s;
             s.servicesDb = services;
             s.personalizeDb = personal;
+            s.overlay = &OverlayService::instance();
             s.isMainNet = [] { return true; };
             s.walletHost = [] { return QStringLiteral("wallet.ruvelant.io"); };
             s.updateBalance = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> { co_return; };
@@ -97,7 +98,7 @@ protected:
             return s;
         });
         MainMaterialApp::instance();
-        LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+        LifecycleState::setServices({[]() -> QCoro::Task<> { co_return; }, &OverlayService::instance()});
         ASSERT_TRUE(MainMaterialApp::start(engine));
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_TRUE(window);
