@@ -72,7 +72,8 @@ public:
 
     QCoro::Task<BalanceMap> run(bool onDisk)
     {
-        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, keystores, coins);
+        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, BalanceNodes::fromRegistry(),
+                             keystores, coins);
     }
     qsizetype requestsSeen() const
     {

@@ -36,14 +36,15 @@ QCoro::Task<> updateExchangeRatio(QStringList marketCapIds)
 QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
 {
     const std::shared_ptr<PersonalizeDb> db = personalizeDb();
-    co_return co_await updateBalance(*db, std::move(keystores), std::move(coins));
+    co_return co_await updateBalance(*db, BalanceNodes::fromRegistry(), std::move(keystores),
+                                     std::move(coins));
 }
 
 QCoro::Task<BalanceMap> allUpdateBalance()
 {
     const std::shared_ptr<ServicesDb> services = serviceDb();
     const std::shared_ptr<PersonalizeDb> personal = personalizeDb();
-    co_return co_await allUpdateBalance(*services, *personal);
+    co_return co_await allUpdateBalance(*services, *personal, BalanceNodes::fromRegistry());
 }
 
 QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
