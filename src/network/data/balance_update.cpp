@@ -102,11 +102,6 @@ ruv_web3::OrderedJson BalanceMap::toJson() const
     return json;
 }
 
-BalanceNodes BalanceNodes::fromRegistry()
-{
-    return {[] { return Web3Provider::anyRuvWeb3Service(); }, [] { return Web3Provider::ethWeb3Service(); }};
-}
-
 QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, BalanceNodes nodes, QList<KeystoreData> keystores,
                                       QList<CoinInfoData> coins)
 {

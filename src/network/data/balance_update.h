@@ -46,10 +46,6 @@ private:
 struct BalanceNodes {
     std::function<std::shared_ptr<ruv_web3::Web3Service>()> anyRuv;
     std::function<std::shared_ptr<ruv_web3::eth::Web3Service>()> eth;
-
-    // The clients of the chain-client registry (Web3Provider), a Ruvelant node
-    // picked at random.
-    static BalanceNodes fromRegistry();
 };
 
 // The balance refresh: for every coin row and every keystore row, the keystore's
