@@ -32,6 +32,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/configured_jobs.h"
 #include "common/fakes/chain_node_fakes.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
@@ -72,7 +73,8 @@ public:
 
     QCoro::Task<BalanceMap> run(bool onDisk)
     {
-        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, keystores, coins);
+        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, registryBalanceNodes(), keystores,
+                             coins);
     }
     qsizetype requestsSeen() const
     {

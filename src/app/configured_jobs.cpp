@@ -8,6 +8,7 @@
 #include "network/data/exchange_ratio_update.h"
 #include "network/data/history_sync.h"
 #include "network/node_list.h"
+#include "network/web3_provider.h"
 
 QCoro::Task<QList<NodeInfo>> updateNodeList()
 {
@@ -33,17 +34,22 @@ QCoro::Task<> updateExchangeRatio(QStringList marketCapIds)
     co_await updateExchangeRatio(*db, std::move(marketCapIds));
 }
 
+BalanceNodes registryBalanceNodes()
+{
+    return {[] { return Web3Provider::anyRuvWeb3Service(); }, [] { return Web3Provider::ethWeb3Service(); }};
+}
+
 QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
 {
     const std::shared_ptr<PersonalizeDb> db = personalizeDb();
-    co_return co_await updateBalance(*db, std::move(keystores), std::move(coins));
+    co_return co_await updateBalance(*db, registryBalanceNodes(), std::move(keystores), std::move(coins));
 }
 
 QCoro::Task<BalanceMap> allUpdateBalance()
 {
     const std::shared_ptr<ServicesDb> services = serviceDb();
     const std::shared_ptr<PersonalizeDb> personal = personalizeDb();
-    co_return co_await allUpdateBalance(*services, *personal);
+    co_return co_await allUpdateBalance(*services, *personal, registryBalanceNodes());
 }
 
 QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins)

@@ -19,6 +19,9 @@ QCoro::Task<QList<NodeInfo>> updateNodeList();
 QCoro::Task<QList<NodeInfo>> nodeList();
 QCoro::Task<QList<CoinServiceInfo>> updateCoinList();
 QCoro::Task<> updateExchangeRatio(QStringList marketCapIds);
+// The clients of the chain-client registry (Web3Provider) for the balance
+// refresh: a Ruvelant node picked at random for each pair.
+BalanceNodes registryBalanceNodes();
 QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins);
 QCoro::Task<BalanceMap> allUpdateBalance();
 QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins);

@@ -2,19 +2,23 @@
 
 #include "utils/web_page_launch.h"
 #include "widget/desktop_open/desktop_open.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace desktop_pages {
 
 QCoro::Task<bool> openWebPage(QString url)
 {
-    co_return co_await webPageLaunch(nullptr, std::move(url), desktop_open::openUrl);
+    co_return co_await webPageLaunch(nullptr, std::move(url), [](QString page) {
+        return desktop_open::openUrl(OverlayService::instance(), page);
+    });
 }
 
 QCoro::Task<bool> composeEmail(QString subject, QString body)
 {
     co_return co_await desktop_open::run(
-        QStringLiteral("xdg-email"), {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body},
-        body, QStringLiteral("desktop_open_no_mail"));
+        OverlayService::instance(), QStringLiteral("xdg-email"),
+        {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body}, body,
+        QStringLiteral("desktop_open_no_mail"));
 }
 
 } // namespace desktop_pages

@@ -209,7 +209,7 @@ QCoro::Task<> reloadCoinList()
 
 MainMaterialApp::MainMaterialApp()
 {
-    LifecycleState::setCoinListReloader(reloadCoinList);
+    LifecycleState::setServices({reloadCoinList, &OverlayService::instance()});
     updateDarkMode();
     if (qGuiApp)
         qGuiApp->installEventFilter(this);

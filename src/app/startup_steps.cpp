@@ -22,6 +22,7 @@
 #include "network/node_list.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
+#include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
@@ -105,6 +106,13 @@ public:
             QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")), properties,
             options);
     }
+
+    void replaceSplash(const QString& route) override
+    {
+        AppNavigator::instance().pushReplacementNamed(route);
+    }
+
+    void showToast(const QString& text) override { OverlayService::instance().showToast(text); }
 };
 
 } // namespace

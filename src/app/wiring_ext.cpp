@@ -10,10 +10,12 @@
 #include "database/services_db.h"
 #include "extinterface/ext_engine.h"
 #include "flows/device_unlock/secure_storage.h"
+#include "network/web3_provider.h"
 #include "screen/send/send_sheet_model.h"
 #include "widget/ext_consent/overlay_ext_prompts.h"
 #include "widget/keystore_selector/keystore_selector_model.h"
 #include "widget/localization/app_localization.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace ext_wiring {
 namespace {
@@ -49,7 +51,7 @@ struct OwnedEngine {
 
 struct Shared {
     EngineParts parts;
-    OverlayExtPrompts prompts;
+    OverlayExtPrompts prompts{OverlayService::instance()};
     // Opened once: two flows must not each make a new key.
     std::shared_ptr<extinterface::AesSessionTokenSealer> sealer;
     bool openingSealer = false;
@@ -82,7 +84,8 @@ QCoro::Task<std::shared_ptr<OwnedEngine>> makeEngine(std::shared_ptr<Shared> sha
     services.tokenSealer = owned->sealer.get();
     services.prompts = shared->prompts.all();
     services.network = shared->parts.network ? shared->parts.network() : Network::MAIN_NET;
-    services.anyNode = shared->parts.anyNode;
+    services.anyNode =
+        shared->parts.anyNode ? shared->parts.anyNode : [] { return Web3Provider::anyRuvWeb3Service(); };
     services.translate = [](const QString& key) { return AppLocalization::tr(key); };
     services.callbackDelayMs = shared->parts.callbackDelayMs;
     owned->engine = std::make_unique<ExternalInterfaceEngine>(std::move(services));
@@ -143,7 +146,8 @@ QCoro::Task<> openSendSheet(link_flow::SendSheetRequest request)
 {
     // The sheet's own result (a hash, or a closing) is not the link's.
     [](link_flow::SendSheetRequest r) -> QCoro::Task<> {
-        co_await SendSheetModel::open(r.networkCoin, r.coin, r.keystore, r.recipient, r.amount);
+        co_await SendSheetModel::open(OverlayService::instance(), r.networkCoin, r.coin, r.keystore,
+                                      r.recipient, r.amount);
     }(std::move(request));
     co_return;
 }
@@ -155,7 +159,7 @@ namespace {
 void wireExt()
 {
     link_wiring::setSendSheet(ext_wiring::openSendSheet);
-    link_wiring::setKeystorePicker([] { return KeystoreSelectorModel::open(); });
+    link_wiring::setKeystorePicker([] { return KeystoreSelectorModel::open(OverlayService::instance()); });
     link_wiring::setFlows([] { return ext_wiring::windowFlows(ext_wiring::applicationParts()); });
 }
 

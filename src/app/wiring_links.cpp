@@ -105,7 +105,8 @@ link_flow::LinkDispatcher& dispatcher()
 
 void installLinkDispatch()
 {
-    SchemeHandleableWidget::setUrlInterceptor([](QString link) { return intercept(std::move(link)); });
+    SchemeHandleableWidget::setUrlInterceptor([](QString link) { return intercept(std::move(link)); },
+                                              &OverlayService::instance());
 }
 
 void setSendSheet(std::function<QCoro::Task<>(link_flow::SendSheetRequest)> open)

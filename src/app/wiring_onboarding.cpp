@@ -18,10 +18,13 @@
 #include "flows/onboarding/citizen_lookup.h"
 #include "network/join/join_register_request.h"
 #include "network/locale_platform.h"
+#include "network/web3_provider.h"
 #include "screen/intro/intro_model.h"
 #include "screen/join/join_services.h"
 #include "utils/log_print.h"
 #include "widget/file_drop/keystore_export_app_context.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ public:
 QCoro::Task<bool> backup(ruv_keystore::Keystore keystore)
 {
     NoPasswordPrompt prompt;
-    AppKeystoreFileContext context(prompt);
+    AppKeystoreFileContext context(prompt, OverlayService::instance(), AppLockController::instance());
     const KeystoreFileResult written = co_await backupKeystoreToPlatformFileSystem(context, {keystore});
     co_return written.contains(keystore_file_result::path);
 }
@@ -65,6 +68,8 @@ QCoro::Task<bool> importKeystoreFile(QString path)
 JoinServices makeJoinServicesForApp()
 {
     JoinServices services;
+    services.overlay = &OverlayService::instance();
+    services.navigator = &AppNavigator::instance();
     KeyCreationServices& keys = services.keyCreation;
     try {
         keys.servicesDb = serviceDb();
@@ -74,7 +79,10 @@ JoinServices makeJoinServicesForApp()
     keys.registerCitizen = [](join::JoinRegisterRequest request) {
         return join::postJoinRegister(std::move(request));
     };
-    keys.lookupCitizen = [](QString ruvId) { return lookupCitizenOnAnyNode(std::move(ruvId)); };
+    keys.lookupCitizen = [](QString ruvId) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
+        // One of the known nodes, picked at random; none known throws "not initialized.".
+        co_return co_await lookupCitizen(Web3Provider::anyRuvWeb3Service(), std::move(ruvId));
+    };
     keys.clock = std::make_shared<OnboardingClock>();
     try {
         keys.pending = std::make_shared<FilePendingRegistrationStore>(pendingRegistrationPath());
@@ -91,6 +99,8 @@ JoinServices makeJoinServicesForApp()
 IntroServices makeIntroServicesForApp()
 {
     IntroServices services;
+    services.overlay = &OverlayService::instance();
+    services.navigator = &AppNavigator::instance();
     services.importKeystore = importKeystore;
     // The wallet opens without the splash, which sets the launch state otherwise;
     // the device screen filter is a phone's.

@@ -128,7 +128,8 @@ QCoro::Task<> exportKeystores()
         for (const KeystoreData& row : co_await serviceDb()->allKeystoreList().get())
             keystores.append(
                 ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
-        AppKeystoreFileContext context(currentPrompt());
+        AppKeystoreFileContext context(currentPrompt(), OverlayService::instance(),
+                                       AppLockController::instance());
         const KeystoreFileResult result = co_await exportKeystoreToPlatformFileSystem(context, keystores);
         if (!result.value(keystore_file_result::path).isEmpty() &&
             !getSharedPreferences().value(kDriveClientIdKey).toString().isEmpty()) {
@@ -144,7 +145,8 @@ QCoro::Task<> exportKeystores()
 QCoro::Task<> importKeystores()
 {
     try {
-        AppKeystoreFileContext context(currentPrompt());
+        AppKeystoreFileContext context(currentPrompt(), OverlayService::instance(),
+                                       AppLockController::instance());
         auto db = serviceDb();
         // Not imported: the import has said why, or the user closed a sheet.
         if (co_await importKeystoreFromPlatformFile(context, *db)) {

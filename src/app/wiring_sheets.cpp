@@ -19,6 +19,7 @@
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "flows/device_unlock/device_unlock_store.h"
 #include "flows/device_unlock/secure_storage.h"
 #include "flows/keystore/keystore_export.h"
@@ -48,6 +49,7 @@ struct OwnedDeviceUnlockStore {
 PasswordSheetServices passwordSheetServices()
 {
     PasswordSheetServices services;
+    services.overlay = &OverlayService::instance();
     try {
         auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
         services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
@@ -131,6 +133,7 @@ private:
 WalletSheetServices walletServices()
 {
     WalletSheetServices services;
+    services.overlay = &OverlayService::instance();
     try {
         services.servicesDb = serviceDb();
         services.personalizeDb = personalizeDb();
@@ -145,6 +148,7 @@ WalletSheetServices walletServices()
 SendSheetServices sendSheetServices()
 {
     SendSheetServices services;
+    services.overlay = &OverlayService::instance();
     const Network current = network();
     try {
         services.servicesDb = serviceDb();
@@ -172,7 +176,7 @@ SendSheetServices sendSheetServices()
 // The settings' keystore export and import ask through the window's password sheet.
 OverlayPasswordPrompt& windowPasswordPrompt()
 {
-    static OverlayPasswordPrompt prompt;
+    static OverlayPasswordPrompt prompt(OverlayService::instance());
     return prompt;
 }
 
@@ -196,8 +200,9 @@ Q_COREAPP_STARTUP_FUNCTION(wireSheets)
 
 KeystoreFileContext& windowKeystoreFileContext()
 {
-    thread_local OverlayPasswordPrompt prompt;
-    thread_local AppKeystoreFileContext context(prompt);
+    thread_local OverlayPasswordPrompt prompt(OverlayService::instance());
+    thread_local AppKeystoreFileContext context(prompt, OverlayService::instance(),
+                                                AppLockController::instance());
     return context;
 }
 

@@ -14,6 +14,7 @@
 #include "network/web3_provider.h"
 #include "screen/wallet_detail/wallet_detail_services.h"
 #include "utils/log_print.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ WalletDetailServices makeServices()
     WalletDetailServices services;
     services.servicesDb = serviceDb();
     services.personalizeDb = personalizeDb();
+    services.overlay = &OverlayService::instance();
     services.isMainNet = [] { return network() == Network::MAIN_NET; };
     services.walletHost = [] { return AppSettings::walletHost(); };
     services.updateBalance = balanceJob;

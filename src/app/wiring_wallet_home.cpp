@@ -12,6 +12,7 @@
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "network/api_list.h"
 #include "network/initialize/init_request.h"
 #include "screen/wallet/wallet_home_services.h"
@@ -67,8 +68,8 @@ QCoro::Task<QVariant> openRoute(QString route)
 
 QCoro::Task<std::optional<QString>> pickImageFile(QString message, QStringList extensions)
 {
-    thread_local AppFilePickContext context;
-    co_return co_await FileDropWidgetWindow::show(context, message, extensions);
+    thread_local AppFilePickContext context(OverlayService::instance(), AppLockController::instance());
+    co_return co_await FileDropWidgetWindow::show(OverlayService::instance(), context, message, extensions);
 }
 
 QCoro::Task<qint64> storePendingLink(QString link)
@@ -101,6 +102,7 @@ WalletHomeServices makeServices()
     services.servicesDb = configured(&serviceDb);
     services.personalizeDb = configured(&personalizeDb);
     services.memoryDb = configured(&memoryDb);
+    services.overlay = &OverlayService::instance();
     services.network = [] { return network(); };
     services.debugMode = [] {
         try {

@@ -12,6 +12,7 @@
 #include "network/user_agent.h"
 #include "screen/web/platform_web_browser_model.h"
 #include "utils/web_page_launch.h"
+#include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -87,6 +88,12 @@ void installWebWiring()
 {
     PlatformWebViewModel::setEmbeddedPreference(embeddedPages);
     PlatformWebViewModel::setUserAgent([] { return getUserAgent(); });
+    // The system's opener has no way to pass a header; the page gets the browser's
+    // own. When no browser takes the page, a dialog offers its link to copy.
+    PlatformWebViewModel::setLauncher([](const QUrl& url, const QString&) {
+        desktop_open::openUrl(OverlayService::instance(), url.toString());
+        return true;
+    });
     // The maker's two sites are the services whose pages may call the wallet.
     EmbeddedWebPage::setBridgeOrigins([] {
         return QStringList{QStringLiteral("https://") + AppSettings::walletHost(),

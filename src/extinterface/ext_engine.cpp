@@ -267,7 +267,9 @@ struct ExternalInterfaceEngine::Impl {
 
     std::shared_ptr<Web3Service> anyNode() const
     {
-        return s.anyNode ? s.anyNode() : Web3Provider::anyRuvWeb3Service();
+        if (!s.anyNode)
+            throw NotInitializedException();
+        return s.anyNode();
     }
 
     QString userAgent() const { return s.userAgent ? s.userAgent() : getUserAgent(); }

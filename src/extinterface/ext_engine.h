@@ -38,7 +38,8 @@ struct ExtInterfaceServices {
     ExtInterfacePrompts prompts;
     // The current network: chain id 1 on MAIN_NET, 2 otherwise.
     Network network = Network::MAIN_NET;
-    // A platform node of the current node list (the chain-client registry by default).
+    // A platform node of the current node list (the application's chain-client
+    // registry); absent, a flow that needs one fails as with no node known.
     std::function<std::shared_ptr<ruv_web3::Web3Service>()> anyNode;
     // The application's User-Agent (getUserAgent() by default).
     std::function<QString()> userAgent;

@@ -12,7 +12,7 @@
 #include "widget/overlay/overlay_service.h"
 
 namespace {
-thread_local LifecycleState::Reloader t_reloader;
+thread_local LifecycleState::Services t_services;
 
 QString lifecycleName(Qt::ApplicationState state)
 {
@@ -47,9 +47,9 @@ QString number(qreal value)
 }
 } // namespace
 
-void LifecycleState::setCoinListReloader(Reloader reloader)
+void LifecycleState::setServices(Services services)
 {
-    t_reloader = std::move(reloader);
+    t_services = std::move(services);
 }
 
 bool LifecycleState::needLandscapeLayout(qreal width, qreal height, qreal applyingLandscapeWidth)
@@ -69,9 +69,9 @@ LifecycleState::~LifecycleState()
     if (!m_complete)
         return;
     logPrint(QStringLiteral("[") + m_screenType + QStringLiteral("] dispose"));
-    OverlayService& overlay = OverlayService::instance();
-    if (overlay.isLoadingShowing())
-        overlay.dismiss();
+    OverlayService* overlay = t_services.overlay;
+    if (overlay && overlay->isLoadingShowing())
+        overlay->dismiss();
 }
 
 void LifecycleState::componentComplete()
@@ -101,9 +101,9 @@ void LifecycleState::onResume()
 // Runs right after the current event; a failure ends only that reload.
 void LifecycleState::reloadData()
 {
-    if (!t_reloader)
+    if (!t_services.reloadCoinList)
         return;
-    QTimer::singleShot(0, [reloader = t_reloader] { runReload(reloader); });
+    QTimer::singleShot(0, [reloader = t_services.reloadCoinList] { runReload(reloader); });
 }
 
 void LifecycleState::setScreenType(const QString& type)

@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+class OverlayService;
+
 // The base of a screen's life, placed inside the screen's QML:
 //
 //   LifecycleState { id: lifecycle; screenType: "Splash"
@@ -34,10 +36,17 @@ public:
     enum class Orientation { Portrait, Landscape };
     static constexpr qreal kDefaultLandscapeWidth = 480;
 
-    // The reload that opening and resuming start: the coin-list update of the
-    // synchronisation jobs. One per engine; unset, reloading does nothing.
     using Reloader = std::function<QCoro::Task<>()>;
-    static void setCoinListReloader(Reloader reloader);
+    // What every screen's life works with, one per engine.
+    struct Services {
+        // The reload that opening and resuming start: the coin-list update of the
+        // synchronisation jobs; unset, reloading does nothing.
+        Reloader reloadCoinList;
+        // The window's overlays, whose loading overlay a closing screen dismisses;
+        // unset, nothing is dismissed.
+        OverlayService* overlay = nullptr;
+    };
+    static void setServices(Services services);
 
     // Landscape when the view is at least `applyingLandscapeWidth` wide and its
     // width ÷ height is at least 0.75; false when either value is not a number.

@@ -11,6 +11,7 @@ struct ReceiverState {
     QPointer<SchemeHandleableWidget> receiver;
     QStringList queue;
     SchemeHandleableWidget::UrlInterceptor interceptor;
+    OverlayService* overlay = nullptr;
     SchemeHandleableWidget::SetUpHook onSetUp;
     SchemeHandleableWidget::RemovedHook onRemoved;
 };
@@ -57,10 +58,11 @@ void SchemeHandleableWidget::deliver(const QString& link)
     }
 }
 
-void SchemeHandleableWidget::setUrlInterceptor(UrlInterceptor interceptor)
+void SchemeHandleableWidget::setUrlInterceptor(UrlInterceptor interceptor, OverlayService* overlay)
 {
     ReceiverState& s = state();
     s.interceptor = std::move(interceptor);
+    s.overlay = overlay;
     if (s.receiver)
         s.receiver->drain();
 }
@@ -92,6 +94,7 @@ QCoro::Task<> SchemeHandleableWidget::handle(QString link)
 {
     QPointer<SchemeHandleableWidget> self(this);
     UrlInterceptor interceptor = state().interceptor;
+    OverlayService* overlay = state().overlay;
     QString error;
     bool intercepted = false;
     try {
@@ -106,7 +109,8 @@ QCoro::Task<> SchemeHandleableWidget::handle(QString link)
     } else {
         logPrint(QStringLiteral("[SchemeHandleableWidget] ") + error);
         emit linkFailed(link, error);
-        co_await OverlayService::instance().showError(error);
+        if (overlay)
+            co_await overlay->showError(error);
         if (!self)
             co_return;
     }

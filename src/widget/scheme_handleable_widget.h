@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+class OverlayService;
+
 // The deep-link receiver: the outermost element of the UI (MainMaterialApp.qml
 // wraps the whole application in it). Every delivered link is run through the
 // URL interceptor of the web-view handler; a failure shows the error overlay.
@@ -33,8 +35,9 @@ public:
 
     // Hands a link to this engine's receiver (queued until it can be handled).
     static void deliver(const QString& link);
-    // The web-view handler's URL interceptor, for this engine.
-    static void setUrlInterceptor(UrlInterceptor interceptor);
+    // The web-view handler's URL interceptor, and the overlays where its failures
+    // show (none: not shown), for this engine.
+    static void setUrlInterceptor(UrlInterceptor interceptor, OverlayService* overlay);
     // The deep-link watch's hooks, for this engine.
     static void setHooks(SetUpHook onSetUp, RemovedHook onRemoved);
     // The receiver on screen, if any.

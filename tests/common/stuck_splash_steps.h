@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QQuickWindow>
 
+#include "common/window_splash_steps.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "widget/lifecycle_state.h"
@@ -14,7 +15,7 @@
 // Start-up steps that answer at once with nothing, except the node list, which
 // fails ("offline"): the splash stops on its first step, so only the routes a test
 // opens show. A test overrides a step for another answer.
-class StuckSplashSteps : public SplashSteps {
+class StuckSplashSteps : public WindowSplashSteps {
 public:
     QCoro::Task<QJsonArray> pullNodes() override { throw std::runtime_error("offline"); }
     QCoro::Task<QJsonArray> updateCoins() override { co_return QJsonArray(); }
@@ -35,7 +36,7 @@ inline void prepareSplashWindow(SplashController::StepsFactory steps, SplashCont
     SplashController::setStepsFactory(std::move(steps));
     options.autoContinueSeconds = -1;
     SplashController::setDefaultOptions(options);
-    LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
+    LifecycleState::setServices({[]() -> QCoro::Task<> { co_return; }, &OverlayService::instance()});
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
 }
 

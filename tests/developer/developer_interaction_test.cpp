@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         SplashController::setStepsFactory({});
-        LifecycleState::setCoinListReloader({});
+        LifecycleState::setServices({});
         SettingsModel::setServicesFactory({});
         DeveloperSection::setServicesFactory({});
         DatabaseViewerModel::setDatabases({});

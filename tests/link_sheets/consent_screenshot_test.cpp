@@ -24,7 +24,8 @@ TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
 {
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
     sheets_test::SheetWindow window;
-    auto answer = ConsentSheetModel::open(consent_samples::signRequest(consent_samples::unreadable()));
+    auto answer = ConsentSheetModel::open(OverlayService::instance(),
+                                          consent_samples::signRequest(consent_samples::unreadable()));
     QQuickItem* confirm = window.find(QStringLiteral("consentConfirm"));
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isEnabled());
@@ -65,7 +66,7 @@ TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
               std::pair{approve, QStringLiteral("sheet_consent_approve_unlimited")},
               std::pair{minting, QStringLiteral("sheet_consent_mint")},
               std::pair{undecodable, QStringLiteral("sheet_consent_undecodable")}}) {
-            auto answer = ConsentSheetModel::open(request);
+            auto answer = ConsentSheetModel::open(OverlayService::instance(), request);
             ASSERT_TRUE(window.find(QStringLiteral("consentConfirm")));
             window.shoot(name + theme);
             for (int id : overlay.openRequests())

@@ -91,6 +91,7 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
     }
     SendSheetModel::setServicesFactory([&databases] {
         SendSheetServices services;
+        services.overlay = &OverlayService::instance();
         services.servicesDb = databases.servicesDb;
         services.personalizeDb = databases.personalizeDb;
         services.walletSite = kWalletHost;
@@ -192,12 +193,14 @@ public:
         AppLocalization::instance().setLocaleName(QStringLiteral("en"));
         setWalletSheetServicesFactory([this] {
             WalletSheetServices services;
+            services.overlay = &OverlayService::instance();
             services.servicesDb = notOwned(servicesDb.get());
             services.personalizeDb = notOwned(personalizeDb.get());
             return services;
         });
-        PasswordSheetModel::setServicesFactory(
-            [this] { return PasswordSheetServices{.store = unlockStore}; });
+        PasswordSheetModel::setServicesFactory([this] {
+            return PasswordSheetServices{.store = unlockStore, .overlay = &OverlayService::instance()};
+        });
 
         ext_wiring::EngineParts parts;
         parts.servicesDb = [this] { return notOwned(servicesDb.get()); };

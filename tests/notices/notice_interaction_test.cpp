@@ -61,7 +61,7 @@ protected:
     void TearDown() override
     {
         SplashController::setStepsFactory({});
-        LifecycleState::setCoinListReloader({});
+        LifecycleState::setServices({});
         NoticePopupModel::setServicesFactory({});
         QGuiApplication::setPalette(QPalette());
     }

@@ -30,6 +30,8 @@ protected:
     IntroServices introServices(std::function<QCoro::Task<bool>()> import)
     {
         IntroServices s;
+        s.overlay = &OverlayService::instance();
+        s.navigator = &AppNavigator::instance();
         s.importKeystore = std::move(import);
         s.armAppLock = [this]() -> QCoro::Task<> {
             ++appLockArmed;

@@ -32,6 +32,8 @@ protected:
     JoinServices joinServices()
     {
         JoinServices s;
+        s.overlay = &OverlayService::instance();
+        s.navigator = &AppNavigator::instance();
         s.keyCreation = services();
         s.backup = [this](ruv_keystore::Keystore keystore) -> QCoro::Task<bool> {
             backups.append(keystore);
@@ -246,7 +248,7 @@ public:
 
 TEST(JoinTermsModel, AgreeToAllAndEachRow)
 {
-    JoinTermsModel terms;
+    JoinTermsModel terms(&OverlayService::instance());
     EXPECT_FALSE(terms.allAgrees());
     terms.setAllAgrees(true);
     EXPECT_TRUE(terms.termsOfUse() && terms.platformTerms() && terms.privacyPolicy() && terms.allAgrees());
@@ -262,7 +264,7 @@ TEST(JoinTermsModel, AgreeToAllAndEachRow)
 TEST(JoinTermsModel, ReadingADocumentSetsItsRowFromTheSheetsAnswer)
 {
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-    JoinTermsModel terms;
+    JoinTermsModel terms(&OverlayService::instance());
     {
         SheetAnswerer accept(true);
         runTask(terms.showDocumentTask(JoinTermsModel::PrivacyPolicy));

@@ -103,7 +103,9 @@ KeyCreationServices KeyCreationFixture::services() const
     s.registerCitizen = [](join::JoinRegisterRequest request) {
         return join::postJoinRegister(std::move(request));
     };
-    s.lookupCitizen = [](QString ruvId) { return lookupCitizenOnAnyNode(std::move(ruvId)); };
+    s.lookupCitizen = [](QString ruvId) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
+        co_return co_await lookupCitizen(Web3Provider::anyRuvWeb3Service(), std::move(ruvId));
+    };
     s.clock = clock;
     s.pending = pending;
     s.newCrypto = cheapCrypto;

@@ -65,6 +65,8 @@ protected:
         setJoinServicesFactory([this] { return joinServices(); });
         setIntroServicesFactory([] {
             IntroServices s;
+            s.overlay = &OverlayService::instance();
+            s.navigator = &AppNavigator::instance();
             s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
             return s;
@@ -84,6 +86,8 @@ protected:
     JoinServices joinServices()
     {
         JoinServices s;
+        s.overlay = &OverlayService::instance();
+        s.navigator = &AppNavigator::instance();
         s.keyCreation.servicesDb = db;
         s.keyCreation.registerCitizen =
             [this](
@@ -285,7 +289,7 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
 TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
 {
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
-    OverlayPasswordPrompt prompt;
+    OverlayPasswordPrompt prompt(OverlayService::instance());
     auto asked = prompt.askPassword(
         {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
     ASSERT_TRUE(waitFor(QStringLiteral("passwordField"), 5000)); // once the storage probe ended

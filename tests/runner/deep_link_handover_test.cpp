@@ -118,7 +118,7 @@ QCoro::Task<bool> interceptStoringANewerLink(QString link)
 TEST_F(HandOverTest, ALinkStoredDuringTheInterceptorIsNotLost)
 {
     BackgroundSupport::connectReceiver();
-    SchemeHandleableWidget::setUrlInterceptor(&interceptStoringANewerLink);
+    SchemeHandleableWidget::setUrlInterceptor(&interceptStoringANewerLink, nullptr);
     SchemeHandleableWidget receiver;
     QSignalSpy delivered(&receiver, &SchemeHandleableWidget::linkHandled);
     shell.startBackgroundEngine();

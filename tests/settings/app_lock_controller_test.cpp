@@ -6,6 +6,7 @@
 #include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "widget/file_drop/app_file_pick_context.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(AppLockController, TheEngineKeepsOneControllerThatTheWindowsPickerPauses)
 {
     AppLockController& lock = AppLockController::instance();
     EXPECT_EQ(&lock, &AppLockController::instance());
-    AppFilePickContext window;
+    AppFilePickContext window(OverlayService::instance(), lock);
     runTask(window.pauseAppLock());
     EXPECT_TRUE(lock.paused());
     runTask(window.resumeAppLock());

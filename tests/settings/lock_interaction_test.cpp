@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         SplashController::setStepsFactory({});
-        LifecycleState::setCoinListReloader({});
+        LifecycleState::setServices({});
         SettingsModel::setServicesFactory({});
         AppLockController::instance().setPinStore(previous);
         QGuiApplication::setPalette(QPalette());

@@ -216,7 +216,7 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
     window.waitClosed();
 
     // Keystore selector: a tapped row closes with that keystore.
-    auto chosen = KeystoreSelectorModel::open();
+    auto chosen = KeystoreSelectorModel::open(OverlayService::instance());
     QQuickItem* row = window.find(QStringLiteral("keystoreRow1"));
     ASSERT_TRUE(row);
     window.click(row);

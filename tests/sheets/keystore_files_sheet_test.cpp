@@ -8,6 +8,7 @@
 #include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "sheet_window_fixture.h"
+#include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
 
@@ -23,7 +24,7 @@ public:
         sheets.append(request);
         co_return co_await prompt.askPassword(std::move(request));
     }
-    OverlayPasswordPrompt prompt;
+    OverlayPasswordPrompt prompt{OverlayService::instance()};
 };
 
 TEST(KeystoreFilesWithPasswordSheet, ExportAsksThroughTheSheets)
@@ -36,7 +37,8 @@ TEST(KeystoreFilesWithPasswordSheet, ExportAsksThroughTheSheets)
     QSettings preferences(prefs.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
     MemorySecureStorage storage;
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
-    PasswordSheetModel::setServicesFactory([store] { return PasswordSheetServices{.store = store}; });
+    PasswordSheetModel::setServicesFactory(
+        [store] { return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()}; });
     SheetWindow window;
     SheetKeystoreFileContext context;
 

@@ -9,6 +9,7 @@
 #include "common/task_helpers.h"
 #include "flows/send/password_validator.h"
 #include "sheet_window_fixture.h"
+#include "widget/overlay/overlay_service.h"
 #include "widget/password_field/password_bloc.h"
 #include "widget/password_sheet/overlay_password_prompt.h"
 #include "widget/password_sheet/password_sheet_model.h"
@@ -87,7 +88,8 @@ TEST(PasswordSheetModel, DesktopShowsCheckingUntilTheProbeEndsThenTypedInput)
         ProbeFixture f;
         f.storage.entries.insert(DeviceUnlockStore::kAuthenticationKey, QString(64, QLatin1Char('a')));
         f.storage.holdReads = true;
-        PasswordSheetModel model{PasswordSheetServices{.store = f.store}};
+        PasswordSheetModel model{
+            PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()}};
         model.setDeviceAuth(c.deviceAuth);
         model.setVerify(c.verify);
         model.start();
@@ -109,7 +111,8 @@ TEST(PasswordSheetModel, ReadyAfterTwoSecondsWhenTheProbeHangsOrFails)
         ProbeFixture f;
         f.storage.holdReads = !failing;
         f.storage.failing = failing;
-        PasswordSheetModel model{PasswordSheetServices{.store = f.store}};
+        PasswordSheetModel model{
+            PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()}};
         model.start();
         QTest::qWait(1500);
         EXPECT_FALSE(model.ready());
@@ -138,7 +141,8 @@ TEST(PasswordSheetModel, DeviceUnlockStoresOnceThenReturnsTheStoredPassword)
     ProbeFixture f;
     f.databases.addKeystore(3, QStringLiteral("wallet-pass"), QStringLiteral("main"), 0);
     auto authenticator = std::make_shared<FakeAuthenticator>();
-    const PasswordSheetServices services{.store = f.store, .authenticator = authenticator};
+    const PasswordSheetServices services{
+        .store = f.store, .authenticator = authenticator, .overlay = &OverlayService::instance()};
 
     // First sheet: no key yet, so the new-authentication input after the prompt.
     {
@@ -196,9 +200,10 @@ TEST(PasswordSheetModel, DeviceUnlockStoresOnceThenReturnsTheStoredPassword)
 TEST(PasswordSheetQml, PromptYieldsTheTypedPasswordAndTheFieldsAreEmptiedOnClose)
 {
     ProbeFixture f;
-    PasswordSheetModel::setServicesFactory([&f] { return PasswordSheetServices{.store = f.store}; });
+    PasswordSheetModel::setServicesFactory(
+        [&f] { return PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()}; });
     SheetWindow window;
-    OverlayPasswordPrompt prompt;
+    OverlayPasswordPrompt prompt(OverlayService::instance());
 
     auto asked = prompt.askPassword(
         PasswordSheetRequest{.deviceUnlock = true,

@@ -247,14 +247,14 @@ TEST(RecipientPickerQml, PickingARowClosesThePageWithItsAddress)
 {
     PickerFixture f;
     SheetWindow window;
-    auto picked = RecipientPickerModel::open(AddressBookType::ETH);
+    auto picked = RecipientPickerModel::open(OverlayService::instance(), AddressBookType::ETH);
     QQuickItem* row = window.find(QStringLiteral("addressRow1_0"));
     ASSERT_TRUE(row);
     window.click(row);
     EXPECT_EQ(runTask(std::move(picked)), std::optional<QString>("0x" + kEthAddress));
     window.waitClosed();
 
-    auto cancelled = RecipientPickerModel::open(AddressBookType::ALL);
+    auto cancelled = RecipientPickerModel::open(OverlayService::instance(), AddressBookType::ALL);
     QQuickItem* cancel = window.find(QStringLiteral("pickerCancel"));
     ASSERT_TRUE(cancel);
     window.click(cancel);

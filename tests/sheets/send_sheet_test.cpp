@@ -62,9 +62,11 @@ struct SendWorld {
                        QJsonObject{{"chainId", 2}, {"forkId", 7}, {"nodeId", kNodeRuvId}, {"nonce", "5"}});
         node.setResult("ruv_sendRawTransaction", kHash);
 
-        PasswordSheetModel::setServicesFactory([this] { return PasswordSheetServices{.store = store}; });
+        PasswordSheetModel::setServicesFactory(
+            [this] { return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()}; });
         SendSheetModel::setServicesFactory([this] {
             SendSheetServices services;
+            services.overlay = &OverlayService::instance();
             services.servicesDb = databases.servicesDb;
             services.personalizeDb = databases.personalizeDb;
             services.network = Network::TEST_NET;
@@ -115,7 +117,8 @@ struct SendWorld {
 // toasts gone, send ready to be pressed.
 struct ReadySheet {
     ReadySheet(SendWorld& world, SheetWindow& window, const QString& amount)
-        : task(SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, "0x00000000000012ab0099", amount)),
+        : task(SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
+                                    "0x00000000000012ab0099", amount)),
           sendButton(window.find(QStringLiteral("sendButton")))
     {
     }
@@ -132,7 +135,8 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
+    auto sheet = SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
+                                      QString(), QStringLiteral("0"));
 
     QQuickItem* balance = window.find(QStringLiteral("balanceText"));
     ASSERT_TRUE(balance);
@@ -230,7 +234,8 @@ TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
 {
     SendWorld world;
     SheetWindow window;
-    auto sheet = SendSheetModel::open(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
+    auto sheet = SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
+                                      QString(), QStringLiteral("0"));
     QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
     QQuickItem* field = window.find(QStringLiteral("input_address"));
     QQuickItem* amount = window.find(QStringLiteral("input_amount"));
@@ -437,6 +442,7 @@ TEST(SendSheetModel, FeeAndOutputFailuresAreShownOrCloseTheSheet)
         SCOPED_TRACE(c.name);
         bool outputsReadable = c.failing != Failing::OutputsAtLoad;
         SendSheetServices services;
+        services.overlay = &OverlayService::instance();
         services.servicesDb = world.databases.servicesDb;
         services.personalizeDb = world.databases.personalizeDb;
         services.network = Network::TEST_NET;

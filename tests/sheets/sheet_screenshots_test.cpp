@@ -46,7 +46,8 @@ TEST(Screenshots, SheetsInBothThemes)
     QSettings preferences(prefs.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
     MemorySecureStorage storage;
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
-    PasswordSheetModel::setServicesFactory([store] { return PasswordSheetServices{.store = store}; });
+    PasswordSheetModel::setServicesFactory(
+        [store] { return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()}; });
 
     const ruv_keystore::Keystore daily = runTask(readKeystoreList(*databases.servicesDb)).first();
     BalanceData balance;
@@ -57,6 +58,7 @@ TEST(Screenshots, SheetsInBothThemes)
     runTask(databases.personalizeDb->insertOnConflictUpdate(databases.personalizeDb->balance(), balance));
     SendSheetModel::setServicesFactory([&databases] {
         SendSheetServices services;
+        services.overlay = &OverlayService::instance();
         services.servicesDb = databases.servicesDb;
         services.personalizeDb = databases.personalizeDb;
         // The platform coin's fee option needs no node.
@@ -119,8 +121,9 @@ TEST(Screenshots, SheetsInBothThemes)
                {"feeUnit", "ETH"}},
               QStringLiteral("summaryOk"), QStringLiteral("sheet_send_summary") + theme);
         {
-            auto sheet = SendSheetModel::open(ruv, ruv, daily, QStringLiteral("0x00000000000012ab0099"),
-                                              QStringLiteral("1.5"));
+            auto sheet =
+                SendSheetModel::open(OverlayService::instance(), ruv, ruv, daily,
+                                     QStringLiteral("0x00000000000012ab0099"), QStringLiteral("1.5"));
             ASSERT_TRUE(window.find(QStringLiteral("sendButton")));
             ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
             window.shoot(QStringLiteral("sheet_send") + theme);
@@ -134,8 +137,9 @@ TEST(Screenshots, SheetsInBothThemes)
         {
             // What the sheet refuses, beside its fields: an address of another chain
             // kept as given, and a sign typed into the amount.
-            auto sheet = SendSheetModel::open(
-                ruv, ruv, daily, QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT"), QStringLiteral("0"));
+            auto sheet = SendSheetModel::open(OverlayService::instance(), ruv, ruv, daily,
+                                              QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT"),
+                                              QStringLiteral("0"));
             ASSERT_TRUE(window.find(QStringLiteral("sendButton")));
             ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
             QQuickItem* amount = window.find(QStringLiteral("input_amount"));

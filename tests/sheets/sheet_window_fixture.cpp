@@ -126,6 +126,7 @@ SheetDatabases::~SheetDatabases()
 WalletSheetServices SheetDatabases::services() const
 {
     WalletSheetServices services;
+    services.overlay = &OverlayService::instance();
     services.servicesDb = servicesDb;
     services.personalizeDb = personalizeDb;
     services.mainnet = true;

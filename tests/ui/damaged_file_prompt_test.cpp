@@ -127,7 +127,7 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
         ASSERT_TRUE(quick_find::waitGone(window, QStringLiteral("damagedFileText")));
     }
     SplashController::setStepsFactory({});
-    LifecycleState::setCoinListReloader({});
+    LifecycleState::setServices({});
 }
 
 } // namespace

@@ -25,9 +25,9 @@ TEST(DesktopOpen, NoProgramTakingALinkLeavesItToCopy)
         SCOPED_TRACE(c.name);
         QSignalSpy requested(&overlay, &OverlayService::sheetRequested);
         const QString link = QStringLiteral("http://127.0.0.1:4242/notices");
-        EXPECT_EQ(
-            runTask(desktop_open::run(c.program, {link}, link, QStringLiteral("desktop_open_no_browser"))),
-            c.took);
+        EXPECT_EQ(runTask(desktop_open::run(OverlayService::instance(), c.program, {link}, link,
+                                            QStringLiteral("desktop_open_no_browser"))),
+                  c.took);
         ASSERT_EQ(requested.size(), c.took ? 0 : 1);
         if (!c.took) {
             EXPECT_EQ(requested.first().at(2).toUrl(), desktop_open::kFallbackDialog);

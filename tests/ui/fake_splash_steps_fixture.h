@@ -10,12 +10,13 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "common/window_splash_steps.h"
 #include "database/database_errors.h"
 #include "screen/splash/splash_steps.h"
 
 // Start-up steps with canned answers; each call is recorded by name, and a step
 // named in `failing` throws until it is removed from there.
-class FakeSplashSteps : public SplashSteps {
+class FakeSplashSteps : public WindowSplashSteps {
 public:
     QStringList calls;
     QStringList failing;

@@ -56,10 +56,11 @@ std::unique_ptr<QObject> makeScreenBase(QQmlEngine& engine, const QByteArray& bo
 TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
 {
     int reloads = 0;
-    LifecycleState::setCoinListReloader([&reloads]() -> QCoro::Task<> {
-        ++reloads;
-        co_return;
-    });
+    LifecycleState::setServices({[&reloads]() -> QCoro::Task<> {
+                                     ++reloads;
+                                     co_return;
+                                 },
+                                 &OverlayService::instance()});
     QQmlEngine engine;
     auto screen = makeScreenBase(engine, "screenType: \"Intro\"; viewWidth: 480; viewHeight: 640");
     ASSERT_TRUE(screen);
@@ -78,34 +79,37 @@ TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
 
     base->setViewHeight(641);
     EXPECT_FALSE(base->landscape());
-    LifecycleState::setCoinListReloader({});
+    LifecycleState::setServices({});
 }
 
 TEST(LifecycleState, AFailingReloadLeavesTheScreen)
 {
-    LifecycleState::setCoinListReloader([]() -> QCoro::Task<> {
-        throw std::runtime_error("API not responding.");
-        co_return;
-    });
+    LifecycleState::setServices({[]() -> QCoro::Task<> {
+                                     throw std::runtime_error("API not responding.");
+                                     co_return;
+                                 },
+                                 &OverlayService::instance()});
     QQmlEngine engine;
     auto screen = makeScreenBase(engine, "screenType: \"Settings\"");
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen);
-    LifecycleState::setCoinListReloader({});
+    LifecycleState::setServices({});
 }
 
 TEST(LifecycleState, ClosingDismissesTheLoadingOverlay)
 {
+    OverlayService& overlay = OverlayService::instance();
+    LifecycleState::setServices({{}, &overlay});
     QQmlEngine engine;
     auto screen = makeScreenBase(engine, "screenType: \"WalletDetail\"");
-    OverlayService& overlay = OverlayService::instance();
     overlay.showLoading(QStringLiteral("now_loading"));
     ASSERT_TRUE(overlay.isLoadingShowing());
     screen.reset();
     EXPECT_FALSE(overlay.isLoadingShowing());
     // The fade-out ends within the test, so nothing of it outlives the test.
     QTest::qWait(OverlayService::kFadeMs + 100);
+    LifecycleState::setServices({});
 }
 
 TEST(VariableInkSplash, TargetRadius)

@@ -24,6 +24,7 @@
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "fake_splash_steps_fixture.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/file_drop/app_file_pick_context.h"
 #include "widget/lifecycle_state.h"
@@ -94,7 +95,7 @@ protected:
         // window still exists, so nothing of them outlives the test.
         QTest::qWait(300);
         SplashController::setStepsFactory({});
-        LifecycleState::setCoinListReloader({});
+        LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }
 
@@ -449,7 +450,7 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/intro"));
 
-    AppFilePickContext context;
+    AppFilePickContext context(OverlayService::instance(), AppLockController::instance());
     auto picked = context.pickFile({QStringLiteral("ruvkey")});
     QQuickItem* cancel = nullptr;
     ASSERT_TRUE(

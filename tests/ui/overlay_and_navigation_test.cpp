@@ -118,7 +118,7 @@ TEST(AppNavigator, StackOperations)
 
 TEST(SchemeHandleableWidget, LinksWaitForTheInterceptorAndFailuresAreShown)
 {
-    SchemeHandleableWidget::setUrlInterceptor({});
+    SchemeHandleableWidget::setUrlInterceptor({}, nullptr);
     SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://transaction?early"));
     SchemeHandleableWidget receiver;
     SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://extinterface?type=bad"));
@@ -126,19 +126,21 @@ TEST(SchemeHandleableWidget, LinksWaitForTheInterceptorAndFailuresAreShown)
 
     QSignalSpy failed(&receiver, &SchemeHandleableWidget::linkFailed);
     QStringList seen;
-    SchemeHandleableWidget::setUrlInterceptor([&seen](QString link) -> QCoro::Task<bool> {
-        seen << link;
-        if (link.contains(QStringLiteral("bad")))
-            throw std::runtime_error("not support function.");
-        co_return true;
-    });
+    SchemeHandleableWidget::setUrlInterceptor(
+        [&seen](QString link) -> QCoro::Task<bool> {
+            seen << link;
+            if (link.contains(QStringLiteral("bad")))
+                throw std::runtime_error("not support function.");
+            co_return true;
+        },
+        &OverlayService::instance());
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
     EXPECT_EQ(seen, (QStringList{"ruvelant://transaction?early", "ruvelant://extinterface?type=bad"}));
     EXPECT_EQ(failed.first().at(1).toString(), QStringLiteral("not support function."));
     EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
     EXPECT_EQ(OverlayService::instance().text(), QStringLiteral("not support function."));
     EXPECT_TRUE(receiver.pendingLinks().isEmpty());
-    SchemeHandleableWidget::setUrlInterceptor({});
+    SchemeHandleableWidget::setUrlInterceptor({}, nullptr);
     runTask(OverlayService::instance().dismiss());
 }
 

@@ -49,6 +49,7 @@ protected:
         WalletDetailServices s;
         s.servicesDb = services;
         s.personalizeDb = personal;
+        s.overlay = &OverlayService::instance();
         s.isMainNet = [this] { return mainNet; };
         s.walletHost = [] { return QStringLiteral("wallet.example"); };
         s.updateBalance = [this](QList<KeystoreData> keystores, QList<CoinInfoData> coins) -> QCoro::Task<> {

@@ -79,6 +79,7 @@ protected:
             WalletDetailServices s;
             s.servicesDb = services;
             s.personalizeDb = personal;
+            s.overlay = &OverlayService::instance();
             s.isMainNet = [] { return true; };
             s.walletHost = [] { return QStringLiteral("wallet.ruvelant.io"); };
             s.updateBalance = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> { co_return; };

@@ -83,6 +83,7 @@ WalletHomeServices WalletHomeFixture::services()
     s.servicesDb = servicesDb;
     s.personalizeDb = personalizeDb;
     s.memoryDb = memoryDb;
+    s.overlay = &OverlayService::instance();
     s.network = [this] { return networkValue; };
     s.debugMode = [this] { return debugMode; };
     const std::shared_ptr<Calls> record = calls;

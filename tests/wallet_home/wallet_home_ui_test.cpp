@@ -16,6 +16,7 @@
 #include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/task_helpers.h"
+#include "common/window_splash_steps.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/wallet/wallet_list_view_state.h"
 #include "screen/wallet/wallet_main_state.h"
@@ -32,7 +33,7 @@ using namespace wallet_home;
 bool g_testEnded = false;
 
 // Start-up steps that do not finish while the test runs: the splash stays where it is.
-class PendingSteps : public SplashSteps {
+class PendingSteps : public WindowSplashSteps {
 public:
     QCoro::Task<QJsonArray> pullNodes() override { co_return co_await never<QJsonArray>(); }
     QCoro::Task<QJsonArray> updateCoins() override { co_return co_await never<QJsonArray>(); }

@@ -65,7 +65,7 @@ private:
 // Pauses the engine's app lock for its lifetime.
 class AppLockPause {
 public:
-    explicit AppLockPause(AppLockController& controller = AppLockController::instance());
+    explicit AppLockPause(AppLockController& controller);
     ~AppLockPause();
     AppLockPause(const AppLockPause&) = delete;
     AppLockPause& operator=(const AppLockPause&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -8,7 +9,12 @@
 
 #include "ruv_web3/core/response/data_object/citizen.h"
 
-// Asks one of the known platform nodes, picked at random, for the citizen record
-// of a RuvID ("0x" and hex). None when the node answers with an error or without
-// a record; throws when no node is known ("not initialized.") or the call fails.
-QCoro::Task<std::optional<ruv_web3::Citizen>> lookupCitizenOnAnyNode(QString ruvId);
+namespace ruv_web3 {
+class Web3Service;
+}
+
+// Asks a platform node (the caller picks one of the known nodes at random) for
+// the citizen record of a RuvID ("0x" and hex). None when the node answers with
+// an error or without a record; throws when the call fails.
+QCoro::Task<std::optional<ruv_web3::Citizen>> lookupCitizen(std::shared_ptr<ruv_web3::Web3Service> node,
+                                                            QString ruvId);

@@ -50,14 +50,17 @@ struct PairResult {
 
 // One keystore's holding of one coin. Picking the node and reading the keystore
 // are outside the guard: an empty registry or an unreadable body ends the run.
-QCoro::Task<PairResult> readPair(Chain chain, QString contract, ParsedKeystores& keystores, qsizetype index)
+QCoro::Task<PairResult> readPair(const BalanceNodes& nodes, Chain chain, QString contract,
+                                 ParsedKeystores& keystores, qsizetype index)
 {
     std::shared_ptr<ruv_web3::Web3Service> ruvNode;
     std::shared_ptr<ruv_web3::eth::Web3Service> ethNode;
     if (chain == Chain::Ruvelant)
-        ruvNode = Web3Provider::anyRuvWeb3Service();
+        ruvNode = nodes.anyRuv ? nodes.anyRuv() : nullptr;
     else if (chain == Chain::Ethereum)
-        ethNode = Web3Provider::ethWeb3Service();
+        ethNode = nodes.eth ? nodes.eth() : nullptr;
+    if ((chain == Chain::Ruvelant && !ruvNode) || (chain == Chain::Ethereum && !ethNode))
+        throw NotInitializedException();
     const ruv_keystore::Keystore keystore = keystores.at(index);
 
     std::optional<PairBalance> values;
@@ -99,7 +102,7 @@ ruv_web3::OrderedJson BalanceMap::toJson() const
     return json;
 }
 
-QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores,
+QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, BalanceNodes nodes, QList<KeystoreData> keystores,
                                       QList<CoinInfoData> coins)
 {
     BalanceMap map;
@@ -117,7 +120,7 @@ QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> key
         std::exception_ptr failure;
         try {
             for (qsizetype index = 0; index < parsed.size(); ++index) {
-                const PairResult pair = co_await readPair(chain, contract, parsed, index);
+                const PairResult pair = co_await readPair(nodes, chain, contract, parsed, index);
                 if (!pair.values)
                     continue;
                 const std::optional<PairBalance>& values = pair.values;
@@ -147,9 +150,9 @@ QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> key
     co_return map;
 }
 
-QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal)
+QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal, BalanceNodes nodes)
 {
     QList<KeystoreData> keystores = co_await services.allKeystoreList().get();
     QList<CoinInfoData> coins = co_await services.selectedCoinInfoList().get();
-    co_return co_await updateBalance(personal, std::move(keystores), std::move(coins));
+    co_return co_await updateBalance(personal, std::move(nodes), std::move(keystores), std::move(coins));
 }

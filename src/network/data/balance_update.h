@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -10,6 +13,13 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "ruv_web3/core/ordered_json.h"
+
+namespace ruv_web3 {
+class Web3Service;
+namespace eth {
+class Web3Service;
+}
+} // namespace ruv_web3
 
 // The rows a balance refresh wrote, under "<currencyId>-<pubHash>", in the order
 // they were first written (a later row of the same key replaces the value and
@@ -30,6 +40,14 @@ private:
     QHash<QString, BalanceData> m_rows;
 };
 
+// The chain clients a balance refresh reads from: a Ruvelant node (picked anew
+// for every pair) and the Ethereum node. Each throws "not initialized." when
+// there is none.
+struct BalanceNodes {
+    std::function<std::shared_ptr<ruv_web3::Web3Service>()> anyRuv;
+    std::function<std::shared_ptr<ruv_web3::eth::Web3Service>()> eth;
+};
+
 // The balance refresh: for every coin row and every keystore row, the keystore's
 // holding of the coin read from the coin's chain (platform coin and QTK tokens
 // from a Ruvelant node picked at random, Ether and ERC-20 tokens from the Ethereum
@@ -40,12 +58,12 @@ private:
 //
 // A pair whose chain gives no usable answer is logged through that chain's log
 // gate and passed over: no row, no map entry, its earlier row stays. Coins of no
-// known chain are passed over. The run itself fails when the registry has no
-// client of a needed kind ("not initialized."), a row's body cannot be read, or a
+// known chain are passed over. The run itself fails when `nodes` has no client
+// of a needed kind ("not initialized."), a row's body cannot be read, or a
 // balance write fails; rows read until then are stored (those of a failed write
 // excepted).
-QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, QList<KeystoreData> keystores,
+QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, BalanceNodes nodes, QList<KeystoreData> keystores,
                                       QList<CoinInfoData> coins);
 
 // Every keystore for every shown coin (priority 0 to 999) of the services database.
-QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal);
+QCoro::Task<BalanceMap> allUpdateBalance(ServicesDb& services, PersonalizeDb& personal, BalanceNodes nodes);

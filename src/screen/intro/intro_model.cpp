@@ -68,7 +68,7 @@ void IntroModel::setCurrentPage(int page)
 
 void IntroModel::newCreate()
 {
-    AppNavigator::instance().push(QStringLiteral("/join"));
+    m_services.navigator->push(QStringLiteral("/join"));
 }
 
 void IntroModel::importKeystore()
@@ -94,8 +94,8 @@ QCoro::Task<> IntroModel::importKeystoreTask()
     }
     if (failed) {
         // The routine's progress overlay may still show: the user stays on the intro.
-        if (OverlayService::instance().isLoadingShowing())
-            co_await OverlayService::instance().dismiss();
+        if (services.overlay->isLoadingShowing())
+            co_await services.overlay->dismiss();
         if (self) {
             self->m_busy = false;
             emit self->changed();
@@ -113,9 +113,9 @@ QCoro::Task<> IntroModel::importKeystoreTask()
         co_return;
     OverlayService::ToastOptions options;
     options.durationMs = kToastMs;
-    co_await OverlayService::instance().showSuccess(
+    co_await services.overlay->showSuccess(
         AppLocalization::tr(QStringLiteral("importing_keystores_completed")), options);
     if (services.armAppLock)
         co_await services.armAppLock();
-    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    services.navigator->restart(QStringLiteral("/wallet_main"));
 }

@@ -6,9 +6,15 @@
 
 #include <QCoro/QCoroTask>
 
+class AppNavigator;
+class OverlayService;
+
 // What the intro works with. The application installs a factory for the window's
 // engine; tests build the services from fakes.
 struct IntroServices {
+    // The window's overlays and navigator.
+    OverlayService* overlay = nullptr;
+    AppNavigator* navigator = nullptr;
     // The keystore import from a file (picker and password sheets included); true
     // when keystores were stored. A failure it throws ends the import.
     std::function<QCoro::Task<bool>()> importKeystore;

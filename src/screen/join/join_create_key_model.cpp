@@ -48,11 +48,7 @@ JoinServices makeJoinServices()
     return t_factory();
 }
 
-namespace {
-
-// The services of a page made by QML; without them (no configuration yet) the
-// page shows the form but cannot create.
-JoinServices installedServices()
+JoinServices installedJoinServices()
 {
     try {
         return makeJoinServices();
@@ -62,9 +58,9 @@ JoinServices installedServices()
     }
 }
 
-} // namespace
-
-JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(installedServices(), parent) {}
+JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(installedJoinServices(), parent)
+{
+}
 
 JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
@@ -176,9 +172,10 @@ QCoro::Task<> JoinCreateKeyModel::createTask()
     QPointer<JoinCreateKeyModel> self(this);
     setBusy(true);
     m_errorText.clear();
-    OverlayService::instance().showLoading(AppLocalization::tr(QStringLiteral("processing")));
+    OverlayService& overlay = *m_services.overlay;
+    overlay.showLoading(AppLocalization::tr(QStringLiteral("processing")));
     const KeyCreationFlow::Result result = co_await m_flow->create(m_name, m_password);
-    co_await OverlayService::instance().dismiss();
+    co_await overlay.dismiss();
     if (!self)
         co_return;
     co_await finish(result);
@@ -192,9 +189,10 @@ QCoro::Task<> JoinCreateKeyModel::retryTask()
     setBusy(true);
     m_errorText.clear();
     emit changed();
-    OverlayService::instance().showLoading(AppLocalization::tr(QStringLiteral("join_waiting_citizen")));
+    OverlayService& overlay = *m_services.overlay;
+    overlay.showLoading(AppLocalization::tr(QStringLiteral("join_waiting_citizen")));
     const KeyCreationFlow::Result result = co_await m_flow->resume();
-    co_await OverlayService::instance().dismiss();
+    co_await overlay.dismiss();
     if (!self)
         co_return;
     co_await finish(result);
@@ -230,7 +228,7 @@ QCoro::Task<> JoinCreateKeyModel::finish(KeyCreationFlow::Result result)
     if (result.outcome != Outcome::Created) {
         setBusy(false);
         emit changed();
-        OverlayService::instance().showError(message);
+        m_services.overlay->showError(message);
         co_return;
     }
     emit changed();
@@ -260,6 +258,7 @@ QCoro::Task<> JoinCreateKeyModel::postCreate(ruv_keystore::Keystore keystore)
 QCoro::Task<> JoinCreateKeyModel::restart()
 {
     QPointer<JoinCreateKeyModel> self(this);
+    AppNavigator& navigator = *m_services.navigator;
     try {
         co_await m_services.resetMainConfigs();
     } catch (const std::exception& error) {
@@ -268,7 +267,7 @@ QCoro::Task<> JoinCreateKeyModel::restart()
             self->setBusy(false);
         co_return;
     }
-    AppNavigator::instance().restart(QStringLiteral("/"));
+    navigator.restart(QStringLiteral("/"));
 }
 
 void JoinCreateKeyModel::importDamagedPendingFile()

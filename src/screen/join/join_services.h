@@ -6,10 +6,16 @@
 
 #include "flows/onboarding/key_creation_flow.h"
 
+class AppNavigator;
+class OverlayService;
+
 // What the join screen works with. The application installs a factory for the
 // window's engine; tests build the services from fakes.
 struct JoinServices {
     KeyCreationServices keyCreation;
+    // The window's overlays and navigator.
+    OverlayService* overlay = nullptr;
+    AppNavigator* navigator = nullptr;
     // Writes the backup file of the new keystore (showing its own toasts); yields
     // whether the file was written. A failure it throws stops the run after
     // storing.
@@ -26,3 +32,7 @@ using JoinServicesFactory = std::function<JoinServices()>;
 // The factory of this engine (thread); the view models call it when QML makes them.
 void setJoinServicesFactory(JoinServicesFactory factory);
 JoinServices makeJoinServices();
+// The services of a page made by QML: the factory's, or (logged) empty ones when
+// none is installed; without them (no configuration yet) the page shows the form
+// but cannot create.
+JoinServices installedJoinServices();

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "network/locale_platform.h"
+#include "screen/join/join_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
@@ -21,6 +22,8 @@ void registerJoinTermsModel()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerJoinTermsModel)
+
+JoinTermsModel::JoinTermsModel(QObject* parent) : JoinTermsModel(installedJoinServices().overlay, parent) {}
 
 QString JoinTermsModel::documentPath(Document document, const QString& formedLocale)
 {
@@ -82,7 +85,7 @@ QCoro::Task<> JoinTermsModel::showDocumentTask(Document document)
     }
     const QString text = QString::fromUtf8(file.readAll());
     QPointer<JoinTermsModel> self(this);
-    const QVariant answer = co_await OverlayService::instance().showBottomSheet(
+    const QVariant answer = co_await m_overlay->showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/screen/join/TermsAndPrivacyContentWidget.qml")),
         {{QStringLiteral("title"), AppLocalization::tr(labelKey(document))},
          {QStringLiteral("content"), text}});

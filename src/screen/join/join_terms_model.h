@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+class OverlayService;
+
 // The terms page of the join screen: three agreements that must all be given
 // before "next"; each document can be read in a sheet whose "accept" gives its
 // agreement and whose dismissal takes it back. Nothing is stored.
@@ -19,7 +21,12 @@ public:
     enum Document { TermsOfUse = 0, PlatformTerms, PrivacyPolicy };
     Q_ENUM(Document)
 
-    explicit JoinTermsModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Made by QML: the sheets open on the join screen's overlay.
+    explicit JoinTermsModel(QObject* parent = nullptr);
+    explicit JoinTermsModel(OverlayService* overlay, QObject* parent = nullptr)
+        : QObject(parent), m_overlay(overlay)
+    {
+    }
 
     bool termsOfUse() const { return m_flags[TermsOfUse]; }
     bool platformTerms() const { return m_flags[PlatformTerms]; }
@@ -48,5 +55,6 @@ signals:
 private:
     void setFlag(int index, bool value);
 
+    OverlayService* m_overlay = nullptr;
     bool m_flags[3] = {false, false, false};
 };

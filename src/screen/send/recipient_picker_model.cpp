@@ -43,10 +43,10 @@ QString numericDate(const QDateTime& time, const QLocale& locale)
     return locale.toString(time.date(), format);
 }
 
-void showToast(const QString& key)
+void showToast(OverlayService& overlay, const QString& key)
 {
     // Runs on by itself; nothing waits for it.
-    OverlayService::instance().showToast(AppLocalization::tr(key));
+    overlay.showToast(AppLocalization::tr(key));
 }
 } // namespace
 
@@ -282,6 +282,7 @@ QCoro::Task<> runToggle(QPointer<RecipientPickerModel> self, AddressBookData ent
 {
     const bool favorite = entry.favorite.value_or(0) != 1;
     const std::shared_ptr<PersonalizeDb> db = self->m_services.personalizeDb;
+    OverlayService* overlay = self->m_services.overlay;
     if (!db)
         co_return;
     bool written = false;
@@ -291,8 +292,8 @@ QCoro::Task<> runToggle(QPointer<RecipientPickerModel> self, AddressBookData ent
         logPrint(QStringLiteral("[RecipientPicker] favourite not stored : ") + QString::fromUtf8(e.what()));
     }
     if (written)
-        showToast(favorite ? QStringLiteral("wallet_send_address_book_favorite_added")
-                           : QStringLiteral("wallet_send_address_book_favorite_removed"));
+        showToast(*overlay, favorite ? QStringLiteral("wallet_send_address_book_favorite_added")
+                                     : QStringLiteral("wallet_send_address_book_favorite_removed"));
 }
 
 QString RecipientPickerModel::renameText(const QString& storedName)
@@ -331,13 +332,14 @@ void RecipientPickerModel::rename(int index)
 
 QCoro::Task<> runRename(QPointer<RecipientPickerModel> self, AddressBookData entry)
 {
+    OverlayService& overlay = *self->m_services.overlay;
     const bool stored = co_await RecipientPickerModel::modifyName(
-        self->m_services.personalizeDb, entry, [](QString text) -> QCoro::Task<QVariant> {
-            co_return co_await OverlayService::instance().showBottomSheet(
-                QUrl(RecipientPickerModel::kRenameSheet), {{QStringLiteral("text"), text}});
+        self->m_services.personalizeDb, entry, [&overlay](QString text) -> QCoro::Task<QVariant> {
+            co_return co_await overlay.showBottomSheet(QUrl(RecipientPickerModel::kRenameSheet),
+                                                       {{QStringLiteral("text"), text}});
         });
     if (stored)
-        showToast(QStringLiteral("wallet_send_address_book_edit_modify_done"));
+        showToast(overlay, QStringLiteral("wallet_send_address_book_edit_modify_done"));
 }
 
 QString RecipientPickerModel::scannedText(const QString& scannerResult)
@@ -361,17 +363,17 @@ QCoro::Task<> runScan(QPointer<RecipientPickerModel> self)
     const QUrl view = QrCamera::view();
     if (view.isEmpty())
         co_return;
-    const QVariant result = co_await OverlayService::instance().showBottomSheet(view);
+    const QVariant result = co_await self->m_services.overlay->showBottomSheet(view);
     if (!self || result.typeId() != QMetaType::QString || result.toString().isEmpty())
         co_return;
     emit self->scanned(RecipientPickerModel::scannedText(result.toString()));
 }
 
-QCoro::Task<std::optional<QString>> RecipientPickerModel::open(AddressBookType type)
+QCoro::Task<std::optional<QString>> RecipientPickerModel::open(OverlayService& overlay, AddressBookType type)
 {
-    const QVariant result = co_await OverlayService::instance().showDialog(
-        QUrl(kPage), {{QStringLiteral("type"), int(type)}},
-        {{QStringLiteral("inset"), 0}, {QStringLiteral("fullScreen"), true}});
+    const QVariant result =
+        co_await overlay.showDialog(QUrl(kPage), {{QStringLiteral("type"), int(type)}},
+                                    {{QStringLiteral("inset"), 0}, {QStringLiteral("fullScreen"), true}});
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return result.toString();

@@ -101,7 +101,7 @@ public:
                                         std::function<QCoro::Task<QVariant>(QString)> sheet);
 
     // Opens the page on the window's overlays and yields its text.
-    static QCoro::Task<std::optional<QString>> open(AddressBookType type);
+    static QCoro::Task<std::optional<QString>> open(OverlayService& overlay, AddressBookType type);
 
 signals:
     void typeChanged();

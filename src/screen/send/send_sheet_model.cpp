@@ -80,7 +80,8 @@ SendSheetModel::SendSheetModel(QObject* parent)
 }
 
 SendSheetModel::SendSheetModel(SendSheetServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_prompts(std::make_shared<OverlaySendPrompts>())
+    : QObject(parent), m_services(std::move(services)),
+      m_prompts(std::make_shared<OverlaySendPrompts>(m_services.overlay))
 {
     // The fee of this transaction is worked out once the typing pauses.
     m_quoteTimer.setSingleShot(true);
@@ -94,11 +95,12 @@ SendSheetModel::~SendSheetModel()
         m_feeService->cancel();
 }
 
-QCoro::Task<QVariant> SendSheetModel::open(const CoinServiceInfo& networkCoin, const CoinServiceInfo& coin,
+QCoro::Task<QVariant> SendSheetModel::open(OverlayService& overlay, const CoinServiceInfo& networkCoin,
+                                           const CoinServiceInfo& coin,
                                            const ruv_keystore::Keystore& keystore, const QString& recipient,
                                            const QString& amount)
 {
-    co_return co_await OverlayService::instance().showBottomSheet(
+    co_return co_await overlay.showBottomSheet(
         QUrl(kSheet), {{QStringLiteral("networkCoinJson"), networkCoin.toJson().toJsonText()},
                        {QStringLiteral("coinJson"), coin.toJson().toJsonText()},
                        {QStringLiteral("keystoreJson"), keystore.toJson().toJsonText()},
@@ -458,7 +460,7 @@ void SendSheetModel::refreshFees()
 
 QCoro::Task<> runUpdateSelectedKeystore(QPointer<SendSheetModel> self, ruv_keystore::Keystore keystore)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *self->m_services.overlay;
     self->setBusy(true);
     overlay.showLoading(AppLocalization::tr(QStringLiteral("now_loading")), OverlayService::ClearMask);
     self->m_selectedKeystore = keystore;
@@ -539,7 +541,7 @@ QCoro::Task<bool> runPrepare(QPointer<SendSheetModel> self)
 // `_takeRecommendFee`; false when the sheet closed (or closes) meanwhile.
 QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *self->m_services.overlay;
     overlay.showLoading(AppLocalization::tr(QStringLiteral("wallet_send_calc_estimated_fee")),
                         OverlayService::BlackMask);
     self->m_feeEstimateInfoList.clear();
@@ -595,7 +597,7 @@ void SendSheetModel::sendAll()
 
 QCoro::Task<> runSendAll(QPointer<SendSheetModel> self)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *self->m_services.overlay;
     overlay.showLoading(AppLocalization::tr(QStringLiteral("now_loading")), OverlayService::BlackMask);
     const QString ruvId = self->m_selectedKeystore->getRuvId();
     const auto chainServices = self->m_services.chainServices;
@@ -626,8 +628,8 @@ void SendSheetModel::pickRecipient()
 
 QCoro::Task<> runPick(QPointer<SendSheetModel> self)
 {
-    const std::optional<QString> text =
-        co_await RecipientPickerModel::open(addressBookTypeOf(self->m_networkCoin.currencyId));
+    const std::optional<QString> text = co_await RecipientPickerModel::open(
+        *self->m_services.overlay, addressBookTypeOf(self->m_networkCoin.currencyId));
     if (!self || !text)
         co_return;
     self->applyPickedText(*text);

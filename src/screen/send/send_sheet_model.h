@@ -20,6 +20,7 @@
 #include "flows/send/share_data.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 
+class OverlayService;
 class ServicesDb;
 class OverlaySendPrompts;
 
@@ -27,6 +28,8 @@ class OverlaySendPrompts;
 struct SendSheetServices {
     std::shared_ptr<ServicesDb> servicesDb;
     std::shared_ptr<PersonalizeDb> personalizeDb;
+    // The window's overlays: the sheets, loading overlay and toasts of the send.
+    OverlayService* overlay = nullptr;
     // The chain clients and stores of the send engine (fee options, the send).
     std::function<send_flow::SendChainServices()> chainServices;
     Network network = Network::MAIN_NET;
@@ -99,9 +102,9 @@ public:
 
     // Opens the sheet on the window's overlays. Yields the transaction hash after a
     // send, "onClose" from the close button, nothing when it was dismissed.
-    static QCoro::Task<QVariant> open(const CoinServiceInfo& networkCoin, const CoinServiceInfo& coin,
-                                      const ruv_keystore::Keystore& keystore, const QString& recipient,
-                                      const QString& amount);
+    static QCoro::Task<QVariant> open(OverlayService& overlay, const CoinServiceInfo& networkCoin,
+                                      const CoinServiceInfo& coin, const ruv_keystore::Keystore& keystore,
+                                      const QString& recipient, const QString& amount);
 
     QString networkCoinJson() const;
     void setNetworkCoinJson(const QString& json);

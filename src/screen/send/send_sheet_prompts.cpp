@@ -10,7 +10,7 @@
 
 QCoro::Task<bool> OverlaySendPrompts::confirmSummary(send_flow::SendSummary summary)
 {
-    const QVariant result = co_await OverlayService::instance().showBottomSheet(
+    const QVariant result = co_await m_overlay->showBottomSheet(
         QUrl(kSummarySheet), {{QStringLiteral("from"), summary.from},
                               {QStringLiteral("to"), summary.to},
                               {QStringLiteral("amount"), summary.amount},
@@ -23,7 +23,7 @@ QCoro::Task<bool> OverlaySendPrompts::confirmSummary(send_flow::SendSummary summ
 QCoro::Task<std::optional<QString>> OverlaySendPrompts::askPassword(send_flow::PasswordCheck check,
                                                                     QString keystoreName)
 {
-    OverlayPasswordPrompt sheet;
+    OverlayPasswordPrompt sheet(*m_overlay);
     PasswordSheetRequest request;
     request.deviceUnlock = true;
     request.headerCaption.clear(); // no keystore file header in a send
@@ -34,7 +34,7 @@ QCoro::Task<std::optional<QString>> OverlaySendPrompts::askPassword(send_flow::P
 
 void OverlaySendPrompts::showProgress(const QString& key)
 {
-    OverlayService::instance().showLoading(AppLocalization::tr(key), OverlayService::BlackMask);
+    m_overlay->showLoading(AppLocalization::tr(key), OverlayService::BlackMask);
 }
 
 void OverlaySendPrompts::setSent(QString text, std::function<QString(const QString& hash)> explorerLink)
@@ -56,7 +56,7 @@ QCoro::Task<> OverlaySendPrompts::showToast(send_flow::SendToast toast)
             options.linkText = AppLocalization::tr(QStringLiteral("wallet_send_view_in_explorer"));
             options.linkUrl = link;
         }
-        OverlayService::instance().showSuccess(m_sentText, options);
+        m_overlay->showSuccess(m_sentText, options);
         m_sentShowing = true;
         co_return;
     }
@@ -65,7 +65,7 @@ QCoro::Task<> OverlaySendPrompts::showToast(send_flow::SendToast toast)
     options.mask = toast.darkMask ? OverlayService::BlackMask : OverlayService::NoMask;
     options.dismissOnTap = toast.dismissOnTap;
     const QString text = AppLocalization::noticeText(toast.key, toast.detail);
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *m_overlay;
     switch (toast.kind) {
     case send_flow::SendToast::Kind::Success:
         co_await overlay.showSuccess(text, options);
@@ -82,14 +82,14 @@ QCoro::Task<> OverlaySendPrompts::showToast(send_flow::SendToast toast)
 QCoro::Task<> OverlaySendPrompts::dismiss()
 {
     // The sent toast goes by itself (its time, a tap, its link).
-    const OverlayService& overlay = OverlayService::instance();
+    const OverlayService& overlay = *m_overlay;
     if (m_sentShowing && overlay.visible() && overlay.kind() == OverlayService::Success &&
         overlay.text() == m_sentText)
         return []() -> QCoro::Task<> { co_return; }();
-    return OverlayService::instance().dismiss();
+    return m_overlay->dismiss();
 }
 
 bool OverlaySendPrompts::isShowing() const
 {
-    return OverlayService::instance().visible();
+    return m_overlay->visible();
 }

@@ -4,6 +4,8 @@
 
 #include "flows/send/send_prompts.h"
 
+class OverlayService;
+
 // The send process's sheets and overlay on the window: the summary sheet
 // (GasDisplayBottomWidget.qml), the password sheet with device unlock allowed,
 // and the overlay's loading overlay and toasts, with texts from the catalogs.
@@ -13,6 +15,9 @@ class OverlaySendPrompts : public send_flow::SummaryPrompt,
 public:
     static inline const QString kSummarySheet =
         QStringLiteral("qrc:/qml/screen/send/GasDisplayBottomWidget.qml");
+
+    // `overlay`: the window's overlays, which outlive the prompts.
+    explicit OverlaySendPrompts(OverlayService* overlay) : m_overlay(overlay) {}
 
     QCoro::Task<bool> confirmSummary(send_flow::SendSummary summary) override;
     QCoro::Task<std::optional<QString>> askPassword(send_flow::PasswordCheck check,
@@ -30,6 +35,7 @@ public:
     static constexpr int kSentToastMs = 8000;
 
 private:
+    OverlayService* m_overlay;
     QString m_sentText;
     std::function<QString(const QString&)> m_explorerLink;
     bool m_sentShowing = false;

@@ -17,8 +17,6 @@
 #include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"
-#include "widget/navigator/app_navigator.h"
-#include "widget/overlay/overlay_service.h"
 
 struct SplashController::State {
     bool caFlag = false;
@@ -439,18 +437,16 @@ QCoro::Task<> SplashController::launchWallet()
                 co_return;
             route = QStringLiteral("/wallet_main");
         }
-        AppNavigator::instance().pushReplacementNamed(route);
+        steps->replaceSplash(route);
         emit launched(route);
         // A damaged link store was made anew at start: say so once.
         for (const QString& kept : LocalStoreDb::takeRecoveredFiles())
-            OverlayService::instance().showToast(
-                AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
-                    .replace(QStringLiteral("{file}"), kept));
+            steps->showToast(AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
+                                 .replace(QStringLiteral("{file}"), kept));
         // So was a preferences file that could not be read.
         if (const auto kept = app_preferences::takeKeptAside())
-            OverlayService::instance().showToast(
-                AppLocalization::tr(QStringLiteral("splash_preferences_recovered"))
-                    .replace(QStringLiteral("{file}"), *kept));
+            steps->showToast(AppLocalization::tr(QStringLiteral("splash_preferences_recovered"))
+                                 .replace(QStringLiteral("{file}"), *kept));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

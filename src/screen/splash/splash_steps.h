@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QJsonArray>
+#include <QString>
 
 #include <QCoro/QCoroTask>
 
@@ -38,4 +39,8 @@ public:
     // Shows the notice popup pager (with its "not today" button); completes when
     // it has closed.
     virtual QCoro::Task<> showNoticePopups(QJsonArray popups) = 0;
+    // Replaces the splash with the route on the window's navigator.
+    virtual void replaceSplash(const QString& route) = 0;
+    // A toast on the window's overlays; nothing waits for it.
+    virtual void showToast(const QString& text) = 0;
 };

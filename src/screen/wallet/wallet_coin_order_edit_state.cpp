@@ -76,7 +76,7 @@ QCoro::Task<> WalletCoinOrderEditState::loadCoinInfoData()
 {
     QPointer<WalletCoinOrderEditState> self(this);
     const std::shared_ptr<ServicesDb> db = m_services.servicesDb;
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *m_services.overlay;
     overlay.showLoading(catalog("now_loading"), OverlayService::NoMask);
     QList<CoinServiceInfo> selected;
     QList<CoinServiceInfo> unselected;
@@ -234,7 +234,7 @@ QCoro::Task<bool> WalletCoinOrderEditState::saveCoinList()
         co_return false;
     QPointer<WalletCoinOrderEditState> self(this);
     m_saving = true;
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *m_services.overlay;
     overlay.showLoading(catalog("now_updating"), OverlayService::BlackMask);
 
     // One statement: every coin of both grids gets its new priority; nothing

@@ -15,6 +15,7 @@
 #include "config/network_type.h"
 
 class MemoryDb;
+class OverlayService;
 class PersonalizeDb;
 class ServicesDb;
 
@@ -34,6 +35,8 @@ struct WalletHomeServices {
     std::shared_ptr<ServicesDb> servicesDb;
     std::shared_ptr<PersonalizeDb> personalizeDb;
     std::shared_ptr<MemoryDb> memoryDb;
+    // The window's overlays: loading, toasts and sheets.
+    OverlayService* overlay = nullptr;
 
     // The configured network, read at each use.
     std::function<Network()> network = [] { return Network::MAIN_NET; };

@@ -147,7 +147,7 @@ QCoro::Task<> WalletListViewState::updateNotificationCount(bool needShow)
     const WalletHomeServices services = m_services;
     if (!services.fetchNotices)
         co_return;
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *services.overlay;
     if (needShow)
         overlay.showLoading(catalog("now_loading"), OverlayService::BlackMask);
     std::optional<QJsonArray> popups;
@@ -237,7 +237,7 @@ QCoro::Task<> WalletListViewState::readQrImage()
     if (!EndWithChecker::checkEndWith(extensions, path))
         co_return;
 
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *services.overlay;
     overlay.showLoading(catalog("processing"), OverlayService::BlackMask);
     std::optional<QString> text;
     std::exception_ptr failure;
@@ -278,7 +278,7 @@ void WalletListViewState::scanQrCamera()
             const QUrl view = QrCamera::view();
             if (view.isEmpty())
                 co_return;
-            const QVariant result = co_await OverlayService::instance().showBottomSheet(view);
+            const QVariant result = co_await self->m_services.overlay->showBottomSheet(view);
             if (guard)
                 co_await guard->deliverScannedText(result.isNull() ? QString() : result.toString());
         },
@@ -287,7 +287,7 @@ void WalletListViewState::scanQrCamera()
 
 QCoro::Task<> WalletListViewState::deliverScannedText(QString text)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *m_services.overlay;
     if (text.isEmpty()) {
         overlay.showError(QString());
         co_return;

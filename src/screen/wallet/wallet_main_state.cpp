@@ -252,8 +252,8 @@ QCoro::Task<bool> WalletMainState::onWillPop()
     const qint64 last = m_lastBackPressedAt.value_or(0);
     if (last + kBackWindowMs < now) {
         m_lastBackPressedAt = now;
-        co_await OverlayService::instance().showToast(
-            AppLocalization::tr(QStringLiteral("exit_back_key_message")), OverlayService::ToastOptions{});
+        co_await m_services.overlay->showToast(AppLocalization::tr(QStringLiteral("exit_back_key_message")),
+                                               OverlayService::ToastOptions{});
         co_return false;
     }
     co_return true;

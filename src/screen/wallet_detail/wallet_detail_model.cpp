@@ -561,7 +561,7 @@ void WalletDetailModel::toastCopied()
     OverlayService::ToastOptions options;
     options.durationMs = 2000;
     options.position = OverlayService::Bottom;
-    OverlayService::instance().showToast(textOf("copied_to_clipboard"), options);
+    m_services.overlay->showToast(textOf("copied_to_clipboard"), options);
 }
 
 void WalletDetailModel::copyAddress()
@@ -579,7 +579,7 @@ void WalletDetailModel::openReceive()
 QCoro::Task<> WalletDetailModel::openReceiveSheet()
 {
     QPointer<WalletDetailModel> self = this;
-    co_await OverlayService::instance().showBottomSheet(
+    co_await m_services.overlay->showBottomSheet(
         QUrl(kReceiveSheet), {{QStringLiteral("model"), QVariant::fromValue<QObject*>(this)}});
     if (self)
         self->refresh();
@@ -602,6 +602,7 @@ QCoro::Task<> WalletDetailModel::openSendSheet()
     const CoinServiceInfo coin = *m_coin;
     const ruv_keystore::Keystore keystore = *m_keystore;
     const std::shared_ptr<ServicesDb> db = m_services.servicesDb;
+    OverlayService& overlay = *m_services.overlay;
     const QString prefix = prefixOf(coin.currencyId);
     QString networkId;
     if (prefix == QLatin1String("00"))
@@ -626,7 +627,7 @@ QCoro::Task<> WalletDetailModel::openSendSheet()
         logPrint(QStringLiteral("[WalletDetail] no network coin ") + networkId + QStringLiteral(": no send"));
         co_return;
     }
-    co_await SendSheetModel::open(*networkCoin, coin, keystore, QString(), QStringLiteral("0"));
+    co_await SendSheetModel::open(overlay, *networkCoin, coin, keystore, QString(), QStringLiteral("0"));
     if (self)
         self->refresh();
 }
@@ -741,6 +742,7 @@ void WalletDetailModel::openHistory(int index)
 QCoro::Task<> WalletDetailModel::openHistorySheet(int index)
 {
     QPointer<WalletDetailModel> self = this;
+    OverlayService& overlay = *m_services.overlay;
     QVariantMap content;
     try {
         content = co_await historyDetailContent(index);
@@ -751,5 +753,5 @@ QCoro::Task<> WalletDetailModel::openHistorySheet(int index)
     if (!self || content.isEmpty())
         co_return;
     content.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(this));
-    co_await OverlayService::instance().showBottomSheet(QUrl(kHistorySheet), content);
+    co_await overlay.showBottomSheet(QUrl(kHistorySheet), content);
 }

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+class OverlayService;
 class ServicesDb;
 class PersonalizeDb;
 struct KeystoreData;
@@ -27,6 +28,8 @@ struct ContractParties {
 struct WalletDetailServices {
     std::shared_ptr<ServicesDb> servicesDb;
     std::shared_ptr<PersonalizeDb> personalizeDb;
+    // The window's overlays: the copy toast and the receive and history sheets.
+    OverlayService* overlay = nullptr;
     // The configured network is the main network (Bitcoin addresses).
     std::function<bool()> isMainNet;
     // Host of the maker's wallet site, which serves share links.

@@ -56,31 +56,33 @@ QCoro::Task<bool> started(QString program, QStringList arguments)
 
 } // namespace
 
-QCoro::Task<> offerToCopy(QString messageKey, QString offered)
+QCoro::Task<> offerToCopy(OverlayService& overlay, QString messageKey, QString offered)
 {
-    co_await OverlayService::instance().showDialog(
+    co_await overlay.showDialog(
         kFallbackDialog, {{QStringLiteral("messageKey"), messageKey}, {QStringLiteral("offered"), offered}});
 }
 
-QCoro::Task<bool> run(QString program, QStringList arguments, QString offered, QString messageKey)
+QCoro::Task<bool> run(OverlayService& overlay, QString program, QStringList arguments, QString offered,
+                      QString messageKey)
 {
     const bool took =
         AppFilePickContext::startWithStandIn(program, arguments) || co_await started(program, arguments);
     if (took)
         co_return true;
     // Not awaited: the dialog stays until the user closes it.
-    offerToCopy(messageKey, offered);
+    offerToCopy(overlay, messageKey, offered);
     co_return false;
 }
 
-QCoro::Task<bool> openUrl(QString url)
+QCoro::Task<bool> openUrl(OverlayService& overlay, QString url)
 {
-    co_return co_await run(QStringLiteral("xdg-open"), {url}, url, QStringLiteral("desktop_open_no_browser"));
+    co_return co_await run(overlay, QStringLiteral("xdg-open"), {url}, url,
+                           QStringLiteral("desktop_open_no_browser"));
 }
 
-QCoro::Task<bool> openFolder(QString folder)
+QCoro::Task<bool> openFolder(OverlayService& overlay, QString folder)
 {
-    co_return co_await run(QStringLiteral("xdg-open"), {folder}, folder,
+    co_return co_await run(overlay, QStringLiteral("xdg-open"), {folder}, folder,
                            QStringLiteral("desktop_open_no_file_manager"));
 }
 

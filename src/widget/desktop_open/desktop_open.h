@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+class OverlayService;
+
 // Hands a web page, a folder or a mail to the desktop's own programs ("xdg-open",
 // "xdg-email") and makes sure the user hears of it when nothing takes it: a
 // program that is missing, cannot start or ends with an error (no browser, no
@@ -27,14 +29,16 @@ inline constexpr int kVerdictMs = 10000;
 // catalog key `messageKey` with `offered`, and this completes once the dialog is
 // asked for. A test that drives the window puts a stand-in in place of every
 // program start (AppFilePickContext::setDesktopStandIn).
-QCoro::Task<bool> run(QString program, QStringList arguments, QString offered, QString messageKey);
+// The dialog opens on `overlay`, the window's overlays.
+QCoro::Task<bool> run(OverlayService& overlay, QString program, QStringList arguments, QString offered,
+                      QString messageKey);
 
 // A page in the desktop's browser ("xdg-open <url>").
-QCoro::Task<bool> openUrl(QString url);
+QCoro::Task<bool> openUrl(OverlayService& overlay, QString url);
 // A folder in the desktop's file manager ("xdg-open <folder>").
-QCoro::Task<bool> openFolder(QString folder);
+QCoro::Task<bool> openFolder(OverlayService& overlay, QString folder);
 
 // The fallback dialog alone.
-QCoro::Task<> offerToCopy(QString messageKey, QString offered);
+QCoro::Task<> offerToCopy(OverlayService& overlay, QString messageKey, QString offered);
 
 } // namespace desktop_open

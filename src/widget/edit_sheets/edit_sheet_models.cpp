@@ -78,12 +78,13 @@ QString AmountEditModel::amountOf(const QString& text) const
     return amountString;
 }
 
-QCoro::Task<std::optional<QString>> AmountEditModel::open(double value, int decimals, QString dappSymbol)
+QCoro::Task<std::optional<QString>> AmountEditModel::open(OverlayService& overlay, double value, int decimals,
+                                                          QString dappSymbol)
 {
-    const QVariant result = co_await OverlayService::instance().showBottomSheet(
-        QUrl(kSheet), {{QStringLiteral("value"), value},
-                       {QStringLiteral("decimals"), decimals},
-                       {QStringLiteral("dappSymbol"), dappSymbol}});
+    const QVariant result =
+        co_await overlay.showBottomSheet(QUrl(kSheet), {{QStringLiteral("value"), value},
+                                                        {QStringLiteral("decimals"), decimals},
+                                                        {QStringLiteral("dappSymbol"), dappSymbol}});
     if (!result.isValid() || result.isNull())
         co_return std::nullopt;
     co_return result.toString();

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+class OverlayService;
+
 // The amount edit sheet (AmountEditBottomWidget.qml): the user types an amount
 // of a coin; the sheet closes with it as a number of whole coins.
 class AmountEditModel : public QObject {
@@ -27,7 +29,8 @@ public:
 
     // Opens the sheet on the window's overlays: the amount in whole coins as plain
     // decimal text ("1234.5"), or nothing when it was closed.
-    static QCoro::Task<std::optional<QString>> open(double value, int decimals, QString dappSymbol);
+    static QCoro::Task<std::optional<QString>> open(OverlayService& overlay, double value, int decimals,
+                                                    QString dappSymbol);
 
     using QObject::QObject;
 

@@ -91,10 +91,9 @@ bool ConsentSheetModel::agreed(const QVariant& result, bool needsAcknowledgement
     return result.toString() == (needsAcknowledgement ? kAgreedUnreadable : kAgreed);
 }
 
-QCoro::Task<bool> ConsentSheetModel::open(ConsentRequest request)
+QCoro::Task<bool> ConsentSheetModel::open(OverlayService& overlay, ConsentRequest request)
 {
-    const QVariant result =
-        co_await OverlayService::instance().showBottomSheet(QUrl(kSheet), toProperties(request));
+    const QVariant result = co_await overlay.showBottomSheet(QUrl(kSheet), toProperties(request));
     co_return agreed(result, request.needsAcknowledgement());
 }
 

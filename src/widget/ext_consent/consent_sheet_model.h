@@ -9,6 +9,8 @@
 
 #include "extinterface/ext_prompts.h"
 
+class OverlayService;
+
 // The consent sheet of the external-interface flows (ConsentBottomWidget.qml):
 // which service asks (its origin and platform identity), the account, and for a
 // signing every transaction as the wallet built it. Only its confirm button
@@ -50,7 +52,7 @@ public:
     static bool agreed(const QVariant& result, bool needsAcknowledgement = false);
 
     // Opens the sheet on the window's overlays; true when the user agreed.
-    static QCoro::Task<bool> open(extinterface::ConsentRequest request);
+    static QCoro::Task<bool> open(OverlayService& overlay, extinterface::ConsentRequest request);
 
     QVariantMap request() const { return m_map; }
     void setRequest(const QVariantMap& map);

@@ -8,12 +8,12 @@
 
 QCoro::Task<std::optional<ruv_keystore::Keystore>> OverlayExtPrompts::selectKeystore()
 {
-    co_return co_await KeystoreSelectorModel::open();
+    co_return co_await KeystoreSelectorModel::open(m_overlay);
 }
 
 QCoro::Task<std::optional<QString>> OverlayExtPrompts::askPassword()
 {
-    OverlayPasswordPrompt sheet;
+    OverlayPasswordPrompt sheet(m_overlay);
     PasswordSheetRequest request;
     request.deviceUnlock = true;
     request.headerCaption.clear(); // no keystore file here
@@ -23,22 +23,22 @@ QCoro::Task<std::optional<QString>> OverlayExtPrompts::askPassword()
 QCoro::Task<std::optional<QString>> OverlayExtPrompts::askAmount(double initial, int fractionDigits,
                                                                  const QString& symbol)
 {
-    co_return co_await AmountEditModel::open(initial, fractionDigits, symbol);
+    co_return co_await AmountEditModel::open(m_overlay, initial, fractionDigits, symbol);
 }
 
 QCoro::Task<bool> OverlayExtPrompts::askConsent(const extinterface::ConsentRequest& request)
 {
-    co_return co_await ConsentSheetModel::open(request);
+    co_return co_await ConsentSheetModel::open(m_overlay, request);
 }
 
 void OverlayExtPrompts::showWaiting(const QString& status)
 {
-    OverlayService::instance().showLoading(status, OverlayService::BlackMask);
+    m_overlay.showLoading(status, OverlayService::BlackMask);
 }
 
 void OverlayExtPrompts::hideWaiting()
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = m_overlay;
     if (overlay.isLoadingShowing())
         overlay.dismiss();
 }
@@ -47,7 +47,7 @@ void OverlayExtPrompts::showError(const QString& text, int durationMs)
 {
     OverlayService::ToastOptions options;
     options.durationMs = durationMs;
-    OverlayService::instance().showError(text, options);
+    m_overlay.showError(text, options);
 }
 
 extinterface::ExtInterfacePrompts OverlayExtPrompts::all()

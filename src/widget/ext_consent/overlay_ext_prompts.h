@@ -2,6 +2,8 @@
 
 #include "extinterface/ext_prompts.h"
 
+class OverlayService;
+
 // The external-interface flows' prompts on the window's overlays: the keystore
 // selector, the password sheet (device unlock allowed), the amount sheet, the
 // consent sheet and the loading and error overlays.
@@ -11,6 +13,9 @@ class OverlayExtPrompts : public extinterface::KeystoreChoicePrompt,
                           public extinterface::ConsentPrompt,
                           public extinterface::ProgressOverlay {
 public:
+    // `overlay`: the window's overlays, which outlive the prompts.
+    explicit OverlayExtPrompts(OverlayService& overlay) : m_overlay(overlay) {}
+
     QCoro::Task<std::optional<ruv_keystore::Keystore>> selectKeystore() override;
     QCoro::Task<std::optional<QString>> askPassword() override;
     QCoro::Task<std::optional<QString>> askAmount(double initial, int fractionDigits,
@@ -22,4 +27,7 @@ public:
 
     // All five, for an engine.
     extinterface::ExtInterfacePrompts all();
+
+private:
+    OverlayService& m_overlay;
 };

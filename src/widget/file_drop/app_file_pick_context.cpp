@@ -44,7 +44,7 @@ void AppFilePickContext::startProgram(const QString& program, const QStringList&
     const QString key = program.endsWith(QLatin1String("xdg-email"))
                             ? QStringLiteral("desktop_open_no_mail")
                             : QStringLiteral("desktop_open_no_file_manager");
-    desktop_open::run(program, arguments, offered, key);
+    desktop_open::run(m_overlay, program, arguments, offered, key);
 }
 
 QString AppFilePickContext::noticeText(const OverlayNotice& notice)
@@ -66,7 +66,7 @@ void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int dur
     options.durationMs = durationMs;
     options.mask = masked ? OverlayService::BlackMask : OverlayService::NoMask;
     options.dismissOnTap = !masked;
-    OverlayService& overlays = OverlayService::instance();
+    OverlayService& overlays = m_overlay;
     const QString text = noticeText(notice);
     // The toast runs on by itself; nothing waits for it to go.
     switch (kind) {
@@ -85,13 +85,13 @@ void AppFilePickContext::showToast(ToastKind kind, OverlayNotice notice, int dur
 // The engine's app lock; pauses nest, and every caller unpauses after its dialog.
 QCoro::Task<> AppFilePickContext::pauseAppLock()
 {
-    AppLockController::instance().pause();
+    m_appLock.pause();
     co_return;
 }
 
 QCoro::Task<> AppFilePickContext::resumeAppLock()
 {
-    AppLockController::instance().unpause();
+    m_appLock.unpause();
     co_return;
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QString>> AppFilePickContext::pickFile(QStringList ext
 {
     if (const auto& standIn = desktopStandIn(); standIn && standIn->pickFile)
         co_return standIn->pickFile(extensions);
-    const QVariant chosen = co_await OverlayService::instance().showDialog(
+    const QVariant chosen = co_await m_overlay.showDialog(
         kPickerQml,
         {{QStringLiteral("extensions"), extensions},
          {QStringLiteral("startFolder"), startFolder(extensions)},

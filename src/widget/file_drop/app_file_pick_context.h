@@ -8,11 +8,20 @@
 
 #include "flows/file_pick_context.h"
 
+class AppLockController;
+class OverlayService;
+
 // FilePickContext on the window: toasts through OverlayService with texts from
 // the catalogs, the wallet's file picker (FilePicker.qml) as an overlay request,
 // and the pause of the engine's app lock.
 class AppFilePickContext : public FilePickContext {
 public:
+    // The window's overlays and the engine's app lock, which outlive the context.
+    AppFilePickContext(OverlayService& overlay, AppLockController& appLock)
+        : m_overlay(overlay), m_appLock(appLock)
+    {
+    }
+
     static inline const QUrl kPickerQml{QStringLiteral("qrc:/qml/widget/file_drop/FilePicker.qml")};
 
     // The text a notice shows: the key's translation, a line break, the detail.
@@ -36,7 +45,7 @@ public:
     // The program start of the file flows: the stand-in's, else the desktop's
     // program, watched (desktop_open::run): when it cannot take `arguments`, a
     // dialog offers their last one (the file or folder) to copy.
-    static void startProgram(const QString& program, const QStringList& arguments);
+    void startProgram(const QString& program, const QStringList& arguments);
     // The stand-in's program start: true when there is one (it took the program).
     static bool startWithStandIn(const QString& program, const QStringList& arguments);
 
@@ -44,4 +53,8 @@ public:
     QCoro::Task<> pauseAppLock() override;
     QCoro::Task<> resumeAppLock() override;
     QCoro::Task<std::optional<QString>> pickFile(QStringList extensions) override;
+
+private:
+    OverlayService& m_overlay;
+    AppLockController& m_appLock;
 };

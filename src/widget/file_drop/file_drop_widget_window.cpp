@@ -45,15 +45,15 @@ FileDropWidgetWindow::FileDropWidgetWindow(FilePickContext& context, QString dro
         m_title = AppLocalization::tr(QStringLiteral("file_picker_title"));
 }
 
-QCoro::Task<std::optional<QString>> FileDropWidgetWindow::show(FilePickContext& context,
+QCoro::Task<std::optional<QString>> FileDropWidgetWindow::show(OverlayService& overlay,
+                                                               FilePickContext& context,
                                                                QString dropFileMessage,
                                                                QStringList extensions, QString title)
 {
     QPointer<FileDropWidgetWindow> window = new FileDropWidgetWindow(context, std::move(dropFileMessage),
                                                                      std::move(extensions), std::move(title));
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
-    co_await OverlayService::instance().showDialog(
-        kDialogQml, {{QStringLiteral("window"), QVariant::fromValue(window.data())}});
+    co_await overlay.showDialog(kDialogQml, {{QStringLiteral("window"), QVariant::fromValue(window.data())}});
     if (!window)
         co_return std::nullopt;
     // Dismissed from outside (Escape, a tap beside it): nothing more may arrive.

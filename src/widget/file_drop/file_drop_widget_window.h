@@ -12,6 +12,8 @@
 
 #include "flows/file_pick_context.h"
 
+class OverlayService;
+
 // The modal dialog through which a desktop user hands the application one file:
 // dropped on it, or chosen in the system file picker, which opens as soon as the
 // dialog has opened. Only a file whose name ends with one of `extensions`
@@ -37,10 +39,11 @@ public:
     FileDropWidgetWindow(FilePickContext& context, QString dropFileMessage, QStringList extensions,
                          QString title = {}, QObject* parent = nullptr);
 
-    // Opens the dialog over the window (OverlayService) and yields the accepted
-    // path, or nothing when it closed without one.
-    static QCoro::Task<std::optional<QString>> show(FilePickContext& context, QString dropFileMessage,
-                                                    QStringList extensions, QString title = {});
+    // Opens the dialog on the window's overlays and yields the accepted path, or
+    // nothing when it closed without one.
+    static QCoro::Task<std::optional<QString>> show(OverlayService& overlay, FilePickContext& context,
+                                                    QString dropFileMessage, QStringList extensions,
+                                                    QString title = {});
 
     QString dropFileMessage() const { return m_dropFileMessage; }
     QStringList extensions() const { return m_extensions; }

@@ -10,7 +10,7 @@ QCoro::Task<std::optional<QString>> AppKeystoreFileContext::askPassword(Password
 
 void AppKeystoreFileContext::showLoading(const QString& message)
 {
-    OverlayService::instance().showLoading(AppLocalization::tr(message), OverlayService::BlackMask);
+    m_overlay.showLoading(AppLocalization::tr(message), OverlayService::BlackMask);
 }
 
 void AppKeystoreFileContext::showLoadingProgress(const QString& message, qsizetype done, qsizetype total)
@@ -18,13 +18,13 @@ void AppKeystoreFileContext::showLoadingProgress(const QString& message, qsizety
     QString count = AppLocalization::tr(QStringLiteral("keystore_files_progress"));
     count.replace(QStringLiteral("{done}"), QString::number(done));
     count.replace(QStringLiteral("{total}"), QString::number(total));
-    OverlayService::instance().showLoading(AppLocalization::tr(message) + QLatin1Char('\n') + count,
-                                           OverlayService::BlackMask);
+    m_overlay.showLoading(AppLocalization::tr(message) + QLatin1Char('\n') + count,
+                          OverlayService::BlackMask);
 }
 
 QCoro::Task<> AppKeystoreFileContext::dismissLoading()
 {
-    return OverlayService::instance().dismiss();
+    return m_overlay.dismiss();
 }
 
 void AppKeystoreFileContext::showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked)
@@ -49,5 +49,5 @@ QCoro::Task<std::optional<QString>> AppKeystoreFileContext::pickFile(QStringList
 
 void AppKeystoreFileContext::startProgram(const QString& program, const QStringList& arguments)
 {
-    AppFilePickContext::startProgram(program, arguments);
+    m_window.startProgram(program, arguments);
 }

@@ -7,8 +7,12 @@
 // lock of the window's overlays, and the password sheet given to it.
 class AppKeystoreFileContext : public KeystoreFileContext {
 public:
-    // `passwordSheet` must outlive this context.
-    explicit AppKeystoreFileContext(PasswordPrompt& passwordSheet) : m_passwordSheet(passwordSheet) {}
+    // `passwordSheet`, the window's overlays and the engine's app lock must
+    // outlive this context.
+    AppKeystoreFileContext(PasswordPrompt& passwordSheet, OverlayService& overlay, AppLockController& appLock)
+        : m_passwordSheet(passwordSheet), m_overlay(overlay), m_window(overlay, appLock)
+    {
+    }
 
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
     void showLoading(const QString& message) override;
@@ -22,5 +26,6 @@ public:
 
 private:
     PasswordPrompt& m_passwordSheet;
+    OverlayService& m_overlay;
     AppFilePickContext m_window;
 };

@@ -81,9 +81,9 @@ QString KeystoreSelectorModel::resultAt(int index) const
     return m_list.at(index).toJson().toJsonText();
 }
 
-QCoro::Task<std::optional<ruv_keystore::Keystore>> KeystoreSelectorModel::open()
+QCoro::Task<std::optional<ruv_keystore::Keystore>> KeystoreSelectorModel::open(OverlayService& overlay)
 {
-    const QVariant result = co_await OverlayService::instance().showBottomSheet(QUrl(kSheet));
+    const QVariant result = co_await overlay.showBottomSheet(QUrl(kSheet));
     if (result.typeId() != QMetaType::QString || result.toString().isEmpty())
         co_return std::nullopt;
     co_return keystoreFromBody(result.toString());

@@ -41,7 +41,7 @@ public:
 
     // Opens the sheet on the window's overlays; the tapped keystore, or nothing
     // when it was closed.
-    static QCoro::Task<std::optional<ruv_keystore::Keystore>> open();
+    static QCoro::Task<std::optional<ruv_keystore::Keystore>> open(OverlayService& overlay);
 
 signals:
     void changed();

@@ -30,7 +30,7 @@ QCoro::Task<std::optional<QString>> OverlayPasswordPrompt::askPassword(PasswordS
         properties.insert(QStringLiteral("checker"),
                           QVariant::fromValue(static_cast<QObject*>(checker.get())));
     }
-    QVariant result = co_await OverlayService::instance().showBottomSheet(QUrl(kSheet), properties);
+    QVariant result = co_await m_overlay.showBottomSheet(QUrl(kSheet), properties);
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;
     QString password = result.toString();

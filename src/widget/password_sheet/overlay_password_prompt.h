@@ -7,13 +7,21 @@
 
 #include "flows/keystore/keystore_export_context.h"
 
+class OverlayService;
+
 // The password sheet on the window's overlays: each request opens
 // PasswordBottomWidget.qml as a bottom sheet and yields what it closes with.
 class OverlayPasswordPrompt : public PasswordPrompt {
 public:
     static inline const QString kSheet = QStringLiteral("qrc:/qml/widget/password/PasswordBottomWidget.qml");
 
+    // `overlay`: the window's overlays, which outlive the prompt.
+    explicit OverlayPasswordPrompt(OverlayService& overlay) : m_overlay(overlay) {}
+
     QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest request) override;
+
+private:
+    OverlayService& m_overlay;
 };
 
 // The request's password check, for the sheet (its "checker"): check(text) runs

@@ -225,7 +225,7 @@ void PasswordSheetModel::storeNewAuthentication(const QString& password)
 QCoro::Task<> runStore(QPointer<PasswordSheetModel> self, QString password)
 {
     const PasswordSheetServices services = self->m_services;
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = *services.overlay;
     overlay.showLoading(AppLocalization::tr(QStringLiteral("wallet_send_input_password_check")),
                         OverlayService::BlackMask);
     DeviceUnlockStore::SealResult result = DeviceUnlockStore::SealResult::Failed;

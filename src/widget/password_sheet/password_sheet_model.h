@@ -11,6 +11,8 @@
 #include "flows/device_unlock/device_unlock_store.h"
 #include "flows/send/password_validator.h"
 
+class OverlayService;
+
 // The device's own authentication (biometrics or device credentials). Only
 // phones have one; on this desktop there is none and the sheet never offers it.
 class DeviceAuthenticator {
@@ -31,6 +33,8 @@ struct PasswordSheetServices {
     // The app lock's pause and resume around the device prompt.
     std::function<QCoro::Task<>()> pauseAppLock;
     std::function<QCoro::Task<>()> resumeAppLock;
+    // The window's overlays, for the check of a new device-unlock password.
+    OverlayService* overlay = nullptr;
 };
 
 // View model of the password sheet (PasswordBottomWidget.qml). It decides which

@@ -10,6 +10,7 @@
 
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 
+class OverlayService;
 class PersonalizeDb;
 class ServicesDb;
 
@@ -18,6 +19,8 @@ class ServicesDb;
 struct WalletSheetServices {
     std::shared_ptr<ServicesDb> servicesDb;
     std::shared_ptr<PersonalizeDb> personalizeDb;
+    // The window's overlays, where the sheets open.
+    OverlayService* overlay = nullptr;
     bool mainnet = true;
     // Whether the camera QR scanner can run (a camera exists); absent: never.
     std::function<bool()> cameraAvailable;

@@ -6,8 +6,6 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
-#include "widget/desktop_open/desktop_open.h"
-
 namespace {
 
 struct ViewSettings {
@@ -19,14 +17,6 @@ ViewSettings& settings()
 {
     thread_local ViewSettings t_settings;
     return t_settings;
-}
-
-// The system's opener has no way to pass a header; the page gets the browser's own.
-// When no browser takes the page, a dialog offers its link to copy.
-bool systemLaunch(const QUrl& url, const QString&)
-{
-    desktop_open::openUrl(url.toString());
-    return true;
 }
 
 } // namespace
@@ -199,8 +189,6 @@ void PlatformWebViewModel::launch()
     // The answer of the system is not shown.
     if (s.launcher)
         s.launcher(url, userAgent);
-    else
-        systemLaunch(url, userAgent);
 }
 
 namespace {

@@ -129,7 +129,9 @@ public:
 
     explicit PlatformWebViewModel(QObject* parent = nullptr);
 
-    // Per engine; the system's opener and the stored preference by default.
+    // Per engine, installed by the application (the system's opener, the stored
+    // preference); without a launcher no page opens, without a preference pages
+    // open outside.
     static void setLauncher(Launcher launcher);
     static void setUserAgent(std::function<QString()> userAgent);
     static void setEmbeddedPreference(std::function<bool()> embedded);
