@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pexlo 1.0
 
@@ -55,6 +56,7 @@ Item {
             model: control.contentOrder === IconLabelWidget.ContentOrder.ICON_FIRST
                    ? ["image", "gap", "label"] : ["label", "gap", "image"]
             delegate: Loader {
+                required property string modelData
                 sourceComponent: modelData === "image" ? imagePart : modelData === "gap" ? gapPart : labelPart
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 
 // A screen whose content is still to come: the app bar with its title, and a

@@ -1,6 +1,5 @@
 import QtQuick
 import Pexlo 1.0
-import "../../widget"
 
 // One notice page: the picture covering the page, the title at the top left and
 // the excerpt at the bottom right, both white with a soft shadow. A tap outside

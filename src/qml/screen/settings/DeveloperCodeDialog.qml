@@ -34,7 +34,8 @@ Popup {
         function onCodeRejected() { shake.restart() }
     }
 
-    contentItem: ColumnLayout {
+    // The ids inside are read from outside it, so this assignment is immediate.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 20
         focus: true
         Keys.onPressed: event => {

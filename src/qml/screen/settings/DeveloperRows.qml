@@ -30,7 +30,8 @@ Rectangle {
                 readonly property string rowId: modelData.id
                 onClicked: box.developer.tapRow(rowId)
 
-                contentItem: RowLayout {
+                // The ids inside are read from outside it, so this assignment is immediate.
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 12
                     Column {
                         Layout.fillWidth: true

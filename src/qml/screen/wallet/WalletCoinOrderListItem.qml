@@ -1,6 +1,5 @@
 import QtQuick
 import Pexlo 1.0
-import "../../widget"
 
 // One coin tile of the coin order editor: the icon and the symbol label. A
 // fixed tile takes no tap, drag or drop. A movable tile is tapped, dragged

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pexlo 1.0
-import ".."
 
 // A bottom sheet of the overlay host, made when the first one is asked for.
 Drawer {
@@ -38,7 +37,8 @@ Drawer {
     }
     // Blurred behind the lock, like the routes under it. A body taller than the
     // window scrolls (a small screen, a large scale).
-    contentItem: Item {
+    // The ids inside are read from outside it, so this assignment is immediate.
+    contentItem: Item { // qmllint disable deferred-property-id
         objectName: "overlayContent"
         layer.enabled: AppLock.locked
         layer.effect: sheet.lockBlur
