@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pexlo 1.0
-import "widget"
-import "widget/overlay"
-import "widget/screen_lock"
 
 // The application inside the window (Main.qml): from the outside in, the
 // deep-link receiver, the light and dark themes and locales, the app-lock layer,
@@ -60,54 +57,6 @@ Page {
         active: false
         sourceComponent: Component {
             AppBody {}
-        }
-    }
-
-    // The deep-link receiver, the app-lock layer and the navigator, made by `body`.
-    component AppBody: Item {
-        readonly property alias navigator: navigator
-        focus: true
-
-        SchemeHandleableWidget {
-            id: deepLinks
-        }
-
-        ScreenLockWidget {
-            id: appLock
-            anchors.fill: parent
-
-            StackView {
-                id: navigator
-                anchors.fill: parent
-                focus: true
-            }
-
-            // Loading and toasts lie between the routes and the lock.
-            overlayLayer: OverlayHost {
-                anchors.fill: parent
-            }
-        }
-
-        Connections {
-            target: Navigator
-            function onPushRequested(route) {
-                navigator.push(Navigator.screenOf(route), Navigator.propertiesOf(route))
-            }
-            function onReplaceRequested(route) {
-                navigator.replace(Navigator.screenOf(route), Navigator.propertiesOf(route))
-            }
-            function onPopRequested() {
-                navigator.pop()
-            }
-            function onResetRequested(route) {
-                navigator.clear(StackView.Immediate)
-                navigator.push(Navigator.screenOf(route), Navigator.propertiesOf(route), StackView.Immediate)
-            }
-        }
-
-        Component.onCompleted: {
-            AppShell.applyInkSplashFactories()
-            Navigator.restart(Navigator.initialRoute)
         }
     }
 

@@ -40,7 +40,8 @@ StatusBarSupportWidget {
                 side: 24
                 color: AppTheme.textTheme.headline6.color
             }
-            tapAction: (value) => Navigator.pop()
+            tappable: true
+            onTapped: Navigator.pop()
         }
 
         AppText {

@@ -3,6 +3,12 @@ import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // The notice popup: a pager of the notices (picture, title, excerpt), arrows,
 // dots and a close cross, above a button bar with "close" and, from the splash,
 // "do not show me today". 300 wide, scaled down in a smaller window. Shown in a
@@ -60,10 +66,15 @@ Item {
                 Repeater {
                     model: widget.popups
                     PopupWidget {
+                        id: noticePage
+                        required property int index
+                        required property var modelData
                         objectName: "noticePage_" + index
                         popup: modelData
+                        // qmllint disable unqualified
                         excerpt: notices.excerpt(modelData.contents !== undefined && modelData.contents !== null ? String(modelData.contents) : "")
-                        onTapped: notices.openLink(modelData)
+                        onTapped: notices.openLink(noticePage.modelData)
+                        // qmllint enable unqualified
                     }
                 }
             }
@@ -102,7 +113,9 @@ Item {
                 currentIndex: pager.currentIndex
                 delegate: Rectangle {
                     width: 8; height: 8; radius: 4
+                    // qmllint disable unqualified
                     color: index === pager.currentIndex ? AppTheme.primaryColor : AppColors.colorAliceBlue
+                    // qmllint enable unqualified
                 }
             }
 

@@ -41,7 +41,7 @@ Item {
 
     component ShadowText: Item {
         property alias text: label.text
-        property alias font: label.font
+        property alias pointSize: label.font.pointSize
         property alias maximumLineCount: label.maximumLineCount
         property alias horizontalAlignment: label.horizontalAlignment
         implicitHeight: label.implicitHeight
@@ -73,14 +73,14 @@ Item {
     ShadowText {
         objectName: "noticeTitle"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; rightMargin: 44 }
-        font.pointSize: 12
+        pointSize: 12
         maximumLineCount: 1
         text: page.field("title")
     }
     ShadowText {
         objectName: "noticeExcerpt"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16; bottomMargin: 28 }
-        font.pointSize: 16
+        pointSize: 16
         maximumLineCount: 3
         horizontalAlignment: Text.AlignRight
         text: page.excerpt

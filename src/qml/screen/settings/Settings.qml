@@ -6,6 +6,12 @@ import "../../widget"
 import "../../widget/screen_lock"
 import "../../widget/pdf_viewer"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // The settings: the app lock, keystore export and import, the window options,
 // the maker's service pages, the licences and the version, in grouped sections.
 StatusBarSupportWidget {
@@ -81,6 +87,10 @@ StatusBarSupportWidget {
             Repeater {
                 model: settings.sections
                 delegate: Column {
+                    id: sectionBox
+                    required property var modelData
+                    // cannot tell that they are its own.
+                    // qmllint disable unqualified
                     width: sections.width
                     spacing: 4
                     readonly property var section: modelData
@@ -89,13 +99,13 @@ StatusBarSupportWidget {
                         x: 20
                         textStyle: AppTheme.textTheme.caption
                         color: AppTheme.primaryColor
-                        text: qsTrId(section.titleKey)
+                        text: qsTrId(sectionBox.section.titleKey)
                     }
 
                     Loader {
                         x: 12
                         width: parent.width - 24
-                        active: section.titleKey === "settings_dev_title"
+                        active: sectionBox.section.titleKey === "settings_dev_title"
                         visible: active
                         sourceComponent: DeveloperRows { developer: devSection }
                     }
@@ -103,7 +113,7 @@ StatusBarSupportWidget {
                     Rectangle {
                         x: 12
                         width: parent.width - 24
-                        visible: section.titleKey !== "settings_dev_title"
+                        visible: sectionBox.section.titleKey !== "settings_dev_title"
                         height: rows.implicitHeight
                         radius: 12
                         color: AppTheme.surfaceColor
@@ -114,21 +124,23 @@ StatusBarSupportWidget {
                             id: rows
                             width: parent.width
                             Repeater {
-                                model: section.rows
+                                model: sectionBox.section.rows
                                 delegate: ItemDelegate {
                                     id: rowItem
-                                    objectName: "settingsRow_" + modelData.id
+                                    required property var modelData
+                                    objectName: "settingsRow_" + rowItem.modelData.id
                                     width: rows.width
                                     height: 56 + (subtitleText.length > 0 ? 8 : 0)
-                                    readonly property string rowId: modelData.id
-                                    readonly property string subtitleText: modelData.subtitleText !== undefined
-                                        ? modelData.subtitleText
-                                        : (modelData.subtitle.length > 0 ? qsTrId(modelData.subtitle) : "")
+                                    readonly property string rowId: rowItem.modelData.id
+                                    readonly property string subtitleText: rowItem.modelData.subtitleText !== undefined
+                                        ? rowItem.modelData.subtitleText
+                                        : (rowItem.modelData.subtitle.length > 0 ? qsTrId(rowItem.modelData.subtitle) : "")
                                     readonly property bool checkedState: rowId === "lock" ? settings.screenLockOn
                                         : rowId === "always_on_top" ? settings.alwaysOnTop
                                         : rowId === "service_pages_inside" ? settings.servicePagesInside : false
                                     onClicked: {
                                         settings.tapRow(rowId)
+                    // qmllint enable unqualified
                                         if (rowId === "version")
                                             devSection.versionTapped()
                                     }
@@ -140,7 +152,7 @@ StatusBarSupportWidget {
                                             AppText {
                                                 width: parent.width
                                                 elide: Text.ElideRight
-                                                text: qsTrId(modelData.titleKey)
+                                                text: qsTrId(rowItem.modelData.titleKey)
                                             }
                                             AppText {
                                                 width: parent.width
@@ -154,7 +166,7 @@ StatusBarSupportWidget {
                                         }
                                         Switch {
                                             objectName: "settingsSwitch_" + rowItem.rowId
-                                            visible: modelData.control === "switch"
+                                            visible: rowItem.modelData.control === "switch"
                                             checked: rowItem.checkedState
                                             // The switch shows the stored state; a toggle only asks.
                                             onToggled: {
@@ -164,7 +176,7 @@ StatusBarSupportWidget {
                                             }
                                         }
                                         AppText {
-                                            visible: modelData.control === "arrow"
+                                            visible: rowItem.modelData.control === "arrow"
                                             text: "\u203A"
                                             textStyle: AppTheme.textTheme.headline6
                                         }
@@ -204,7 +216,9 @@ StatusBarSupportWidget {
                 objectName: "settingsPasscodePad"
                 focus: true
                 entry: PasscodeEntry {
+                    // qmllint disable unqualified
                     mode: passcodeDialog.mode
+                    // qmllint enable unqualified
                     onFinished: done => {
                         passcodeDialog.close()
                         settings.readScreenLockHash()
@@ -244,6 +258,7 @@ StatusBarSupportWidget {
             ListView {
                 anchors { fill: parent; topMargin: 64 }
                 clip: true
+                // qmllint disable unqualified
                 model: settings.licenses()
                 header: Column {
                     width: ListView.view.width
@@ -253,21 +268,25 @@ StatusBarSupportWidget {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 64
                         height: 64
-                        sourceSize: Qt.size(128, 128)
+                        sourceSize.width: 128
+                        sourceSize.height: 128
                         source: AppColors.switchThemeMode("qrc:/resources/images/vector/vector_splash_logo_light.svg",
                                                           "qrc:/resources/images/vector/vector_splash_logo_dark.svg")
                     }
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.headline6; text: qsTrId("wallet") }
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; text: settings.licenceVersion; textFormat: Text.PlainText }
+                // qmllint enable unqualified
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.caption; text: qsTrId("settings_licenses_legal") }
                 }
                 delegate: Column {
+                    id: licence
+                    required property var modelData
                     width: ListView.view.width - 40
                     x: 20
                     spacing: 4
                     bottomPadding: 16
-                    AppText { textStyle: AppTheme.textTheme.subtitle1; text: modelData.package; textFormat: Text.PlainText }
-                    AppText { width: parent.width; wrapMode: Text.Wrap; textStyle: AppTheme.textTheme.caption; text: modelData.text; textFormat: Text.PlainText }
+                    AppText { textStyle: AppTheme.textTheme.subtitle1; text: licence.modelData.package; textFormat: Text.PlainText }
+                    AppText { width: parent.width; wrapMode: Text.Wrap; textStyle: AppTheme.textTheme.caption; text: licence.modelData.text; textFormat: Text.PlainText }
                 }
             }
         }

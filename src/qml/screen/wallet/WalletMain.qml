@@ -2,6 +2,12 @@ import QtQuick
 import Pexlo 1.0
 import "../../widget"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // The wallet's home ("/wallet_main"): the tabs and, in the WALLET tab, the
 // wallet list; in landscape the selected keystore's coin (or the guide) beside
 // it. Logic: WalletMainState.
@@ -110,8 +116,11 @@ StatusBarSupportWidget {
                     delegate: TabElement {
                         required property var modelData
                         info: modelData
+                        // cannot tell that they are its own.
+                        // qmllint disable unqualified
                         owner: walletState
                         width: screen.width / screen.shownTabs.length
+                        // qmllint enable unqualified
                         height: 64
                     }
                 }
@@ -132,9 +141,11 @@ StatusBarSupportWidget {
                 delegate: TabElement {
                     required property var modelData
                     info: modelData
+                    // qmllint disable unqualified
                     owner: walletState
                     width: 64
                     height: screen.height / screen.shownTabs.length
+                    // qmllint enable unqualified
                 }
             }
         }
@@ -181,7 +192,9 @@ StatusBarSupportWidget {
     Component {
         id: listComponent
         WalletListView {
+            // qmllint disable unqualified
             mainState: walletState
+            // qmllint enable unqualified
         }
     }
 }

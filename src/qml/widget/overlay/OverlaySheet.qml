@@ -48,8 +48,9 @@ Drawer {
             anchors.fill: parent
             clip: true
             contentWidth: width
-            // A body that scrolls its own content fills the sheet instead.
-            contentHeight: !sheet.body ? 0 : sheet.body.fillsSheet === true ? height : sheet.body.implicitHeight
+            // A body that scrolls its own content fills the sheet instead; it says so
+            // with a property `fillsSheet` of its own, which Item does not have.
+            contentHeight: !sheet.body ? 0 : sheet.body.fillsSheet === true ? height : sheet.body.implicitHeight // qmllint disable type
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         }
