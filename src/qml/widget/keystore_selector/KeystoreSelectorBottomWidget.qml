@@ -81,6 +81,7 @@ SheetCard {
                 }
 
                 Column {
+                    id: details
                     width: parent.width - 46
                     spacing: 2
                     AppText {
@@ -96,7 +97,7 @@ SheetCard {
                         delegate: Row {
                             id: addressRow
                             required property var modelData
-                            width: parent.width
+                            width: details.width
                             spacing: 6
                             AppText {
                                 id: label
