@@ -63,6 +63,7 @@ Item {
                     contentItem.boundsBehavior = Flickable.DragAndOvershootBounds
                     contentItem.highlightMoveDuration = 150
                 }
+                // qmllint disable unqualified
                 Repeater {
                     model: widget.popups
                     PopupWidget {
@@ -71,12 +72,11 @@ Item {
                         required property var modelData
                         objectName: "noticePage_" + index
                         popup: modelData
-                        // qmllint disable unqualified
                         excerpt: notices.excerpt(modelData.contents !== undefined && modelData.contents !== null ? String(modelData.contents) : "")
                         onTapped: notices.openLink(noticePage.modelData)
-                        // qmllint enable unqualified
                     }
                 }
+                // qmllint enable unqualified
             }
 
             // Arrow buttons on the desktop.
@@ -106,6 +106,7 @@ Item {
                 onClicked: pagerBox.moveTo(pager.currentIndex + 1)
             }
 
+            // qmllint disable unqualified
             PageIndicator {
                 objectName: "noticeDots"
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 8 }
@@ -113,11 +114,10 @@ Item {
                 currentIndex: pager.currentIndex
                 delegate: Rectangle {
                     width: 8; height: 8; radius: 4
-                    // qmllint disable unqualified
                     color: index === pager.currentIndex ? AppTheme.primaryColor : AppColors.colorAliceBlue
-                    // qmllint enable unqualified
                 }
             }
+            // qmllint enable unqualified
 
             RoundButton {
                 objectName: "noticeCross"

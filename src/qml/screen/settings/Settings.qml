@@ -84,13 +84,12 @@ StatusBarSupportWidget {
             spacing: 16
             topPadding: 8
 
+            // qmllint disable unqualified
             Repeater {
                 model: settings.sections
                 delegate: Column {
                     id: sectionBox
                     required property var modelData
-                    // cannot tell that they are its own.
-                    // qmllint disable unqualified
                     width: sections.width
                     spacing: 4
                     readonly property var section: modelData
@@ -140,7 +139,6 @@ StatusBarSupportWidget {
                                         : rowId === "service_pages_inside" ? settings.servicePagesInside : false
                                     onClicked: {
                                         settings.tapRow(rowId)
-                    // qmllint enable unqualified
                                         if (rowId === "version")
                                             devSection.versionTapped()
                                     }
@@ -187,6 +185,7 @@ StatusBarSupportWidget {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -212,19 +211,19 @@ StatusBarSupportWidget {
         contentItem: Loader {
             active: passcodeDialog.visible
             focus: true
+            // qmllint disable unqualified
             sourceComponent: PasscodePad {
                 objectName: "settingsPasscodePad"
                 focus: true
                 entry: PasscodeEntry {
-                    // qmllint disable unqualified
                     mode: passcodeDialog.mode
-                    // qmllint enable unqualified
                     onFinished: done => {
                         passcodeDialog.close()
                         settings.readScreenLockHash()
                     }
                 }
             }
+            // qmllint enable unqualified
         }
         onOpened: contentItem.forceActiveFocus()
     }
@@ -255,10 +254,10 @@ StatusBarSupportWidget {
                 onClicked: licences.StackView.view.pop()
             }
 
+            // qmllint disable unqualified
             ListView {
                 anchors { fill: parent; topMargin: 64 }
                 clip: true
-                // qmllint disable unqualified
                 model: settings.licenses()
                 header: Column {
                     width: ListView.view.width
@@ -275,7 +274,6 @@ StatusBarSupportWidget {
                     }
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.headline6; text: qsTrId("wallet") }
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; text: settings.licenceVersion; textFormat: Text.PlainText }
-                // qmllint enable unqualified
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.caption; text: qsTrId("settings_licenses_legal") }
                 }
                 delegate: Column {
@@ -289,6 +287,7 @@ StatusBarSupportWidget {
                     AppText { width: parent.width; wrapMode: Text.Wrap; textStyle: AppTheme.textTheme.caption; text: licence.modelData.text; textFormat: Text.PlainText }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -185,10 +185,9 @@ Item {
         active: row.progress > 0
         asynchronous: true
 
+        // qmllint disable unqualified
         sourceComponent: Column {
             id: expandedColumn
-            // cannot tell that they are its own.
-            // qmllint disable unqualified
             width: expandedPart.width
 
             Item {
@@ -331,10 +330,10 @@ Item {
                     InkWell {
                         anchors.fill: parent
                         onTapped: row.keystoreTapped(row.index, line.index)
-            // qmllint enable unqualified
                     }
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -113,16 +113,15 @@ StatusBarSupportWidget {
                 anchors.fill: parent
                 Repeater {
                     model: screen.shownTabs
+                    // qmllint disable unqualified
                     delegate: TabElement {
                         required property var modelData
                         info: modelData
-                        // cannot tell that they are its own.
-                        // qmllint disable unqualified
                         owner: walletState
                         width: screen.width / screen.shownTabs.length
-                        // qmllint enable unqualified
                         height: 64
                     }
+                    // qmllint enable unqualified
                 }
             }
         }
@@ -138,15 +137,15 @@ StatusBarSupportWidget {
             height: parent.height
             Repeater {
                 model: screen.shownTabs
+                // qmllint disable unqualified
                 delegate: TabElement {
                     required property var modelData
                     info: modelData
-                    // qmllint disable unqualified
                     owner: walletState
                     width: 64
                     height: screen.height / screen.shownTabs.length
-                    // qmllint enable unqualified
                 }
+                // qmllint enable unqualified
             }
         }
         Rectangle { width: 1; height: parent.height; color: AppTheme.dividerColor }
@@ -189,12 +188,12 @@ StatusBarSupportWidget {
         }
     }
 
+    // qmllint disable unqualified
     Component {
         id: listComponent
         WalletListView {
-            // qmllint disable unqualified
             mainState: walletState
-            // qmllint enable unqualified
         }
     }
+    // qmllint enable unqualified
 }

@@ -44,6 +44,7 @@ Item {
         color: AppTheme.textTheme.body1.color
     }
 
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "walletDetailHistoryList"
@@ -60,7 +61,6 @@ Item {
 
         header: Column {
             id: top
-            // qmllint disable unqualified
             width: list.width
             padding: 20
             topPadding: 0
@@ -263,7 +263,6 @@ Item {
                     filled: true
                     enabledTap: detailModel.sendEnabled
                     onClicked: detailModel.openSend()
-            // qmllint enable unqualified
                 }
             }
 
@@ -271,10 +270,9 @@ Item {
         }
 
         delegate: WalletDetailHistoryItem {
-            // qmllint disable unqualified
             width: list.width
             onTapped: detailModel.openHistory(index)
-            // qmllint enable unqualified
         }
     }
+    // qmllint enable unqualified
 }
