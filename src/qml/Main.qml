@@ -20,7 +20,7 @@ Window {
     // Set by the shell: at once, or right after the window's first frame.
     property bool contentActive: false
     // The navigator that code without a screen of its own moves through.
-    readonly property Item navigator: content.item ? content.item.navigator : null
+    readonly property Item navigator: content.item ? (content.item as MainMaterialApp).navigator : null
 
     Loader {
         id: content

@@ -4,7 +4,7 @@ import Pexlo 1.0
 // An image and a label, side by side (Qt.Horizontal) or one above the other
 // (Qt.Vertical), with an optional selected state: when `selectedValue` is given
 // and equals `value`, it shows `selectedImage` (if any) and `selectedLabelStyle`.
-// A tap calls `tapAction(value)`; without a tapAction the control ignores taps.
+// When `tappable`, a tap emits `tapped(value)`; otherwise the control ignores taps.
 Item {
     id: control
 
@@ -25,7 +25,9 @@ Item {
     property color focusColor: AppTheme.hoverColor
     property color hoverColor: AppTheme.hoverColor
     property color splashColor: AppTheme.splashColor
-    property var tapAction: null
+    property bool tappable: false
+
+    signal tapped(var value)
 
     readonly property bool selected: selectedValue !== undefined && selectedValue !== null
                                      && selectedValue === value
@@ -37,13 +39,17 @@ Item {
     InkWell {
         id: well
         anchors.fill: parent
-        tappable: control.tapAction !== null && control.tapAction !== undefined
+        tappable: control.tappable
         focusColor: control.focusColor
         hoverColor: control.hoverColor
         splashColor: control.splashColor
-        onTapped: control.tapAction(control.value)
+        onTapped: control.tapped(control.value)
     }
 
+    // The delegates and the parts read the control's ids. Qt 6.4 cannot load a
+    // component bound to this file (pragma ComponentBehavior: Bound) with a Loader,
+    // so the lint cannot tell that these ids are this file's own.
+    // qmllint disable unqualified
     Grid {
         id: row
         anchors.centerIn: parent
@@ -55,6 +61,7 @@ Item {
             model: control.contentOrder === IconLabelWidget.ContentOrder.ICON_FIRST
                    ? ["image", "gap", "label"] : ["label", "gap", "image"]
             delegate: Loader {
+                required property string modelData
                 sourceComponent: modelData === "image" ? imagePart : modelData === "gap" ? gapPart : labelPart
             }
         }
@@ -85,4 +92,5 @@ Item {
             color: control.currentLabelStyle ? control.currentLabelStyle.color : AppTheme.textTheme.body1.color
         }
     }
+    // qmllint enable unqualified
 }

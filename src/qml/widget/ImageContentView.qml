@@ -12,8 +12,8 @@ Item {
     readonly property bool sized: content !== null && content.size.width >= 0 && content.size.height >= 0
     readonly property bool tinted: content !== null && content.color.a > 0
 
-    implicitWidth: sized ? content.size.width : (loader.item ? loader.item.implicitWidth : 0)
-    implicitHeight: sized ? content.size.height : (loader.item ? loader.item.implicitHeight : 0)
+    implicitWidth: sized ? content.size.width : (loader.item ? (loader.item as Item).implicitWidth : 0)
+    implicitHeight: sized ? content.size.height : (loader.item ? (loader.item as Item).implicitHeight : 0)
 
     Loader {
         id: loader
@@ -24,6 +24,10 @@ Item {
                          : picture
     }
 
+    // The parts read the view's id. Qt 6.4 cannot load a component bound to this
+    // file (pragma ComponentBehavior: Bound) with a Loader, so the lint cannot tell
+    // that this id is this file's own.
+    // qmllint disable unqualified
     Component {
         id: glyph
         Text {
@@ -74,4 +78,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

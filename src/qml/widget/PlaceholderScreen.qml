@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 
 // A screen whose content is still to come: the app bar with its title, and a
@@ -41,7 +40,8 @@ StatusBarSupportWidget {
                 side: 24
                 color: AppTheme.textTheme.headline6.color
             }
-            tapAction: (value) => Navigator.pop()
+            tappable: true
+            onTapped: Navigator.pop()
         }
 
         AppText {

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
@@ -56,6 +56,8 @@ StatusBarSupportWidget {
             onCurrentIndexChanged: model.currentPage = currentIndex
 
             delegate: Item {
+                id: page
+                required property var modelData
                 width: pager.width
                 height: pager.height
 
@@ -72,7 +74,7 @@ StatusBarSupportWidget {
                         sourceSize.width: side
                         sourceSize.height: side
                         // Tinted white in the dark theme.
-                        source: AppTheme.dark ? modelData.image.replace(".svg", "_dark.svg") : modelData.image
+                        source: AppTheme.dark ? page.modelData.image.replace(".svg", "_dark.svg") : page.modelData.image
                         fillMode: Image.PreserveAspectFit
                     }
 
@@ -83,7 +85,7 @@ StatusBarSupportWidget {
                         color: AppColors.primaryColor
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
-                        text: qsTrId(modelData.title)
+                        text: qsTrId(page.modelData.title)
                     }
 
                     AppText {
@@ -92,7 +94,7 @@ StatusBarSupportWidget {
                         textStyle: AppTheme.textTheme.body1
                         maximumLineCount: 3
                         elide: Text.ElideRight
-                        text: qsTrId(modelData.message)
+                        text: qsTrId(page.modelData.message)
                     }
                 }
             }
@@ -108,6 +110,7 @@ StatusBarSupportWidget {
             Repeater {
                 model: model.pageCount
                 Rectangle {
+                    required property int index
                     width: 8
                     height: 8
                     radius: 4

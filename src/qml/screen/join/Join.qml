@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQml.Models
 import Pexlo 1.0
 import "../../widget"

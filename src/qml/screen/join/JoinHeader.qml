@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pexlo 1.0
 import "../../widget"
@@ -61,13 +62,15 @@ Column {
             Repeater {
                 model: 2
                 Rectangle {
+                    id: stepMark
+                    required property int index
                     width: 24
                     height: 24
                     radius: 12
                     color: index + 1 === header.step ? AppColors.primaryColor : AppTheme.dividerColor
                     Text {
                         anchors.centerIn: parent
-                        text: String(index + 1)
+                        text: String(stepMark.index + 1)
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: "white"

@@ -3,6 +3,12 @@ import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // The notice popup: a pager of the notices (picture, title, excerpt), arrows,
 // dots and a close cross, above a button bar with "close" and, from the splash,
 // "do not show me today". 300 wide, scaled down in a smaller window. Shown in a
@@ -57,15 +63,20 @@ Item {
                     contentItem.boundsBehavior = Flickable.DragAndOvershootBounds
                     contentItem.highlightMoveDuration = 150
                 }
+                // qmllint disable unqualified
                 Repeater {
                     model: widget.popups
                     PopupWidget {
+                        id: noticePage
+                        required property int index
+                        required property var modelData
                         objectName: "noticePage_" + index
                         popup: modelData
                         excerpt: notices.excerpt(modelData.contents !== undefined && modelData.contents !== null ? String(modelData.contents) : "")
-                        onTapped: notices.openLink(modelData)
+                        onTapped: notices.openLink(noticePage.modelData)
                     }
                 }
+                // qmllint enable unqualified
             }
 
             // Arrow buttons on the desktop.
@@ -95,6 +106,7 @@ Item {
                 onClicked: pagerBox.moveTo(pager.currentIndex + 1)
             }
 
+            // qmllint disable unqualified
             PageIndicator {
                 objectName: "noticeDots"
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 8 }
@@ -105,6 +117,7 @@ Item {
                     color: index === pager.currentIndex ? AppTheme.primaryColor : AppColors.colorAliceBlue
                 }
             }
+            // qmllint enable unqualified
 
             RoundButton {
                 objectName: "noticeCross"

@@ -1,6 +1,5 @@
 import QtQuick
 import Pexlo 1.0
-import "../../widget"
 
 // One notice page: the picture covering the page, the title at the top left and
 // the excerpt at the bottom right, both white with a soft shadow. A tap outside
@@ -42,7 +41,7 @@ Item {
 
     component ShadowText: Item {
         property alias text: label.text
-        property alias font: label.font
+        property alias pointSize: label.font.pointSize
         property alias maximumLineCount: label.maximumLineCount
         property alias horizontalAlignment: label.horizontalAlignment
         implicitHeight: label.implicitHeight
@@ -74,14 +73,14 @@ Item {
     ShadowText {
         objectName: "noticeTitle"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; rightMargin: 44 }
-        font.pointSize: 12
+        pointSize: 12
         maximumLineCount: 1
         text: page.field("title")
     }
     ShadowText {
         objectName: "noticeExcerpt"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16; bottomMargin: 28 }
-        font.pointSize: 16
+        pointSize: 16
         maximumLineCount: 3
         horizontalAlignment: Text.AlignRight
         text: page.excerpt

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 import "../../widget/sheet"
@@ -49,6 +49,7 @@ SheetCard {
                 ["wallet_send_fee", sheet.fee + " " + sheet.feeUnit, "summaryFee"]
             ]
             delegate: Row {
+                id: summaryRow
                 required property var modelData
                 width: summaryRows.width
                 spacing: 6
@@ -61,17 +62,17 @@ SheetCard {
                 }
                 AppText {
                     width: (parent.width - 12) * 80 / 400
-                    text: qsTrId(modelData[0])
+                    text: qsTrId(summaryRow.modelData[0])
                     textStyle: AppTheme.textTheme.caption
                     wrapMode: Text.NoWrap
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 6
                 }
                 AppText {
-                    objectName: modelData[2]
+                    objectName: summaryRow.modelData[2]
                     width: (parent.width - 12) * 320 / 400
                     horizontalAlignment: Text.AlignRight
-                    text: modelData[1]
+                    text: summaryRow.modelData[1]
                     wrapMode: Text.NoWrap
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 6

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pexlo 1.0
@@ -90,9 +91,10 @@ SheetCard {
                 entry: keystoreBox.currentIndex >= 0 ? send.keystores[keystoreBox.currentIndex] : null
             }
             delegate: ItemDelegate {
+                id: keystoreOption
                 required property var modelData
                 width: keystoreBox.width
-                contentItem: AddressDisplayBox { entry: modelData }
+                contentItem: AddressDisplayBox { entry: keystoreOption.modelData }
             }
         }
     }
@@ -247,11 +249,12 @@ SheetCard {
                 option: feeBox.currentIndex >= 0 ? send.feeOptions[feeBox.currentIndex] : null
             }
             delegate: ItemDelegate {
+                id: feeOption
                 required property var modelData
                 required property int index
                 objectName: "feeOption" + index
                 width: feeBox.width
-                contentItem: FeeDisplayBox { option: modelData }
+                contentItem: FeeDisplayBox { option: feeOption.modelData }
             }
         }
     }

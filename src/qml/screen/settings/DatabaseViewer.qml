@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -50,7 +51,11 @@ StatusBarSupportWidget {
             onCurrentIndexChanged: viewer.currentTable = currentIndex
             Repeater {
                 model: viewer.tables
-                TabButton { text: modelData; width: implicitWidth }
+                TabButton {
+                    required property var modelData
+                    text: modelData
+                    width: implicitWidth
+                }
             }
         }
 
@@ -79,13 +84,14 @@ StatusBarSupportWidget {
             spacing: 8
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {
+                id: rowBox
+                required property var modelData
                 width: list.width
                 height: cells.implicitHeight + 16
                 radius: 8
                 color: AppTheme.surfaceColor
                 border.width: 1
                 border.color: AppTheme.dividerColor
-                readonly property var cellsOfRow: modelData
                 Column {
                     id: cells
                     x: 8; y: 8
@@ -93,13 +99,15 @@ StatusBarSupportWidget {
                     Repeater {
                         model: viewer.columns
                         AppText {
+                            required property var modelData
+                            required property int index
                             width: cells.width
                             textStyle: AppTheme.textTheme.caption
                             textFormat: Text.PlainText
                             wrapMode: Text.WrapAnywhere
                             maximumLineCount: 4
                             elide: Text.ElideRight
-                            text: modelData + " : " + cellsOfRow[index]
+                            text: modelData + " : " + rowBox.modelData[index]
                         }
                     }
                 }

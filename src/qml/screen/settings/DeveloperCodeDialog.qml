@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -34,7 +35,8 @@ Popup {
         function onCodeRejected() { shake.restart() }
     }
 
-    contentItem: ColumnLayout {
+    // The ids inside are read from outside it, so this assignment is immediate.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 20
         focus: true
         Keys.onPressed: event => {
@@ -62,6 +64,7 @@ Popup {
             Repeater {
                 model: dialog.developer ? dialog.developer.codeLength : 0
                 Rectangle {
+                    required property int index
                     width: 14; height: 14; radius: 7
                     border.width: 2
                     border.color: dialog.textColor
@@ -87,16 +90,17 @@ Popup {
                 model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "custom", "0", "delete"]
                 delegate: AbstractButton {
                     id: key
-                    objectName: modelData === "custom" ? "developerCodeCustom"
-                              : modelData === "delete" ? "developerCodeDelete" : "developerCodeKey_" + modelData
-                    readonly property bool digit: modelData !== "custom" && modelData !== "delete"
+                    required property string modelData
+                    objectName: key.modelData === "custom" ? "developerCodeCustom"
+                              : key.modelData === "delete" ? "developerCodeDelete" : "developerCodeKey_" + key.modelData
+                    readonly property bool digit: key.modelData !== "custom" && key.modelData !== "delete"
                     Layout.preferredWidth: 64
                     Layout.preferredHeight: 64
                     focusPolicy: Qt.NoFocus
                     onClicked: {
                         if (digit)
-                            dialog.developer.pressDigit(modelData)
-                        else if (modelData === "delete")
+                            dialog.developer.pressDigit(key.modelData)
+                        else if (key.modelData === "delete")
                             dialog.developer.eraseDigit()
                         else
                             dialog.developer.customButtonTapped()
@@ -112,7 +116,7 @@ Popup {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         textStyle: key.digit ? AppTheme.textTheme.headline5 : AppTheme.textTheme.body1
-                        text: key.digit ? modelData : (modelData === "delete" ? "\u232B" : "")
+                        text: key.digit ? key.modelData : (key.modelData === "delete" ? "\u232B" : "")
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -24,63 +25,65 @@ Rectangle {
             model: box.developer ? box.developer.rows : []
             delegate: ItemDelegate {
                 id: rowItem
-                objectName: "developerRow_" + modelData.id
+                required property var modelData
+                objectName: "developerRow_" + rowItem.modelData.id
                 width: rows.width
                 height: 56 + (subtitle.visible ? 8 : 0)
-                readonly property string rowId: modelData.id
+                readonly property string rowId: rowItem.modelData.id
                 onClicked: box.developer.tapRow(rowId)
 
-                contentItem: RowLayout {
+                // The ids inside are read from outside it, so this assignment is immediate.
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 12
                     Column {
                         Layout.fillWidth: true
                         AppText {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: modelData.titleKey !== undefined ? qsTrId(modelData.titleKey) : modelData.title
+                            text: rowItem.modelData.titleKey !== undefined ? qsTrId(rowItem.modelData.titleKey) : rowItem.modelData.title
                         }
                         AppText {
                             id: subtitle
                             width: parent.width
-                            visible: modelData.subtitleKey !== undefined
+                            visible: rowItem.modelData.subtitleKey !== undefined
                             textStyle: AppTheme.textTheme.caption
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            text: visible ? qsTrId(modelData.subtitleKey) : ""
+                            text: visible ? qsTrId(rowItem.modelData.subtitleKey) : ""
                         }
                     }
                     AppText {
-                        visible: modelData.id === "debug_mode_switch"
+                        visible: rowItem.modelData.id === "debug_mode_switch"
                         textStyle: AppTheme.textTheme.caption
-                        text: qsTrId(modelData.checked ? "settings_dev_debug_mode_switch_debug"
+                        text: qsTrId(rowItem.modelData.checked ? "settings_dev_debug_mode_switch_debug"
                                                        : "settings_dev_debug_mode_switch_normal")
                     }
                     Switch {
                         objectName: "developerSwitch_" + rowItem.rowId
-                        visible: modelData.control === "switch"
-                        checked: modelData.checked
+                        visible: rowItem.modelData.control === "switch"
+                        checked: rowItem.modelData.checked
                         // The switch shows the stored state; a toggle only asks.
                         onToggled: {
                             const wanted = checked
-                            checked = Qt.binding(() => modelData.checked)
+                            checked = Qt.binding(() => rowItem.modelData.checked)
                             box.developer.setSwitch(rowItem.rowId, wanted)
                         }
                     }
                     // The network: main, test and the local network.
                     ComboBox {
                         objectName: "developerNetworkChoice"
-                        visible: modelData.control === "network"
-                        readonly property var options: visible ? modelData.options : []
+                        visible: rowItem.modelData.control === "network"
+                        readonly property var options: visible ? rowItem.modelData.options : []
                         model: options.map(option => qsTrId(option.labelKey))
-                        currentIndex: options.findIndex(option => option.value === modelData.value)
+                        currentIndex: options.findIndex(option => option.value === rowItem.modelData.value)
                         onActivated: index => {
                             const wanted = options[index].value
-                            currentIndex = Qt.binding(() => options.findIndex(option => option.value === modelData.value))
+                            currentIndex = Qt.binding(() => options.findIndex(option => option.value === rowItem.modelData.value))
                             box.developer.selectNetwork(wanted)
                         }
                     }
                     AppText {
-                        visible: modelData.control === "arrow"
+                        visible: rowItem.modelData.control === "arrow"
                         text: "\u203A"
                         textStyle: AppTheme.textTheme.headline6
                     }

@@ -6,6 +6,12 @@ import "../../widget"
 import "../../widget/screen_lock"
 import "../../widget/pdf_viewer"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // The settings: the app lock, keystore export and import, the window options,
 // the maker's service pages, the licences and the version, in grouped sections.
 StatusBarSupportWidget {
@@ -78,9 +84,12 @@ StatusBarSupportWidget {
             spacing: 16
             topPadding: 8
 
+            // qmllint disable unqualified
             Repeater {
                 model: settings.sections
                 delegate: Column {
+                    id: sectionBox
+                    required property var modelData
                     width: sections.width
                     spacing: 4
                     readonly property var section: modelData
@@ -89,13 +98,13 @@ StatusBarSupportWidget {
                         x: 20
                         textStyle: AppTheme.textTheme.caption
                         color: AppTheme.primaryColor
-                        text: qsTrId(section.titleKey)
+                        text: qsTrId(sectionBox.section.titleKey)
                     }
 
                     Loader {
                         x: 12
                         width: parent.width - 24
-                        active: section.titleKey === "settings_dev_title"
+                        active: sectionBox.section.titleKey === "settings_dev_title"
                         visible: active
                         sourceComponent: DeveloperRows { developer: devSection }
                     }
@@ -103,7 +112,7 @@ StatusBarSupportWidget {
                     Rectangle {
                         x: 12
                         width: parent.width - 24
-                        visible: section.titleKey !== "settings_dev_title"
+                        visible: sectionBox.section.titleKey !== "settings_dev_title"
                         height: rows.implicitHeight
                         radius: 12
                         color: AppTheme.surfaceColor
@@ -114,16 +123,17 @@ StatusBarSupportWidget {
                             id: rows
                             width: parent.width
                             Repeater {
-                                model: section.rows
+                                model: sectionBox.section.rows
                                 delegate: ItemDelegate {
                                     id: rowItem
-                                    objectName: "settingsRow_" + modelData.id
+                                    required property var modelData
+                                    objectName: "settingsRow_" + rowItem.modelData.id
                                     width: rows.width
                                     height: 56 + (subtitleText.length > 0 ? 8 : 0)
-                                    readonly property string rowId: modelData.id
-                                    readonly property string subtitleText: modelData.subtitleText !== undefined
-                                        ? modelData.subtitleText
-                                        : (modelData.subtitle.length > 0 ? qsTrId(modelData.subtitle) : "")
+                                    readonly property string rowId: rowItem.modelData.id
+                                    readonly property string subtitleText: rowItem.modelData.subtitleText !== undefined
+                                        ? rowItem.modelData.subtitleText
+                                        : (rowItem.modelData.subtitle.length > 0 ? qsTrId(rowItem.modelData.subtitle) : "")
                                     readonly property bool checkedState: rowId === "lock" ? settings.screenLockOn
                                         : rowId === "always_on_top" ? settings.alwaysOnTop
                                         : rowId === "service_pages_inside" ? settings.servicePagesInside : false
@@ -140,7 +150,7 @@ StatusBarSupportWidget {
                                             AppText {
                                                 width: parent.width
                                                 elide: Text.ElideRight
-                                                text: qsTrId(modelData.titleKey)
+                                                text: qsTrId(rowItem.modelData.titleKey)
                                             }
                                             AppText {
                                                 width: parent.width
@@ -154,7 +164,7 @@ StatusBarSupportWidget {
                                         }
                                         Switch {
                                             objectName: "settingsSwitch_" + rowItem.rowId
-                                            visible: modelData.control === "switch"
+                                            visible: rowItem.modelData.control === "switch"
                                             checked: rowItem.checkedState
                                             // The switch shows the stored state; a toggle only asks.
                                             onToggled: {
@@ -164,7 +174,7 @@ StatusBarSupportWidget {
                                             }
                                         }
                                         AppText {
-                                            visible: modelData.control === "arrow"
+                                            visible: rowItem.modelData.control === "arrow"
                                             text: "\u203A"
                                             textStyle: AppTheme.textTheme.headline6
                                         }
@@ -175,6 +185,7 @@ StatusBarSupportWidget {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -200,6 +211,7 @@ StatusBarSupportWidget {
         contentItem: Loader {
             active: passcodeDialog.visible
             focus: true
+            // qmllint disable unqualified
             sourceComponent: PasscodePad {
                 objectName: "settingsPasscodePad"
                 focus: true
@@ -211,6 +223,7 @@ StatusBarSupportWidget {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
         onOpened: contentItem.forceActiveFocus()
     }
@@ -241,6 +254,7 @@ StatusBarSupportWidget {
                 onClicked: licences.StackView.view.pop()
             }
 
+            // qmllint disable unqualified
             ListView {
                 anchors { fill: parent; topMargin: 64 }
                 clip: true
@@ -253,7 +267,8 @@ StatusBarSupportWidget {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 64
                         height: 64
-                        sourceSize: Qt.size(128, 128)
+                        sourceSize.width: 128
+                        sourceSize.height: 128
                         source: AppColors.switchThemeMode("qrc:/resources/images/vector/vector_splash_logo_light.svg",
                                                           "qrc:/resources/images/vector/vector_splash_logo_dark.svg")
                     }
@@ -262,14 +277,17 @@ StatusBarSupportWidget {
                     AppText { anchors.horizontalCenter: parent.horizontalCenter; textStyle: AppTheme.textTheme.caption; text: qsTrId("settings_licenses_legal") }
                 }
                 delegate: Column {
+                    id: licence
+                    required property var modelData
                     width: ListView.view.width - 40
                     x: 20
                     spacing: 4
                     bottomPadding: 16
-                    AppText { textStyle: AppTheme.textTheme.subtitle1; text: modelData.package; textFormat: Text.PlainText }
-                    AppText { width: parent.width; wrapMode: Text.Wrap; textStyle: AppTheme.textTheme.caption; text: modelData.text; textFormat: Text.PlainText }
+                    AppText { textStyle: AppTheme.textTheme.subtitle1; text: licence.modelData.package; textFormat: Text.PlainText }
+                    AppText { width: parent.width; wrapMode: Text.Wrap; textStyle: AppTheme.textTheme.caption; text: licence.modelData.text; textFormat: Text.PlainText }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

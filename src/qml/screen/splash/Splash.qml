@@ -35,7 +35,8 @@ StatusBarSupportWidget {
             height: 200
             // Drawn at its shown size: Qt scales a sized vector image by the
             // screen's pixel ratio itself.
-            sourceSize: Qt.size(200, 200)
+            sourceSize.width: 200
+            sourceSize.height: 200
             fillMode: Image.PreserveAspectFit
             source: AppColors.switchThemeMode("image://vector/vector_splash_logo_light.svg",
                                               "image://vector/vector_splash_logo_dark.svg")

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
@@ -79,7 +79,8 @@ StatusBarSupportWidget {
             height: 56
             value: "back"
             image: IconContent { icon: "arrow_back"; side: 24; color: AppTheme.textTheme.headline6.color }
-            tapAction: (value) => Navigator.pop()
+            tappable: true
+            onTapped: Navigator.pop()
         }
         AppText {
             anchors.left: back.right
@@ -225,7 +226,8 @@ StatusBarSupportWidget {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 32
                 height: 32
-                sourceSize: Qt.size(64, 64)
+                sourceSize.width: 64
+                sourceSize.height: 64
                 source: proxy.coin.iconUrl !== "" ? proxy.coin.iconUrl : "qrc:/resources/images/vector/vector_ruv_icon_grey.svg"
             }
             Text {

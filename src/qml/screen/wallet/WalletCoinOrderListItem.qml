@@ -1,6 +1,5 @@
 import QtQuick
 import Pexlo 1.0
-import "../../widget"
 
 // One coin tile of the coin order editor: the icon and the symbol label. A
 // fixed tile takes no tap, drag or drop. A movable tile is tapped, dragged
@@ -13,9 +12,11 @@ Item {
     property var coin
     property bool isDragging: false
     property Item editor // the screen: beginDrag(tile, x, y), drops recorded
+    // (It cannot be typed as WalletCoinOrderEdit, which makes these tiles: QML refuses
+    // a cycle of types. The lines that call it are exempt from the type check.)
 
     readonly property bool isFixed: coin.fixed
-    readonly property bool beingDragged: isDragging && editor && editor.dragTile === tile
+    readonly property bool beingDragged: isDragging && editor && editor.dragTile === tile // qmllint disable type
 
     objectName: "walletOrderTile_" + source + "_" + index
     width: 72
@@ -45,13 +46,15 @@ Item {
                 id: picture
                 anchors.fill: parent
                 anchors.margins: 2
-                sourceSize: Qt.size(64, 64)
+                sourceSize.width: 64
+                sourceSize.height: 64
                 source: tile.coin.iconUrl
                 visible: status === Image.Ready
             }
             Image {
                 anchors.fill: parent
-                sourceSize: Qt.size(64, 64)
+                sourceSize.width: 64
+                sourceSize.height: 64
                 source: "qrc:/resources/images/vector/vector_ruv_icon_grey.svg"
                 visible: picture.status !== Image.Ready
             }
@@ -84,7 +87,7 @@ Item {
         enabled: !tile.isFixed
         pressAndHoldInterval: 500
         property bool dragging: false
-        onClicked: if (!dragging && !tile.isDragging) tile.editor.tap(tile.source, tile.index)
+        onClicked: if (!dragging && !tile.isDragging) tile.editor.tap(tile.source, tile.index) // qmllint disable type
         onPressAndHold: (mouse) => {
             if (tile.isDragging)
                 return
@@ -97,14 +100,14 @@ Item {
                 return
             dragging = false
             drag.target = null
-            tile.editor.endDrag()
+            tile.editor.endDrag() // qmllint disable type
         }
         onCanceled: {
             if (!dragging)
                 return
             dragging = false
             drag.target = null
-            tile.editor.endDrag()
+            tile.editor.endDrag() // qmllint disable type
         }
     }
 }

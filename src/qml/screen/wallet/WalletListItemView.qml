@@ -2,6 +2,12 @@ import QtQuick
 import Pexlo 1.0
 import "../../widget"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // One coin of the wallet list: the total over every keystore and its fiat
 // value; expanded, one line per keystore. Texts from the service (names,
 // symbols) are plain text.
@@ -50,14 +56,16 @@ Item {
             id: picture
             anchors.fill: parent
             anchors.margins: 2
-            sourceSize: Qt.size(icon.side * 2, icon.side * 2)
+            sourceSize.width: icon.side * 2
+            sourceSize.height: icon.side * 2
             fillMode: Image.PreserveAspectFit
             source: icon.source
             visible: status === Image.Ready
         }
         Image {
             anchors.fill: parent
-            sourceSize: Qt.size(icon.side * 2, icon.side * 2)
+            sourceSize.width: icon.side * 2
+            sourceSize.height: icon.side * 2
             source: "qrc:/resources/images/vector/vector_ruv_icon_grey.svg"
             visible: picture.status !== Image.Ready
         }
@@ -177,6 +185,7 @@ Item {
         active: row.progress > 0
         asynchronous: true
 
+        // qmllint disable unqualified
         sourceComponent: Column {
             id: expandedColumn
             width: expandedPart.width
@@ -325,5 +334,6 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -1,7 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
+
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
 
 // The wallet's home ("/wallet_main"): the tabs and, in the WALLET tab, the
 // wallet list; in landscape the selected keystore's coin (or the guide) beside
@@ -108,6 +113,7 @@ StatusBarSupportWidget {
                 anchors.fill: parent
                 Repeater {
                     model: screen.shownTabs
+                    // qmllint disable unqualified
                     delegate: TabElement {
                         required property var modelData
                         info: modelData
@@ -115,6 +121,7 @@ StatusBarSupportWidget {
                         width: screen.width / screen.shownTabs.length
                         height: 64
                     }
+                    // qmllint enable unqualified
                 }
             }
         }
@@ -130,6 +137,7 @@ StatusBarSupportWidget {
             height: parent.height
             Repeater {
                 model: screen.shownTabs
+                // qmllint disable unqualified
                 delegate: TabElement {
                     required property var modelData
                     info: modelData
@@ -137,6 +145,7 @@ StatusBarSupportWidget {
                     width: 64
                     height: screen.height / screen.shownTabs.length
                 }
+                // qmllint enable unqualified
             }
         }
         Rectangle { width: 1; height: parent.height; color: AppTheme.dividerColor }
@@ -179,10 +188,12 @@ StatusBarSupportWidget {
         }
     }
 
+    // qmllint disable unqualified
     Component {
         id: listComponent
         WalletListView {
             mainState: walletState
         }
     }
+    // qmllint enable unqualified
 }

@@ -166,7 +166,8 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 48
                             height: 48
-                            sourceSize: Qt.size(96, 96)
+                            sourceSize.width: 96
+                            sourceSize.height: 96
                             source: "qrc:/resources/images/vector/vector_ruv_icon_symbol.svg"
                         }
                         Column {

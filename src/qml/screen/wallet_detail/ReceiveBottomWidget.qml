@@ -70,7 +70,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140
             height: 140
-            sourceSize: Qt.size(280, 280)
+            sourceSize.width: 280
+            sourceSize.height: 280
             fillMode: Image.PreserveAspectFit
             smooth: false
             source: sheet.content.qrSource || ""

@@ -22,7 +22,8 @@ StatusBarSupportWidget {
     }
 
     // After the detail has its services.
-    Component.onCompleted: Qt.callLater(() => detail.model.startDeliverWatch())
+    // Qt 6.4 describes Qt.callLater to the lint as a property, not a method.
+    Component.onCompleted: Qt.callLater(() => detail.model.startDeliverWatch()) // qmllint disable type
 
     Rectangle {
         id: header

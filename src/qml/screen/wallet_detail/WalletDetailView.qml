@@ -3,6 +3,12 @@ import QtQuick.Controls
 import Pexlo 1.0
 import "../../widget"
 
+// Components of this file are made elsewhere (by a Loader, a StackView, a list
+// header or a control's own delegate), which Qt 6.4 cannot do for a component bound
+// to the file (pragma ComponentBehavior: Bound). So its components read the ids of
+// this file unbound, and the lint cannot tell that they are its own (the lines
+// between "qmllint disable unqualified" and "enable").
+
 // What one keystore holds of one coin: balance, amounts, fiat value and price,
 // name, address, links, receive and send, and the newest transactions. The wallet
 // main screen shows it as its right-hand pane in landscape; make a new one for
@@ -38,6 +44,7 @@ Item {
         color: AppTheme.textTheme.body1.color
     }
 
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "walletDetailHistoryList"
@@ -74,21 +81,22 @@ Item {
                     Repeater {
                         model: detailModel.links
                         delegate: Item {
+                            id: link
                             required property var modelData
-                            objectName: "walletDetailLink_" + modelData.id
+                            objectName: "walletDetailLink_" + link.modelData.id
                             width: linkText.implicitWidth + 16
                             height: 36
                             AppText {
                                 id: linkText
                                 anchors.centerIn: parent
-                                text: modelData.label
+                                text: link.modelData.label
                                 textStyle: AppTheme.textTheme.button
                                 color: AppTheme.dark ? AppColors.themeColorDark(200) : AppColors.primaryColor
                             }
                             InkWell {
                                 anchors.fill: parent
                                 borderRadius: 6
-                                onTapped: detailModel.openLink(modelData.id)
+                                onTapped: detailModel.openLink(link.modelData.id)
                             }
                         }
                     }
@@ -266,4 +274,5 @@ Item {
             onTapped: detailModel.openHistory(index)
         }
     }
+    // qmllint enable unqualified
 }

@@ -41,7 +41,8 @@ StatusBarSupportWidget {
             height: 40
             value: "close"
             image: IconContent { icon: "arrow_back"; side: 24; color: AppTheme.textTheme.body1.color }
-            tapAction: (value) => Navigator.pop()
+            tappable: true
+            onTapped: Navigator.pop()
         }
 
         AppText {
@@ -107,11 +108,12 @@ StatusBarSupportWidget {
                 readonly property bool active: modelData.enabled()
                 value: modelData.name
                 image: IconContent {
-                    icon: modelData.icon
+                    icon: button.modelData.icon
                     side: 24
                     color: button.active ? AppTheme.textTheme.body1.color : AppTheme.dividerColor
                 }
-                tapAction: (value) => { if (active) modelData.action(); }
+                tappable: true
+                onTapped: if (active) modelData.action()
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pexlo 1.0
@@ -34,25 +35,26 @@ SheetCard {
     }
 
     component InfoRow: Row {
+        id: infoRow
         required property var modelData
         width: parent ? parent.width : 0
         spacing: 8
         AppText {
             width: (parent.width - 8) * 0.3
-            text: modelData.label
+            text: infoRow.modelData.label
             textFormat: Text.PlainText
             textStyle: AppTheme.textTheme.caption
             wrapMode: Text.Wrap
         }
         AppText {
-            objectName: modelData.name
+            objectName: infoRow.modelData.name
             width: (parent.width - 8) * 0.7
             horizontalAlignment: Text.AlignRight
-            text: (modelData.warning ? "\u26a0 " : "") + modelData.value
+            text: (infoRow.modelData.warning ? "\u26a0 " : "") + infoRow.modelData.value
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
-            color: modelData.warning ? (AppTheme.dark ? "#ff8a80" : "#c62828") : textStyle.color
-            font.bold: modelData.warning === true
+            color: infoRow.modelData.warning ? (AppTheme.dark ? "#ff8a80" : "#c62828") : textStyle.color
+            font.bold: infoRow.modelData.warning === true
         }
     }
 
@@ -90,6 +92,7 @@ SheetCard {
             Repeater {
                 model: consent.transactions
                 delegate: Rectangle {
+                    id: transaction
                     required property var modelData
                     width: transactionColumn.width
                     height: txColumn.implicitHeight + 16
@@ -105,12 +108,12 @@ SheetCard {
                         spacing: 4
                         AppText {
                             width: parent.width
-                            text: modelData.title
+                            text: transaction.modelData.title
                             textFormat: Text.PlainText
                             font.bold: true
                         }
                         Repeater {
-                            model: modelData.rows
+                            model: transaction.modelData.rows
                             delegate: InfoRow {}
                         }
                     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pexlo 1.0
@@ -89,10 +90,10 @@ Column {
             height: 52
             highlighted: ListView.isCurrentItem
             onClicked: {
-                list.currentIndex = index
-                browser.selected = index
+                list.currentIndex = row.index
+                browser.selected = row.index
             }
-            onDoubleClicked: browser.activate(index)
+            onDoubleClicked: browser.activate(row.index)
             contentItem: Row {
                 spacing: 12
                 Text {

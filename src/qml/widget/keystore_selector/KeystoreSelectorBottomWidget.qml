@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 import ".."
 import "../sheet"
@@ -46,6 +46,7 @@ SheetCard {
         spacing: 4
 
         delegate: Item {
+            id: keystoreRow
             required property var modelData
             required property int index
             objectName: "keystoreRow" + index
@@ -55,7 +56,7 @@ SheetCard {
             InkWell {
                 anchors.fill: parent
                 borderRadius: 8
-                onTapped: sheet._finish(selector.resultAt(index))
+                onTapped: sheet._finish(selector.resultAt(keystoreRow.index))
             }
 
             Row {
@@ -68,10 +69,10 @@ SheetCard {
                     width: 36
                     height: 36
                     radius: 18
-                    color: AppColors.parse(modelData.pubHash)
+                    color: AppColors.parse(keystoreRow.modelData.pubHash)
                     Text {
                         anchors.centerIn: parent
-                        text: modelData.badge
+                        text: keystoreRow.modelData.badge
                         textFormat: Text.PlainText
                         color: "white"
                         font.bold: true
@@ -80,31 +81,33 @@ SheetCard {
                 }
 
                 Column {
+                    id: details
                     width: parent.width - 46
                     spacing: 2
                     AppText {
                         width: parent.width
-                        text: modelData.name
+                        text: keystoreRow.modelData.name
                         textStyle: AppTheme.textTheme.subtitle1
                         wrapMode: Text.NoWrap
                         elide: Text.ElideRight
                     }
                     Repeater {
-                        model: [["ruv_id", modelData.ruvId], ["eth_address", modelData.ethereum],
-                                ["btc_address", modelData.bitcoin]]
+                        model: [["ruv_id", keystoreRow.modelData.ruvId], ["eth_address", keystoreRow.modelData.ethereum],
+                                ["btc_address", keystoreRow.modelData.bitcoin]]
                         delegate: Row {
+                            id: addressRow
                             required property var modelData
-                            width: parent.width
+                            width: details.width
                             spacing: 6
                             AppText {
                                 id: label
-                                text: qsTrId(modelData[0])
+                                text: qsTrId(addressRow.modelData[0])
                                 textStyle: AppTheme.textTheme.caption
                                 wrapMode: Text.NoWrap
                             }
                             AppText {
                                 width: parent.width - label.width - 6
-                                text: modelData[1]
+                                text: addressRow.modelData[1]
                                 textStyle: AppTheme.textTheme.caption
                                 wrapMode: Text.NoWrap
                                 fontSizeMode: Text.HorizontalFit

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pexlo 1.0
-import ".."
 
 // A dialog of the overlay host, made when the first one is asked for.
 Popup {
@@ -34,7 +33,8 @@ Popup {
         radius: 12
         antialiasing: true
     }
-    contentItem: Item {
+    // The ids inside are read from outside it, so this assignment is immediate.
+    contentItem: Item { // qmllint disable deferred-property-id
         objectName: "overlayContent"
         layer.enabled: AppLock.locked
         layer.effect: dialog.lockBlur

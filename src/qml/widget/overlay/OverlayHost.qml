@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pexlo 1.0
-import ".."
 
 // Shows what OverlayService asks for: bottom sheets and dialogs whose content
 // closes them with OverlayService.close(overlayId, result), and the loading overlay

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pexlo 1.0
-import ".."
 
 // A bottom sheet of the overlay host, made when the first one is asked for.
 Drawer {
@@ -38,7 +37,8 @@ Drawer {
     }
     // Blurred behind the lock, like the routes under it. A body taller than the
     // window scrolls (a small screen, a large scale).
-    contentItem: Item {
+    // The ids inside are read from outside it, so this assignment is immediate.
+    contentItem: Item { // qmllint disable deferred-property-id
         objectName: "overlayContent"
         layer.enabled: AppLock.locked
         layer.effect: sheet.lockBlur
@@ -48,8 +48,9 @@ Drawer {
             anchors.fill: parent
             clip: true
             contentWidth: width
-            // A body that scrolls its own content fills the sheet instead.
-            contentHeight: !sheet.body ? 0 : sheet.body.fillsSheet === true ? height : sheet.body.implicitHeight
+            // A body that scrolls its own content fills the sheet instead; it says so
+            // with a property `fillsSheet` of its own, which Item does not have.
+            contentHeight: !sheet.body ? 0 : sheet.body.fillsSheet === true ? height : sheet.body.implicitHeight // qmllint disable type
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
         }

@@ -86,7 +86,8 @@ StatusBarSupportWidget {
             height: 40
             value: "close"
             image: IconContent { icon: "close"; side: 24; color: AppTheme.textTheme.body1.color }
-            tapAction: (value) => model.close()
+            tappable: true
+            onTapped: model.close()
         }
     }
 

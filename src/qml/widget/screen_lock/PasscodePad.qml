@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -58,12 +59,14 @@ FocusScope {
             Repeater {
                 model: 6
                 Rectangle {
+                    id: marker
+                    required property int index
                     width: 14
                     height: 14
                     radius: 7
                     border.width: 2
                     border.color: pad.textColor
-                    color: index < pad.entry.length ? pad.textColor : "transparent"
+                    color: marker.index < pad.entry.length ? pad.textColor : "transparent"
                 }
             }
             SequentialAnimation on x {
@@ -98,6 +101,7 @@ FocusScope {
                 model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "cancel", "0", "delete"]
                 delegate: AbstractButton {
                     id: key
+                    required property string modelData
                     objectName: modelData === "cancel" ? "passcodeCancel"
                               : modelData === "delete" ? "passcodeDelete" : "passcodeKey_" + modelData
                     readonly property bool digit: modelData !== "cancel" && modelData !== "delete"
@@ -110,8 +114,8 @@ FocusScope {
                     focusPolicy: Qt.NoFocus
                     onClicked: {
                         if (digit)
-                            pad.entry.press(modelData)
-                        else if (modelData === "delete")
+                            pad.entry.press(key.modelData)
+                        else if (key.modelData === "delete")
                             pad.entry.erase()
                         else
                             pad.entry.cancel()
@@ -127,7 +131,7 @@ FocusScope {
                         verticalAlignment: Text.AlignVCenter
                         textStyle: key.digit ? AppTheme.textTheme.headline5 : AppTheme.textTheme.body1
                         color: key.enabled || !key.digit ? pad.textColor : Qt.rgba(pad.textColor.r, pad.textColor.g, pad.textColor.b, 0.4)
-                        text: key.digit ? modelData : (modelData === "delete" ? "\u232B" : qsTrId("cancel"))
+                        text: key.digit ? key.modelData : (key.modelData === "delete" ? "\u232B" : qsTrId("cancel"))
                     }
                 }
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pexlo 1.0
 
 // The app-lock layer. From the bottom: the routes, the loading and toast layer

@@ -129,7 +129,7 @@ Item {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: qsTrId("web_permission_message").replace("{origin}", permission.origin.toString())
+                text: qsTrId("web_permission_message").replace("{origin}", String(permission.origin))
                       .replace("{resources}", permission.featureName)
             }
             Row {

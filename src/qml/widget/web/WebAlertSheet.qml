@@ -56,7 +56,8 @@ Rectangle {
                 height: 40
                 value: "close"
                 image: IconContent { icon: "close"; side: 24; color: AppTheme.textTheme.body1.color }
-                tapAction: (value) => OverlayService.close(sheet.overlayId, undefined)
+                tappable: true
+                onTapped: OverlayService.close(sheet.overlayId, undefined)
             }
         }
 
