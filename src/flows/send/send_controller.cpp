@@ -7,16 +7,16 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "data/number_ext.h"
 #include "flows/keystore/keystore_import.h"
 #include "flows/send/recipient_rules.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/utils/errors.h"
 #include "utils/ansi_color.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 
 using ruv_web3::BigInt;
 using namespace AnsiColor;
