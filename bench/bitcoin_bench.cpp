@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "quiet_stdout.h"
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <secp256k1.h>
 #include <secp256k1_recovery.h>
 
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/eth/eth_transaction.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 using namespace ruv_web3;
 

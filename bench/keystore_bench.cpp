@@ -23,8 +23,8 @@
 #include <QCoro/QCoroTask>
 #include <libscrypt.h>
 
+#include "flows/keystore/keystore_parallel.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
-#include "utils/keystore_parallel.h"
 
 using namespace ruv_keystore;
 

@@ -17,13 +17,13 @@
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 #include "ruv_keystore_loader/src/keystore/ethereum.h"
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "ruv_web3/bitcoin/base58.h"
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/eth/eth_transaction.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 using namespace send_flow;
 using ruv_web3::BigInt;
@@ -79,7 +79,7 @@ void BM_BtcChooseBuildSign(benchmark::State& state)
     const ECKeyPair key(kKey);
     const QString myAddress = ruv_keystore::Bitcoin::makeAddress(key.compressedPublicKeyBytes(), true);
     const QString script = QStringLiteral("76a914") +
-                           ruv_web3::hexEncode(ruv_keystore::Base58Check::base58ToBytes(myAddress).mid(1)) +
+                           ruv_web3::hexEncode(btc::Base58Check::base58ToBytes(myAddress).mid(1)) +
                            QStringLiteral("88ac");
     const QList<btc::BTCTxUnspent> outputs = keystoreOutputs(script);
     const qint64 amount = amountForChosen(outputs);

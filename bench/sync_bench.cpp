@@ -37,9 +37,9 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/balance_update.h"
 #include "network/web3_provider.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 namespace {
 

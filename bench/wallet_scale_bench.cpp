@@ -78,11 +78,11 @@
 #include "common/fakes/platform_service_fakes.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/coin_list_rules.h"
 #include "runner/pexlo_shell.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "screen/wallet/wallet_coin_list_model.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "widget/navigator/app_navigator.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // converter.
 #include <cstdlib>
 
+#include "data/number_ext.h"
 #include "fuzz_common.h"
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/number_ext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,6 +5,8 @@
 
 #include "data/coin_service_info.h"
 #include "fuzz_common.h"
+#include "network/bitcoin/btc_models.h"
+#include "network/bitcoin/fees_recommended.h"
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
@@ -12,8 +14,6 @@
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/core/response/data_object/bgw_materials.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/bitcoin/adpater/btc_models.h"
-#include "utils/bitcoin/fees/fees_recommended.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "network/locale_platform.h"
 #include "network/node_list.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/log_print.h"
 #include "utils/log_print.h"
 #include "utils/private_files.h"
 

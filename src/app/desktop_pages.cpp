@@ -1,6 +1,6 @@
 #include "app/desktop_pages.h"
 
-#include "utils/web_page_launch.h"
+#include "network/web_page_launch.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/overlay/overlay_service.h"
 

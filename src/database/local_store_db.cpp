@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "ruv_web3/utils/console.h"
+#include "utils/console.h"
 
 QString getLocalStoreFile(const QString& directory)
 {
@@ -39,7 +39,7 @@ QStringList g_recovered;
 
 void recovered(const QString& path, const QString& movedTo)
 {
-    ruv_web3::writeConsoleLine(
+    writeConsoleLine(
         QStringLiteral("[LocalStore] %1 was damaged: kept as %2, and a new one was made").arg(path, movedTo));
     std::lock_guard lock(g_recoveredMutex);
     g_recovered.append(movedTo);

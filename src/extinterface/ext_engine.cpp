@@ -16,6 +16,7 @@
 
 #include "data/coin_service_info.h"
 #include "extinterface/consent_description.h"
+#include "flows/key_derivation_method.h"
 #include "network/user_agent.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
@@ -30,7 +31,6 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/key_derivation_method.h"
 
 namespace extinterface {
 

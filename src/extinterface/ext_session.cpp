@@ -9,8 +9,8 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include "flows/key_derivation_method.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/key_derivation_method.h"
 
 namespace extinterface {
 namespace {

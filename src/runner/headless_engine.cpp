@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/entry_points.h"
-#include "ruv_web3/utils/console.h"
+#include "utils/console.h"
 
 HeadlessEngine::HeadlessEngine(QObject* parent)
     : QThread(parent), m_context(std::make_unique<EngineContext>(QStringLiteral("background")))
@@ -27,8 +27,8 @@ void HeadlessEngine::run()
         // keeps serving the shell.
         auto done = pexlo::background().then([this] { m_startupEnded = true; },
                                              [this](const std::exception& e) {
-                                                 ruv_web3::writeConsoleLine(QStringLiteral("[background] ") +
-                                                                            QString::fromUtf8(e.what()));
+                                                 writeConsoleLine(QStringLiteral("[background] ") +
+                                                                  QString::fromUtf8(e.what()));
                                                  m_startupEnded = true;
                                              });
         exec();

@@ -16,7 +16,7 @@
 #include "runner/desktop_application_bus.h"
 #include "runner/pexlo_shell.h"
 #include "runner/startup_failure_window.h"
-#include "ruv_web3/utils/console.h"
+#include "utils/console.h"
 #include "utils/runtime_dir.h"
 #include "widget/first_frame/first_frame_gate.h"
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
                     return;
                 }
                 const QString reason = QString::fromUtf8(e.what());
-                ruv_web3::writeConsoleLine(QStringLiteral("Start-up failed: ") + reason);
+                writeConsoleLine(QStringLiteral("Start-up failed: ") + reason);
                 QTimer::singleShot(0, [reason, code] {
                     showStartupFailure(reason, [code] { QCoreApplication::exit(code); });
                 });

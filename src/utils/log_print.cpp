@@ -1,9 +1,9 @@
 #include "utils/log_print.h"
 
-#include "ruv_web3/utils/log_gate.h"
+#include "utils/log_gate.h"
 
 namespace {
-using MainGate = ruv_web3::LogGate<struct MainGateTag>;
+using MainGate = LogGate<struct MainGateTag>;
 }
 
 void logPrint(const QString& message)
@@ -21,5 +21,5 @@ void setLogPrintEnabled(bool on)
 
 void printLine(const QString& message)
 {
-    ruv_web3::writeConsoleLine(message);
+    writeConsoleLine(message);
 }

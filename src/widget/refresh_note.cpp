@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "utils/disk_space.h"
+#include "database/disk_space.h"
 #include "widget/localization/app_localization.h"
 
 QString refreshFailedNote(const std::optional<QDateTime>& updatedAt, bool diskFull, const QDateTime& now)

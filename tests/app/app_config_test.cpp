@@ -14,8 +14,8 @@
 #include "database/services_db.h"
 #include "network/locale_platform.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/log_print.h"
 #include "utils/log_print.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/core/json_read.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/log_print.h"
 
 using namespace btc;
 using fakes::Reply;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "utils/bitcoin/address_type_util.h"
-#include "utils/bitcoin/btc_errors.h"
-#include "utils/bitcoin/script_builder.h"
+#include "ruv_web3/bitcoin/address_type_util.h"
+#include "ruv_web3/bitcoin/btc_errors.h"
+#include "ruv_web3/bitcoin/script_builder.h"
 
 using btc::AddressType;
 

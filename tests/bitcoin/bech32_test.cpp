@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/bitcoin/bech32.h"
+#include "ruv_web3/bitcoin/bech32.h"
 
 using btc::Bech32::Encoding;
 

@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "utils/bitcoin/adpater/blockcypher_mapping.h"
+#include "network/bitcoin/blockcypher_mapping.h"
 
 using namespace btc;
 

@@ -3,10 +3,10 @@
 #include <openssl/evp.h>
 #include <secp256k1.h>
 
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "ruv_web3/bitcoin/base58.h"
+#include "ruv_web3/bitcoin/btc_errors.h"
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
-#include "utils/bitcoin/btc_errors.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 using namespace btc;
 using ruv_web3::ECKeyPair;
@@ -149,13 +149,13 @@ TEST(BitcoinKeys, KeyOneAddressesAndScripts)
 {
     const QByteArray keyHash = hash160(keyOne().compressedPublicKeyBytes());
     EXPECT_EQ(keyHash.toHex(), "751e76e8199196d454941c45d1b3a323f1433bd6");
-    EXPECT_EQ(ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, '\0') + keyHash), kKeyOneMain);
-    EXPECT_EQ(ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, '\x6f') + keyHash), kKeyOneTest);
+    EXPECT_EQ(btc::Base58Check::bytesToBase58(QByteArray(1, '\0') + keyHash), kKeyOneMain);
+    EXPECT_EQ(btc::Base58Check::bytesToBase58(QByteArray(1, '\x6f') + keyHash), kKeyOneTest);
 
     EXPECT_EQ(ScriptBuilder::lockingScript(kKeyOneMain, AddressType::P2PKH).toHex(), kKeyOneScript);
     EXPECT_EQ(ScriptBuilder::lockingScript(kKeyOneTest, AddressType::P2PKH).toHex(), kKeyOneScript);
-    const QString scriptHashMain = ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, '\x05') + keyHash);
-    const QString scriptHashTest = ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, '\xc4') + keyHash);
+    const QString scriptHashMain = btc::Base58Check::bytesToBase58(QByteArray(1, '\x05') + keyHash);
+    const QString scriptHashTest = btc::Base58Check::bytesToBase58(QByteArray(1, '\xc4') + keyHash);
     EXPECT_TRUE(scriptHashMain.startsWith('3'));
     EXPECT_TRUE(scriptHashTest.startsWith('2'));
     EXPECT_EQ(ScriptBuilder::lockingScript(scriptHashMain, AddressType::P2SH).toHex(),
@@ -166,7 +166,7 @@ TEST(BitcoinKeys, KeyOneAddressesAndScripts)
 
 TEST(BitcoinKeys, Base58AddressesMustMatchKindAndNetwork)
 {
-    using ruv_keystore::Base58Check;
+    using btc::Base58Check;
     const QByteArray keyHash = hex("751e76e8199196d454941c45d1b3a323f1433bd6");
     struct Case {
         QString address;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ruv_keystore_loader/src/utils/base58.h"
 #include "ruv_keystore_loader/src/utils/random_generator.h"
+#include "ruv_web3/bitcoin/base58.h"
 
-using ruv_keystore::Base58Check;
-using ruv_keystore::Base58Exception;
+using btc::Base58Check;
+using btc::Base58Exception;
 using ruv_keystore::RandomGenerator;
 
 namespace {

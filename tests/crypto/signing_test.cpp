@@ -12,10 +12,10 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 using namespace ruv_web3;
 

@@ -7,7 +7,7 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
-#include "utils/web_page_launch.h"
+#include "network/web_page_launch.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/history_sync.h"
 #include "network/ruvscan_v2/ruvscan_request.h"
 #include "network/user_agent.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "flows/send/fee_options.h"
 #include "flows/send/share_data.h"
+#include "network/bitcoin/blockcypher_models.h"
+#include "network/bitcoin/btc_models.h"
+#include "network/bitcoin/fees_recommended.h"
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
 #include "network/ruvscan_v2/ruvscan_request.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
-#include "utils/bitcoin/adpater/btc_models.h"
-#include "utils/bitcoin/blockcypher/blockcypher_models.h"
-#include "utils/bitcoin/fees/fees_recommended.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 
 #include "common/error_of.h"
-#include "utils/key_derivation_method.h"
+#include "flows/key_derivation_method.h"
 
 namespace {
 

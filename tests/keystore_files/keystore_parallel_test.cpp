@@ -6,8 +6,8 @@
 #include <QCoro/QCoroTimer>
 
 #include "common/task_helpers.h"
+#include "flows/keystore/keystore_parallel.h"
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
-#include "utils/keystore_parallel.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 
 #include "common/task_helpers.h"
 #include "database/services_db.h"
+#include "flows/key_derivation_method.h"
 #include "flows/keystore/keystore_import.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/log_print.h"
-#include "utils/key_derivation_method.h"
 #include "utils/log_print.h"
 
 // The wallet's own flows, run with every log gate open, must never print a secret:

@@ -11,13 +11,13 @@
 #include "common/fakes/ruv_ledger.h"
 #include "common/task_helpers.h"
 
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 #include <QJsonArray>
 
 using fakes::BtcLedger;

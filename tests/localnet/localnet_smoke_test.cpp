@@ -23,6 +23,7 @@
 #include "flows/send/raw_transaction_util.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/balance_update.h"
 #include "network/data/coin_list_update.h"
 #include "network/data/history_sync.h"
@@ -36,7 +37,6 @@
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 using ruv_web3::BigInt;
 using ruv_web3::ECKeyPair;

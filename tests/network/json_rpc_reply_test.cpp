@@ -6,7 +6,7 @@
 #include "common/fakes/qt_printers.h"
 
 #include "ruv_web3/core/json_read.h"
-#include "ruv_web3/core/request/request.h"
+#include "ruv_web3/core/request.h"
 #include "ruv_web3/core/response/ruv_responses.h"
 #include "ruv_web3/eth/eth_responses.h"
 #include "ruv_web3/utils/errors.h"

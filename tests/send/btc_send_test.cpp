@@ -13,16 +13,16 @@
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "config/network_type.h"
+#include "data/number_ext.h"
 #include "network/api_list.h"
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "network/bitcoin/btc_adapter.h"
+#include "ruv_web3/bitcoin/base58.h"
+#include "ruv_web3/bitcoin/bech32.h"
+#include "ruv_web3/bitcoin/btc_errors.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "send/send_fixture.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/bech32.h"
-#include "utils/bitcoin/btc_errors.h"
-#include "utils/bitcoin/log_print.h"
-#include "utils/number_ext.h"
 
 using namespace send_flow;
 using namespace send_test;
@@ -160,7 +160,7 @@ QByteArray p2pkhScript(const QByteArray& keyHash)
 
 QByteArray keyHashOf(const QString& base58Address)
 {
-    return ruv_keystore::Base58Check::base58ToBytes(base58Address).mid(1);
+    return btc::Base58Check::base58ToBytes(base58Address).mid(1);
 }
 
 struct Output {

@@ -11,6 +11,7 @@
 
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "data/number_ext.h"
 #include "network/http_overrides.h"
 #include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/response/response.h"
@@ -19,7 +20,6 @@
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "send/send_fixture.h"
-#include "utils/number_ext.h"
 
 using namespace send_flow;
 using namespace send_test;

@@ -11,12 +11,12 @@
 #include "config/network_type.h"
 #include "flows/send/fee_options.h"
 #include "network/api_list.h"
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "network/bitcoin/btc_adapter.h"
+#include "ruv_web3/bitcoin/base58.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "send/send_fixture.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/log_print.h"
 
 using namespace send_flow;
 using namespace send_test;
@@ -152,8 +152,7 @@ TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)
         return Reply::json(QJsonObject{{"fastestFee", 30}, {"halfHourFee", 25}, {"hourFee", 20}});
     });
     const QByteArray script = QByteArray::fromHex("76a914") +
-                              ruv_keystore::Base58Check::base58ToBytes(myAddress).mid(1) +
-                              QByteArray::fromHex("88ac");
+                              btc::Base58Check::base58ToBytes(myAddress).mid(1) + QByteArray::fromHex("88ac");
     provider.on("/v1/btc/main/addrs/" + myAddress, [script](const Request&) {
         return Reply::json(
             QJsonObject{{"txrefs", QJsonArray{QJsonObject{{"tx_hash", QString(64, '1')},
@@ -181,7 +180,7 @@ TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)
     const ruv_keystore::Keystore other = makeKeystore(privateKey(4));
     const QString otherAddress = other.getBitcoin(true);
     const QByteArray otherScript = QByteArray::fromHex("76a914") +
-                                   ruv_keystore::Base58Check::base58ToBytes(otherAddress).mid(1) +
+                                   btc::Base58Check::base58ToBytes(otherAddress).mid(1) +
                                    QByteArray::fromHex("88ac");
     provider.on("/v1/btc/main/addrs/" + otherAddress, [otherScript](const Request&) {
         QJsonArray refs;

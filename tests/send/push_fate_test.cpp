@@ -15,6 +15,7 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/http_overrides.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
@@ -23,7 +24,6 @@
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "send/send_fixture.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 using namespace send_flow;
 using namespace send_test;

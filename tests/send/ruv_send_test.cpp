@@ -9,6 +9,7 @@
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "data/number_ext.h"
 #include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
@@ -17,7 +18,6 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
 #include "send/send_fixture.h"
-#include "utils/number_ext.h"
 
 using namespace send_flow;
 using namespace send_test;

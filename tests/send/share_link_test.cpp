@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/fakes/qt_printers.h"
+#include "data/number_ext.h"
 #include "flows/send/share_data.h"
-#include "utils/number_ext.h"
 
 using ruv_web3::BigInt;
 

@@ -7,9 +7,9 @@
 
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
+#include "data/number_ext.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "sheet_window_fixture.h"
-#include "utils/number_ext.h"
 #include "widget/edit_sheets/edit_sheet_models.h"
 #include "widget/keystore_selector/keystore_selector_model.h"
 #include "widget/localization/app_localization.h"

@@ -15,12 +15,12 @@
 #include "database/memory_db.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "network/api_list.h"
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "network/bitcoin/btc_adapter.h"
+#include "ruv_web3/bitcoin/base58.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/send/send_sheet_model.h"
 #include "sheet_window_fixture.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
@@ -461,9 +461,9 @@ TEST(SendSheetModel, FeeAndOutputFailuresAreShownOrCloseTheSheet)
                 output.txHash = QString(64, '7');
                 output.txOutputN = 0;
                 output.value = 500000;
-                output.script =
-                    "76a914" +
-                    ruv_web3::hexEncode(ruv_keystore::Base58Check::base58ToBytes(myAddress).mid(1)) + "88ac";
+                output.script = "76a914" +
+                                ruv_web3::hexEncode(btc::Base58Check::base58ToBytes(myAddress).mid(1)) +
+                                "88ac";
                 co_return QList<btc::BTCTxUnspent>{output};
             };
             chain.personalizeDb = world.databases.personalizeDb.get();

@@ -10,10 +10,10 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/balance_readers.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 using balance_readers::PairBalance;
 using fakes::FakeChainNode;

@@ -7,11 +7,11 @@
 
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
+#include "data/number_ext.h"
 #include "network/data/coin_list_update.h"
 #include "network/data/exchange_ratio_update.h"
 #include "network/locale_platform.h"
 #include "sync/sync_fixture.h"
-#include "utils/number_ext.h"
 
 using namespace sync_test;
 using fakes::coinEntry;

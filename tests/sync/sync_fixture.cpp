@@ -5,11 +5,11 @@
 
 #include "network/api_list.h"
 #include "network/app_preferences.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/user_agent.h"
 #include "network/web3_provider.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/log_print.h"
 #include "utils/log_print.h"
 
 namespace sync_test {

@@ -4,10 +4,10 @@
 
 #include "config/network_type.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
-#include "ruv_web3/utils/console.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/ansi_color.h"
-#include "utils/bitcoin/log_print.h"
+#include "utils/console.h"
 #include "utils/log_print.h"
 
 namespace {
@@ -33,11 +33,11 @@ TEST(AnsiColor, EscapeSequences)
 TEST(ConsoleLine, ColoursOnlyOnATerminal)
 {
     const QString line = AnsiColor::consoleRed("STEP_0") + " done " + AnsiColor::consoleGreen("ok");
-    EXPECT_EQ(ruv_web3::consoleBytes(line, true), line.toUtf8() + '\n');
-    EXPECT_EQ(ruv_web3::consoleBytes(line, false), QByteArray("STEP_0 done ok\n"));
+    EXPECT_EQ(consoleBytes(line, true), line.toUtf8() + '\n');
+    EXPECT_EQ(consoleBytes(line, false), QByteArray("STEP_0 done ok\n"));
     // An escape that is no colour, and a lone ESC, stay as they are.
-    EXPECT_EQ(ruv_web3::consoleBytes(ESC + "[2J" + ESC, false), (ESC + "[2J" + ESC + "\n").toUtf8());
-    EXPECT_EQ(ruv_web3::consoleBytes(QStringLiteral("한글 ") + ESC + "[1;31mx", false),
+    EXPECT_EQ(consoleBytes(ESC + "[2J" + ESC, false), (ESC + "[2J" + ESC + "\n").toUtf8());
+    EXPECT_EQ(consoleBytes(QStringLiteral("한글 ") + ESC + "[1;31mx", false),
               QStringLiteral("한글 x\n").toUtf8());
 }
 

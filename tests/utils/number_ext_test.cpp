@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "data/number_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/number_ext.h"
 
 using ruv_web3::FormatException;
 

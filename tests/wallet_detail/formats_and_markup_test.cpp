@@ -4,9 +4,9 @@
 
 #include <QRegularExpression>
 
+#include "data/number_ext.h"
 #include "screen/wallet_detail/detail_formats.h"
 #include "screen/wallet_detail/light_markup.h"
-#include "utils/number_ext.h"
 #include "wallet_detail_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/number_ext.h"
 #include "screen/wallet/wallet_non_selected_view_state.h"
-#include "utils/number_ext.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "common/window_splash_steps.h"
+#include "data/number_ext.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/wallet/wallet_list_view_state.h"
 #include "screen/wallet/wallet_main_state.h"
-#include "utils/number_ext.h"
 #include "wallet_home/wallet_home_fixture.h"
 #include "widget/navigator/app_navigator.h"
 

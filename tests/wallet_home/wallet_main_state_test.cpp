@@ -8,9 +8,9 @@
 
 #include "common/damaged_database.h"
 #include "common/task_helpers.h"
+#include "data/number_ext.h"
 #include "database/database_errors.h"
 #include "screen/wallet/wallet_main_state.h"
-#include "utils/number_ext.h"
 #include "wallet_home/wallet_home_fixture.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"

@@ -8,9 +8,9 @@
 
 #include "database/services_db.h"
 #include "flows/device_unlock/secure_storage.h"
+#include "flows/key_derivation_method.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/key_derivation_method.h"
 
 namespace {
 QString errorText(const std::exception_ptr& error)

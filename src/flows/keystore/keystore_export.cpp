@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "database/disk_space.h"
+#include "flows/keystore/keystore_parallel.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
-#include "utils/disk_space.h"
-#include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
 #include "utils/verified_file.h"
 

@@ -12,17 +12,17 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include "database/disk_space.h"
 #include "database/services_db.h"
 #include "flows/keystore/keystore_export.h"
+#include "flows/keystore/keystore_parallel.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
 #include "ruv_keystore_loader/src/keystore/keystores.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/disk_space.h"
 #include "utils/end_with_checker.h"
-#include "utils/keystore_parallel.h"
 #include "utils/log_print.h"
 
 using ruv_keystore::Crypto;

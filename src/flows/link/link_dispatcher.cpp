@@ -8,12 +8,12 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 
+#include "data/number_ext.h"
 #include "database/services_db.h"
 #include "flows/link/link_queue.h"
 #include "flows/send/share_data.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/number_ext.h"
 
 namespace link_flow {
 

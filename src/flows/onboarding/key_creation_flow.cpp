@@ -4,11 +4,11 @@
 
 #include <QUuid>
 
+#include "database/disk_space.h"
 #include "database/services_db.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/disk_space.h"
 #include "utils/log_print.h"
 
 using ruv_keystore::Keystore;

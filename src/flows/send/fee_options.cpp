@@ -4,16 +4,16 @@
 
 #include <QJsonDocument>
 
+#include "data/number_ext.h"
 #include "flows/send/recipient_rules.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/http.h"
 #include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
 #include "utils/ansi_color.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 
 using ruv_web3::BigInt;
 using namespace AnsiColor;

@@ -11,9 +11,15 @@
 
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
+#include "ruv_web3/bitcoin/address_type_util.h"
+#include "ruv_web3/bitcoin/btc_errors.h"
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
+#include "ruv_web3/bitcoin/log_print.h"
+#include "ruv_web3/bitcoin/script_builder.h"
 #include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/eth/eth_transaction.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
@@ -22,12 +28,6 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
 #include "utils/ansi_color.h"
-#include "utils/bitcoin/address_type_util.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
-#include "utils/bitcoin/btc_errors.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
-#include "utils/bitcoin/log_print.h"
-#include "utils/bitcoin/script_builder.h"
 #include "utils/log_print.h"
 
 using ruv_web3::BigInt;

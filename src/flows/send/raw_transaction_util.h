@@ -14,13 +14,13 @@
 
 #include "data/coin_service_info.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_models.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/core/ordered_json.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/big_int.h"
-#include "utils/bitcoin/adpater/btc_models.h"
 
 class MemoryDb;
 class PersonalizeDb;

@@ -2,12 +2,12 @@
 
 #include <QRegularExpression>
 
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "ruv_web3/bitcoin/address_type_util.h"
+#include "ruv_web3/bitcoin/base58.h"
+#include "ruv_web3/bitcoin/bech32.h"
+#include "ruv_web3/bitcoin/script_builder.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "utils/bitcoin/address_type_util.h"
-#include "utils/bitcoin/bech32.h"
-#include "utils/bitcoin/script_builder.h"
 
 namespace send_flow {
 

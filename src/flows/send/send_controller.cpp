@@ -7,16 +7,16 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "data/number_ext.h"
 #include "flows/keystore/keystore_import.h"
+#include "flows/send/chain_senders.h"
 #include "flows/send/recipient_rules.h"
 #include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
 #include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/utils/errors.h"
 #include "utils/ansi_color.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 
 using ruv_web3::BigInt;
 using namespace AnsiColor;
@@ -72,13 +72,6 @@ QString feeUnitOf(const SendRequest& request)
     return request.coin.dappType.value_or(QString());
 }
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* api = dynamic_cast<const btc::APINotResponding*>(&error))
-        return api->toString();
-    return QString::fromUtf8(error.what());
-}
-
 // Wipes a password held as text (its buffer is ours once detached).
 void wipeText(QString& text)
 {
@@ -118,7 +111,7 @@ QCoro::Task<SendOutcome> SendController::sendProcess(SendRequest request)
     try {
         outcome = co_await run(std::move(request));
     } catch (const std::exception& error) {
-        unexpected = errorText(error);
+        unexpected = sendErrorText(error);
     }
     // Nothing should get here; if it does, the user still hears of it.
     if (unexpected)
@@ -165,7 +158,7 @@ QCoro::Task<FeeQuote> SendController::quoteFee(SendRequest request)
     try {
         refused = co_await prepare(request, prepared);
     } catch (const std::exception& error) {
-        refused = refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, errorText(error));
+        refused = refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, sendErrorText(error));
     }
     if (refused) {
         quote.refusal = *refused;
@@ -183,11 +176,10 @@ QCoro::Task<std::optional<SendOutcome>> SendController::prepare(const SendReques
     if (!request.keystore || !request.selectedFee)
         co_return SendOutcome{};
     const Chain chain = chainOf(request.coin.currencyId);
-    if (chain == Chain::Unsupported)
+    const std::unique_ptr<ChainSender> sender = chainSender(chain, m_util);
+    if (!sender)
         co_return SendOutcome{};
     const SendChainServices& services = m_util.services();
-    const ruv_keystore::Keystore keystore = *request.keystore;
-    const bool isMainNet = services.network == Network::MAIN_NET;
 
     // Checks before anything is signed: recipient, amount, balances.
     const QString recipient = normalizeRecipient(chain, request.recipientText);
@@ -200,7 +192,7 @@ QCoro::Task<std::optional<SendOutcome>> SendController::prepare(const SendReques
     try {
         decimals = co_await decimalsOf(request);
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = sendErrorText(error);
     }
     if (failure)
         co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
@@ -225,66 +217,24 @@ QCoro::Task<std::optional<SendOutcome>> SendController::prepare(const SendReques
         co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance);
 
     // Prepare: the numbers the summary shows are the numbers that are signed.
+    std::optional<qint64> belowLeast;
+    std::optional<SendOutcome> refused;
     try {
-        switch (chain) {
-        case Chain::Ruvelant:
-            prepared.gasPrice = request.selectedFee->price();
-            prepared.calculation = co_await m_util.calcRuvGas(request.coin, recipient, prepared.value);
-            prepared.totalFee = prepared.calculation.gasLimit * prepared.gasPrice;
-            break;
-        case Chain::Ethereum:
-            prepared.gasPrice = request.selectedFee->price();
-            prepared.calculation =
-                co_await m_util.calcEthGas(request.coin, keystore, recipient, prepared.value);
-            prepared.totalFee = prepared.calculation.gasLimit * prepared.gasPrice;
-            break;
-        case Chain::Bitcoin: {
-            prepared.gasPrice = request.selectedFee->price();
-            prepared.rate = request.selectedFee->price().convert_to<qint64>();
-            if (prepared.value > BigInt(std::numeric_limits<qint64>::max() / 2))
-                co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::invalidAmount);
-            const qint64 amount = prepared.value.convert_to<qint64>();
-            // Nodes do not relay a payment below the dust threshold of its address.
-            if (const qint64 minimum = RawTransactionUtil::bitcoinDustThreshold(recipient); amount < minimum)
-                co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::amountBelowDust,
-                                        wholeCoins(minimum, 8) + QLatin1Char(' ') + feeUnitOf(request));
-            std::optional<QList<btc::BTCTxUnspent>> read;
-            try {
-                read = co_await m_util.getUnspents(amount, prepared.rate, isMainNet, keystore);
-            } catch (const std::exception& error) {
-                logPrint(consoleMagenta(errorText(error)));
-            }
-            if (!read)
-                co_return refusal(SendOutcome::Status::CloseSheet, SendToastKeys::apiNotResponding);
-            const QList<btc::BTCTxUnspent> unspents = *read;
-            // The fee is sized on this very transaction: these outputs, this
-            // recipient and amount, and a change only when it is not dust;
-            // exactly this fee is paid.
-            const BitcoinPlan plan = RawTransactionUtil::planBitcoin(
-                amount, prepared.rate, isMainNet, recipient, unspents, keystore.getBitcoin(isMainNet));
-            prepared.calculation = CalcResult{0, plan.bytes, prepared.rate, std::nullopt};
-            prepared.totalFee = plan.fee;
-            BigInt sum = 0;
-            for (const auto& unspent : unspents)
-                sum += unspent.value();
-            if (sum < prepared.value + prepared.totalFee)
-                co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::insufficientBalance,
-                                  QStringLiteral("unspent balances is low."));
-            prepared.unspents = unspents;
-            logPrint(consoleYellow(QStringLiteral("valueString : %1 , totalFee : %2 , totalFeeString : %3")
-                                       .arg(wholeCoins(prepared.value, 8),
-                                            QString::fromStdString(prepared.totalFee.str()),
-                                            wholeCoins(prepared.totalFee, 8))));
-            break;
-        }
-        case Chain::Unsupported:
-            co_return SendOutcome{};
-        }
+        if (const auto least = sender->leastAmount(recipient); least && prepared.value < *least)
+            belowLeast = least;
+        else
+            refused = co_await sender->prepare(request, prepared);
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = sendErrorText(error);
     }
+    if (belowLeast)
+        co_return co_await fail(SendOutcome::Status::Invalid, SendToastKeys::amountBelowDust,
+                                wholeCoins(*belowLeast, sender->feeDecimals()) + QLatin1Char(' ') +
+                                    feeUnitOf(request));
     if (failure)
         co_return refusal(SendOutcome::Status::Invalid, SendToastKeys::prepareError, *failure);
+    if (refused)
+        co_return refused;
 
     // The fee is paid in the network coin: with the amount when that is what is sent.
     const bool sendsNetworkCoin =
@@ -298,30 +248,47 @@ QCoro::Task<std::optional<SendOutcome>> SendController::prepare(const SendReques
 QCoro::Task<SendOutcome> SendController::run(SendRequest request)
 {
     PreparedSend prepared;
+    if (std::optional<SendOutcome> end = co_await checkBeforeSummary(request, prepared))
+        co_return *end;
+    if (std::optional<SendOutcome> end = co_await confirmSummary(request, prepared))
+        co_return *end;
+    const ruv_keystore::Keystore keystore = *request.keystore;
+    QString password;
+    QByteArray checkedKey;
+    if (std::optional<SendOutcome> end = co_await askPassword(keystore, password, checkedKey))
+        co_return *end;
+    std::optional<ruv_web3::ECKeyPair> keyPair;
+    if (std::optional<SendOutcome> end = co_await unlock(keystore, password, checkedKey, keyPair))
+        co_return *end;
+    co_return co_await signAndPush(request, prepared, keyPair);
+}
+
+QCoro::Task<std::optional<SendOutcome>> SendController::checkBeforeSummary(const SendRequest& request,
+                                                                           PreparedSend& prepared)
+{
     if (std::optional<SendOutcome> refused = co_await prepare(request, prepared)) {
         // What the sheet holds is refused beside its field by the sheet; an outside
         // failure is a toast.
         if (refused->status == SendOutcome::Status::CloseSheet)
             co_return co_await fail(refused->status, refused->toastKey, refused->error);
-        co_return *refused;
+        co_return refused;
     }
     // The summary never shows another fee than the sheet did.
     if (request.shownGas && *request.shownGas != prepared.calculation.gasLimit)
         co_return SendOutcome{SendOutcome::Status::FeeChanged, {}, {}, SendToastKeys::feeChanged};
-    const Chain chain = chainOf(request.coin.currencyId);
-    const SendChainServices& services = m_util.services();
-    const ruv_keystore::Keystore keystore = *request.keystore;
-    const QString recipient = prepared.recipient;
-    const int decimals = prepared.decimals;
-    const int feeDecimals = chain == Chain::Bitcoin ? 8 : 18;
-    std::optional<QString> failure;
+    co_return std::nullopt;
+}
 
+QCoro::Task<std::optional<SendOutcome>> SendController::confirmSummary(const SendRequest& request,
+                                                                       const PreparedSend& prepared)
+{
+    const std::unique_ptr<ChainSender> sender = chainSender(chainOf(request.coin.currencyId), m_util);
     const bool confirmed = co_await m_prompts.summary.confirmSummary(SendSummary{
-        senderAddress(request.coin, keystore, services.network),
-        recipient,
-        wholeCoins(prepared.value, decimals),
+        senderAddress(request.coin, *request.keystore, m_util.services().network),
+        prepared.recipient,
+        wholeCoins(prepared.value, prepared.decimals),
         request.coin.dappSymbol.value_or(QString()),
-        wholeCoins(prepared.totalFee, feeDecimals),
+        wholeCoins(prepared.totalFee, sender->feeDecimals()),
         feeUnitOf(request),
     });
     if (!confirmed)
@@ -329,40 +296,53 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
 
     logPrint(QStringLiteral("gasPrice : ") + QString::fromStdString(prepared.gasPrice.str()));
     logPrint(QStringLiteral("calculation : ") + prepared.calculation.toJson().toJsonText());
+    co_return std::nullopt;
+}
 
+QCoro::Task<std::optional<SendOutcome>> SendController::askPassword(const ruv_keystore::Keystore& keystore,
+                                                                    QString& password, QByteArray& checkedKey)
+{
     // The sheet checks the password (key derivation and MAC) and stays open until
-    // it is right; the key derived there serves the unlock below, derived once.
-    const auto checkedKey = std::make_shared<QByteArray>();
-    const PasswordCheck check = [keystore, checkedKey](QString typed) -> QCoro::Task<bool> {
+    // it is right; the key derived there serves the unlock, derived once.
+    const auto checked = std::make_shared<QByteArray>();
+    const PasswordCheck check = [keystore, checked](QString typed) -> QCoro::Task<bool> {
         QByteArray key = co_await keystore.crypto().asyncDeriveKey(typed);
         wipeText(typed);
         const bool right = keystore.crypto().verifyWithKdf(key);
-        ruv_keystore::wipeBytes(*checkedKey);
+        ruv_keystore::wipeBytes(*checked);
         if (right)
-            *checkedKey = std::move(key);
+            *checked = std::move(key);
         ruv_keystore::wipeBytes(key);
         co_return right;
     };
-    std::optional<QString> password = co_await m_prompts.password.askPassword(check, keystore.name());
-    if (!password || password->isEmpty()) {
-        ruv_keystore::wipeBytes(*checkedKey);
-        if (password)
-            wipeText(*password);
+    std::optional<QString> typed = co_await m_prompts.password.askPassword(check, keystore.name());
+    if (!typed || typed->isEmpty()) {
+        ruv_keystore::wipeBytes(*checked);
+        if (typed)
+            wipeText(*typed);
         co_await m_prompts.overlay.showToast(
             SendToast{SendToast::Kind::Error, SendToastKeys::passwordEmpty, {}, 1000, false, false});
         co_return SendOutcome{SendOutcome::Status::Cancelled, {}, {}, SendToastKeys::passwordEmpty};
     }
+    password = std::exchange(*typed, QString());
+    checkedKey = std::exchange(*checked, QByteArray());
+    co_return std::nullopt;
+}
 
-    // Unlock: derive, check the MAC, decrypt, and check that the key is the
-    // keystore's own (the MAC does not cover the IV).
+QCoro::Task<std::optional<SendOutcome>> SendController::unlock(const ruv_keystore::Keystore& keystore,
+                                                               QString& password, QByteArray& checkedKey,
+                                                               std::optional<ruv_web3::ECKeyPair>& keyPair)
+{
+    // Derive, check the MAC, decrypt, and check that the key is the keystore's
+    // own (the MAC does not cover the IV).
     m_prompts.overlay.showProgress(SendToastKeys::passwordCheck);
     QByteArray derived;
     QByteArray privateKey;
-    std::optional<ruv_web3::ECKeyPair> keyPair;
+    std::optional<QString> failure;
     try {
-        derived = checkedKey->isEmpty() ? co_await keystore.crypto().asyncDeriveKey(*password)
-                                        : std::exchange(*checkedKey, QByteArray());
-        wipeText(*password);
+        derived = checkedKey.isEmpty() ? co_await keystore.crypto().asyncDeriveKey(password)
+                                       : std::exchange(checkedKey, QByteArray());
+        wipeText(password);
         if (!keystore.crypto().verifyWithKdf(derived)) {
             ruv_keystore::wipeBytes(derived);
             co_return co_await fail(SendOutcome::Status::Failed, SendToastKeys::passwordCheckError,
@@ -377,9 +357,10 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
         keyPair.emplace(privateKey);
         ruv_keystore::wipeBytes(privateKey);
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = sendErrorText(error);
     }
-    wipeText(*password);
+    wipeText(password);
+    ruv_keystore::wipeBytes(checkedKey);
     ruv_keystore::wipeBytes(derived);
     ruv_keystore::wipeBytes(privateKey);
     if (failure)
@@ -387,36 +368,23 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
                                 *failure == QLatin1String("invalid mac.") ? SendToastKeys::passwordCheckError
                                                                           : SendToastKeys::transactionError,
                                 *failure);
+    co_return std::nullopt;
+}
 
+QCoro::Task<SendOutcome> SendController::signAndPush(const SendRequest& request, const PreparedSend& prepared,
+                                                     std::optional<ruv_web3::ECKeyPair>& keyPair)
+{
     m_prompts.overlay.showProgress(SendToastKeys::transaction);
+    const std::unique_ptr<ChainSender> sender = chainSender(chainOf(request.coin.currencyId), m_util);
     QString hash;
     std::optional<PushUnsettled> unsettled;
+    std::optional<QString> failure;
     try {
-        const QByteArray data = prepared.calculation.data.value_or(QByteArray());
-        const QString to = data.isEmpty() ? recipient : QStringLiteral("0x") + request.coin.contract;
-        switch (chain) {
-        case Chain::Ruvelant:
-            hash = co_await m_util.sendRuvTransaction(
-                request.coin, data, prepared.calculation.gasLimit, prepared.gasPrice, *keyPair, keystore,
-                recipient, to, prepared.calculation.txType, prepared.calculation.value);
-            break;
-        case Chain::Ethereum:
-            hash = co_await m_util.sendEthTransaction(request.coin, data, prepared.calculation.gasLimit,
-                                                      prepared.gasPrice, *keyPair, keystore, recipient, to,
-                                                      prepared.calculation.value);
-            break;
-        case Chain::Bitcoin:
-            hash = co_await m_util.sendBtcTransaction(request.coin, prepared.totalFee.convert_to<qint64>(),
-                                                      prepared.rate, *keyPair, keystore, recipient,
-                                                      prepared.value, prepared.unspents);
-            break;
-        case Chain::Unsupported:
-            break;
-        }
+        hash = co_await sender->send(request, prepared, *keyPair);
     } catch (const PushUnsettled& error) {
         unsettled = error;
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = sendErrorText(error);
     }
     keyPair.reset();
     if (unsettled) {

@@ -110,7 +110,29 @@ public:
     const RawTransactionUtil& util() const { return m_util; }
 
 private:
+    // The phases of a send, in this order. Each phase but the last yields the
+    // outcome that ends the send there, or none to go on.
     QCoro::Task<SendOutcome> run(SendRequest request);
+    // The checks and the numbers (prepare), said as the sheet expects them; the
+    // fee compared with the one the sheet showed.
+    QCoro::Task<std::optional<SendOutcome>> checkBeforeSummary(const SendRequest& request,
+                                                               PreparedSend& prepared);
+    // The summary of the prepared numbers, confirmed or closed.
+    QCoro::Task<std::optional<SendOutcome>> confirmSummary(const SendRequest& request,
+                                                           const PreparedSend& prepared);
+    // The password sheet: `password` as typed and, when the sheet's own check
+    // derived it, the key that unlocks the keystore (`checkedKey`).
+    QCoro::Task<std::optional<SendOutcome>> askPassword(const ruv_keystore::Keystore& keystore,
+                                                        QString& password, QByteArray& checkedKey);
+    // The keystore's key pair, from the key checked by the sheet or derived from
+    // the password; both are wiped on every path.
+    QCoro::Task<std::optional<SendOutcome>> unlock(const ruv_keystore::Keystore& keystore, QString& password,
+                                                   QByteArray& checkedKey,
+                                                   std::optional<ruv_web3::ECKeyPair>& keyPair);
+    // Signed and pushed by the chain's sender, the key pair dropped, the end told.
+    QCoro::Task<SendOutcome> signAndPush(const SendRequest& request, const PreparedSend& prepared,
+                                         std::optional<ruv_web3::ECKeyPair>& keyPair);
+
     // The checks before anything is signed, and the numbers; the refusal when a
     // check fails (nothing shown), none when `prepared` is filled.
     QCoro::Task<std::optional<SendOutcome>> prepare(const SendRequest& request, PreparedSend& prepared);

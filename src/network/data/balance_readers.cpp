@@ -4,13 +4,13 @@
 
 #include "config/network_type.h"
 
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/balance_rules.h"
 #include "network/data/sync_settings.h"
 #include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 namespace balance_readers {
 

@@ -4,9 +4,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "data/number_ext.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/number_ext.h"
 
 using ruv_web3::BigInt;
 using ruv_web3::FormatException;

@@ -9,9 +9,9 @@
 #include "network/data/parsed_keystores.h"
 #include "network/web3_provider.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/log_print.h"
 #include "utils/log_print.h"
 
 using balance_readers::PairBalance;

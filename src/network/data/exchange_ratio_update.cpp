@@ -5,12 +5,12 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "data/number_ext.h"
 #include "database/services_db.h"
 #include "network/data/sync_settings.h"
 #include "network/http.h"
 #include "ruv_web3/core/json_read.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 
 namespace {
 

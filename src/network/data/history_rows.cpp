@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include "data/number_ext.h"
 #include "network/data/balance_rules.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
@@ -10,7 +11,6 @@
 #include "ruv_web3/qtk/qtk22_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
-#include "utils/number_ext.h"
 
 namespace history_rows {
 namespace {

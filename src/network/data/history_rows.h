@@ -6,11 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "network/bitcoin/btc_models.h"
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "ruv_web3/utils/big_int.h"
-#include "utils/bitcoin/adpater/btc_models.h"
 
 // How the records of each chain's data source become history rows. Amounts and
 // fees are floating-point whole coins; times are UTC instants.

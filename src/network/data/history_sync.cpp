@@ -11,17 +11,17 @@
 
 #include "config/network_type.h"
 #include "network/api_list.h"
+#include "network/bitcoin/btc_adapter.h"
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
-#include "network/data/outside_text.h"
 #include "network/data/parsed_keystores.h"
+#include "network/ruvscan_v2/outside_text.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/user_agent.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
-#include "utils/bitcoin/adpater/btc_adapter.h"
 
 // Storage: the rows, lookups and batch of the personalize database.
 #include "data/coin_service_info.h"

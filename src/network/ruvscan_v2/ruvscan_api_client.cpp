@@ -8,7 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-#include "network/data/outside_text.h"
+#include "network/ruvscan_v2/outside_text.h"
 #include "network/ruvscan_v2/ruvscan_exception.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
 #include "network/user_agent.h"

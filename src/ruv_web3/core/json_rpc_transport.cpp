@@ -4,7 +4,7 @@
 
 #include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/log_redaction.h"
-#include "ruv_web3/core/request/request.h"
+#include "ruv_web3/core/request.h"
 #include "ruv_web3/utils/errors.h"
 
 namespace ruv_web3 {

@@ -6,9 +6,9 @@
 
 #include "ruv_web3/crypto/secp256k1_support.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "ruv_web3/utils/console.h"
 #include "ruv_web3/utils/hash.h"
 #include "ruv_web3/utils/log_print.h"
+#include "utils/console.h"
 
 namespace ruv_web3 {
 

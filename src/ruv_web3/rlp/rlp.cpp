@@ -1,9 +1,9 @@
 #include "ruv_web3/rlp/rlp.h"
 
 #include "ruv_web3/utils/bytes_ext.h"
-#include "ruv_web3/utils/console.h"
 #include "ruv_web3/utils/errors.h"
 #include "ruv_web3/utils/log_print.h"
+#include "utils/console.h"
 
 namespace ruv_web3 {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ruv_web3/utils/console.h"
 #include "ruv_web3/utils/errors.h"
 #include "ruv_web3/utils/log_print.h"
+#include "utils/console.h"
 
 namespace ruv_web3 {
 namespace {

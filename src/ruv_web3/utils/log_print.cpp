@@ -1,6 +1,6 @@
 #include "ruv_web3/utils/log_print.h"
 
-#include "ruv_web3/utils/log_gate.h"
+#include "utils/log_gate.h"
 
 namespace ruv_web3 {
 namespace {

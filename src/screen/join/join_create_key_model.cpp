@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "database/disk_space.h"
 #include "flows/send/password_validator.h"
-#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "data/number_ext.h"
 #include "database/services_db.h"
 #include "flows/send/recipient_rules.h"
 #include "flows/send/send_controller.h"
@@ -16,7 +17,6 @@
 #include "screen/send/send_sheet_prompts.h"
 #include "screen/send/send_sheet_rules.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"

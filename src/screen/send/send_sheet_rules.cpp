@@ -4,10 +4,10 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include "data/number_ext.h"
+#include "network/web_page_launch.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
-#include "utils/web_page_launch.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 

@@ -7,12 +7,12 @@
 #include <QCoro/QCoroTimer>
 
 #include "database/database.h"
+#include "database/disk_space.h"
 #include "database/local_store_db.h"
 #include "database/services_db.h"
 #include "network/app_preferences.h"
 #include "screen/notification/notice_preferences.h"
 #include "utils/ansi_color.h"
-#include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"

@@ -4,11 +4,11 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include "data/number_ext.h"
 #include "database/services_db.h"
 #include "screen/wallet/wallet_coin_list_model.h"
 #include "screen/wallet/wallet_state_texts.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QPointer>
 
-#include "utils/disk_space.h"
+#include "data/number_ext.h"
+#include "database/disk_space.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/refresh_note.h"

@@ -2,8 +2,8 @@
 
 #include <random>
 
+#include "data/number_ext.h"
 #include "screen/wallet/wallet_coin_list_model.h"
-#include "utils/number_ext.h"
 
 int WalletNonSelectedViewState::randomBelow(int bound)
 {

@@ -4,8 +4,8 @@
 
 #include <QRegularExpression>
 
+#include "data/number_ext.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/number_ext.h"
 
 namespace detail_formats {
 

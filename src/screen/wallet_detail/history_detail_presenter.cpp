@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include "data/number_ext.h"
+#include "network/bitcoin/btc_models.h"
 #include "network/data/ercscan_response.h"
 #include "network/data/ethscan_response.h"
 #include "network/ruvscan_v2/ruvscan_response.h"
@@ -13,9 +15,7 @@
 #include "ruv_web3/qtk/qtk22_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/wallet_detail/detail_formats.h"
-#include "utils/bitcoin/adpater/btc_models.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 

@@ -2,11 +2,11 @@
 
 #include <QRegularExpression>
 
+#include "data/number_ext.h"
 #include "ruv_web3/qtk/qtk_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/log_print.h"
 #include "screen/wallet_detail/detail_formats.h"
-#include "utils/number_ext.h"
 #include "widget/localization/app_localization.h"
 
 namespace history_row {

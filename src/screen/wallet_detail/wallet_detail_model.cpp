@@ -7,7 +7,10 @@
 #include <QUrl>
 
 #include "data/coingecko_exchange_ratio_info.h"
+#include "data/number_ext.h"
+#include "database/disk_space.h"
 #include "flows/send/share_data.h"
+#include "network/web_page_launch.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
 #include "screen/send/send_sheet_model.h"
@@ -16,10 +19,7 @@
 #include "screen/wallet_detail/history_row_presenter.h"
 #include "screen/wallet_detail/light_markup.h"
 #include "screen/wallet_detail/qr_image_provider.h"
-#include "utils/disk_space.h"
 #include "utils/log_print.h"
-#include "utils/number_ext.h"
-#include "utils/web_page_launch.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"

@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTimer>
 
 #include "utils/log_print.h"
-#include "widget/file_drop/app_file_pick_context.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace desktop_open {
@@ -17,6 +16,13 @@ namespace desktop_open {
 namespace {
 
 constexpr int kPollMs = 50;
+
+// Set only by tests, before the window runs; read on the window's thread.
+ProgramStandIn& programStandIn()
+{
+    static ProgramStandIn standIn;
+    return standIn;
+}
 
 // Starts the program and waits for its verdict: its exit code when it ends within
 // kVerdictMs, else "took it". The process object outlives the wait when the
@@ -65,13 +71,20 @@ QCoro::Task<> offerToCopy(OverlayService& overlay, QString messageKey, QString o
 QCoro::Task<bool> run(OverlayService& overlay, QString program, QStringList arguments, QString offered,
                       QString messageKey)
 {
-    const bool took =
-        AppFilePickContext::startWithStandIn(program, arguments) || co_await started(program, arguments);
-    if (took)
+    if (const ProgramStandIn& standIn = programStandIn()) {
+        standIn(program, arguments);
+        co_return true;
+    }
+    if (co_await started(program, arguments))
         co_return true;
     // Not awaited: the dialog stays until the user closes it.
     offerToCopy(overlay, messageKey, offered);
     co_return false;
+}
+
+void setProgramStandIn(ProgramStandIn standIn)
+{
+    programStandIn() = std::move(standIn);
 }
 
 QCoro::Task<bool> openUrl(OverlayService& overlay, QString url)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -28,10 +30,16 @@ inline constexpr int kVerdictMs = 10000;
 // took them. When it did not, the fallback dialog shows the message of the
 // catalog key `messageKey` with `offered`, and this completes once the dialog is
 // asked for. A test that drives the window puts a stand-in in place of every
-// program start (AppFilePickContext::setDesktopStandIn).
+// program start (setProgramStandIn).
 // The dialog opens on `overlay`, the window's overlays.
 QCoro::Task<bool> run(OverlayService& overlay, QString program, QStringList arguments, QString offered,
                       QString messageKey);
+
+// What a test that drives the real window puts in place of every program start
+// (no file manager, browser or mail program may open there); it takes the program.
+// The application never sets one (AppFilePickContext::setDesktopStandIn does).
+using ProgramStandIn = std::function<void(const QString& program, const QStringList& arguments)>;
+void setProgramStandIn(ProgramStandIn standIn);
 
 // A page in the desktop's browser ("xdg-open <url>").
 QCoro::Task<bool> openUrl(OverlayService& overlay, QString url);

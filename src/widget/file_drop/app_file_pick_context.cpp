@@ -26,16 +26,8 @@ std::optional<AppFilePickContext::DesktopStandIn>& desktopStandIn()
 
 void AppFilePickContext::setDesktopStandIn(std::optional<DesktopStandIn> standIn)
 {
+    desktop_open::setProgramStandIn(standIn ? standIn->startProgram : desktop_open::ProgramStandIn());
     desktopStandIn() = std::move(standIn);
-}
-
-bool AppFilePickContext::startWithStandIn(const QString& program, const QStringList& arguments)
-{
-    const auto& standIn = desktopStandIn();
-    if (!standIn || !standIn->startProgram)
-        return false;
-    standIn->startProgram(program, arguments);
-    return true;
 }
 
 void AppFilePickContext::startProgram(const QString& program, const QStringList& arguments)

@@ -41,13 +41,12 @@ public:
         // Takes the place of a program start (the folder of a written file shown).
         std::function<void(const QString& program, const QStringList& arguments)> startProgram;
     };
+    // Its program start takes the place of every program start (desktop_open's).
     static void setDesktopStandIn(std::optional<DesktopStandIn> standIn);
     // The program start of the file flows: the stand-in's, else the desktop's
     // program, watched (desktop_open::run): when it cannot take `arguments`, a
     // dialog offers their last one (the file or folder) to copy.
     void startProgram(const QString& program, const QStringList& arguments);
-    // The stand-in's program start: true when there is one (it took the program).
-    static bool startWithStandIn(const QString& program, const QStringList& arguments);
 
     void showToast(ToastKind kind, OverlayNotice notice, int durationMs, bool masked) override;
     QCoro::Task<> pauseAppLock() override;

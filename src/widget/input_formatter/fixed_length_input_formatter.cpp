@@ -1,6 +1,6 @@
 #include "widget/input_formatter/fixed_length_input_formatter.h"
 
-#include "utils/number_ext.h"
+#include "data/number_ext.h"
 
 FixedLengthInputFormatter::FixedLengthInputFormatter(QString prefix, int maxLength,
                                                      std::optional<QRegularExpression> allowedPattern)

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utils/number_ext.h"
+#include "data/number_ext.h"
 
 namespace number_text {
 

@@ -8,12 +8,12 @@
 #include <QJsonArray>
 #include <QSet>
 
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "ruv_web3/bitcoin/address_type_util.h"
+#include "ruv_web3/bitcoin/base58.h"
+#include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/crypto/secp256k1_support.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/bitcoin/address_type_util.h"
-#include "utils/bitcoin/btc_raw_transaction.h"
 
 namespace fakes {
 
@@ -172,18 +172,18 @@ BtcLedger::BtcLedger(bool mainNet) : m_mainNet(mainNet) {}
 
 QString BtcLedger::addressOf(const QByteArray& compressedPublicKey) const
 {
-    return ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, m_mainNet ? '\x00' : '\x6f') +
-                                                    hash160(compressedPublicKey));
+    return btc::Base58Check::bytesToBase58(QByteArray(1, m_mainNet ? '\x00' : '\x6f') +
+                                           hash160(compressedPublicKey));
 }
 
 QString BtcLedger::addressOfScript(const QByteArray& script) const
 {
     if (isKeyHashScript(script))
-        return ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, m_mainNet ? '\x00' : '\x6f') +
-                                                        script.mid(3, 20));
+        return btc::Base58Check::bytesToBase58(QByteArray(1, m_mainNet ? '\x00' : '\x6f') +
+                                               script.mid(3, 20));
     if (script.size() == 23 && script.startsWith(QByteArray::fromHex("a914")) && script.endsWith('\x87'))
-        return ruv_keystore::Base58Check::bytesToBase58(QByteArray(1, m_mainNet ? '\x05' : '\xc4') +
-                                                        script.mid(2, 20));
+        return btc::Base58Check::bytesToBase58(QByteArray(1, m_mainNet ? '\x05' : '\xc4') +
+                                               script.mid(2, 20));
     return {};
 }
 
@@ -191,7 +191,7 @@ QByteArray BtcLedger::lockingScript(const QString& address) const
 {
     QByteArray payload;
     try {
-        payload = ruv_keystore::Base58Check::base58ToBytes(address);
+        payload = btc::Base58Check::base58ToBytes(address);
     } catch (const std::exception&) {
     }
     if (payload.size() != 21 || payload[0] != (m_mainNet ? '\x00' : '\x6f'))

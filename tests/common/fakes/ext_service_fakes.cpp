@@ -10,10 +10,10 @@
 #include <QSslKey>
 #include <QTimer>
 
+#include "flows/key_derivation_method.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "utils/key_derivation_method.h"
 
 namespace fakes {
 namespace {

@@ -12,7 +12,7 @@
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "utils/number_ext.h"
+#include "data/number_ext.h"
 
 namespace fakes {
 

@@ -4,7 +4,7 @@
 
 #include "ruv_keystore_loader/src/keystore/json_fields.h"
 #include "ruv_keystore_loader/src/keystore/keystore_error.h"
-#include "ruv_keystore_loader/src/utils/base58.h"
+#include "ruv_web3/bitcoin/base58.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 
 namespace ruv_keystore {
@@ -25,7 +25,7 @@ QByteArray ripemd160(const QByteArray& data)
 
 QString addressOfHash(char version, const QByteArray& keyHash)
 {
-    return Base58Check::bytesToBase58(QByteArray(1, version) + keyHash);
+    return btc::Base58Check::bytesToBase58(QByteArray(1, version) + keyHash);
 }
 
 } // namespace
@@ -39,7 +39,7 @@ Bitcoin Bitcoin::fromPrivateKey(const QByteArray& privateKey)
 QString Bitcoin::makeAddress(const QByteArray& publicKey, bool mainnet)
 {
     return addressOfHash(mainnet ? kMainNetVersion : kTestNetVersion,
-                         ripemd160(Base58Check::sha256Hash(publicKey)));
+                         ripemd160(btc::Base58Check::sha256Hash(publicKey)));
 }
 
 Bitcoin Bitcoin::fromJson(const QJsonObject& json)
@@ -53,8 +53,8 @@ Bitcoin Bitcoin::fromJson(const QJsonObject& json)
     if (address.size() > 40) // 25 bytes take at most 35 Base58 characters
         throw KeystoreException("invalid bitcoin address.");
     try {
-        raw = Base58Check::base58ToRawBytes(address);
-    } catch (const Base58Exception&) {
+        raw = btc::Base58Check::base58ToRawBytes(address);
+    } catch (const btc::Base58Exception&) {
         throw KeystoreException("invalid bitcoin address.");
     }
     if (raw.size() != 25)

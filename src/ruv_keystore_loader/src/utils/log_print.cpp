@@ -1,10 +1,10 @@
 #include "ruv_keystore_loader/src/utils/log_print.h"
 
-#include "ruv_web3/utils/log_gate.h"
+#include "utils/log_gate.h"
 
 namespace ruv_keystore {
 namespace {
-using KeystoreGate = ruv_web3::LogGate<struct KeystoreGateTag>;
+using KeystoreGate = LogGate<struct KeystoreGateTag>;
 }
 
 void logPrint(const QString& message)
