@@ -20,13 +20,7 @@ using namespace AnsiColor;
 
 namespace {
 
-BigInt pow10(int exponent)
-{
-    BigInt result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
-}
+using DecimalExt::pow10;
 
 double scaled(const BigInt& value, int decimals)
 {

@@ -33,13 +33,7 @@ QCoro::Task<> TimerClock::delay(int ms)
 
 namespace {
 
-BigInt pow10(int exponent)
-{
-    BigInt result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= 10;
-    return result;
-}
+using DecimalExt::pow10;
 
 QString wholeCoins(const BigInt& value, int decimals)
 {

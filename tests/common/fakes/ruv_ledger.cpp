@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+#include "data/number_ext.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 #include "ruv_web3/crypto/ec_signature.h"
 #include "ruv_web3/protocol/ruv_transaction.h"
@@ -12,7 +13,6 @@
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/hash.h"
-#include "data/number_ext.h"
 
 namespace fakes {
 
