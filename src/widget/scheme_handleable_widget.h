@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 // The deep-link receiver: the outermost element of the UI (MainMaterialApp.qml
 // wraps the whole application in it). Every delivered link is run through the
@@ -17,6 +18,7 @@
 // installed, wait in its queue and are handed on in order once both are there.
 class SchemeHandleableWidget : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DeepLinkReceiver)
     Q_PROPERTY(QStringList pendingLinks READ pendingLinks NOTIFY pendingLinksChanged)
 
 public:

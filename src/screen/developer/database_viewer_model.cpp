@@ -20,14 +20,7 @@ QString cellText(const QVariant& value)
     return value.toString();
 }
 
-void registerTypes()
-{
-    qmlRegisterType<DatabaseViewerModel>("Pexlo", 1, 0, "DatabaseViewerModel");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void DatabaseViewerModel::setDatabases(Databases databases)
 {

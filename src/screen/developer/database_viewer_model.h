@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "database/database.h"
 
@@ -16,6 +17,7 @@
 // are read.
 class DatabaseViewerModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool available READ available NOTIFY sourceChanged)
     Q_PROPERTY(QStringList tables READ tables NOTIFY sourceChanged)

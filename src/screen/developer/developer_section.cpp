@@ -69,14 +69,7 @@ constexpr Viewer kViewers[] = {
     {"personal_db", "personal", "Personal DB Viewer"},
 };
 
-void registerTypes()
-{
-    qmlRegisterType<DeveloperSection>("Pexlo", 1, 0, "DeveloperSection");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 const QStringList& DeveloperSection::logKeys()
 {

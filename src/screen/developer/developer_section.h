@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "config/network_type.h"
 
@@ -53,6 +54,7 @@ struct DeveloperServices {
 // carries "options" ({"value", "labelKey"}) and "value".
 class DeveloperSection : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool debugMode READ debugMode NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(int codeLength READ codeLength CONSTANT)

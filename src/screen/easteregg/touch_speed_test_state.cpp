@@ -31,14 +31,7 @@ double rateTimesTen(double taps, double spanMs)
     return r / 10 * 100;
 }
 
-void registerTypes()
-{
-    qmlRegisterType<TouchSpeedTestState>("Pexlo", 1, 0, "TouchSpeedTestState");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void TouchSpeedTestState::setDefaults(Clock clock, std::function<void()> startDeliverWatch)
 {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 // The touch-speed test: a measurement of fixed length starts with a tap on the
 // tap area; while it runs every press is counted, and the screen shows the
@@ -22,6 +23,7 @@
 // Idle from Running or Finished.
 class TouchSpeedTestState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(
         int durationMilliseconds READ durationMilliseconds WRITE setDurationMilliseconds NOTIFY changed)
     Q_PROPERTY(qint64 elapsedMilliseconds READ elapsedMilliseconds NOTIFY changed)

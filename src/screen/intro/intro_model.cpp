@@ -14,16 +14,9 @@ namespace {
 
 thread_local IntroServicesFactory t_factory;
 
-void registerIntroModel()
-{
-    qmlRegisterType<IntroModel>("Pexlo", 1, 0, "IntroModel");
-}
-
 constexpr int kToastMs = 500;
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerIntroModel)
 
 void setIntroServicesFactory(IntroServicesFactory factory)
 {

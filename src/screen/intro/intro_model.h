@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 // What the intro works with. The application installs a factory for the window's
 // engine; tests build the services from fakes.
@@ -24,6 +25,7 @@ IntroServices makeIntroServices();
 // into the wallet, a new key ("/join") or a keystore file.
 class IntroModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int pageCount READ pageCount CONSTANT)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)

@@ -16,11 +16,6 @@ namespace {
 
 thread_local JoinServicesFactory t_factory;
 
-void registerJoinCreateKeyModel()
-{
-    qmlRegisterType<JoinCreateKeyModel>("Pexlo", 1, 0, "JoinCreateKeyModel");
-}
-
 // Why the kept key waits.
 QString pendingMessageKey(const PendingRegistration& pending)
 {
@@ -33,8 +28,6 @@ const QString kNamePattern = QStringLiteral(".{1,}");
 const QString kPasswordPattern = QStringLiteral(".{4,}");
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerJoinCreateKeyModel)
 
 void setJoinServicesFactory(JoinServicesFactory factory)
 {

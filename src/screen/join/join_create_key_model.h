@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "screen/join/join_services.h"
 
@@ -20,6 +21,7 @@
 // cannot be read is moved aside; the page says where and offers to import it.
 class JoinCreateKeyModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY changed)

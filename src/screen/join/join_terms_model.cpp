@@ -11,17 +11,6 @@
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
-namespace {
-
-void registerJoinTermsModel()
-{
-    qmlRegisterType<JoinTermsModel>("Pexlo", 1, 0, "JoinTermsModel");
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerJoinTermsModel)
-
 QString JoinTermsModel::documentPath(Document document, const QString& formedLocale)
 {
     const QString locale =

@@ -4,12 +4,14 @@
 #include <QString>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 // The terms page of the join screen: three agreements that must all be given
 // before "next"; each document can be read in a sheet whose "accept" gives its
 // agreement and whose dismissal takes it back. Nothing is stored.
 class JoinTermsModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool termsOfUse READ termsOfUse WRITE setTermsOfUse NOTIFY changed)
     Q_PROPERTY(bool platformTerms READ platformTerms WRITE setPlatformTerms NOTIFY changed)
     Q_PROPERTY(bool privacyPolicy READ privacyPolicy WRITE setPrivacyPolicy NOTIFY changed)

@@ -24,14 +24,7 @@ QString text(const QVariantMap& popup, const char* key)
     return value.isNull() ? QString() : value.toString();
 }
 
-void registerTypes()
-{
-    qmlRegisterType<NoticePopupModel>("Pexlo", 1, 0, "NoticePopupModel");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void NoticePopupModel::setServicesFactory(std::function<NoticeServices()> factory)
 {

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 // What the notice popups work with; installed by the application's wiring,
 // given by tests as recorders.
@@ -31,6 +32,7 @@ struct NoticeServices {
 // button "do not show me today".
 class NoticePopupModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
 
 public:
     enum class LinkAction { Web, In, Document };

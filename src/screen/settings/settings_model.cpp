@@ -32,14 +32,7 @@ QVariantMap section(const QString& titleKey, const QVariantList& rows)
 const QString kArrow = QStringLiteral("arrow");
 const QString kSwitch = QStringLiteral("switch");
 
-void registerTypes()
-{
-    qmlRegisterType<SettingsModel>("Pexlo", 1, 0, "SettingsModel");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void SettingsModel::setServicesFactory(std::function<SettingsServices()> factory)
 {

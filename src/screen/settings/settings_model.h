@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ struct SettingsServices {
 // is "arrow", "switch" or "none".
 class SettingsModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(bool screenLockOn READ screenLockOn NOTIFY changed)
     Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop NOTIFY changed)

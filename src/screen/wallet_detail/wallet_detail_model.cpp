@@ -27,13 +27,6 @@
 
 namespace {
 
-void registerTypes()
-{
-    qmlRegisterType<WalletDetailModel>("Pexlo", 1, 0, "WalletDetailModel");
-    qmlRegisterUncreatableType<WalletHistoryModel>("Pexlo", 1, 0, "WalletHistoryModel",
-                                                   QStringLiteral("made by WalletDetailModel"));
-}
-
 QString textOf(const char* key)
 {
     return AppLocalization::tr(QString::fromLatin1(key));
@@ -136,8 +129,6 @@ QString coinTypeName(history_detail::DisplayCoinType type)
 }
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 WalletDetailModel::WalletDetailModel(QObject* parent) : WalletDetailModel(WalletDetailServices{}, parent) {}
 

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "extinterface/ext_prompts.h"
 
@@ -15,6 +16,7 @@
 // agrees; the decline button, the close control and a dismissal refuse.
 class ConsentSheetModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     // Set by the opener: the request as `toProperties` wrote it.
     Q_PROPERTY(QVariantMap request READ request WRITE setRequest NOTIFY changed)
     Q_PROPERTY(bool login READ login NOTIFY changed)

@@ -202,16 +202,3 @@ void PlatformWebViewModel::launch()
     else
         systemLaunch(url, userAgent);
 }
-
-namespace {
-void registerWebViewTypes()
-{
-    qmlRegisterType<PlatformWebViewModel>("Pexlo", 1, 0, "PlatformWebViewModel");
-    qmlRegisterUncreatableType<PlatformWebViewController>("Pexlo", 1, 0, "PlatformWebViewController",
-                                                          QStringLiteral("made by the screen's owner"));
-    qmlRegisterUncreatableType<PlatformWebViewHandler>("Pexlo", 1, 0, "PlatformWebViewHandler",
-                                                       QStringLiteral("made by the screen's owner"));
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerWebViewTypes)
