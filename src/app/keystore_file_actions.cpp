@@ -58,4 +58,3 @@ void KeystoreFileActions::end()
     m_running = false;
     emit runningChanged();
 }
-

@@ -15,6 +15,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "app/composition_root.h"
 #include "app/configured_jobs.h"
 #include "utils/log_print.h"
 #include "widget/lifecycle_state.h"
@@ -107,6 +108,7 @@ bool MainMaterialApp::start(QQmlApplicationEngine& engine)
 
 QQuickWindow* MainMaterialApp::loadWindow(QQmlApplicationEngine& engine)
 {
+    composition_root::attach(engine);
     // Nothing the window shows loads from anywhere but https (and this machine).
     static RemoteLoadPolicy policy;
     if (!engine.networkAccessManagerFactory())

@@ -1,6 +1,7 @@
 // Wires the settings' developer section, its database viewers and the
 // touch-speed test to this engine's configuration.
-#include <QCoreApplication>
+#include "app/wiring_developer.h"
+
 #include <QSettings>
 
 #include "app/app_background_support.h"
@@ -17,9 +18,6 @@
 #include "network/node_list.h"
 #include "ruv_keystore_loader/src/utils/log_print.h"
 #include "ruv_web3/utils/log_print.h"
-#include "screen/developer/database_viewer_model.h"
-#include "screen/developer/developer_section.h"
-#include "screen/easteregg/touch_speed_test_state.h"
 #include "utils/bitcoin/log_print.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
@@ -80,7 +78,9 @@ QCoro::Task<> clearDeviceUnlock()
     }
 }
 
-DeveloperServices makeDeveloperServices()
+} // namespace
+
+DeveloperServices developerServices()
 {
     DeveloperServices services;
     services.preferences = []() -> QSettings& { return getSharedPreferences(); };
@@ -104,7 +104,7 @@ DeveloperServices makeDeveloperServices()
     return services;
 }
 
-std::shared_ptr<Database> databaseOf(const QString& source)
+std::shared_ptr<Database> developerDatabase(const QString& source)
 {
     try {
         if (source == QLatin1String("memory"))
@@ -123,14 +123,3 @@ std::shared_ptr<Database> databaseOf(const QString& source)
     }
     return nullptr;
 }
-
-void installDeveloperWiring()
-{
-    DeveloperSection::setServicesFactory(makeDeveloperServices);
-    DatabaseViewerModel::setDatabases(databaseOf);
-    TouchSpeedTestState::setDefaults({}, [] { BackgroundSupport::startDeliverWatch(); });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(installDeveloperWiring)

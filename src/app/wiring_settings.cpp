@@ -159,7 +159,9 @@ QCoro::Task<> importKeystores()
     }
 }
 
-SettingsServices makeSettingsServices()
+} // namespace
+
+SettingsServices settingsServices()
 {
     SettingsServices services;
     services.platform = SettingsPlatform::Linux;
@@ -217,6 +219,8 @@ SettingsServices makeSettingsServices()
     return services;
 }
 
+namespace {
+
 void installSettingsWiring()
 {
     AppLockController& lock = AppLockController::instance();
@@ -224,7 +228,6 @@ void installSettingsWiring()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::applicationStateChanged, &lock,
                          &AppLockController::onApplicationStateChanged);
-    SettingsModel::setServicesFactory(makeSettingsServices);
 }
 
 } // namespace

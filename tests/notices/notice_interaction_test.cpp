@@ -5,7 +5,7 @@
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
-#include "screen/notification/notice_popup_model.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
@@ -31,10 +31,12 @@ protected:
     QStringList intercepted;
     QStringList written;
 
-    void SetUp() override
+    void SetUp() override { prepareStuckSplashWindow(); }
+
+    // The engine's notice popups work with the fakes.
+    void useFakes(QQmlEngine& engine)
     {
-        prepareStuckSplashWindow();
-        NoticePopupModel::setServicesFactory([this] {
+        ScreenServices::of(engine).notices = [this] {
             NoticeServices s;
             s.webPageLaunch = [this](QString url) -> QCoro::Task<bool> {
                 launched << url;
@@ -56,13 +58,12 @@ protected:
             };
             s.today = [] { return QDate(2026, 12, 17); };
             return s;
-        });
+        };
     }
     void TearDown() override
     {
         SplashController::setStepsFactory({});
         LifecycleState::setCoinListReloader({});
-        NoticePopupModel::setServicesFactory({});
         QGuiApplication::setPalette(QPalette());
     }
 };
@@ -76,6 +77,7 @@ QVariantMap notice(const QString& title, const QString& contents, const QString&
 TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
 {
     QQmlApplicationEngine engine;
+    useFakes(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);

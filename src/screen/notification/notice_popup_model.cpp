@@ -7,16 +7,11 @@
 #include <QUrl>
 
 #include "screen/notification/notice_html.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 
 namespace {
-
-std::function<NoticeServices()>& servicesFactory()
-{
-    static std::function<NoticeServices()> factory;
-    return factory;
-}
 
 QString text(const QVariantMap& popup, const char* key)
 {
@@ -26,19 +21,17 @@ QString text(const QVariantMap& popup, const char* key)
 
 } // namespace
 
-void NoticePopupModel::setServicesFactory(std::function<NoticeServices()> factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-NoticePopupModel::NoticePopupModel(QObject* parent)
-    : NoticePopupModel(servicesFactory() ? servicesFactory()() : NoticeServices(), parent)
-{
-}
+NoticePopupModel::NoticePopupModel(QObject* parent) : NoticePopupModel(NoticeServices(), parent) {}
 
 NoticePopupModel::NoticePopupModel(NoticeServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void NoticePopupModel::classBegin()
+{
+    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->notices)
+        m_services = services->notices();
 }
 
 QString NoticePopupModel::excerpt(const QString& contents)

@@ -5,15 +5,10 @@
 #include <QQmlEngine>
 
 #include "flows/app_lock/pin_store.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 
 namespace {
-
-std::function<SettingsServices()>& servicesFactory()
-{
-    static std::function<SettingsServices()> factory;
-    return factory;
-}
 
 QVariantMap row(const QString& id, const QString& titleKey, const QString& control,
                 const QString& subtitle = {})
@@ -34,19 +29,17 @@ const QString kSwitch = QStringLiteral("switch");
 
 } // namespace
 
-void SettingsModel::setServicesFactory(std::function<SettingsServices()> factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-SettingsModel::SettingsModel(QObject* parent)
-    : SettingsModel(servicesFactory() ? servicesFactory()() : SettingsServices(), parent)
-{
-}
+SettingsModel::SettingsModel(QObject* parent) : SettingsModel(SettingsServices(), parent) {}
 
 SettingsModel::SettingsModel(SettingsServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void SettingsModel::classBegin()
+{
+    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->settings)
+        m_services = services->settings();
 }
 
 bool SettingsModel::showsDesktopSection() const

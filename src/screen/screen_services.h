@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include "screen/developer/database_viewer_model.h"
+#include "screen/developer/developer_section.h"
+#include "screen/notification/notice_popup_model.h"
+#include "screen/settings/settings_model.h"
+
+class QQmlEngine;
+
+// What the screens that QML creates work with, one set per QML engine. The
+// application's composition root (app/composition_root.h) fills it before the
+// engine loads the window; a test fills it with fakes first, and the root then
+// leaves what the test set. A screen's view model takes its part when the engine
+// begins it (QQmlParserStatus::classBegin); one made in C++ is handed its
+// services through its constructor instead.
+class ScreenServices : public QObject {
+    Q_OBJECT
+public:
+    // The engine's set, made on first use and owned by the engine.
+    static ScreenServices& of(QQmlEngine& engine);
+    // The set of the engine that made `object`; null when QML did not make it or
+    // its engine has none.
+    static const ScreenServices* forObject(const QObject* object);
+
+    std::function<SettingsServices()> settings;
+    std::function<NoticeServices()> notices;
+    std::function<DeveloperServices()> developer;
+    DatabaseViewerModel::Databases databases;
+    // The touch speed test asks the shell for a pending deep link when it closes.
+    std::function<void()> touchTestDeliverWatch;
+
+private:
+    explicit ScreenServices(QQmlEngine& engine);
+};
