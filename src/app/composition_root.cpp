@@ -3,6 +3,7 @@
 #include "app/app_background_support.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_notices.h"
+#include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
 #include "screen/screen_services.h"
 
@@ -17,6 +18,10 @@ void attach(QQmlEngine& engine)
         services.notices = noticeServices;
     if (!services.developer)
         services.developer = developerServices;
+    if (!services.intro)
+        services.intro = introServices;
+    if (!services.join)
+        services.join = joinServices;
     if (!services.databases)
         services.databases = developerDatabase;
     if (!services.touchTestDeliverWatch)

@@ -62,7 +62,9 @@ QCoro::Task<bool> importKeystoreFile(QString path)
     co_return co_await importKeystoreFromFile(windowKeystoreFileContext(), *db, path);
 }
 
-JoinServices makeJoinServicesForApp()
+} // namespace
+
+JoinServices joinServices()
 {
     JoinServices services;
     KeyCreationServices& keys = services.keyCreation;
@@ -88,7 +90,7 @@ JoinServices makeJoinServicesForApp()
     return services;
 }
 
-IntroServices makeIntroServicesForApp()
+IntroServices introServices()
 {
     IntroServices services;
     services.importKeystore = importKeystore;
@@ -101,17 +103,9 @@ IntroServices makeIntroServicesForApp()
     return services;
 }
 
-void installOnboardingWiring()
-{
-    setJoinServicesFactory(makeJoinServicesForApp);
-    setIntroServicesFactory(makeIntroServicesForApp);
-}
-
-} // namespace
-
 QCoro::Task<> writeDueKeyBackup()
 {
-    const JoinServices services = makeJoinServicesForApp();
+    const JoinServices services = joinServices();
     KeyCreationFlow flow(services.keyCreation);
     const std::optional<ruv_keystore::Keystore> due = flow.backupDue();
     if (!due)
@@ -121,5 +115,3 @@ QCoro::Task<> writeDueKeyBackup()
     if (co_await services.backup(*due))
         flow.backupWritten();
 }
-
-Q_COREAPP_STARTUP_FUNCTION(installOnboardingWiring)

@@ -6,6 +6,8 @@
 
 #include "screen/developer/database_viewer_model.h"
 #include "screen/developer/developer_section.h"
+#include "screen/intro/intro_model.h"
+#include "screen/join/join_services.h"
 #include "screen/notification/notice_popup_model.h"
 #include "screen/settings/settings_model.h"
 
@@ -29,6 +31,8 @@ public:
     std::function<SettingsServices()> settings;
     std::function<NoticeServices()> notices;
     std::function<DeveloperServices()> developer;
+    std::function<IntroServices()> intro;
+    std::function<JoinServices()> join;
     DatabaseViewerModel::Databases databases;
     // The touch speed test asks the shell for a pending deep link when it closes.
     std::function<void()> touchTestDeliverWatch;

@@ -18,8 +18,7 @@
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "onboarding_fixture.h"
-#include "screen/intro/intro_model.h"
-#include "screen/join/join_services.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "widget/lifecycle_state.h"
@@ -69,13 +68,14 @@ protected:
         options.popupDelay = std::chrono::milliseconds(0);
         options.afterPopupDelay = std::chrono::milliseconds(0);
         SplashController::setDefaultOptions(options);
-        setJoinServicesFactory([this] { return joinServices(); });
-        setIntroServicesFactory([] {
+        ScreenServices& screens = ScreenServices::of(engine);
+        screens.join = [this] { return joinServices(); };
+        screens.intro = [] {
             IntroServices s;
             s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
             return s;
-        });
+        };
         MainMaterialApp::instance();
         LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
         ASSERT_TRUE(MainMaterialApp::start(engine));
@@ -89,8 +89,6 @@ protected:
         for (int id : OverlayService::instance().openRequests())
             OverlayService::instance().close(id);
         AppNavigator::instance().restart();
-        setJoinServicesFactory({});
-        setIntroServicesFactory({});
         SplashController::setStepsFactory({});
     }
 

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "flows/send/password_validator.h"
+#include "screen/screen_services.h"
 #include "utils/disk_space.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
@@ -13,8 +14,6 @@
 #include "widget/overlay/overlay_service.h"
 
 namespace {
-
-thread_local JoinServicesFactory t_factory;
 
 // Why the kept key waits.
 QString pendingMessageKey(const PendingRegistration& pending)
@@ -29,46 +28,29 @@ const QString kPasswordPattern = QStringLiteral(".{4,}");
 
 } // namespace
 
-void setJoinServicesFactory(JoinServicesFactory factory)
+JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(JoinServices(), parent) {}
+
+JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent) : QObject(parent)
 {
-    t_factory = std::move(factory);
+    adopt(std::move(services));
 }
 
-JoinServices makeJoinServices()
+JoinCreateKeyModel::~JoinCreateKeyModel() = default;
+
+void JoinCreateKeyModel::classBegin()
 {
-    if (!t_factory)
-        throw std::logic_error("no join services installed");
-    return t_factory();
+    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->join)
+        adopt(services->join());
 }
 
-namespace {
-
-// The services of a page made by QML; without them (no configuration yet) the
-// page shows the form but cannot create.
-JoinServices installedServices()
+void JoinCreateKeyModel::adopt(JoinServices services)
 {
-    try {
-        return makeJoinServices();
-    } catch (const std::exception& error) {
-        logPrint(QStringLiteral("[Join] no services : ") + QString::fromUtf8(error.what()));
-        return {};
-    }
-}
-
-} // namespace
-
-JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(installedServices(), parent) {}
-
-JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_flow(std::make_unique<KeyCreationFlow>(m_services.keyCreation))
-{
+    m_services = std::move(services);
+    m_flow = std::make_unique<KeyCreationFlow>(m_services.keyCreation);
     refreshPending();
     if (m_pending)
         m_errorText = AppLocalization::tr(pendingMessageKey(*m_pending));
 }
-
-JoinCreateKeyModel::~JoinCreateKeyModel() = default;
 
 void JoinCreateKeyModel::setName(const QString& value)
 {

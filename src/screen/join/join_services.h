@@ -6,8 +6,8 @@
 
 #include "flows/onboarding/key_creation_flow.h"
 
-// What the join screen works with. The application installs a factory for the
-// window's engine; tests build the services from fakes.
+// What the join screen works with. The application's composition root hands them
+// to the window's engine (screen/screen_services.h); tests build them from fakes.
 struct JoinServices {
     KeyCreationServices keyCreation;
     // Writes the backup file of the new keystore (showing its own toasts); yields
@@ -21,8 +21,3 @@ struct JoinServices {
     // Reopens the configuration before the restart at "/".
     std::function<QCoro::Task<>()> resetMainConfigs;
 };
-
-using JoinServicesFactory = std::function<JoinServices()>;
-// The factory of this engine (thread); the view models call it when QML makes them.
-void setJoinServicesFactory(JoinServicesFactory factory);
-JoinServices makeJoinServices();
