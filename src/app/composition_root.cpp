@@ -5,6 +5,7 @@
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
+#include "app/wiring_wallet_detail.h"
 #include "screen/screen_services.h"
 
 namespace composition_root {
@@ -22,6 +23,8 @@ void attach(QQmlEngine& engine)
         services.intro = introServices;
     if (!services.join)
         services.join = joinServices;
+    if (!services.walletDetail)
+        services.walletDetail = walletDetailServices;
     if (!services.databases)
         services.databases = developerDatabase;
     if (!services.touchTestDeliverWatch)

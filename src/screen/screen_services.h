@@ -10,6 +10,7 @@
 #include "screen/join/join_services.h"
 #include "screen/notification/notice_popup_model.h"
 #include "screen/settings/settings_model.h"
+#include "screen/wallet_detail/wallet_detail_services.h"
 
 class QQmlEngine;
 
@@ -33,6 +34,7 @@ public:
     std::function<DeveloperServices()> developer;
     std::function<IntroServices()> intro;
     std::function<JoinServices()> join;
+    std::function<WalletDetailServices()> walletDetail;
     DatabaseViewerModel::Databases databases;
     // The touch speed test asks the shell for a pending deep link when it closes.
     std::function<void()> touchTestDeliverWatch;

@@ -21,6 +21,7 @@
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "screen/wallet_detail/wallet_detail_model.h"
@@ -83,7 +84,7 @@ protected:
         SplashController::setDefaultOptions(options);
         QGuiApplication::setPalette(QPalette(Qt::white));
         populate();
-        setWalletDetailServicesFactory([this] {
+        ScreenServices::of(engine).walletDetail = [this] {
             WalletDetailServices s;
             s.servicesDb = services;
             s.personalizeDb = personal;
@@ -95,7 +96,7 @@ protected:
             s.composeEmail = [](QString, QString) { return true; };
             s.startDeliverWatch = [this] { ++deliverWatches; };
             return s;
-        });
+        };
         MainMaterialApp::instance();
         LifecycleState::setCoinListReloader([]() -> QCoro::Task<> { co_return; });
         ASSERT_TRUE(MainMaterialApp::start(engine));
@@ -109,7 +110,6 @@ protected:
         for (int id : OverlayService::instance().openRequests())
             OverlayService::instance().close(id);
         AppNavigator::instance().restart();
-        setWalletDetailServicesFactory({});
         SplashController::setStepsFactory({});
         g_testEnded = true;
     }

@@ -10,6 +10,7 @@
 #include "flows/send/share_data.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
+#include "screen/screen_services.h"
 #include "screen/send/send_sheet_model.h"
 #include "screen/wallet_detail/detail_formats.h"
 #include "screen/wallet_detail/history_detail_presenter.h"
@@ -153,7 +154,9 @@ void WalletDetailModel::componentComplete()
 {
     m_complete = true;
     try {
-        m_services = makeWalletDetailServices();
+        if (const ScreenServices* services = ScreenServices::forObject(this);
+            services && services->walletDetail)
+            m_services = services->walletDetail();
     } catch (const std::exception& error) {
         // No configuration yet (no databases): the detail stays empty.
         logPrint(QStringLiteral("[WalletDetail] ") + QString::fromUtf8(error.what()));
