@@ -9,26 +9,28 @@
 #include "screen/screen_services.h"
 
 namespace composition_root {
+namespace {
+
+// What a test has set stays.
+template <typename Slot, typename Value> void fill(Slot& slot, Value value)
+{
+    if (!slot)
+        slot = std::move(value);
+}
+
+} // namespace
 
 void attach(QQmlEngine& engine)
 {
     ScreenServices& services = ScreenServices::of(engine);
-    if (!services.settings)
-        services.settings = settingsServices;
-    if (!services.notices)
-        services.notices = noticeServices;
-    if (!services.developer)
-        services.developer = developerServices;
-    if (!services.intro)
-        services.intro = introServices;
-    if (!services.join)
-        services.join = joinServices;
-    if (!services.walletDetail)
-        services.walletDetail = walletDetailServices;
-    if (!services.databases)
-        services.databases = developerDatabase;
-    if (!services.touchTestDeliverWatch)
-        services.touchTestDeliverWatch = [] { BackgroundSupport::startDeliverWatch(); };
+    fill(services.settings, settingsServices);
+    fill(services.notices, noticeServices);
+    fill(services.developer, developerServices);
+    fill(services.intro, introServices);
+    fill(services.join, joinServices);
+    fill(services.walletDetail, walletDetailServices);
+    fill(services.databases, developerDatabase);
+    fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 }
 
 } // namespace composition_root

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QObject>
 
@@ -28,6 +29,17 @@ public:
     // The set of the engine that made `object`; null when QML did not make it or
     // its engine has none.
     static const ScreenServices* forObject(const QObject* object);
+    // The services that the engine of `object` makes with its `part`, or
+    // nothing when it has none.
+    template <typename Services>
+    static std::optional<Services> make(const QObject* object,
+                                        std::function<Services()> ScreenServices::*part)
+    {
+        const ScreenServices* services = forObject(object);
+        if (!services || !(services->*part))
+            return std::nullopt;
+        return (services->*part)();
+    }
 
     std::function<SettingsServices()> settings;
     std::function<NoticeServices()> notices;

@@ -83,8 +83,8 @@ DeveloperSection::DeveloperSection(DeveloperServices services, QObject* parent)
 
 void DeveloperSection::classBegin()
 {
-    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->developer)
-        m_services = services->developer();
+    if (auto services = ScreenServices::make(this, &ScreenServices::developer))
+        m_services = std::move(*services);
 }
 
 QSettings* DeveloperSection::preferences() const

@@ -26,8 +26,8 @@ IntroModel::IntroModel(IntroServices services, QObject* parent)
 
 void IntroModel::classBegin()
 {
-    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->intro)
-        m_services = services->intro();
+    if (auto services = ScreenServices::make(this, &ScreenServices::intro))
+        m_services = std::move(*services);
 }
 
 void IntroModel::setCurrentPage(int page)

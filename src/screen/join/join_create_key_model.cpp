@@ -39,8 +39,8 @@ JoinCreateKeyModel::~JoinCreateKeyModel() = default;
 
 void JoinCreateKeyModel::classBegin()
 {
-    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->join)
-        adopt(services->join());
+    if (auto services = ScreenServices::make(this, &ScreenServices::join))
+        adopt(std::move(*services));
 }
 
 void JoinCreateKeyModel::adopt(JoinServices services)

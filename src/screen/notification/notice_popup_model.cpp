@@ -30,8 +30,8 @@ NoticePopupModel::NoticePopupModel(NoticeServices services, QObject* parent)
 
 void NoticePopupModel::classBegin()
 {
-    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->notices)
-        m_services = services->notices();
+    if (auto services = ScreenServices::make(this, &ScreenServices::notices))
+        m_services = std::move(*services);
 }
 
 QString NoticePopupModel::excerpt(const QString& contents)

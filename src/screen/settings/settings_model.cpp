@@ -38,8 +38,8 @@ SettingsModel::SettingsModel(SettingsServices services, QObject* parent)
 
 void SettingsModel::classBegin()
 {
-    if (const ScreenServices* services = ScreenServices::forObject(this); services && services->settings)
-        m_services = services->settings();
+    if (auto services = ScreenServices::make(this, &ScreenServices::settings))
+        m_services = std::move(*services);
 }
 
 bool SettingsModel::showsDesktopSection() const

@@ -154,9 +154,8 @@ void WalletDetailModel::componentComplete()
 {
     m_complete = true;
     try {
-        if (const ScreenServices* services = ScreenServices::forObject(this);
-            services && services->walletDetail)
-            m_services = services->walletDetail();
+        if (auto services = ScreenServices::make(this, &ScreenServices::walletDetail))
+            m_services = std::move(*services);
     } catch (const std::exception& error) {
         // No configuration yet (no databases): the detail stays empty.
         logPrint(QStringLiteral("[WalletDetail] ") + QString::fromUtf8(error.what()));
