@@ -15,34 +15,19 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "app/composition_root.h"
 #include "app/configured_jobs.h"
-#include "screen/notification/notice_preferences.h"
-#include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
-#include "widget/file_drop/file_browser_model.h"
-#include "widget/image_content.h"
-#include "widget/input_formatter/input_formatter_objects.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/navigator/desktop_back_keys.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/remote_load_policy.h"
-#include "widget/scheme_handleable_widget.h"
 #include "widget/variable_ink_splash.h"
 #include "widget/vector_image/vector_image_provider.h"
 
 namespace {
-constexpr const char* kUri = "Pexlo";
-constexpr const char* kShellUri = "Pexlo.Shell";
-
-// The engine does not own the per-engine services it is handed.
-template <typename T> QObject* shared(T& object)
-{
-    QQmlEngine::setObjectOwnership(&object, QQmlEngine::CppOwnership);
-    return &object;
-}
-
 // Adds one bundled font to the process's font database. A font stored in the
 // resources uncompressed is handed over in place: FreeType reads it from the
 // mapped library, and only the pages it touches are ever loaded, where a copy on
@@ -105,62 +90,14 @@ QString loadBundledFont()
     }();
     return loaded;
 }
-
-void registerAtStartup()
-{
-    MainMaterialApp::registerTypes();
-}
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerAtStartup)
-
-void MainMaterialApp::registerTypes()
+MainMaterialApp* MainMaterialApp::create(QQmlEngine* engine, QJSEngine*)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-
-    // Material controls, coloured from the palette by MainMaterialApp.qml. The style
-    // comes from the bundled qtquickcontrols2.conf, so that a style the user names
-    // (QT_QUICK_CONTROLS_STYLE, -style) still wins: QQuickStyle::name() reports Qt's
-    // own default ("Fusion") as a name, so it cannot tell "none chosen" apart.
-
-    const auto shell = [](QQmlEngine* engine, QJSEngine*) {
-        MainMaterialApp& app = instance();
-        app.attachEngine(engine);
-        return shared(app);
-    };
-    qmlRegisterSingletonType<MainMaterialApp>(kUri, 1, 0, "AppShell", shell);
-    // The theme singletons (QML files of "Pexlo") read the shell through a module
-    // of its own, so that they do not import themselves.
-    qmlRegisterSingletonType<MainMaterialApp>(kShellUri, 1, 0, "AppShell", shell);
-    qmlRegisterSingletonType<AppNavigator>(kUri, 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) {
-        return shared(AppNavigator::appGlobalKey());
-    });
-    qmlRegisterSingletonType<OverlayService>(kUri, 1, 0, "OverlayService", [](QQmlEngine*, QJSEngine*) {
-        return shared(OverlayService::instance());
-    });
-    qmlRegisterSingletonType<AppLocalization>(kUri, 1, 0, "Localization", [](QQmlEngine*, QJSEngine*) {
-        return shared(AppLocalization::instance());
-    });
-    qmlRegisterSingletonType<NoticePreferences>(kUri, 1, 0, "NoticePreferences", [](QQmlEngine*, QJSEngine*) {
-        return static_cast<QObject*>(new NoticePreferences());
-    });
-    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/theme/AppColors.qml")), kUri, 1, 0, "AppColors");
-    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/theme/AppTheme.qml")), kUri, 1, 0, "AppTheme");
-
-    qmlRegisterType<LifecycleState>(kUri, 1, 0, "LifecycleState");
-    qmlRegisterType<SplashController>(kUri, 1, 0, "SplashController");
-    qmlRegisterType<VariableInkSplash>(kUri, 1, 0, "VariableInkSplash");
-    qmlRegisterType<SchemeHandleableWidget>(kUri, 1, 0, "DeepLinkReceiver");
-    qmlRegisterType<ImageContent>(kUri, 1, 0, "ImageContent");
-    qmlRegisterType<IconContent>(kUri, 1, 0, "IconContent");
-    qmlRegisterUncreatableType<ImageContentType>(kUri, 1, 0, "ImageContentType",
-                                                 QStringLiteral("ImageContentType holds only names"));
-    qmlRegisterType<QmlAmountInputFormatter>(kUri, 1, 0, "AmountInputFormatter");
-    qmlRegisterType<QmlFixedLengthInputFormatter>(kUri, 1, 0, "FixedLengthInputFormatter");
-    qmlRegisterType<FileBrowserModel>(kUri, 1, 0, "FileBrowserModel");
+    MainMaterialApp& app = instance();
+    app.attachEngine(engine);
+    QQmlEngine::setObjectOwnership(&app, QQmlEngine::CppOwnership);
+    return &app;
 }
 
 bool MainMaterialApp::start(QQmlApplicationEngine& engine)
@@ -171,7 +108,7 @@ bool MainMaterialApp::start(QQmlApplicationEngine& engine)
 
 QQuickWindow* MainMaterialApp::loadWindow(QQmlApplicationEngine& engine)
 {
-    registerTypes();
+    composition_root::attach(engine);
     // Nothing the window shows loads from anywhere but https (and this machine).
     static RemoteLoadPolicy policy;
     if (!engine.networkAccessManagerFactory())

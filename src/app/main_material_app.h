@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/defines/app_colors.h"
 
+class QJSEngine;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
@@ -19,16 +21,19 @@ class QQuickWindow;
 // Starting the UI: MainMaterialApp::start(engine) loads the window
 // (qrc:/qml/Main.qml) with the application in it. The shell instead loads the
 // window alone (loadWindow), lets it show its first frame, then loads the
-// application into it (loadContent). The QML types (module "Pexlo" 1.0) are
-// registered when the Qt application is created.
+// application into it (loadContent). The QML types are the modules "Pexlo" (the
+// view models, src/screen and src/widget) and "Pexlo.Shell" (this layer's), which
+// "Pexlo" imports; Qt registers them when the program is loaded.
 //
 // Deep links: SchemeHandleableWidget::deliver(link) (widget/scheme_handleable_widget.h).
 //
-// This object is the QML singleton `AppShell`: the theme mode in force
+// This object is the QML singleton `AppShell` (module "Pexlo.Shell"): the theme mode in force
 // (following the system's light or dark appearance), the font family and the
 // palette values the QML theme singletons read.
 class MainMaterialApp : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AppShell)
+    QML_SINGLETON
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontFamilyChanged)
@@ -39,8 +44,6 @@ public:
     // The family the themes name; the bundled font carries it as "Spoqa Han Sans Neo".
     static inline const QString kFontFamily = QStringLiteral("SpoqaHanSansNeo");
 
-    // Registers the QML types; done once per process, when the application is made.
-    static void registerTypes();
     // Loads the window with the application in it. False when either could not be built.
     static bool start(QQmlApplicationEngine& engine);
     // Loads the window alone (it shows the splash's logo); null when it could not be built.
@@ -50,6 +53,8 @@ public:
 
     // This engine's shell object, made on first use.
     static MainMaterialApp& instance();
+    // The singleton AppShell of a QML engine: this engine's shell, attached to it.
+    static MainMaterialApp* create(QQmlEngine* engine, QJSEngine*);
     // Loads the bundled fonts (once per process) and makes their family the
     // application's font. Done before the application's screens load; the bare
     // window before them needs no text.

@@ -1,6 +1,7 @@
 // Wires the settings' developer section, its database viewers and the
 // touch-speed test to this engine's configuration.
-#include <QCoreApplication>
+#include "app/wiring_developer.h"
+
 #include <QSettings>
 
 #include "app/app_background_support.h"
@@ -80,7 +81,9 @@ QCoro::Task<> clearDeviceUnlock()
     }
 }
 
-DeveloperServices makeDeveloperServices()
+} // namespace
+
+DeveloperServices developerServices()
 {
     DeveloperServices services;
     services.preferences = []() -> QSettings& { return getSharedPreferences(); };
@@ -104,7 +107,7 @@ DeveloperServices makeDeveloperServices()
     return services;
 }
 
-std::shared_ptr<Database> databaseOf(const QString& source)
+std::shared_ptr<Database> developerDatabase(const QString& source)
 {
     try {
         if (source == QLatin1String("memory"))
@@ -123,14 +126,3 @@ std::shared_ptr<Database> databaseOf(const QString& source)
     }
     return nullptr;
 }
-
-void installDeveloperWiring()
-{
-    DeveloperSection::setServicesFactory(makeDeveloperServices);
-    DatabaseViewerModel::setDatabases(databaseOf);
-    TouchSpeedTestState::setDefaults({}, [] { BackgroundSupport::startDeliverWatch(); });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(installDeveloperWiring)

@@ -1,6 +1,7 @@
 // Wires the notice popups to this engine: the browser, the URL interceptor, the
 // toasts, the notice dialog and the preferences.
-#include <QCoreApplication>
+#include "app/wiring_notices.h"
+
 #include <QGuiApplication>
 #include <QSettings>
 #include <QUrl>
@@ -52,7 +53,9 @@ QCoro::Task<> writeDoNotShowToday(QString date)
     co_return;
 }
 
-NoticeServices makeNoticeServices()
+} // namespace
+
+NoticeServices noticeServices()
 {
     NoticeServices services;
     services.webPageLaunch = launch;
@@ -63,12 +66,3 @@ NoticeServices makeNoticeServices()
     services.today = [] { return QDate::currentDate(); };
     return services;
 }
-
-void installNoticeWiring()
-{
-    NoticePopupModel::setServicesFactory(makeNoticeServices);
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(installNoticeWiring)

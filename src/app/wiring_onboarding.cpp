@@ -65,7 +65,9 @@ QCoro::Task<bool> importKeystoreFile(QString path)
     co_return co_await importKeystoreFromFile(windowKeystoreFileContext(), *db, path);
 }
 
-JoinServices makeJoinServicesForApp()
+} // namespace
+
+JoinServices joinServices()
 {
     JoinServices services;
     services.overlay = &OverlayService::instance();
@@ -96,7 +98,7 @@ JoinServices makeJoinServicesForApp()
     return services;
 }
 
-IntroServices makeIntroServicesForApp()
+IntroServices introServices()
 {
     IntroServices services;
     services.overlay = &OverlayService::instance();
@@ -111,17 +113,9 @@ IntroServices makeIntroServicesForApp()
     return services;
 }
 
-void installOnboardingWiring()
-{
-    setJoinServicesFactory(makeJoinServicesForApp);
-    setIntroServicesFactory(makeIntroServicesForApp);
-}
-
-} // namespace
-
 QCoro::Task<> writeDueKeyBackup()
 {
-    const JoinServices services = makeJoinServicesForApp();
+    const JoinServices services = joinServices();
     KeyCreationFlow flow(services.keyCreation);
     const std::optional<ruv_keystore::Keystore> due = flow.backupDue();
     if (!due)
@@ -131,5 +125,3 @@ QCoro::Task<> writeDueKeyBackup()
     if (co_await services.backup(*due))
         flow.backupWritten();
 }
-
-Q_COREAPP_STARTUP_FUNCTION(installOnboardingWiring)

@@ -161,7 +161,9 @@ QCoro::Task<> importKeystores()
     }
 }
 
-SettingsServices makeSettingsServices()
+} // namespace
+
+SettingsServices settingsServices()
 {
     SettingsServices services;
     services.platform = SettingsPlatform::Linux;
@@ -219,6 +221,8 @@ SettingsServices makeSettingsServices()
     return services;
 }
 
+namespace {
+
 void installSettingsWiring()
 {
     AppLockController& lock = AppLockController::instance();
@@ -226,7 +230,6 @@ void installSettingsWiring()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::applicationStateChanged, &lock,
                          &AppLockController::onApplicationStateChanged);
-    SettingsModel::setServicesFactory(makeSettingsServices);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Wires the shared sheets to this engine's configuration: the password sheet's
 // device-unlock store (secure storage, preferences, keystore table) and the
-// keystore file flows that QML starts through the "KeystoreFiles" singleton.
+// keystore file flows that QML starts through the "KeystoreFiles" singleton
+// (app/keystore_file_actions.h).
 #include "app/wiring_sheets.h"
 
 #include <memory>
@@ -59,76 +60,6 @@ PasswordSheetServices passwordSheetServices()
     // No device authentication on this desktop.
     return services;
 }
-
-// QML's door to the keystore file flows (settings, intro).
-class KeystoreFileActions : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-public:
-    bool running() const { return m_running; }
-
-    // Imports a keystore file picked by the user; `importFinished` tells whether
-    // keystores were written (or were all present).
-    Q_INVOKABLE void importKeystore() { runImport(); }
-    // Exports every keystore under a new password; `exportFinished` gives the
-    // written file's path ("" when nothing was written).
-    Q_INVOKABLE void exportKeystores() { runExport(); }
-
-signals:
-    void runningChanged();
-    void importFinished(bool imported);
-    void exportFinished(const QString& path);
-
-private:
-    QCoro::Task<> runImport()
-    {
-        if (!begin())
-            co_return;
-        bool imported = false;
-        try {
-            std::shared_ptr<ServicesDb> db = serviceDb();
-            imported = co_await importKeystoreFromPlatformFile(windowKeystoreFileContext(), *db);
-        } catch (const std::exception& e) {
-            logPrint(QStringLiteral("[KeystoreFiles] import failed : ") + QString::fromUtf8(e.what()));
-        }
-        end();
-        emit importFinished(imported);
-    }
-
-    QCoro::Task<> runExport()
-    {
-        if (!begin())
-            co_return;
-        QString path;
-        try {
-            std::shared_ptr<ServicesDb> db = serviceDb();
-            const QList<ruv_keystore::Keystore> keystores = co_await readKeystoreList(*db);
-            const KeystoreFileResult result =
-                co_await exportKeystoreToPlatformFileSystem(windowKeystoreFileContext(), keystores);
-            path = result.value(keystore_file_result::path);
-        } catch (const std::exception& e) {
-            logPrint(QStringLiteral("[KeystoreFiles] export failed : ") + QString::fromUtf8(e.what()));
-        }
-        end();
-        emit exportFinished(path);
-    }
-
-    bool begin()
-    {
-        if (m_running)
-            return false;
-        m_running = true;
-        emit runningChanged();
-        return true;
-    }
-    void end()
-    {
-        m_running = false;
-        emit runningChanged();
-    }
-
-    bool m_running = false;
-};
 
 WalletSheetServices walletServices()
 {
@@ -189,9 +120,6 @@ void wireSheets()
     // A toast's link (a sent transaction in the explorer) opens as every page does.
     QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
                      [](const QString& url) { desktop_pages::openWebPage(url); });
-    qmlRegisterSingletonType<KeystoreFileActions>(
-        "Pexlo", 1, 0, "KeystoreFiles",
-        [](QQmlEngine*, QJSEngine*) -> QObject* { return new KeystoreFileActions(); });
 }
 
 } // namespace
@@ -205,5 +133,3 @@ KeystoreFileContext& windowKeystoreFileContext()
                                                 AppLockController::instance());
     return context;
 }
-
-#include "wiring_sheets.moc"

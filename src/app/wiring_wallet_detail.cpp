@@ -1,6 +1,7 @@
 // Gives the wallet detail of the window's engine its databases, jobs and
 // desktop hand-offs.
-#include <QCoreApplication>
+#include "app/wiring_wallet_detail.h"
+
 #include <QStandardPaths>
 
 #include "app/app_background_support.h"
@@ -12,7 +13,6 @@
 #include "network/data/balance_update.h"
 #include "network/data/history_sync.h"
 #include "network/web3_provider.h"
-#include "screen/wallet_detail/wallet_detail_services.h"
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -61,7 +61,9 @@ bool composeEmail(QString subject, QString body)
     return true;
 }
 
-WalletDetailServices makeServices()
+} // namespace
+
+WalletDetailServices walletDetailServices()
 {
     WalletDetailServices services;
     services.servicesDb = serviceDb();
@@ -87,12 +89,3 @@ WalletDetailServices makeServices()
     services.composeEmail = composeEmail;
     return services;
 }
-
-void installWalletDetailWiring()
-{
-    setWalletDetailServicesFactory(makeServices);
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(installWalletDetailWiring)

@@ -4,10 +4,13 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // Where an IconLabelWidget's image comes from.
 class ImageContentType : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("ImageContentType holds only names")
 public:
     enum Type {
         ASSET_RASTER,   // a picture among the application's resources
@@ -23,6 +26,7 @@ public:
 // `path` (resource path, file path or URL, by type) and an optional tint.
 class ImageContent : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(ImageContentType::Type type READ type WRITE setType NOTIFY changed)
     Q_PROPERTY(QSizeF size READ size WRITE setSize NOTIFY changed)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY changed)
@@ -77,6 +81,7 @@ protected:
 // "arrow_back", or the glyph's character), `side` pixels square, in `color`.
 class IconContent : public ImageContent {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY changed)
     Q_PROPERTY(qreal side READ side WRITE setSide NOTIFY changed)
 

@@ -8,6 +8,7 @@
 #include <QSizeF>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 class OverlayService;
 
@@ -24,6 +25,7 @@ class OverlayService;
 // `resumed()`, which comes after the base reload has started.
 class LifecycleState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString screenType READ screenType WRITE setScreenType NOTIFY screenTypeChanged)
     Q_PROPERTY(qreal applyingLandscapeWidth READ applyingLandscapeWidth WRITE setApplyingLandscapeWidth NOTIFY

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 class OverlayService;
 
@@ -19,6 +20,7 @@ class OverlayService;
 // installed, wait in its queue and are handed on in order once both are there.
 class SchemeHandleableWidget : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DeepLinkReceiver)
     Q_PROPERTY(QStringList pendingLinks READ pendingLinks NOTIFY pendingLinksChanged)
 
 public:

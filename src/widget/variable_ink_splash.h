@@ -7,6 +7,7 @@
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
 
 // The touch ripple of the application's ink controls (InkWell.qml): a growing
 // circle whose growth while the touch is not yet confirmed takes a process-wide
@@ -18,6 +19,7 @@
 // confirm() or cancel(), and then deletes itself.
 class VariableInkSplash : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QPointF position READ position WRITE setPosition NOTIFY geometryChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(bool containedInkWell READ containedInkWell WRITE setContainedInkWell NOTIFY geometryChanged)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/wiring_onboarding.h"
 #include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
-#include "screen/intro/intro_model.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST(IntroWiring, AnImportArmsTheAppLock)
 {
     AppLockController& lock = AppLockController::instance();
     lock.setLaunchState(false);
-    const IntroServices services = makeIntroServices();
+    const IntroServices services = introServices();
     ASSERT_TRUE(services.armAppLock);
     ASSERT_TRUE(services.importKeystore);
     runTask(services.armAppLock());

@@ -10,6 +10,7 @@
 #include "database/services_db.h"
 #include "screen/developer/database_viewer_model.h"
 #include "screen/developer/developer_section.h"
+#include "screen/screen_services.h"
 #include "screen/settings/settings_model.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
@@ -28,17 +29,20 @@ protected:
     QStringList gates;
     QStringList steps;
 
-    void SetUp() override
+    void SetUp() override { prepareStuckSplashWindow(); }
+
+    // The engine's screens work with the fakes.
+    void useFakes(QQmlEngine& engine)
     {
-        prepareStuckSplashWindow();
-        SettingsModel::setServicesFactory([this] {
+        ScreenServices& screens = ScreenServices::of(engine);
+        screens.settings = [this] {
             SettingsServices s;
             s.appVersion = QStringLiteral("1.0.0");
             s.isDebugMode = [this] { return prefs.value("debug_mode").toBool(); };
             s.getAlwaysOnTop = []() -> QCoro::Task<bool> { co_return false; };
             return s;
-        });
-        DeveloperSection::setServicesFactory([this] {
+        };
+        screens.developer = [this] {
             DeveloperServices s;
             s.preferences = [this]() -> QSettings& { return prefs; };
             s.network = [] { return Network::TEST_NET; };
@@ -56,23 +60,21 @@ protected:
             };
             s.translate = [](const QString& key) { return AppLocalization::tr(key); };
             return s;
-        });
-        DatabaseViewerModel::setDatabases([this](const QString& source) -> std::shared_ptr<Database> {
+        };
+        screens.databases = [this](const QString& source) -> std::shared_ptr<Database> {
             return source == "service" ? services : nullptr;
-        });
+        };
     }
     void TearDown() override
     {
         SplashController::setStepsFactory({});
         LifecycleState::setServices({});
-        SettingsModel::setServicesFactory({});
-        DeveloperSection::setServicesFactory({});
-        DatabaseViewerModel::setDatabases({});
         QGuiApplication::setPalette(QPalette());
     }
 
     QQuickWindow* open(QQmlApplicationEngine& engine)
     {
+        useFakes(engine);
         if (!MainMaterialApp::start(engine))
             return nullptr;
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());

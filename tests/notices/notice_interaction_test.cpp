@@ -6,6 +6,7 @@
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "screen/notification/notice_popup_model.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
@@ -31,10 +32,12 @@ protected:
     QStringList intercepted;
     QStringList written;
 
-    void SetUp() override
+    void SetUp() override { prepareStuckSplashWindow(); }
+
+    // The engine's notice popups work with the fakes.
+    void useFakes(QQmlEngine& engine)
     {
-        prepareStuckSplashWindow();
-        NoticePopupModel::setServicesFactory([this] {
+        ScreenServices::of(engine).notices = [this] {
             NoticeServices s;
             s.webPageLaunch = [this](QString url) -> QCoro::Task<bool> {
                 launched << url;
@@ -56,13 +59,12 @@ protected:
             };
             s.today = [] { return QDate(2026, 12, 17); };
             return s;
-        });
+        };
     }
     void TearDown() override
     {
         SplashController::setStepsFactory({});
         LifecycleState::setServices({});
-        NoticePopupModel::setServicesFactory({});
         QGuiApplication::setPalette(QPalette());
     }
 };
@@ -76,6 +78,7 @@ QVariantMap notice(const QString& title, const QString& contents, const QString&
 TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
 {
     QQmlApplicationEngine engine;
+    useFakes(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);

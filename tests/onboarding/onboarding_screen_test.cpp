@@ -21,6 +21,7 @@
 #include "onboarding_fixture.h"
 #include "screen/intro/intro_model.h"
 #include "screen/join/join_services.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "widget/lifecycle_state.h"
@@ -62,25 +63,21 @@ protected:
         options.afterPopupDelay = std::chrono::milliseconds(0);
         prepareSplashWindow([this] { return std::make_shared<TableSteps>(db); }, options);
         QGuiApplication::setPalette(QPalette(Qt::white));
-        setJoinServicesFactory([this] { return joinServices(); });
-        setIntroServicesFactory([] {
+        ScreenServices& screens = ScreenServices::of(engine);
+        screens.join = [this] { return joinServices(); };
+        screens.intro = [] {
             IntroServices s;
             s.overlay = &OverlayService::instance();
             s.navigator = &AppNavigator::instance();
             s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
             return s;
-        });
+        };
         window = startPhoneWindow(engine);
         ASSERT_TRUE(window);
     }
 
-    void TearDown() override
-    {
-        closeScreenTest();
-        setJoinServicesFactory({});
-        setIntroServicesFactory({});
-    }
+    void TearDown() override { closeScreenTest(); }
 
     // The certificate authority and the node answer at once, in process.
     JoinServices joinServices()

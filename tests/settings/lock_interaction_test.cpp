@@ -15,6 +15,7 @@
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
+#include "screen/screen_services.h"
 #include "screen/settings/settings_model.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
@@ -47,19 +48,22 @@ protected:
         prepareStuckSplashWindow();
         previous = AppLockController::instance().pinStore();
         AppLockController::instance().setPinStore(pins);
-        SettingsModel::setServicesFactory([this] {
+    }
+    // The engine's settings screen works with the fakes.
+    void useFakes(QQmlEngine& engine)
+    {
+        ScreenServices::of(engine).settings = [this] {
             SettingsServices services;
             services.pins = pins;
             services.appVersion = QStringLiteral("1.0.0");
             services.getAlwaysOnTop = []() -> QCoro::Task<bool> { co_return false; };
             return services;
-        });
+        };
     }
     void TearDown() override
     {
         SplashController::setStepsFactory({});
         LifecycleState::setServices({});
-        SettingsModel::setServicesFactory({});
         AppLockController::instance().setPinStore(previous);
         QGuiApplication::setPalette(QPalette());
     }
@@ -68,6 +72,7 @@ protected:
 TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
 {
     QQmlApplicationEngine engine;
+    useFakes(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
@@ -144,6 +149,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
 TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
 {
     QQmlApplicationEngine engine;
+    useFakes(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);

@@ -22,9 +22,11 @@
 #include "common/task_helpers.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "screen/wallet_detail/wallet_detail_model.h"
+#include "screen/wallet_detail/wallet_detail_services.h"
 #include "wallet_detail_fixture.h"
 #include "widget/lifecycle_state.h"
 #include "widget/navigator/app_navigator.h"
@@ -75,7 +77,7 @@ protected:
         prepareSplashWindow([] { return std::make_shared<IdleSteps>(); });
         QGuiApplication::setPalette(QPalette(Qt::white));
         populate();
-        setWalletDetailServicesFactory([this] {
+        ScreenServices::of(engine).walletDetail = [this] {
             WalletDetailServices s;
             s.servicesDb = services;
             s.personalizeDb = personal;
@@ -88,7 +90,7 @@ protected:
             s.composeEmail = [](QString, QString) { return true; };
             s.startDeliverWatch = [this] { ++deliverWatches; };
             return s;
-        });
+        };
         window = startPhoneWindow(engine);
         ASSERT_TRUE(window);
     }
@@ -96,7 +98,6 @@ protected:
     void TearDown() override
     {
         closeScreenTest();
-        setWalletDetailServicesFactory({});
         g_testEnded = true;
     }
 

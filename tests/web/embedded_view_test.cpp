@@ -11,7 +11,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/main_material_app.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
@@ -72,7 +71,6 @@ class EmbeddedViewTest : public ::testing::Test {
 protected:
     EmbeddedViewTest()
     {
-        MainMaterialApp::registerTypes();
         service.on(QStringLiteral("/page.html"), [](const fakes::Request&) { return html(kServicePage); });
         foreign.on(QStringLiteral("/page.html"), [](const fakes::Request&) { return html(kForeignPage); });
         const QString origin = service.baseUrl();

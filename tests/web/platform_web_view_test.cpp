@@ -10,7 +10,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/main_material_app.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "widget/web/platform_web_view.h"
@@ -26,7 +25,6 @@ class DesktopPanelTest : public ::testing::Test {
 protected:
     DesktopPanelTest()
     {
-        MainMaterialApp::registerTypes();
         PlatformWebViewModel::setEmbeddedPreference([] { return false; });
         PlatformWebViewModel::setUserAgent([] { return QStringLiteral("Pexlo/test"); });
         PlatformWebViewModel::setLauncher([this](const QUrl& url, const QString& userAgent) {

@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
-#include "app/main_material_app.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "screen/web/platform_web_browser_model.h"
@@ -67,7 +66,6 @@ TEST(WebBrowser, TitleAndButtonsFollowEachLoadEnd)
 
 TEST(WebBrowser, TheScreenLoadsWithTheDesktopPanel)
 {
-    MainMaterialApp::registerTypes();
     QStringList launched;
     PlatformWebViewModel::setEmbeddedPreference([] { return false; });
     PlatformWebViewModel::setLauncher([&launched](const QUrl& url, const QString&) {

@@ -1,15 +1,8 @@
 #include "screen/developer/database_viewer_model.h"
 
-#include <QCoreApplication>
-#include <QQmlEngine>
+#include "screen/screen_services.h"
 
 namespace {
-
-DatabaseViewerModel::Databases& defaultDatabases()
-{
-    static DatabaseViewerModel::Databases databases;
-    return databases;
-}
 
 QString cellText(const QVariant& value)
 {
@@ -20,25 +13,19 @@ QString cellText(const QVariant& value)
     return value.toString();
 }
 
-void registerTypes()
-{
-    qmlRegisterType<DatabaseViewerModel>("Pexlo", 1, 0, "DatabaseViewerModel");
-}
-
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
-void DatabaseViewerModel::setDatabases(Databases databases)
-{
-    defaultDatabases() = std::move(databases);
-}
-
-DatabaseViewerModel::DatabaseViewerModel(QObject* parent) : DatabaseViewerModel(defaultDatabases(), parent) {}
+DatabaseViewerModel::DatabaseViewerModel(QObject* parent) : DatabaseViewerModel(Databases(), parent) {}
 
 DatabaseViewerModel::DatabaseViewerModel(Databases databases, QObject* parent)
     : QObject(parent), m_databases(std::move(databases))
 {
+}
+
+void DatabaseViewerModel::classBegin()
+{
+    if (const ScreenServices* services = ScreenServices::forObject(this))
+        m_databases = services->databases;
 }
 
 void DatabaseViewerModel::setSource(const QString& source)

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "database/database.h"
 
@@ -14,8 +16,10 @@
 // schema order, read-only, kept up to date while shown, narrowed by a filter
 // text that any column may contain (case-insensitive). At most kRowLimit rows
 // are read.
-class DatabaseViewerModel : public QObject {
+class DatabaseViewerModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool available READ available NOTIFY sourceChanged)
     Q_PROPERTY(QStringList tables READ tables NOTIFY sourceChanged)
@@ -31,10 +35,13 @@ public:
     // The database of a source name ("memory", "local", "service", "personal"),
     // or null when it is not open in this engine.
     using Databases = std::function<std::shared_ptr<Database>(const QString& source)>;
-    static void setDatabases(Databases databases);
-
     explicit DatabaseViewerModel(QObject* parent = nullptr);
     DatabaseViewerModel(Databases databases, QObject* parent = nullptr);
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString source() const { return m_source; }
     void setSource(const QString& source);

@@ -13,15 +13,10 @@
 
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 
 namespace {
-
-std::function<DeveloperServices()>& servicesFactory()
-{
-    static std::function<DeveloperServices()> factory;
-    return factory;
-}
 
 // The keys the app lock keeps its wrong-entry count and wait in.
 const QString kLockFailuresKey = QStringLiteral("screen_lock_failures");
@@ -69,14 +64,7 @@ constexpr Viewer kViewers[] = {
     {"personal_db", "personal", "Personal DB Viewer"},
 };
 
-void registerTypes()
-{
-    qmlRegisterType<DeveloperSection>("Pexlo", 1, 0, "DeveloperSection");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 const QStringList& DeveloperSection::logKeys()
 {
@@ -86,19 +74,17 @@ const QStringList& DeveloperSection::logKeys()
     return keys;
 }
 
-void DeveloperSection::setServicesFactory(std::function<DeveloperServices()> factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-DeveloperSection::DeveloperSection(QObject* parent)
-    : DeveloperSection(servicesFactory() ? servicesFactory()() : DeveloperServices(), parent)
-{
-}
+DeveloperSection::DeveloperSection(QObject* parent) : DeveloperSection(DeveloperServices(), parent) {}
 
 DeveloperSection::DeveloperSection(DeveloperServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void DeveloperSection::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::developer))
+        m_services = std::move(*services);
 }
 
 QSettings* DeveloperSection::preferences() const

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "config/network_type.h"
 
@@ -51,8 +53,10 @@ struct DeveloperServices {
 // Rows are maps {"id", "titleKey" or "title" (a literal), "subtitleKey",
 // "control" ("switch", "arrow" or "network"), "checked"}; the network row also
 // carries "options" ({"value", "labelKey"}) and "value".
-class DeveloperSection : public QObject {
+class DeveloperSection : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool debugMode READ debugMode NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(int codeLength READ codeLength CONSTANT)
@@ -70,10 +74,13 @@ public:
     // The log switches: preference key, in row order.
     static const QStringList& logKeys();
 
-    static void setServicesFactory(std::function<DeveloperServices()> factory);
-
     explicit DeveloperSection(QObject* parent = nullptr);
     DeveloperSection(DeveloperServices services, QObject* parent = nullptr);
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool debugMode() const;
     QVariantList rows() const;

@@ -1,21 +1,10 @@
 #include "screen/easteregg/touch_speed_test_state.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QQmlEngine>
+
+#include "screen/screen_services.h"
 
 namespace {
-
-struct Defaults {
-    TouchSpeedTestState::Clock clock;
-    std::function<void()> startDeliverWatch;
-};
-
-Defaults& defaults()
-{
-    static Defaults value;
-    return value;
-}
 
 qint64 systemClock()
 {
@@ -31,30 +20,21 @@ double rateTimesTen(double taps, double spanMs)
     return r / 10 * 100;
 }
 
-void registerTypes()
-{
-    qmlRegisterType<TouchSpeedTestState>("Pexlo", 1, 0, "TouchSpeedTestState");
-}
-
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
-void TouchSpeedTestState::setDefaults(Clock clock, std::function<void()> startDeliverWatch)
-{
-    defaults() = {std::move(clock), std::move(startDeliverWatch)};
-}
-
-TouchSpeedTestState::TouchSpeedTestState(QObject* parent)
-    : TouchSpeedTestState(defaults().clock, defaults().startDeliverWatch, parent)
-{
-}
+TouchSpeedTestState::TouchSpeedTestState(QObject* parent) : TouchSpeedTestState({}, {}, parent) {}
 
 TouchSpeedTestState::TouchSpeedTestState(Clock clock, std::function<void()> startDeliverWatch,
                                          QObject* parent)
     : QObject(parent), m_clock(clock ? std::move(clock) : Clock(systemClock)),
       m_startDeliverWatch(std::move(startDeliverWatch))
 {
+}
+
+void TouchSpeedTestState::classBegin()
+{
+    if (const ScreenServices* services = ScreenServices::forObject(this))
+        m_startDeliverWatch = services->touchTestDeliverWatch;
 }
 
 TouchSpeedTestState::~TouchSpeedTestState()

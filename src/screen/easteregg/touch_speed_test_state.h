@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 // The touch-speed test: a measurement of fixed length starts with a tap on the
 // tap area; while it runs every press is counted, and the screen shows the
@@ -20,8 +22,10 @@
 // timer) -> the first tick at or past the length -> Finished (tracking, no
 // timer; presses do nothing). The refresh button or a long press goes back to
 // Idle from Running or Finished.
-class TouchSpeedTestState : public QObject {
+class TouchSpeedTestState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(
         int durationMilliseconds READ durationMilliseconds WRITE setDurationMilliseconds NOTIFY changed)
     Q_PROPERTY(qint64 elapsedMilliseconds READ elapsedMilliseconds NOTIFY changed)
@@ -39,13 +43,13 @@ public:
     static constexpr int kTickMs = 10;
     static constexpr int kDefaultDurationMs = 10000;
 
-    // For screens made from QML: the clock and the deep-link watch that each
-    // build starts (installed by the application; unset, the system clock and
-    // no watch).
-    static void setDefaults(Clock clock, std::function<void()> startDeliverWatch);
-
     explicit TouchSpeedTestState(QObject* parent = nullptr);
     TouchSpeedTestState(Clock clock, std::function<void()> startDeliverWatch, QObject* parent = nullptr);
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
     ~TouchSpeedTestState() override;
 
     int durationMilliseconds() const { return m_duration; }

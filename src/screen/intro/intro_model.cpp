@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -12,50 +13,21 @@
 
 namespace {
 
-thread_local IntroServicesFactory t_factory;
-
-void registerIntroModel()
-{
-    qmlRegisterType<IntroModel>("Pexlo", 1, 0, "IntroModel");
-}
-
 constexpr int kToastMs = 500;
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerIntroModel)
-
-void setIntroServicesFactory(IntroServicesFactory factory)
-{
-    t_factory = std::move(factory);
-}
-
-IntroServices makeIntroServices()
-{
-    if (!t_factory)
-        throw std::logic_error("no intro services installed");
-    return t_factory();
-}
-
-namespace {
-
-IntroServices installedServices()
-{
-    try {
-        return makeIntroServices();
-    } catch (const std::exception& error) {
-        logPrint(QStringLiteral("[Intro] no services : ") + QString::fromUtf8(error.what()));
-        return {};
-    }
-}
-
-} // namespace
-
-IntroModel::IntroModel(QObject* parent) : IntroModel(installedServices(), parent) {}
+IntroModel::IntroModel(QObject* parent) : IntroModel(IntroServices(), parent) {}
 
 IntroModel::IntroModel(IntroServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void IntroModel::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::intro))
+        m_services = std::move(*services);
 }
 
 void IntroModel::setCurrentPage(int page)

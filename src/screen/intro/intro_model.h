@@ -3,14 +3,16 @@
 #include <functional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 class AppNavigator;
 class OverlayService;
 
-// What the intro works with. The application installs a factory for the window's
-// engine; tests build the services from fakes.
+// What the intro works with. The application's composition root hands them to
+// the window's engine (screen/screen_services.h); tests build them from fakes.
 struct IntroServices {
     // The window's overlays and navigator.
     OverlayService* overlay = nullptr;
@@ -22,14 +24,12 @@ struct IntroServices {
     std::function<QCoro::Task<>()> armAppLock;
 };
 
-using IntroServicesFactory = std::function<IntroServices()>;
-void setIntroServicesFactory(IntroServicesFactory factory);
-IntroServices makeIntroServices();
-
 // The intro: a pager of introduction pages with dots and arrows, and the two ways
 // into the wallet, a new key ("/join") or a keystore file.
-class IntroModel : public QObject {
+class IntroModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int pageCount READ pageCount CONSTANT)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -37,6 +37,11 @@ class IntroModel : public QObject {
 public:
     explicit IntroModel(QObject* parent = nullptr);
     IntroModel(IntroServices services, QObject* parent = nullptr);
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     int pageCount() const { return 1; }
     int currentPage() const { return m_currentPage; }

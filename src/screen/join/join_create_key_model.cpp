@@ -7,19 +7,13 @@
 
 #include "database/disk_space.h"
 #include "flows/send/password_validator.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 
 namespace {
-
-thread_local JoinServicesFactory t_factory;
-
-void registerJoinCreateKeyModel()
-{
-    qmlRegisterType<JoinCreateKeyModel>("Pexlo", 1, 0, "JoinCreateKeyModel");
-}
 
 // Why the kept key waits.
 QString pendingMessageKey(const PendingRegistration& pending)
@@ -34,44 +28,29 @@ const QString kPasswordPattern = QStringLiteral(".{4,}");
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerJoinCreateKeyModel)
+JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(JoinServices(), parent) {}
 
-void setJoinServicesFactory(JoinServicesFactory factory)
+JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent) : QObject(parent)
 {
-    t_factory = std::move(factory);
+    adopt(std::move(services));
 }
 
-JoinServices makeJoinServices()
+JoinCreateKeyModel::~JoinCreateKeyModel() = default;
+
+void JoinCreateKeyModel::classBegin()
 {
-    if (!t_factory)
-        throw std::logic_error("no join services installed");
-    return t_factory();
+    if (auto services = ScreenServices::make(this, &ScreenServices::join))
+        adopt(std::move(*services));
 }
 
-JoinServices installedJoinServices()
+void JoinCreateKeyModel::adopt(JoinServices services)
 {
-    try {
-        return makeJoinServices();
-    } catch (const std::exception& error) {
-        logPrint(QStringLiteral("[Join] no services : ") + QString::fromUtf8(error.what()));
-        return {};
-    }
-}
-
-JoinCreateKeyModel::JoinCreateKeyModel(QObject* parent) : JoinCreateKeyModel(installedJoinServices(), parent)
-{
-}
-
-JoinCreateKeyModel::JoinCreateKeyModel(JoinServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_flow(std::make_unique<KeyCreationFlow>(m_services.keyCreation))
-{
+    m_services = std::move(services);
+    m_flow = std::make_unique<KeyCreationFlow>(m_services.keyCreation);
     refreshPending();
     if (m_pending)
         m_errorText = AppLocalization::tr(pendingMessageKey(*m_pending));
 }
-
-JoinCreateKeyModel::~JoinCreateKeyModel() = default;
 
 void JoinCreateKeyModel::setName(const QString& value)
 {

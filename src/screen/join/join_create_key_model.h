@@ -4,9 +4,11 @@
 #include <optional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "screen/join/join_services.h"
 
@@ -18,8 +20,10 @@
 // written; a key that did not get that far shows why and offers to go on (also
 // when the page is opened at a later start), instead of the form. A kept key that
 // cannot be read is moved aside; the page says where and offers to import it.
-class JoinCreateKeyModel : public QObject {
+class JoinCreateKeyModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY changed)
@@ -41,6 +45,11 @@ public:
     explicit JoinCreateKeyModel(QObject* parent = nullptr);
     JoinCreateKeyModel(JoinServices services, QObject* parent = nullptr);
     ~JoinCreateKeyModel() override;
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString name() const { return m_name; }
     QString password() const { return m_password; }
@@ -88,6 +97,8 @@ private:
     QCoro::Task<> postCreate(ruv_keystore::Keystore keystore);
     void setBusy(bool busy);
     void refreshPending();
+    // Takes the services the screen works with (and the flow over them).
+    void adopt(JoinServices services);
     QCoro::Task<> restart();
 
     JoinServices m_services;

@@ -9,8 +9,8 @@
 class AppNavigator;
 class OverlayService;
 
-// What the join screen works with. The application installs a factory for the
-// window's engine; tests build the services from fakes.
+// What the join screen works with. The application's composition root hands them
+// to the window's engine (screen/screen_services.h); tests build them from fakes.
 struct JoinServices {
     KeyCreationServices keyCreation;
     // The window's overlays and navigator.
@@ -27,12 +27,3 @@ struct JoinServices {
     // Reopens the configuration before the restart at "/".
     std::function<QCoro::Task<>()> resetMainConfigs;
 };
-
-using JoinServicesFactory = std::function<JoinServices()>;
-// The factory of this engine (thread); the view models call it when QML makes them.
-void setJoinServicesFactory(JoinServicesFactory factory);
-JoinServices makeJoinServices();
-// The services of a page made by QML: the factory's, or (logged) empty ones when
-// none is installed; without them (no configuration yet) the page shows the form
-// but cannot create.
-JoinServices installedJoinServices();

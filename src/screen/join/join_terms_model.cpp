@@ -8,22 +8,18 @@
 
 #include "network/locale_platform.h"
 #include "screen/join/join_services.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
-namespace {
+JoinTermsModel::JoinTermsModel(QObject* parent) : QObject(parent) {}
 
-void registerJoinTermsModel()
+void JoinTermsModel::classBegin()
 {
-    qmlRegisterType<JoinTermsModel>("Pexlo", 1, 0, "JoinTermsModel");
+    if (auto services = ScreenServices::make(this, &ScreenServices::join))
+        m_overlay = services->overlay;
 }
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerJoinTermsModel)
-
-JoinTermsModel::JoinTermsModel(QObject* parent) : JoinTermsModel(installedJoinServices().overlay, parent) {}
 
 QString JoinTermsModel::documentPath(Document document, const QString& formedLocale)
 {

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 class OverlayService;
 
 // The terms page of the join screen: three agreements that must all be given
 // before "next"; each document can be read in a sheet whose "accept" gives its
 // agreement and whose dismissal takes it back. Nothing is stored.
-class JoinTermsModel : public QObject {
+class JoinTermsModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool termsOfUse READ termsOfUse WRITE setTermsOfUse NOTIFY changed)
     Q_PROPERTY(bool platformTerms READ platformTerms WRITE setPlatformTerms NOTIFY changed)
     Q_PROPERTY(bool privacyPolicy READ privacyPolicy WRITE setPrivacyPolicy NOTIFY changed)
@@ -21,7 +25,8 @@ public:
     enum Document { TermsOfUse = 0, PlatformTerms, PrivacyPolicy };
     Q_ENUM(Document)
 
-    // Made by QML: the sheets open on the join screen's overlay.
+    // Made by QML: the sheets open on the join screen's overlay, taken from the
+    // engine's services when the engine begins the model.
     explicit JoinTermsModel(QObject* parent = nullptr);
     explicit JoinTermsModel(OverlayService* overlay, QObject* parent = nullptr)
         : QObject(parent), m_overlay(overlay)
@@ -36,6 +41,9 @@ public:
     void setPlatformTerms(bool value) { setFlag(PlatformTerms, value); }
     void setPrivacyPolicy(bool value) { setFlag(PrivacyPolicy, value); }
     void setAllAgrees(bool value);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Opens the document's sheet and sets its agreement from the answer. A
     // document that cannot be loaded opens nothing and changes nothing.

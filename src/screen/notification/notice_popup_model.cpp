@@ -7,16 +7,11 @@
 #include <QUrl>
 
 #include "screen/notification/notice_html.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 
 namespace {
-
-std::function<NoticeServices()>& servicesFactory()
-{
-    static std::function<NoticeServices()> factory;
-    return factory;
-}
 
 QString text(const QVariantMap& popup, const char* key)
 {
@@ -24,28 +19,19 @@ QString text(const QVariantMap& popup, const char* key)
     return value.isNull() ? QString() : value.toString();
 }
 
-void registerTypes()
-{
-    qmlRegisterType<NoticePopupModel>("Pexlo", 1, 0, "NoticePopupModel");
-}
-
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
-void NoticePopupModel::setServicesFactory(std::function<NoticeServices()> factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-NoticePopupModel::NoticePopupModel(QObject* parent)
-    : NoticePopupModel(servicesFactory() ? servicesFactory()() : NoticeServices(), parent)
-{
-}
+NoticePopupModel::NoticePopupModel(QObject* parent) : NoticePopupModel(NoticeServices(), parent) {}
 
 NoticePopupModel::NoticePopupModel(NoticeServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void NoticePopupModel::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::notices))
+        m_services = std::move(*services);
 }
 
 QString NoticePopupModel::excerpt(const QString& contents)

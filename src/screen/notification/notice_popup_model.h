@@ -4,9 +4,11 @@
 
 #include <QDate>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 // What the notice popups work with; installed by the application's wiring,
 // given by tests as recorders.
@@ -29,16 +31,21 @@ struct NoticeServices {
 // The notice popup pager's logic (NotificationPopupWidget.qml lays it out): the
 // excerpt of a page, the link action of a tap, the notice document, and the
 // button "do not show me today".
-class NoticePopupModel : public QObject {
+class NoticePopupModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
 
 public:
     enum class LinkAction { Web, In, Document };
 
-    static void setServicesFactory(std::function<NoticeServices()> factory);
-
     explicit NoticePopupModel(QObject* parent = nullptr);
     NoticePopupModel(NoticeServices services, QObject* parent = nullptr);
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     // The plain-text excerpt of a notice's contents: line-break tags removed (not
     // replaced), every other tag removed, white space at both ends trimmed.

@@ -2,11 +2,14 @@
 
 #include <QDate>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The preference "do_not_show_me_today": the local date ("yyyyMMdd") up to which
 // the notice popups stay away.
 class NoticePreferences : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
     static inline const QString kKey = QStringLiteral("do_not_show_me_today");
 

@@ -17,10 +17,6 @@
 #include "widget/qr/qr_camera.h"
 
 namespace {
-void registerTypes()
-{
-    qmlRegisterType<RecipientPickerModel>("Pexlo", 1, 0, "RecipientPickerModel");
-}
 
 const QString kRuvCoin = QStringLiteral("000000000001");
 const QString kEthCoin = QStringLiteral("010000000002");
@@ -49,8 +45,6 @@ void showToast(OverlayService& overlay, const QString& key)
     overlay.showToast(AppLocalization::tr(key));
 }
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 AddressBookType addressBookTypeOf(const QString& currencyId)
 {

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "database/database.h"
 #include "database/personalize_db.h"
@@ -37,6 +38,7 @@ QCoro::Task<bool> storeAddressBookName(PersonalizeDb& db, const AddressBookData&
 // picked text or with nothing.
 class RecipientPickerModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int type READ typeValue WRITE setTypeValue NOTIFY typeChanged)
     // Rows of each section: maps with "name" (translated for stored entries),
     // "address" (as displayed), "date" (locale's numeric date), "favorite" (bool).

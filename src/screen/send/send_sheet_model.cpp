@@ -33,11 +33,6 @@ SendSheetModel::ServicesFactory& servicesFactory()
     return factory;
 }
 
-void registerTypes()
-{
-    qmlRegisterType<SendSheetModel>("Pexlo", 1, 0, "SendSheetModel");
-}
-
 CoinServiceInfo coinFromJson(const QString& json)
 {
     return CoinServiceInfo::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
@@ -66,8 +61,6 @@ QString errorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void SendSheetModel::setServicesFactory(ServicesFactory factory)
 {

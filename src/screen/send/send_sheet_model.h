@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "data/coin_service_info.h"
 #include "database/personalize_db.h"
@@ -54,6 +55,7 @@ struct SendSheetServices {
 // (recipientError, amountError, feeError) until that field's input changes.
 class SendSheetModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     // Set by the sheet's opener before start(): the records as JSON texts.
     Q_PROPERTY(QString networkCoinJson READ networkCoinJson WRITE setNetworkCoinJson)
     Q_PROPERTY(QString coinJson READ coinJson WRITE setCoinJson)

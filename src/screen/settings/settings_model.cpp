@@ -5,15 +5,10 @@
 #include <QQmlEngine>
 
 #include "flows/app_lock/pin_store.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 
 namespace {
-
-std::function<SettingsServices()>& servicesFactory()
-{
-    static std::function<SettingsServices()> factory;
-    return factory;
-}
 
 QVariantMap row(const QString& id, const QString& titleKey, const QString& control,
                 const QString& subtitle = {})
@@ -32,28 +27,19 @@ QVariantMap section(const QString& titleKey, const QVariantList& rows)
 const QString kArrow = QStringLiteral("arrow");
 const QString kSwitch = QStringLiteral("switch");
 
-void registerTypes()
-{
-    qmlRegisterType<SettingsModel>("Pexlo", 1, 0, "SettingsModel");
-}
-
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
-void SettingsModel::setServicesFactory(std::function<SettingsServices()> factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-SettingsModel::SettingsModel(QObject* parent)
-    : SettingsModel(servicesFactory() ? servicesFactory()() : SettingsServices(), parent)
-{
-}
+SettingsModel::SettingsModel(QObject* parent) : SettingsModel(SettingsServices(), parent) {}
 
 SettingsModel::SettingsModel(SettingsServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void SettingsModel::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::settings))
+        m_services = std::move(*services);
 }
 
 bool SettingsModel::showsDesktopSection() const

@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -53,8 +55,10 @@ struct SettingsServices {
 // platform asks for), the app-lock switch, the desktop switches and the row
 // actions. Rows are maps {"id", "titleKey", "subtitle", "control"} where control
 // is "arrow", "switch" or "none".
-class SettingsModel : public QObject {
+class SettingsModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(bool screenLockOn READ screenLockOn NOTIFY changed)
     Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop NOTIFY changed)
@@ -65,10 +69,13 @@ class SettingsModel : public QObject {
 public:
     static inline const QString kServicePagesInsideKey = QStringLiteral("open_service_pages_inside");
 
-    static void setServicesFactory(std::function<SettingsServices()> factory);
-
     explicit SettingsModel(QObject* parent = nullptr);
     SettingsModel(SettingsServices services, QObject* parent = nullptr);
+
+    // A screen that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     QVariantList sections() const;
     bool screenLockOn() const { return !m_screenLockHash.isEmpty(); }

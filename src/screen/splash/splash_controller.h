@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "screen/splash/splash_steps.h"
 
@@ -25,6 +26,7 @@
 // on with the data already stored.
 class SplashController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool initialized READ initialized NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "data/coin_service_info.h"
 #include "database/services_db.h"
@@ -68,6 +69,8 @@ protected:
 // set apart (setExpandedIndex), so expanding a row does not rebuild the rows.
 class WalletCoinListModel : public KeyedListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by WalletMainState")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int expandedIndex READ expandedIndex WRITE setExpandedIndex NOTIFY expandedIndexChanged)
 

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "data/coin_service_info.h"
 #include "screen/wallet/wallet_home_services.h"
@@ -23,6 +24,7 @@
 // with an error toast.
 class WalletCoinOrderEditState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool isDragging READ isDragging NOTIFY dragChanged)
     Q_PROPERTY(int dragSource READ dragSource NOTIFY dragChanged)

@@ -17,19 +17,7 @@ WalletHomeServicesFactory& factory()
     return t_factory;
 }
 
-void registerTypes()
-{
-    qmlRegisterType<WalletMainState>("Pexlo", 1, 0, "WalletMainState");
-    qmlRegisterType<WalletListViewState>("Pexlo", 1, 0, "WalletListViewState");
-    qmlRegisterType<WalletCoinOrderEditState>("Pexlo", 1, 0, "WalletCoinOrderEditState");
-    qmlRegisterType<WalletNonSelectedViewState>("Pexlo", 1, 0, "WalletNonSelectedViewState");
-    qmlRegisterUncreatableType<WalletCoinListModel>("Pexlo", 1, 0, "WalletCoinListModel",
-                                                    QStringLiteral("made by WalletMainState"));
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void setWalletHomeServicesFactory(WalletHomeServicesFactory value)
 {

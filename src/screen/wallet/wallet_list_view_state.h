@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "database/database.h"
 #include "screen/wallet/wallet_home_services.h"
@@ -18,6 +19,7 @@
 // QR read or a link store that fails ends in an error toast.
 class WalletListViewState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(int notificationCount READ notificationCount NOTIFY notificationCountChanged)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY notificationCountChanged)

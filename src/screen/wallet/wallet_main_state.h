@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "data/coin_service_info.h"
 #include "database/personalize_db.h"
@@ -24,6 +25,7 @@
 // turns the deep-link deliver watch on at every rebuild.
 class WalletMainState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(WalletCoinListModel* coinList READ coinList CONSTANT)
     Q_PROPERTY(QString filterSymbol READ filterSymbol NOTIFY rebuilt)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY rebuilt)

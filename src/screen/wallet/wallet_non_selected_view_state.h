@@ -4,12 +4,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The no-selection guide's figures (WalletNonSelectedView.qml): a sample price
 // and two sample keystore amounts, drawn once when the guide is made and kept
 // for as long as it lives.
 class WalletNonSelectedViewState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString totalText READ totalText CONSTANT)
     Q_PROPERTY(QString totalFiatText READ totalFiatText CONSTANT)
     Q_PROPERTY(QString firstAmountText READ firstAmountText CONSTANT)

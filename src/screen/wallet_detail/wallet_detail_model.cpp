@@ -13,6 +13,7 @@
 #include "network/web_page_launch.h"
 #include "ruv_web3/core/json_read.h"
 #include "ruv_web3/utils/log_print.h"
+#include "screen/screen_services.h"
 #include "screen/send/send_sheet_model.h"
 #include "screen/wallet_detail/detail_formats.h"
 #include "screen/wallet_detail/history_detail_presenter.h"
@@ -26,13 +27,6 @@
 #include "widget/refresh_note.h"
 
 namespace {
-
-void registerTypes()
-{
-    qmlRegisterType<WalletDetailModel>("Pexlo", 1, 0, "WalletDetailModel");
-    qmlRegisterUncreatableType<WalletHistoryModel>("Pexlo", 1, 0, "WalletHistoryModel",
-                                                   QStringLiteral("made by WalletDetailModel"));
-}
 
 QString textOf(const char* key)
 {
@@ -137,8 +131,6 @@ QString coinTypeName(history_detail::DisplayCoinType type)
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
 WalletDetailModel::WalletDetailModel(QObject* parent) : WalletDetailModel(WalletDetailServices{}, parent) {}
 
 WalletDetailModel::WalletDetailModel(WalletDetailServices services, QObject* parent)
@@ -162,7 +154,8 @@ void WalletDetailModel::componentComplete()
 {
     m_complete = true;
     try {
-        m_services = makeWalletDetailServices();
+        if (auto services = ScreenServices::make(this, &ScreenServices::walletDetail))
+            m_services = std::move(*services);
     } catch (const std::exception& error) {
         // No configuration yet (no databases): the detail stays empty.
         logPrint(QStringLiteral("[WalletDetail] ") + QString::fromUtf8(error.what()));

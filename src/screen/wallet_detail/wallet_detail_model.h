@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include "data/coin_service_info.h"
 #include "database/database.h"
@@ -30,6 +31,7 @@
 // asks a node.
 class WalletDetailModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString pubHash READ pubHash WRITE setPubHash NOTIFY argumentsChanged)
     Q_PROPERTY(QString currencyId READ currencyId WRITE setCurrencyId NOTIFY argumentsChanged)

@@ -51,8 +51,3 @@ struct WalletDetailServices {
     std::function<bool()> hasMailProgram;
     std::function<bool(QString subject, QString body)> composeEmail;
 };
-
-using WalletDetailServicesFactory = std::function<WalletDetailServices()>;
-// The factory of this engine (thread); the view models call it when QML makes them.
-void setWalletDetailServicesFactory(WalletDetailServicesFactory factory);
-WalletDetailServices makeWalletDetailServices();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "screen/wallet_detail/history_row_presenter.h"
 #include "widget/keyed_list_model.h"
@@ -18,6 +19,8 @@ struct WalletHistoryRow {
 // keeps its scroll position while transactions come in.
 class WalletHistoryModel : public RoleListModel<WalletHistoryRow> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by WalletDetailModel")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -74,12 +74,3 @@ QCoro::Task<> PlatformWebBrowserModel::updateNavigation(QString title)
     m_canGoForward = forward;
     emit stateChanged();
 }
-
-namespace {
-void registerBrowserType()
-{
-    qmlRegisterType<PlatformWebBrowserModel>("Pexlo", 1, 0, "PlatformWebBrowserModel");
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerBrowserType)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "widget/web/platform_web_view.h"
 #include "widget/web/ruv_wallet_web_view_handler.h"
@@ -15,6 +16,7 @@
 // at the end of each load.
 class PlatformWebBrowserModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stateChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY stateChanged)

@@ -12,16 +12,6 @@
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
 
-namespace {
-void registerTypes()
-{
-    qmlRegisterType<AmountEditModel>("Pexlo", 1, 0, "AmountEditModel");
-    qmlRegisterType<TextEditModel>("Pexlo", 1, 0, "TextEditModel");
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
 void AmountEditModel::setValue(double value)
 {
     if (m_value == value)

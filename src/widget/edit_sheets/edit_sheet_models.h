@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 class OverlayService;
 
@@ -13,6 +14,7 @@ class OverlayService;
 // of a coin; the sheet closes with it as a number of whole coins.
 class AmountEditModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY changed)
     Q_PROPERTY(int decimals READ decimals WRITE setDecimals NOTIFY changed)
     Q_PROPERTY(QString dappSymbol READ dappSymbol WRITE setDappSymbol NOTIFY changed)
@@ -65,6 +67,7 @@ private:
 // unchanged (never empty).
 class TextEditModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
 public:
     static constexpr int kMaxLength = 16;

@@ -12,11 +12,6 @@ using extinterface::ConsentTransaction;
 
 namespace {
 
-void registerTypes()
-{
-    qmlRegisterType<ConsentSheetModel>("Pexlo", 1, 0, "ConsentSheetModel");
-}
-
 const QString kKind = QStringLiteral("kind");
 const QString kServiceRuvId = QStringLiteral("serviceRuvId");
 const QString kServiceOrigin = QStringLiteral("serviceOrigin");
@@ -37,8 +32,6 @@ QVariantMap row(const QString& label, const QString& value, const QString& name,
 }
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 QVariantMap ConsentSheetModel::toProperties(const ConsentRequest& request)
 {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "extinterface/ext_prompts.h"
 
@@ -17,6 +18,7 @@ class OverlayService;
 // agrees; the decline button, the close control and a dismissal refuse.
 class ConsentSheetModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     // Set by the opener: the request as `toProperties` wrote it.
     Q_PROPERTY(QVariantMap request READ request WRITE setRequest NOTIFY changed)
     Q_PROPERTY(bool login READ login NOTIFY changed)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 // View model of the wallet's own file picker (FilePicker.qml): the folders and
 // the files of the wanted extensions in one folder, folders first, by name; a
@@ -13,6 +14,7 @@
 // so the picker speaks the wallet's language.
 class FileBrowserModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QStringList extensions READ extensions WRITE setExtensions NOTIFY changed)
     Q_PROPERTY(QString startFolder READ folder WRITE setStartFolder NOTIFY changed)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)

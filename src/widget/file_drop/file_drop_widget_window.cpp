@@ -24,15 +24,7 @@ QStringList withoutLeadingDots(const QStringList& extensions)
     return out;
 }
 
-void registerTypes()
-{
-    qmlRegisterUncreatableType<FileDropWidgetWindow>("Pexlo", 1, 0, "FileDropWindowModel",
-                                                     QStringLiteral("made by FileDropWidgetWindow::show"));
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 FileDropWidgetWindow::FileDropWidgetWindow(FilePickContext& context, QString dropFileMessage,
                                            QStringList extensions, QString title, QObject* parent)

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "flows/file_pick_context.h"
 
@@ -26,6 +27,8 @@ class OverlayService;
 // browse and close buttons and the drop area.
 class FileDropWidgetWindow : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FileDropWindowModel)
+    QML_UNCREATABLE("made by FileDropWidgetWindow::show")
     Q_PROPERTY(QString dropFileMessage READ dropFileMessage CONSTANT)
     Q_PROPERTY(QStringList extensions READ extensions CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)

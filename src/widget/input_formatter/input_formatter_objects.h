@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include "widget/input_formatter/amount_input_formatter.h"
 #include "widget/input_formatter/fixed_length_input_formatter.h"
@@ -26,6 +27,7 @@ protected:
 // separators follow the current locale.
 class QmlAmountInputFormatter : public QmlInputFormatter {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AmountInputFormatter)
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern NOTIFY patternChanged)
     // Why the last edit's characters were not all taken, translated; "" when they
     // were. It stays until the next edit.
@@ -57,6 +59,7 @@ private:
 // character as a regular expression; empty: no filtering) can also be set alone.
 class QmlFixedLengthInputFormatter : public QmlInputFormatter {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FixedLengthInputFormatter)
     // The last edit brought in several characters that were kept as given.
     Q_PROPERTY(bool keptAsGiven READ keptAsGiven NOTIFY edited)
     Q_PROPERTY(QString prefix READ prefix WRITE setPrefix NOTIFY configChanged)

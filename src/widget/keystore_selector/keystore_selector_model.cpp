@@ -12,16 +12,6 @@
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
 
-namespace {
-void registerTypes()
-{
-    qmlRegisterType<KeystoreSelectorModel>("Pexlo", 1, 0, "KeystoreSelectorModel");
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
 KeystoreSelectorModel::KeystoreSelectorModel(QObject* parent)
     : KeystoreSelectorModel(walletSheetServices(), parent)
 {

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
@@ -17,6 +18,7 @@
 // leaves the list unloaded (empty).
 class KeystoreSelectorModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     // One map per keystore: "name", "badge" (first character or "_"), "pubHash",
     // "ruvId", "ethereum", "bitcoin" (of the configured network).
     Q_PROPERTY(QVariantList keystores READ keystores NOTIFY changed)

@@ -5,15 +5,6 @@
 
 #include "flows/send/password_validator.h"
 
-namespace {
-void registerTypes()
-{
-    qmlRegisterType<PasswordBloc>("Pexlo", 1, 0, "PasswordBloc");
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
 void PasswordBloc::onPasswordChanged(const QString& pattern, const QString& text)
 {
     const PasswordValidator::Result result = PasswordValidator::validate(pattern, text);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The rules themselves are PasswordValidator's (flows/send/password_validator.h):
 // a pattern is searched anywhere in the text, the empty pattern selects the strong
@@ -15,6 +16,7 @@
 // confirmation field when the first one changes) by publishing a new pair.
 class PasswordBloc : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     // Whether the latest tested text failed, and why. False before the first pair.
     Q_PROPERTY(bool hasError READ hasError NOTIFY validated)
     Q_PROPERTY(QString error READ error NOTIFY validated)

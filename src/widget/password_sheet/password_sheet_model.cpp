@@ -16,18 +16,11 @@ PasswordSheetModel::ServicesFactory& servicesFactory()
     return factory;
 }
 
-void registerTypes()
-{
-    qmlRegisterType<PasswordSheetModel>("Pexlo", 1, 0, "PasswordSheetModel");
-}
-
 void wipe(QString& text)
 {
     text.fill(QChar(0));
 }
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void PasswordSheetModel::setServicesFactory(ServicesFactory factory)
 {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include "flows/device_unlock/device_unlock_store.h"
 #include "flows/send/password_validator.h"
@@ -47,6 +48,7 @@ struct PasswordSheetServices {
 // only where an authenticator exists and the caller allows it.
 class PasswordSheetModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool deviceAuth READ deviceAuth WRITE setDeviceAuth NOTIFY changed)
     Q_PROPERTY(bool verify READ verify WRITE setVerify NOTIFY changed)
     Q_PROPERTY(Content content READ content NOTIFY changed)

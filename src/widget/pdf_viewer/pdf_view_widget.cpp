@@ -27,14 +27,7 @@ DownloadCache& appDownloadCache()
     return cache;
 }
 
-void registerTypes()
-{
-    qmlRegisterType<PdfViewWidget>("Pexlo", 1, 0, "PdfViewModel");
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 void PdfViewContext::showToast(OverlayNotice notice, int durationMs)
 {

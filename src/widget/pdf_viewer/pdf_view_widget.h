@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "flows/file_pick_context.h"
 
@@ -33,6 +34,7 @@ public:
 // model from its `uri` and `title` and starts it when it opens.
 class PdfViewWidget : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PdfViewModel)
     Q_PROPERTY(QUrl uri READ uri WRITE setUri NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     // A single space while no document is shown.

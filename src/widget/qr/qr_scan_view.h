@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include "widget/qr/qr_camera.h"
 
@@ -18,6 +19,7 @@
 // once: a later code or cancel is dropped.
 class QrScanView : public QObject, public QrFrameTaker {
     Q_OBJECT
+    QML_NAMED_ELEMENT(QrScanModel)
     Q_INTERFACES(QrFrameTaker)
     Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
     Q_PROPERTY(bool closed READ closed NOTIFY finished)

@@ -6,23 +6,6 @@
 #include "flows/app_lock/app_lock_controller.h"
 #include "flows/app_lock/pin_store.h"
 
-namespace {
-
-void registerTypes()
-{
-    qmlRegisterType<PasscodeEntry>("Pexlo", 1, 0, "PasscodeEntry");
-    qmlRegisterSingletonType<AppLockController>(
-        "Pexlo", 1, 0, "AppLock", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            QObject* controller = &AppLockController::instance();
-            QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
-            return controller;
-        });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
-
 PasscodeEntry::PasscodeEntry(QObject* parent)
     : PasscodeEntry(&AppLockController::instance(), AppLockController::instance().pinStore(), parent)
 {

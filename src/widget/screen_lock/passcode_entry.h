@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class PinStore;
 // `finished(true)` ends a successful entry; `finished(false)` a cancel.
 class PasscodeEntry : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY changed)
     Q_PROPERTY(int length READ length NOTIFY changed)
     Q_PROPERTY(bool confirming READ confirming NOTIFY changed)

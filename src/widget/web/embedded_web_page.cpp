@@ -317,12 +317,3 @@ void EmbeddedWebPage::callFromPage(const QString& name, const QVariantList& argu
         logPrint(QStringLiteral("[web] ") + name + QStringLiteral(" : ") + QString::fromUtf8(error.what()));
     }
 }
-
-namespace {
-void registerPageType()
-{
-    qmlRegisterType<EmbeddedWebPage>("Pexlo", 1, 0, "EmbeddedWebPage");
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerPageType)

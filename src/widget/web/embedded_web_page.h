@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "widget/web/platform_web_view.h"
 
@@ -39,6 +40,7 @@ private:
 // makes one per web view and carries out what it asks of the view.
 class EmbeddedWebPage : public QObject, public WebPage {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(PlatformWebViewController* controller READ controller WRITE setController NOTIFY changed)
     Q_PROPERTY(PlatformWebViewHandler* handler READ handler WRITE setHandler NOTIFY changed)
     Q_PROPERTY(QUrl pageUrl READ pageUrl WRITE setPageUrl NOTIFY pageUrlChanged)

@@ -190,16 +190,3 @@ void PlatformWebViewModel::launch()
     if (s.launcher)
         s.launcher(url, userAgent);
 }
-
-namespace {
-void registerWebViewTypes()
-{
-    qmlRegisterType<PlatformWebViewModel>("Pexlo", 1, 0, "PlatformWebViewModel");
-    qmlRegisterUncreatableType<PlatformWebViewController>("Pexlo", 1, 0, "PlatformWebViewController",
-                                                          QStringLiteral("made by the screen's owner"));
-    qmlRegisterUncreatableType<PlatformWebViewHandler>("Pexlo", 1, 0, "PlatformWebViewHandler",
-                                                       QStringLiteral("made by the screen's owner"));
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerWebViewTypes)

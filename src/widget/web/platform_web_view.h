@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 // The web views of the wallet. A PlatformWebView shows one page: on this
 // desktop it opens the page in the system browser and shows a panel to open it
@@ -42,6 +43,8 @@ bool isPageFunctionName(const QString& name);
 
 class PlatformWebViewController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen's owner")
 public:
     explicit PlatformWebViewController(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -72,6 +75,8 @@ private:
 
 class PlatformWebViewHandler : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen's owner")
 public:
     using UrlInterceptor = std::function<QCoro::Task<bool>(QString url)>;
     using PageCallback = std::function<void(QString url, QString title)>;
@@ -117,6 +122,7 @@ public:
 // The view model of PlatformWebView.qml.
 class PlatformWebViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(PlatformWebViewController* controller READ controller WRITE setController NOTIFY changed)
     Q_PROPERTY(PlatformWebViewHandler* handler READ handler WRITE setHandler NOTIFY changed)

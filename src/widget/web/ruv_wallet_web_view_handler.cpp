@@ -226,13 +226,3 @@ QCoro::Task<> RuvWalletWebViewHandler::sendTransactionTask(QVariantMap request)
                                      textMember(request, "to").value_or(QString()),
                                      parseHex(textMember(request, "value").value_or(QString())));
 }
-
-namespace {
-void registerHandlerType()
-{
-    qmlRegisterUncreatableType<RuvWalletWebViewHandler>("Pexlo", 1, 0, "RuvWalletWebViewHandler",
-                                                        QStringLiteral("made by the screen's owner"));
-}
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerHandlerType)

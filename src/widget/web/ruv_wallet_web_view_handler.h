@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 #include "ruv_web3/utils/big_int.h"
@@ -54,6 +55,8 @@ struct WebBridgeActions {
 
 class RuvWalletWebViewHandler : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen's owner")
     Q_PROPERTY(PlatformWebViewController* controller READ controller CONSTANT)
     Q_PROPERTY(PlatformWebViewHandler* platformWebViewHandler READ platformWebViewHandler CONSTANT)
 

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include "app/composition_root.h"
+#include "screen/screen_services.h"
+#include "screen/settings/settings_model.h"
+
+namespace {
+
+std::unique_ptr<QObject> make(QQmlEngine& engine, const QByteArray& qml)
+{
+    QQmlComponent component(&engine);
+    component.setData("import Pexlo 1.0\n" + qml, QUrl(QStringLiteral("qrc:/test/Made.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
+    return object;
+}
+
+SettingsServices settingsOfVersion(const char* version)
+{
+    SettingsServices services;
+    services.appVersion = QString::fromLatin1(version);
+    return services;
+}
+
+// The root fills what a test left empty and keeps what it set.
+TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
+{
+    QQmlEngine engine;
+    ScreenServices& screens = ScreenServices::of(engine);
+    screens.settings = [] { return settingsOfVersion("fake"); };
+    composition_root::attach(engine);
+
+    EXPECT_EQ(&ScreenServices::of(engine), &screens);
+    EXPECT_EQ(screens.settings().appVersion, QStringLiteral("fake"));
+    EXPECT_TRUE(screens.notices);
+    EXPECT_TRUE(screens.developer);
+    EXPECT_TRUE(screens.databases);
+    EXPECT_TRUE(screens.touchTestDeliverWatch);
+}
+
+// A view model that QML makes takes the services of its own engine; one made in
+// C++ keeps those it was handed.
+TEST(CompositionRoot, EachEngineHandsItsOwnServices)
+{
+    QQmlEngine first;
+    QQmlEngine second;
+    ScreenServices::of(first).settings = [] { return settingsOfVersion("1.0.first"); };
+    ScreenServices::of(second).settings = [] { return settingsOfVersion("2.0.second"); };
+
+    const auto inFirst = make(first, "SettingsModel {}");
+    const auto inSecond = make(second, "SettingsModel {}");
+    ASSERT_TRUE(inFirst && inSecond);
+    EXPECT_EQ(inFirst->property("appVersion").toString(), QStringLiteral("1.0.first"));
+    EXPECT_EQ(inSecond->property("appVersion").toString(), QStringLiteral("2.0.second"));
+
+    const SettingsModel handed(settingsOfVersion("handed"));
+    EXPECT_EQ(handed.appVersion(), QStringLiteral("handed"));
+    EXPECT_EQ(ScreenServices::forObject(&handed), nullptr);
+}
+
+} // namespace
