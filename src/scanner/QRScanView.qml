@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -25,7 +27,8 @@ Item {
 
     QrScanFrames {
         scanner: scanner
-        videoSink: output.videoSink
+        // Qt 6.4's Multimedia describes no QVideoSink to the lint.
+        videoSink: output.videoSink // qmllint disable
     }
 
     CaptureSession {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "flows/keystore/keystore_export_context.h"
 
@@ -29,6 +30,8 @@ private:
 // under the field.
 class PasswordSheetChecker : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("handed to the password sheet by its request")
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 public:
     PasswordSheetChecker(std::function<QCoro::Task<bool>(QString)> check, QString wrongText,

@@ -21,7 +21,7 @@ SheetCard {
     // The caller's password check (PasswordSheetChecker), or null: with one, the
     // sheet closes only with a password that passed it; a wrong one empties the
     // field and is said under it until the user types again.
-    property QtObject checker: null
+    property PasswordSheetChecker checker: null
 
     property bool _closed: false
     property string _wrongText: ""
