@@ -6,6 +6,7 @@
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
 #include "app/wiring_wallet_detail.h"
+#include "app/wiring_wallet_home.h"
 #include "screen/screen_services.h"
 
 namespace composition_root {
@@ -29,6 +30,7 @@ void attach(QQmlEngine& engine)
     fill(services.intro, introServices);
     fill(services.join, joinServices);
     fill(services.walletDetail, walletDetailServices);
+    fill(services.walletHome, walletHomeServices);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 }

@@ -40,6 +40,7 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_TRUE(screens.notices);
     EXPECT_TRUE(screens.developer);
     EXPECT_TRUE(screens.databases);
+    EXPECT_TRUE(screens.walletHome);
     EXPECT_TRUE(screens.touchTestDeliverWatch);
 }
 
