@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "app/app_background_support.h"
+#include "app/configured_jobs.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
@@ -8,6 +9,8 @@
 #include "app/wiring_wallet_detail.h"
 #include "app/wiring_wallet_home.h"
 #include "screen/screen_services.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 namespace composition_root {
 namespace {
@@ -17,6 +20,12 @@ template <typename Slot, typename Value> void fill(Slot& slot, Value value)
 {
     if (!slot)
         slot = std::move(value);
+}
+
+// What every screen starts when it opens and when the application resumes.
+QCoro::Task<> reloadCoinList()
+{
+    co_await updateCoinList();
 }
 
 } // namespace
@@ -33,6 +42,11 @@ void attach(QQmlEngine& engine)
     fill(services.walletHome, walletHomeServices);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
+
+    WidgetServices& widgets = WidgetServices::of(engine);
+    fill(widgets.lifecycle, [] {
+        return LifecycleState::Services{&reloadCoinList, &OverlayService::instance()};
+    });
 }
 
 } // namespace composition_root
