@@ -1,12 +1,16 @@
 #include "app/composition_root.h"
 
 #include "app/app_background_support.h"
+#include "app/configured_jobs.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
 #include "app/wiring_wallet_detail.h"
+#include "app/wiring_wallet_home.h"
 #include "screen/screen_services.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 namespace composition_root {
 namespace {
@@ -16,6 +20,12 @@ template <typename Slot, typename Value> void fill(Slot& slot, Value value)
 {
     if (!slot)
         slot = std::move(value);
+}
+
+// What every screen starts when it opens and when the application resumes.
+QCoro::Task<> reloadCoinList()
+{
+    co_await updateCoinList();
 }
 
 } // namespace
@@ -29,8 +39,14 @@ void attach(QQmlEngine& engine)
     fill(services.intro, introServices);
     fill(services.join, joinServices);
     fill(services.walletDetail, walletDetailServices);
+    fill(services.walletHome, walletHomeServices);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
+
+    WidgetServices& widgets = WidgetServices::of(engine);
+    fill(widgets.lifecycle, [] {
+        return LifecycleState::Services{&reloadCoinList, &OverlayService::instance()};
+    });
 }
 
 } // namespace composition_root

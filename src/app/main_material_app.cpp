@@ -16,9 +16,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/composition_root.h"
-#include "app/configured_jobs.h"
 #include "utils/log_print.h"
-#include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/navigator/desktop_back_keys.h"
@@ -136,17 +134,8 @@ MainMaterialApp& MainMaterialApp::instance()
     return *t_app;
 }
 
-namespace {
-// What every screen starts when it opens and when the application resumes.
-QCoro::Task<> reloadCoinList()
-{
-    co_await updateCoinList();
-}
-} // namespace
-
 MainMaterialApp::MainMaterialApp()
 {
-    LifecycleState::setServices({reloadCoinList, &OverlayService::instance()});
     updateDarkMode();
     if (qGuiApp)
         qGuiApp->installEventFilter(this);

@@ -1,6 +1,5 @@
 // Wires the wallet home screens (main screen, wallet list, coin order editor)
 // to this engine's configuration, jobs, overlays and deep-link hand-over.
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -8,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/desktop_pages.h"
 #include "app/entry_points.h"
+#include "app/wiring_wallet_home.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -96,7 +96,9 @@ template <typename T> std::shared_ptr<T> configured(std::shared_ptr<T> (*get)())
     }
 }
 
-WalletHomeServices makeServices()
+} // namespace
+
+WalletHomeServices walletHomeServices()
 {
     WalletHomeServices services;
     services.servicesDb = configured(&serviceDb);
@@ -136,12 +138,3 @@ WalletHomeServices makeServices()
     services.hasCamera = &QrCamera::hasCamera;
     return services;
 }
-
-void install()
-{
-    setWalletHomeServicesFactory(&makeServices);
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(install)

@@ -19,6 +19,7 @@ struct JoinServices;
 struct NoticeServices;
 struct SettingsServices;
 struct WalletDetailServices;
+struct WalletHomeServices;
 
 // What the screens that QML creates work with, one set per QML engine. The
 // application's composition root (app/composition_root.h) fills it before the
@@ -52,6 +53,7 @@ public:
     std::function<IntroServices()> intro;
     std::function<JoinServices()> join;
     std::function<WalletDetailServices()> walletDetail;
+    std::function<WalletHomeServices()> walletHome;
     // The developer database viewer opens a database by its source name.
     std::function<std::shared_ptr<Database>(const QString& source)> databases;
     // The touch speed test asks the shell for a pending deep link when it closes.

@@ -10,10 +10,9 @@
 #include "utils/platform.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 namespace {
-thread_local LifecycleState::Services t_services;
-
 QString lifecycleName(Qt::ApplicationState state)
 {
     switch (state) {
@@ -47,11 +46,6 @@ QString number(qreal value)
 }
 } // namespace
 
-void LifecycleState::setServices(Services services)
-{
-    t_services = std::move(services);
-}
-
 bool LifecycleState::needLandscapeLayout(qreal width, qreal height, qreal applyingLandscapeWidth)
 {
     if (std::isnan(width) || std::isnan(height) || std::isnan(applyingLandscapeWidth))
@@ -64,12 +58,19 @@ bool LifecycleState::needLandscapeLayout(qreal width, qreal height, qreal applyi
 
 LifecycleState::LifecycleState(QObject* parent) : QObject(parent) {}
 
+void LifecycleState::classBegin()
+{
+    const WidgetServices* services = WidgetServices::forObject(this);
+    if (services && services->lifecycle)
+        m_services = services->lifecycle();
+}
+
 LifecycleState::~LifecycleState()
 {
     if (!m_complete)
         return;
     logPrint(QStringLiteral("[") + m_screenType + QStringLiteral("] dispose"));
-    OverlayService* overlay = t_services.overlay;
+    OverlayService* overlay = m_services.overlay;
     if (overlay && overlay->isLoadingShowing())
         overlay->dismiss();
 }
@@ -101,9 +102,9 @@ void LifecycleState::onResume()
 // Runs right after the current event; a failure ends only that reload.
 void LifecycleState::reloadData()
 {
-    if (!t_services.reloadCoinList)
+    if (!m_services.reloadCoinList)
         return;
-    QTimer::singleShot(0, [reloader = t_services.reloadCoinList] { runReload(reloader); });
+    QTimer::singleShot(0, [reloader = m_services.reloadCoinList] { runReload(reloader); });
 }
 
 void LifecycleState::setScreenType(const QString& type)

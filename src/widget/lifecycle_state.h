@@ -39,7 +39,8 @@ public:
     static constexpr qreal kDefaultLandscapeWidth = 480;
 
     using Reloader = std::function<QCoro::Task<>()>;
-    // What every screen's life works with, one per engine.
+    // What every screen's life works with, one per engine (WidgetServices,
+    // widget/widget_services.h).
     struct Services {
         // The reload that opening and resuming start: the coin-list update of the
         // synchronisation jobs; unset, reloading does nothing.
@@ -48,7 +49,6 @@ public:
         // unset, nothing is dismissed.
         OverlayService* overlay = nullptr;
     };
-    static void setServices(Services services);
 
     // Landscape when the view is at least `applyingLandscapeWidth` wide and its
     // width ÷ height is at least 0.75; false when either value is not a number.
@@ -57,7 +57,8 @@ public:
     explicit LifecycleState(QObject* parent = nullptr);
     ~LifecycleState() override;
 
-    void classBegin() override {}
+    // Takes the services of the engine that made it.
+    void classBegin() override;
     void componentComplete() override;
 
     QString screenType() const { return m_screenType; }
@@ -92,6 +93,7 @@ private:
     qreal m_width = 0;
     qreal m_height = 0;
     bool m_landscape = false;
+    Services m_services;
     bool m_complete = false;
     std::optional<Orientation> m_lastOrientation;
 };

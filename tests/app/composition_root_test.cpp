@@ -8,6 +8,7 @@
 #include "app/composition_root.h"
 #include "screen/screen_services.h"
 #include "screen/settings/settings_model.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_TRUE(screens.notices);
     EXPECT_TRUE(screens.developer);
     EXPECT_TRUE(screens.databases);
+    EXPECT_TRUE(screens.walletHome);
     EXPECT_TRUE(screens.touchTestDeliverWatch);
+    EXPECT_TRUE(WidgetServices::of(engine).lifecycle);
 }
 
 // A view model that QML makes takes the services of its own engine; one made in

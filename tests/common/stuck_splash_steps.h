@@ -9,7 +9,6 @@
 #include "common/window_splash_steps.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
-#include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
 
 // Start-up steps that answer at once with nothing, except the node list, which
@@ -28,15 +27,14 @@ public:
 };
 
 // What a window test sets before it starts the window: software rendering, a splash
-// on `steps` that does not go on by itself (the other `options` as given), no
-// coin-list reload, English texts.
+// on `steps` that does not go on by itself (the other `options` as given), English
+// texts.
 inline void prepareSplashWindow(SplashController::StepsFactory steps, SplashController::Options options = {})
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     SplashController::setStepsFactory(std::move(steps));
     options.autoContinueSeconds = -1;
     SplashController::setDefaultOptions(options);
-    LifecycleState::setServices({[]() -> QCoro::Task<> { co_return; }, &OverlayService::instance()});
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
 }
 

@@ -68,7 +68,6 @@ protected:
     void TearDown() override
     {
         SplashController::setStepsFactory({});
-        LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }
 

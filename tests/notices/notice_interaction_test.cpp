@@ -64,7 +64,6 @@ protected:
     void TearDown() override
     {
         SplashController::setStepsFactory({});
-        LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }
 };

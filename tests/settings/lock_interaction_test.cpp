@@ -63,7 +63,6 @@ protected:
     void TearDown() override
     {
         SplashController::setStepsFactory({});
-        LifecycleState::setServices({});
         AppLockController::instance().setPinStore(previous);
         QGuiApplication::setPalette(QPalette());
     }

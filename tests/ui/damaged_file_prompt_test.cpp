@@ -127,7 +127,6 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
         ASSERT_TRUE(quick_find::waitGone(window, QStringLiteral("damagedFileText")));
     }
     SplashController::setStepsFactory({});
-    LifecycleState::setServices({});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "widget/lifecycle_state.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/variable_ink_splash.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -56,12 +57,14 @@ std::unique_ptr<QObject> makeScreenBase(QQmlEngine& engine, const QByteArray& bo
 TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
 {
     int reloads = 0;
-    LifecycleState::setServices({[&reloads]() -> QCoro::Task<> {
-                                     ++reloads;
-                                     co_return;
-                                 },
-                                 &OverlayService::instance()});
     QQmlEngine engine;
+    WidgetServices::of(engine).lifecycle = [&reloads] {
+        return LifecycleState::Services{[&reloads]() -> QCoro::Task<> {
+                                            ++reloads;
+                                            co_return;
+                                        },
+                                        &OverlayService::instance()};
+    };
     auto screen = makeScreenBase(engine, "screenType: \"Intro\"; viewWidth: 480; viewHeight: 640");
     ASSERT_TRUE(screen);
     // Desktop: opening reloads, right after the current event.
@@ -79,29 +82,29 @@ TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
 
     base->setViewHeight(641);
     EXPECT_FALSE(base->landscape());
-    LifecycleState::setServices({});
 }
 
 TEST(LifecycleState, AFailingReloadLeavesTheScreen)
 {
-    LifecycleState::setServices({[]() -> QCoro::Task<> {
-                                     throw std::runtime_error("API not responding.");
-                                     co_return;
-                                 },
-                                 &OverlayService::instance()});
     QQmlEngine engine;
+    WidgetServices::of(engine).lifecycle = [] {
+        return LifecycleState::Services{[]() -> QCoro::Task<> {
+                                            throw std::runtime_error("API not responding.");
+                                            co_return;
+                                        },
+                                        &OverlayService::instance()};
+    };
     auto screen = makeScreenBase(engine, "screenType: \"Settings\"");
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen);
-    LifecycleState::setServices({});
 }
 
 TEST(LifecycleState, ClosingDismissesTheLoadingOverlay)
 {
     OverlayService& overlay = OverlayService::instance();
-    LifecycleState::setServices({{}, &overlay});
     QQmlEngine engine;
+    WidgetServices::of(engine).lifecycle = [&overlay] { return LifecycleState::Services{{}, &overlay}; };
     auto screen = makeScreenBase(engine, "screenType: \"WalletDetail\"");
     overlay.showLoading(QStringLiteral("now_loading"));
     ASSERT_TRUE(overlay.isLoadingShowing());
@@ -109,7 +112,6 @@ TEST(LifecycleState, ClosingDismissesTheLoadingOverlay)
     EXPECT_FALSE(overlay.isLoadingShowing());
     // The fade-out ends within the test, so nothing of it outlives the test.
     QTest::qWait(OverlayService::kFadeMs + 100);
-    LifecycleState::setServices({});
 }
 
 TEST(VariableInkSplash, TargetRadius)

@@ -95,7 +95,6 @@ protected:
         // window still exists, so nothing of them outlives the test.
         QTest::qWait(300);
         SplashController::setStepsFactory({});
-        LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }
 

@@ -18,6 +18,7 @@
 #include "common/task_helpers.h"
 #include "common/window_splash_steps.h"
 #include "data/number_ext.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/wallet/wallet_list_view_state.h"
 #include "screen/wallet/wallet_main_state.h"
@@ -80,15 +81,15 @@ protected:
         setBalance(QStringLiteral("aa"), QStringLiteral("010000000002"), 0.25);
         setRatio(QStringLiteral("ruvelant"), 2);
         setRatio(QStringLiteral("ethereum"), 1800);
-        setWalletHomeServicesFactory([this] {
+        SplashController::setStepsFactory([] { return std::make_shared<PendingSteps>(); });
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        ScreenServices::of(*engine).walletHome = [this] {
             WalletHomeServices real = services();
             // Routes open for real.
             real.openRoute = [](QString route) { return AppNavigator::instance().pushNamed(route); };
             return real;
-        });
-        SplashController::setStepsFactory([] { return std::make_shared<PendingSteps>(); });
-
-        engine = std::make_unique<QQmlApplicationEngine>();
+        };
         ASSERT_TRUE(MainMaterialApp::start(*engine));
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
@@ -100,7 +101,6 @@ protected:
         AppNavigator::instance().restart(QStringLiteral("/"));
         settle(50);
         engine.reset();
-        setWalletHomeServicesFactory({});
         SplashController::setStepsFactory({});
         WalletHomeFixture::TearDown();
         g_testEnded = true;

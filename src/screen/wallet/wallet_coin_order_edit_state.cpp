@@ -6,6 +6,7 @@
 
 #include "data/number_ext.h"
 #include "database/services_db.h"
+#include "screen/screen_services.h"
 #include "screen/wallet/wallet_coin_list_model.h"
 #include "screen/wallet/wallet_state_texts.h"
 #include "utils/log_print.h"
@@ -49,18 +50,27 @@ QCoro::Task<> saveUnawaited(QPointer<WalletCoinOrderEditState> self)
 
 } // namespace
 
-WalletCoinOrderEditState::WalletCoinOrderEditState(QObject* parent)
-    : WalletCoinOrderEditState(makeWalletHomeServices(), parent)
-{
-}
+WalletCoinOrderEditState::WalletCoinOrderEditState(QObject* parent) : QObject(parent) {}
 
 WalletCoinOrderEditState::WalletCoinOrderEditState(WalletHomeServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
-    loadUnawaited(this);
+    start();
 }
 
 WalletCoinOrderEditState::~WalletCoinOrderEditState() = default;
+
+void WalletCoinOrderEditState::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::walletHome))
+        m_services = std::move(*services);
+    start();
+}
+
+void WalletCoinOrderEditState::start()
+{
+    loadUnawaited(this);
+}
 
 QString WalletCoinOrderEditState::symbolLabel(const CoinServiceInfo& coin)
 {

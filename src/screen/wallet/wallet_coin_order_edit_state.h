@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -22,9 +23,10 @@
 // Only the priority column is written, so a coin-list refresh that rewrote the
 // coins while the editor was open is kept. A failed load or save is dismissed
 // with an error toast.
-class WalletCoinOrderEditState : public QObject {
+class WalletCoinOrderEditState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool isDragging READ isDragging NOTIFY dragChanged)
     Q_PROPERTY(int dragSource READ dragSource NOTIFY dragChanged)
@@ -38,9 +40,15 @@ public:
 
     static constexpr qint64 kHiddenPriority = 1000;
 
+    // Made by QML: it starts when the engine begins it, with its engine's
+    // ScreenServices (screen/screen_services.h).
     explicit WalletCoinOrderEditState(QObject* parent = nullptr);
+    // Made in C++: starts at once with the services handed in.
     WalletCoinOrderEditState(WalletHomeServices services, QObject* parent = nullptr);
     ~WalletCoinOrderEditState() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // The label under a tile's icon.
     static QString symbolLabel(const CoinServiceInfo& coin);
@@ -80,6 +88,8 @@ signals:
     void finished(int result);
 
 private:
+    // The work of a new screen: watches and the first loads.
+    void start();
     QList<CoinServiceInfo>& listOf(int target);
     void clearDrag();
     QVariantList tiles(const std::optional<QList<CoinServiceInfo>>& list) const;

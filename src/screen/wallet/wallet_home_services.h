@@ -28,9 +28,9 @@ struct WalletWebPages {
 
 // What the wallet home screens (main screen, wallet list, coin order editor)
 // need from the rest of the application. Everything is handed in: the screens
-// never read the configuration themselves. The application installs a factory
-// (setWalletHomeServicesFactory) that QML-made view models call; tests build
-// the struct with their own databases and fakes.
+// never read the configuration themselves. QML-made view models take them from
+// their engine's ScreenServices (screen/screen_services.h); tests build the
+// struct with their own databases and fakes.
 struct WalletHomeServices {
     std::shared_ptr<ServicesDb> servicesDb;
     std::shared_ptr<PersonalizeDb> personalizeDb;
@@ -68,9 +68,3 @@ struct WalletHomeServices {
     // Whether the machine has a camera for the QR scanner.
     std::function<bool()> hasCamera = [] { return false; };
 };
-
-using WalletHomeServicesFactory = std::function<WalletHomeServices()>;
-// Installed by the application at start (per engine).
-void setWalletHomeServicesFactory(WalletHomeServicesFactory factory);
-// The installed factory's services; an empty struct when none is installed.
-WalletHomeServices makeWalletHomeServices();

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "database/memory_db.h"
+#include "screen/screen_services.h"
 #include "screen/wallet/wallet_state_texts.h"
 #include "utils/end_with_checker.h"
 #include "utils/log_print.h"
@@ -54,21 +55,30 @@ int WalletListViewState::parseSelectedIndex(const std::optional<QString>& value)
     return ok ? index : -1;
 }
 
-WalletListViewState::WalletListViewState(QObject* parent)
-    : WalletListViewState(makeWalletHomeServices(), parent)
-{
-}
+WalletListViewState::WalletListViewState(QObject* parent) : QObject(parent) {}
 
 WalletListViewState::WalletListViewState(WalletHomeServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
+{
+    start();
+}
+
+WalletListViewState::~WalletListViewState() = default;
+
+void WalletListViewState::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::walletHome))
+        m_services = std::move(*services);
+    start();
+}
+
+void WalletListViewState::start()
 {
     watchSelectedIndex();
     runLogged(
         this, [](WalletListViewState* self) { return self->updateNotificationCount(false); },
         QStringLiteral("[WalletList] notices"));
 }
-
-WalletListViewState::~WalletListViewState() = default;
 
 bool WalletListViewState::hasCamera() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +18,10 @@
 //
 // Every overlay this list shows is dismissed on every path: a notices call, a
 // QR read or a link store that fails ends in an error toast.
-class WalletListViewState : public QObject {
+class WalletListViewState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(int notificationCount READ notificationCount NOTIFY notificationCountChanged)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY notificationCountChanged)
@@ -34,9 +36,15 @@ public:
     // The expanded row a stored instant value names: -1 for none or an unreadable one.
     static int parseSelectedIndex(const std::optional<QString>& value);
 
+    // Made by QML: it starts when the engine begins it, with its engine's
+    // ScreenServices (screen/screen_services.h).
     explicit WalletListViewState(QObject* parent = nullptr);
+    // Made in C++: starts at once with the services handed in.
     WalletListViewState(WalletHomeServices services, QObject* parent = nullptr);
     ~WalletListViewState() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     int selectedIndex() const { return m_selectedIndex; }
     int notificationCount() const { return m_notificationCount; }
@@ -77,6 +85,8 @@ signals:
     void refreshRequested();
 
 private:
+    // The work of a new screen: watches and the first loads.
+    void start();
     void watchSelectedIndex();
     void setNotificationCount(int count);
 

@@ -8,6 +8,7 @@
 
 #include "data/number_ext.h"
 #include "database/disk_space.h"
+#include "screen/screen_services.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
@@ -42,11 +43,27 @@ QCoro::Task<> openPage(std::function<QCoro::Task<bool>(QString)> open, QString u
 
 } // namespace
 
-WalletMainState::WalletMainState(QObject* parent) : WalletMainState(makeWalletHomeServices(), parent) {}
+WalletMainState::WalletMainState(QObject* parent)
+    : QObject(parent), m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+}
 
-WalletMainState::WalletMainState(WalletHomeServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+WalletMainState::WalletMainState(WalletHomeServices services, QObject* parent) : WalletMainState(parent)
+{
+    m_services = std::move(services);
+    start();
+}
+
+WalletMainState::~WalletMainState() = default;
+
+void WalletMainState::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::walletHome))
+        m_services = std::move(*services);
+    start();
+}
+
+void WalletMainState::start()
 {
     subscribe();
     runUnawaited(
@@ -57,8 +74,6 @@ WalletMainState::WalletMainState(WalletHomeServices services, QObject* parent)
         QStringLiteral("[WalletMain] refresh"));
     rebuild();
 }
-
-WalletMainState::~WalletMainState() = default;
 
 void WalletMainState::subscribe()
 {

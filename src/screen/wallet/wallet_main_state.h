@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -23,9 +24,10 @@
 // the landscape selection, runs the tabs (web tabs open in the system browser on
 // this desktop), the back-key rule and the data refresh on open and resume, and
 // turns the deep-link deliver watch on at every rebuild.
-class WalletMainState : public QObject {
+class WalletMainState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(WalletCoinListModel* coinList READ coinList CONSTANT)
     Q_PROPERTY(QString filterSymbol READ filterSymbol NOTIFY rebuilt)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY rebuilt)
@@ -46,10 +48,15 @@ public:
     // How long the second back press may wait to close the application.
     static constexpr qint64 kBackWindowMs = 2000;
 
-    // Made from QML: the services of the installed factory.
+    // Made by QML: it starts when the engine begins it, with its engine's
+    // ScreenServices (screen/screen_services.h).
     explicit WalletMainState(QObject* parent = nullptr);
+    // Made in C++: starts at once with the services handed in.
     WalletMainState(WalletHomeServices services, QObject* parent = nullptr);
     ~WalletMainState() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     WalletCoinListModel* coinList() { return &m_coinList; }
     // "" while no filter is set (all chains).
@@ -99,6 +106,8 @@ signals:
     void exitRequested();
 
 private:
+    // The work of a new screen: watches and the first loads.
+    void start();
     void subscribe();
     void rebuild();
     void deliverCoins(const QList<CoinInfoData>& rows);
