@@ -15,7 +15,6 @@
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/desktop_pages.h"
-#include "app/wiring_settings.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -104,16 +103,8 @@ SendSheetServices sendSheetServices()
     return services;
 }
 
-// The settings' keystore export and import ask through the window's password sheet.
-OverlayPasswordPrompt& windowPasswordPrompt()
-{
-    static OverlayPasswordPrompt prompt(OverlayService::instance());
-    return prompt;
-}
-
 void wireSheets()
 {
-    setSettingsPasswordPrompt(&windowPasswordPrompt());
     SendSheetModel::setServicesFactory(sendSheetServices);
     PasswordSheetModel::setServicesFactory(passwordSheetServices);
     setWalletSheetServicesFactory(walletServices);
