@@ -5,8 +5,13 @@
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
+#include "app/wiring_sheets.h"
 #include "app/wiring_wallet_detail.h"
 #include "screen/screen_services.h"
+#include "screen/send/send_sheet_model.h"
+#include "widget/password_sheet/password_sheet_model.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
+#include "widget/widget_services.h"
 
 namespace composition_root {
 namespace {
@@ -29,8 +34,13 @@ void attach(QQmlEngine& engine)
     fill(services.intro, introServices);
     fill(services.join, joinServices);
     fill(services.walletDetail, walletDetailServices);
+    fill(services.sendSheet, sendSheetServices);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
+
+    WidgetServices& widgets = WidgetServices::of(engine);
+    fill(widgets.passwordSheet, passwordSheetServices);
+    fill(widgets.walletSheets, walletSheetServices);
 }
 
 } // namespace composition_root

@@ -46,21 +46,18 @@ struct OwnedDeviceUnlockStore {
     DeviceUnlockStore store;
 };
 
-PasswordSheetServices passwordSheetServices()
+void wireSheets()
 {
-    PasswordSheetServices services;
-    services.overlay = &OverlayService::instance();
-    try {
-        auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
-        services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
-    } catch (const std::logic_error&) {
-        // No configuration yet: the sheet becomes ready by its timer.
-    }
-    // No device authentication on this desktop.
-    return services;
+    // A toast's link (a sent transaction in the explorer) opens as every page does.
+    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
+                     [](const QString& url) { desktop_pages::openWebPage(url); });
 }
 
-WalletSheetServices walletServices()
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(wireSheets)
+
+WalletSheetServices walletSheetServices()
 {
     WalletSheetServices services;
     services.overlay = &OverlayService::instance();
@@ -72,6 +69,20 @@ WalletSheetServices walletServices()
     }
     services.mainnet = network() == Network::MAIN_NET;
     services.cameraAvailable = &QrCamera::hasCamera;
+    return services;
+}
+
+PasswordSheetServices passwordSheetServices()
+{
+    PasswordSheetServices services;
+    services.overlay = &OverlayService::instance();
+    try {
+        auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
+        services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheet becomes ready by its timer.
+    }
+    // No device authentication on this desktop.
     return services;
 }
 
@@ -102,20 +113,6 @@ SendSheetServices sendSheetServices()
     };
     return services;
 }
-
-void wireSheets()
-{
-    SendSheetModel::setServicesFactory(sendSheetServices);
-    PasswordSheetModel::setServicesFactory(passwordSheetServices);
-    setWalletSheetServicesFactory(walletServices);
-    // A toast's link (a sent transaction in the explorer) opens as every page does.
-    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
-                     [](const QString& url) { desktop_pages::openWebPage(url); });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(wireSheets)
 
 KeystoreFileContext& windowKeystoreFileContext()
 {
