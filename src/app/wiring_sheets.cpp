@@ -1,7 +1,8 @@
-// Wires the shared sheets to this engine's configuration: the password sheet's
-// device-unlock store (secure storage, preferences, keystore table) and the
-// keystore file flows that QML starts through the "KeystoreFiles" singleton
-// (app/keystore_file_actions.h).
+// The shared sheets' services on this engine's configuration, which the
+// composition root hands to the engine (the send sheet; the password sheet's
+// device-unlock store of secure storage, preferences and keystore table; the
+// keystore selector's and recipient picker's tables), and the keystore file flows
+// that QML starts through the "KeystoreFiles" singleton (app/keystore_file_actions.h).
 #include "app/wiring_sheets.h"
 
 #include <memory>
