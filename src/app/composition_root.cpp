@@ -6,10 +6,14 @@
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
+#include "app/wiring_sheets.h"
 #include "app/wiring_wallet_detail.h"
 #include "app/wiring_wallet_home.h"
 #include "screen/screen_services.h"
+#include "screen/send/send_sheet_model.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/password_sheet/password_sheet_model.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
 #include "widget/widget_services.h"
 
 namespace composition_root {
@@ -40,6 +44,7 @@ void attach(QQmlEngine& engine)
     fill(services.join, joinServices);
     fill(services.walletDetail, walletDetailServices);
     fill(services.walletHome, walletHomeServices);
+    fill(services.sendSheet, sendSheetServices);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 
@@ -47,6 +52,8 @@ void attach(QQmlEngine& engine)
     fill(widgets.lifecycle, [] {
         return LifecycleState::Services{&reloadCoinList, &OverlayService::instance()};
     });
+    fill(widgets.passwordSheet, passwordSheetServices);
+    fill(widgets.walletSheets, walletSheetServices);
 }
 
 } // namespace composition_root

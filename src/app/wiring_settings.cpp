@@ -15,6 +15,7 @@
 #include "app/desktop_pages.h"
 #include "app/display_metric_utils.h"
 #include "app/license_registry.h"
+#include "app/wiring_sheets.h"
 #include "config/network_type.h"
 #include "database/services_db.h"
 #include "flows/app_lock/app_lock_controller.h"
@@ -27,7 +28,6 @@
 #include "network/user_agent.h"
 #include "screen/settings/settings_model.h"
 #include "utils/log_print.h"
-#include "widget/file_drop/keystore_export_app_context.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -42,23 +42,6 @@ const QString kDriveApiBase = QStringLiteral("https://www.googleapis.com");
 const QString kDriveClientIdKey = QStringLiteral("drive_oauth_client_id");
 const QString kDriveClientSecretKey = QStringLiteral("drive_oauth_client_secret");
 const QString kDriveFolder = QStringLiteral("Pexlo Exports");
-
-PasswordPrompt*& passwordPrompt()
-{
-    static PasswordPrompt* prompt = nullptr;
-    return prompt;
-}
-
-class DismissedPrompt : public PasswordPrompt {
-public:
-    QCoro::Task<std::optional<QString>> askPassword(PasswordSheetRequest) override { co_return std::nullopt; }
-};
-
-PasswordPrompt& currentPrompt()
-{
-    static DismissedPrompt dismissed;
-    return passwordPrompt() ? *passwordPrompt() : dismissed;
-}
 
 QString walletWebHost(Network network)
 {
@@ -128,8 +111,8 @@ QCoro::Task<> exportKeystores()
         for (const KeystoreData& row : co_await serviceDb()->allKeystoreList().get())
             keystores.append(
                 ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(row.body.toUtf8()).object()));
-        AppKeystoreFileContext context(currentPrompt(), OverlayService::instance(),
-                                       AppLockController::instance());
+        // The export asks through the window's password sheet.
+        KeystoreFileContext& context = windowKeystoreFileContext();
         const KeystoreFileResult result = co_await exportKeystoreToPlatformFileSystem(context, keystores);
         if (!result.value(keystore_file_result::path).isEmpty() &&
             !getSharedPreferences().value(kDriveClientIdKey).toString().isEmpty()) {
@@ -145,8 +128,7 @@ QCoro::Task<> exportKeystores()
 QCoro::Task<> importKeystores()
 {
     try {
-        AppKeystoreFileContext context(currentPrompt(), OverlayService::instance(),
-                                       AppLockController::instance());
+        KeystoreFileContext& context = windowKeystoreFileContext();
         auto db = serviceDb();
         // Not imported: the import has said why, or the user closed a sheet.
         if (co_await importKeystoreFromPlatformFile(context, *db)) {
@@ -233,10 +215,5 @@ void installSettingsWiring()
 }
 
 } // namespace
-
-void setSettingsPasswordPrompt(PasswordPrompt* prompt)
-{
-    passwordPrompt() = prompt;
-}
 
 Q_COREAPP_STARTUP_FUNCTION(installSettingsWiring)

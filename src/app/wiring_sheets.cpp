@@ -1,7 +1,8 @@
-// Wires the shared sheets to this engine's configuration: the password sheet's
-// device-unlock store (secure storage, preferences, keystore table) and the
-// keystore file flows that QML starts through the "KeystoreFiles" singleton
-// (app/keystore_file_actions.h).
+// The shared sheets' services on this engine's configuration, which the
+// composition root hands to the engine (the send sheet; the password sheet's
+// device-unlock store of secure storage, preferences and keystore table; the
+// keystore selector's and recipient picker's tables), and the keystore file flows
+// that QML starts through the "KeystoreFiles" singleton (app/keystore_file_actions.h).
 #include "app/wiring_sheets.h"
 
 #include <memory>
@@ -15,7 +16,6 @@
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/desktop_pages.h"
-#include "app/wiring_settings.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -47,21 +47,18 @@ struct OwnedDeviceUnlockStore {
     DeviceUnlockStore store;
 };
 
-PasswordSheetServices passwordSheetServices()
+void wireSheets()
 {
-    PasswordSheetServices services;
-    services.overlay = &OverlayService::instance();
-    try {
-        auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
-        services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
-    } catch (const std::logic_error&) {
-        // No configuration yet: the sheet becomes ready by its timer.
-    }
-    // No device authentication on this desktop.
-    return services;
+    // A toast's link (a sent transaction in the explorer) opens as every page does.
+    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
+                     [](const QString& url) { desktop_pages::openWebPage(url); });
 }
 
-WalletSheetServices walletServices()
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(wireSheets)
+
+WalletSheetServices walletSheetServices()
 {
     WalletSheetServices services;
     services.overlay = &OverlayService::instance();
@@ -73,6 +70,20 @@ WalletSheetServices walletServices()
     }
     services.mainnet = network() == Network::MAIN_NET;
     services.cameraAvailable = &QrCamera::hasCamera;
+    return services;
+}
+
+PasswordSheetServices passwordSheetServices()
+{
+    PasswordSheetServices services;
+    services.overlay = &OverlayService::instance();
+    try {
+        auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
+        services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
+    } catch (const std::logic_error&) {
+        // No configuration yet: the sheet becomes ready by its timer.
+    }
+    // No device authentication on this desktop.
     return services;
 }
 
@@ -103,28 +114,6 @@ SendSheetServices sendSheetServices()
     };
     return services;
 }
-
-// The settings' keystore export and import ask through the window's password sheet.
-OverlayPasswordPrompt& windowPasswordPrompt()
-{
-    static OverlayPasswordPrompt prompt(OverlayService::instance());
-    return prompt;
-}
-
-void wireSheets()
-{
-    setSettingsPasswordPrompt(&windowPasswordPrompt());
-    SendSheetModel::setServicesFactory(sendSheetServices);
-    PasswordSheetModel::setServicesFactory(passwordSheetServices);
-    setWalletSheetServicesFactory(walletServices);
-    // A toast's link (a sent transaction in the explorer) opens as every page does.
-    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
-                     [](const QString& url) { desktop_pages::openWebPage(url); });
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(wireSheets)
 
 KeystoreFileContext& windowKeystoreFileContext()
 {

@@ -17,6 +17,7 @@ struct DeveloperServices;
 struct IntroServices;
 struct JoinServices;
 struct NoticeServices;
+struct SendSheetServices;
 struct SettingsServices;
 struct WalletDetailServices;
 struct WalletHomeServices;
@@ -54,6 +55,7 @@ public:
     std::function<JoinServices()> join;
     std::function<WalletDetailServices()> walletDetail;
     std::function<WalletHomeServices()> walletHome;
+    std::function<SendSheetServices()> sendSheet;
     // The developer database viewer opens a database by its source name.
     std::function<std::shared_ptr<Database>(const QString& source)> databases;
     // The touch speed test asks the shell for a pending deep link when it closes.

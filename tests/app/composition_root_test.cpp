@@ -8,6 +8,7 @@
 #include "app/composition_root.h"
 #include "screen/screen_services.h"
 #include "screen/settings/settings_model.h"
+#include "widget/wallet_sheets/wallet_sheet_services.h"
 #include "widget/widget_services.h"
 
 namespace {
@@ -34,6 +35,8 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     QQmlEngine engine;
     ScreenServices& screens = ScreenServices::of(engine);
     screens.settings = [] { return settingsOfVersion("fake"); };
+    WidgetServices& widgets = WidgetServices::of(engine);
+    widgets.walletSheets = [] { return WalletSheetServices{.mainnet = false}; };
     composition_root::attach(engine);
 
     EXPECT_EQ(&ScreenServices::of(engine), &screens);
@@ -44,6 +47,10 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_TRUE(screens.walletHome);
     EXPECT_TRUE(screens.touchTestDeliverWatch);
     EXPECT_TRUE(WidgetServices::of(engine).lifecycle);
+    EXPECT_TRUE(screens.sendSheet);
+    EXPECT_EQ(&WidgetServices::of(engine), &widgets);
+    EXPECT_FALSE(widgets.walletSheets().mainnet);
+    EXPECT_TRUE(widgets.passwordSheet);
 }
 
 // A view model that QML makes takes the services of its own engine; one made in

@@ -89,7 +89,8 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
         balance.body = QStringLiteral("{}");
         runTask(databases.personalizeDb->insertOnConflictUpdate(databases.personalizeDb->balance(), balance));
     }
-    SendSheetModel::setServicesFactory([&databases] {
+    SheetWindow window(databases);
+    window.services().sendSheet = [&databases] {
         SendSheetServices services;
         services.overlay = &OverlayService::instance();
         services.servicesDb = databases.servicesDb;
@@ -97,7 +98,7 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
         services.walletSite = kWalletHost;
         services.chainServices = [] { return send_flow::SendChainServices(); };
         return services;
-    });
+    };
     Shown shown;
     link_flow::LinkServices services;
     services.servicesDb = [&databases] { return databases.servicesDb; };
@@ -105,7 +106,6 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
     services.deepLinkHost = [] { return QStringLiteral("link.example"); };
     services.actions = recordingActions(shown);
     link_flow::LinkDispatcher dispatcher(std::move(services));
-    SheetWindow window;
 
     const QString oneAndHalf = QStringLiteral("14d1120d7b160000"); // 1.5 × 10^18
     const struct {
@@ -152,7 +152,6 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
         window.waitClosed();
     }
     EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join(" | ").toStdString();
-    SendSheetModel::setServicesFactory({});
 }
 
 // The application's start-up connected the pages' keystore choice to the selector.
@@ -162,7 +161,7 @@ TEST(LinkSendSheet, APagesKeystoreChoiceOpensTheKeystoreSelector)
     databases.addKeystore(41, QStringLiteral("pw"), QStringLiteral("Daily"), 0);
     databases.addKeystore(42, QStringLiteral("pw"), QStringLiteral("Savings"), 1);
     const QList<ruv_keystore::Keystore> stored = runTask(readKeystoreList(*databases.servicesDb));
-    SheetWindow window;
+    SheetWindow window(databases);
     auto picked = link_wiring::pickKeystore();
     QQuickItem* row = window.find(QStringLiteral("keystoreRow1"));
     ASSERT_TRUE(row);
@@ -191,16 +190,16 @@ public:
     LinkConsentTest()
     {
         AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-        setWalletSheetServicesFactory([this] {
+        window.widgets().walletSheets = [this] {
             WalletSheetServices services;
             services.overlay = &OverlayService::instance();
             services.servicesDb = notOwned(servicesDb.get());
             services.personalizeDb = notOwned(personalizeDb.get());
             return services;
-        });
-        PasswordSheetModel::setServicesFactory([this] {
+        };
+        window.widgets().passwordSheet = [this] {
             return PasswordSheetServices{.store = unlockStore, .overlay = &OverlayService::instance()};
-        });
+        };
 
         ext_wiring::EngineParts parts;
         parts.servicesDb = [this] { return notOwned(servicesDb.get()); };
@@ -220,11 +219,6 @@ public:
         services.actions = recordingActions(shown);
         services.flows = ext_wiring::windowFlows(std::move(parts));
         dispatcher = std::make_unique<link_flow::LinkDispatcher>(std::move(services));
-    }
-    ~LinkConsentTest() override
-    {
-        setWalletSheetServicesFactory({});
-        PasswordSheetModel::setServicesFactory({});
     }
 
     QString link(const QString& kind, const QJsonObject& members) const

@@ -184,7 +184,7 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
     SheetDatabases databases;
     databases.addKeystore(5, QStringLiteral("pw"), QStringLiteral("Alice"), 0);
     databases.addKeystore(6, QStringLiteral("pw"), QStringLiteral("Bob"), 1);
-    SheetWindow window;
+    SheetWindow window(databases);
     OverlayService& overlay = OverlayService::instance();
 
     // Amount: typing 1234.5 shows it grouped and closes with the number.

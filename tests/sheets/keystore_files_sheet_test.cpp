@@ -37,9 +37,10 @@ TEST(KeystoreFilesWithPasswordSheet, ExportAsksThroughTheSheets)
     QSettings preferences(prefs.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
     MemorySecureStorage storage;
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
-    PasswordSheetModel::setServicesFactory(
-        [store] { return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()}; });
-    SheetWindow window;
+    SheetWindow window(databases);
+    window.widgets().passwordSheet = [store] {
+        return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()};
+    };
     SheetKeystoreFileContext context;
 
     const QList<ruv_keystore::Keystore> keystores = {
@@ -73,7 +74,6 @@ TEST(KeystoreFilesWithPasswordSheet, ExportAsksThroughTheSheets)
     const QString contents = result.value(keystore_file_result::contents);
     EXPECT_FALSE(contents.contains(wallet));
     EXPECT_FALSE(contents.contains(exported));
-    PasswordSheetModel::setServicesFactory({});
 }
 
 } // namespace

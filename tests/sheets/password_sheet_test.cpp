@@ -200,9 +200,10 @@ TEST(PasswordSheetModel, DeviceUnlockStoresOnceThenReturnsTheStoredPassword)
 TEST(PasswordSheetQml, PromptYieldsTheTypedPasswordAndTheFieldsAreEmptiedOnClose)
 {
     ProbeFixture f;
-    PasswordSheetModel::setServicesFactory(
-        [&f] { return PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()}; });
-    SheetWindow window;
+    SheetWindow window(f.databases);
+    window.widgets().passwordSheet = [&f] {
+        return PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()};
+    };
     OverlayPasswordPrompt prompt(OverlayService::instance());
 
     auto asked = prompt.askPassword(
@@ -235,7 +236,6 @@ TEST(PasswordSheetQml, PromptYieldsTheTypedPasswordAndTheFieldsAreEmptiedOnClose
     window.click(window.find(QStringLiteral("sheetClose")));
     EXPECT_EQ(runTask(std::move(closed)), std::nullopt);
     EXPECT_TRUE(!field || field->property("text").toString().isEmpty());
-    PasswordSheetModel::setServicesFactory({});
 }
 
 } // namespace

@@ -246,7 +246,7 @@ TEST(RecipientPicker, ToggleShowsItsToastAndClosingStopsTheWatches)
 TEST(RecipientPickerQml, PickingARowClosesThePageWithItsAddress)
 {
     PickerFixture f;
-    SheetWindow window;
+    SheetWindow window(f.databases);
     auto picked = RecipientPickerModel::open(OverlayService::instance(), AddressBookType::ETH);
     QQuickItem* row = window.find(QStringLiteral("addressRow1_0"));
     ASSERT_TRUE(row);

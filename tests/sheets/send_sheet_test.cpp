@@ -61,34 +61,37 @@ struct SendWorld {
         node.setResult("bgw_getMaterials",
                        QJsonObject{{"chainId", 2}, {"forkId", 7}, {"nodeId", kNodeRuvId}, {"nonce", "5"}});
         node.setResult("ruv_sendRawTransaction", kHash);
-
-        PasswordSheetModel::setServicesFactory(
-            [this] { return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()}; });
-        SendSheetModel::setServicesFactory([this] {
-            SendSheetServices services;
-            services.overlay = &OverlayService::instance();
-            services.servicesDb = databases.servicesDb;
-            services.personalizeDb = databases.personalizeDb;
-            services.network = Network::TEST_NET;
-            services.walletSite = QStringLiteral("wallet.example");
-            services.debugMode = [] { return debug; };
-            services.chainServices = [this] {
-                send_flow::SendChainServices chain;
-                chain.anyRuvService = [this] {
-                    return std::make_shared<ruv_web3::Web3Service>(node.baseUrl(), kNodeRuvId);
-                };
-                chain.personalizeDb = databases.personalizeDb.get();
-                chain.memoryDb = &memoryDb;
-                chain.network = Network::TEST_NET;
-                return chain;
-            };
-            return services;
-        });
     }
-    ~SendWorld()
+
+    // The send, password and wallet sheets of `window` work with this world.
+    void attach(SheetWindow& window)
     {
-        PasswordSheetModel::setServicesFactory({});
-        SendSheetModel::setServicesFactory({});
+        window.widgets().walletSheets = [this] { return databases.services(); };
+        window.services().sendSheet = [this] { return sendServices(); };
+        window.widgets().passwordSheet = [this] {
+            return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()};
+        };
+    }
+    SendSheetServices sendServices()
+    {
+        SendSheetServices services;
+        services.overlay = &OverlayService::instance();
+        services.servicesDb = databases.servicesDb;
+        services.personalizeDb = databases.personalizeDb;
+        services.network = Network::TEST_NET;
+        services.walletSite = QStringLiteral("wallet.example");
+        services.debugMode = [] { return debug; };
+        services.chainServices = [this] {
+            send_flow::SendChainServices chain;
+            chain.anyRuvService = [this] {
+                return std::make_shared<ruv_web3::Web3Service>(node.baseUrl(), kNodeRuvId);
+            };
+            chain.personalizeDb = databases.personalizeDb.get();
+            chain.memoryDb = &memoryDb;
+            chain.network = Network::TEST_NET;
+            return chain;
+        };
+        return services;
     }
 
     QList<QJsonObject> pushes() const
@@ -135,6 +138,7 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
 {
     SendWorld world;
     SheetWindow window;
+    world.attach(window);
     auto sheet = SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
                                       QString(), QStringLiteral("0"));
 
@@ -199,6 +203,7 @@ TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
 {
     SendWorld world;
     SheetWindow window;
+    world.attach(window);
     ReadySheet sheet(world, window, QStringLiteral("0"));
     ASSERT_TRUE(sheet.ready());
     QQuickItem* sendButton = sheet.sendButton;
@@ -234,6 +239,7 @@ TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
 {
     SendWorld world;
     SheetWindow window;
+    world.attach(window);
     auto sheet = SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
                                       QString(), QStringLiteral("0"));
     QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
@@ -313,6 +319,7 @@ TEST(SendSheetQml, WrongPasswordKeepsThePasswordSheetWithItsMessage)
 {
     SendWorld world;
     SheetWindow window;
+    world.attach(window);
     ReadySheet sheet(world, window, QStringLiteral("1"));
     ASSERT_TRUE(sheet.ready());
     // Enter in the amount field sends.
@@ -350,6 +357,7 @@ TEST(SendSheetQml, TabGoesFromRecipientToAmountFeeAndSend)
 {
     SendWorld world;
     SheetWindow window;
+    world.attach(window);
     ReadySheet sheet(world, window, QStringLiteral("1"));
     ASSERT_TRUE(sheet.ready());
     QQuickItem* recipient = window.find(QStringLiteral("input_address"));
@@ -372,7 +380,7 @@ TEST(SendSheetModel, PickedTextsAndSendAll)
 {
     SendWorld world;
     SendWorld::debug = true;
-    SendSheetModel model;
+    SendSheetModel model(world.sendServices());
     model.setArguments(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
     QSignalSpy recipient(&model, &SendSheetModel::recipientFieldSet);
     QSignalSpy amount(&model, &SendSheetModel::amountFieldSet);

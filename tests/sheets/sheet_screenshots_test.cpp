@@ -46,8 +46,10 @@ TEST(Screenshots, SheetsInBothThemes)
     QSettings preferences(prefs.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
     MemorySecureStorage storage;
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
-    PasswordSheetModel::setServicesFactory(
-        [store] { return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()}; });
+    SheetWindow window(databases);
+    window.widgets().passwordSheet = [store] {
+        return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()};
+    };
 
     const ruv_keystore::Keystore daily = runTask(readKeystoreList(*databases.servicesDb)).first();
     BalanceData balance;
@@ -56,7 +58,7 @@ TEST(Screenshots, SheetsInBothThemes)
     balance.balance = 1234.5678;
     balance.body = QStringLiteral("{}");
     runTask(databases.personalizeDb->insertOnConflictUpdate(databases.personalizeDb->balance(), balance));
-    SendSheetModel::setServicesFactory([&databases] {
+    window.services().sendSheet = [&databases] {
         SendSheetServices services;
         services.overlay = &OverlayService::instance();
         services.servicesDb = databases.servicesDb;
@@ -64,7 +66,7 @@ TEST(Screenshots, SheetsInBothThemes)
         // The platform coin's fee option needs no node.
         services.chainServices = [] { return send_flow::SendChainServices(); };
         return services;
-    });
+    };
     CoinServiceInfo ruv;
     ruv.currencyId = QStringLiteral("000000000001");
     ruv.dappSymbol = QStringLiteral("RUV");
@@ -78,7 +80,6 @@ TEST(Screenshots, SheetsInBothThemes)
         file.write(QByteArray(816, '['));
     }
 
-    SheetWindow window;
     OverlayService& overlay = OverlayService::instance();
     const QVariantMap fullScreen{{QStringLiteral("inset"), 0}, {QStringLiteral("fullScreen"), true}};
     const auto shoot = [&](const QString& content, const QVariantMap& properties, const QString& ready,
@@ -176,8 +177,6 @@ TEST(Screenshots, SheetsInBothThemes)
                {"offered", "/home/user/Documents/Pexlo Exports"}},
               QStringLiteral("copyOffered"), QStringLiteral("copy_fallback") + theme, QVariantMap{});
     }
-    PasswordSheetModel::setServicesFactory({});
-    SendSheetModel::setServicesFactory({});
 }
 
 } // namespace

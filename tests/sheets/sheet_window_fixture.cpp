@@ -52,6 +52,21 @@ SheetWindow::SheetWindow()
         throw std::runtime_error("sheet host window not exposed");
 }
 
+SheetWindow::SheetWindow(const SheetDatabases& databases) : SheetWindow()
+{
+    widgets().walletSheets = [&databases] { return databases.services(); };
+}
+
+ScreenServices& SheetWindow::services()
+{
+    return ScreenServices::of(m_engine);
+}
+
+WidgetServices& SheetWindow::widgets()
+{
+    return WidgetServices::of(m_engine);
+}
+
 SheetWindow::~SheetWindow()
 {
     OverlayService& overlay = OverlayService::instance();
@@ -115,12 +130,6 @@ SheetDatabases::SheetDatabases()
     : servicesDb(std::make_shared<ServicesDb>(Network::MAIN_NET, folder.path())),
       personalizeDb(std::make_shared<PersonalizeDb>(Network::MAIN_NET, folder.path()))
 {
-    setWalletSheetServicesFactory([this] { return services(); });
-}
-
-SheetDatabases::~SheetDatabases()
-{
-    setWalletSheetServicesFactory({});
 }
 
 WalletSheetServices SheetDatabases::services() const

@@ -13,18 +13,28 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "flows/device_unlock/secure_storage.h"
+#include "screen/screen_services.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
+#include "widget/widget_services.h"
 
 namespace sheets_test {
+
+struct SheetDatabases;
 
 // A window with the overlay host, as the application shows sheets: QML sheets
 // opened through OverlayService appear in it.
 class SheetWindow {
 public:
     SheetWindow();
+    // Its keystore selector and recipient picker read these databases.
+    explicit SheetWindow(const SheetDatabases& databases);
     ~SheetWindow();
 
     QQuickWindow* window() const { return m_window; }
+    // The screens' services of this window's engine: a test sets its fakes here.
+    ScreenServices& services();
+    // The shared widgets' (the password sheet's) services of this window's engine.
+    WidgetServices& widgets();
     // The visible item with this objectName, waiting up to `ms` for it.
     QQuickItem* find(const QString& objectName, int ms = 5000) const;
     // Clicks the middle of the item.
@@ -44,7 +54,6 @@ private:
 // Databases in a folder of their own, installed as the sheets' services.
 struct SheetDatabases {
     SheetDatabases();
-    ~SheetDatabases();
     void addKeystore(int n, const QString& password, const QString& name, qint64 priority);
     void addAddress(const QString& netCcyId, const QString& recipient, const QString& name, qint64 ageSeconds,
                     std::optional<qint64> favorite = std::nullopt, std::optional<qint64> useCount = 1);

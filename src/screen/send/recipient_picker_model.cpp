@@ -15,6 +15,7 @@
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/qr/qr_camera.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -65,13 +66,19 @@ QString displayedAddress(const AddressBookData& entry)
 }
 
 RecipientPickerModel::RecipientPickerModel(QObject* parent)
-    : RecipientPickerModel(walletSheetServices(), parent)
+    : RecipientPickerModel(WalletSheetServices{}, parent)
 {
 }
 
 RecipientPickerModel::RecipientPickerModel(WalletSheetServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void RecipientPickerModel::classBegin()
+{
+    if (auto services = WidgetServices::make(this, &WidgetServices::walletSheets))
+        m_services = std::move(*services);
 }
 
 void RecipientPickerModel::setTypeValue(int type)

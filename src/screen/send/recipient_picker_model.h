@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -36,9 +37,10 @@ QCoro::Task<bool> storeAddressBookName(PersonalizeDb& db, const AddressBookData&
 // user's own addresses, favourite and recent address-book entries of one chain
 // (or all), a camera scan where the machine has a camera. It closes once, with the
 // picked text or with nothing.
-class RecipientPickerModel : public QObject {
+class RecipientPickerModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int type READ typeValue WRITE setTypeValue NOTIFY typeChanged)
     // Rows of each section: maps with "name" (translated for stored entries),
     // "address" (as displayed), "date" (locale's numeric date), "favorite" (bool).
@@ -56,6 +58,11 @@ public:
 
     explicit RecipientPickerModel(QObject* parent = nullptr);
     RecipientPickerModel(WalletSheetServices services, QObject* parent = nullptr);
+
+    // The sheet that QML makes takes its services from its engine's
+    // WidgetServices (widget/widget_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     int typeValue() const { return int(m_type); }
     void setTypeValue(int type);

@@ -13,6 +13,7 @@
 #include "flows/send/recipient_rules.h"
 #include "flows/send/send_controller.h"
 #include "flows/send/share_data.h"
+#include "screen/screen_services.h"
 #include "screen/send/recipient_picker_model.h"
 #include "screen/send/send_sheet_prompts.h"
 #include "screen/send/send_sheet_rules.h"
@@ -26,12 +27,6 @@ namespace {
 const QString kRuvCoin = QStringLiteral("000000000001");
 // The pause in typing after which the fee of the transaction is worked out.
 constexpr int kQuotePauseMs = 300;
-
-SendSheetModel::ServicesFactory& servicesFactory()
-{
-    thread_local SendSheetModel::ServicesFactory factory;
-    return factory;
-}
 
 CoinServiceInfo coinFromJson(const QString& json)
 {
@@ -62,15 +57,7 @@ QString errorText(const std::exception& e)
 }
 } // namespace
 
-void SendSheetModel::setServicesFactory(ServicesFactory factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-SendSheetModel::SendSheetModel(QObject* parent)
-    : SendSheetModel(servicesFactory() ? servicesFactory()() : SendSheetServices{}, parent)
-{
-}
+SendSheetModel::SendSheetModel(QObject* parent) : SendSheetModel(SendSheetServices{}, parent) {}
 
 SendSheetModel::SendSheetModel(SendSheetServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
@@ -80,6 +67,14 @@ SendSheetModel::SendSheetModel(SendSheetServices services, QObject* parent)
     m_quoteTimer.setSingleShot(true);
     m_quoteTimer.setInterval(kQuotePauseMs);
     connect(&m_quoteTimer, &QTimer::timeout, this, [this] { runQuote(QPointer<SendSheetModel>(this)); });
+}
+
+void SendSheetModel::classBegin()
+{
+    if (auto services = ScreenServices::make(this, &ScreenServices::sendSheet)) {
+        m_services = std::move(*services);
+        m_prompts = std::make_shared<OverlaySendPrompts>(m_services.overlay);
+    }
 }
 
 SendSheetModel::~SendSheetModel()

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>
@@ -53,9 +54,10 @@ struct SendSheetServices {
 // fee rows show it, and send waits for it, so that the summary shows the fee of the
 // chosen row. What the send would refuse is said beside the field concerned
 // (recipientError, amountError, feeError) until that field's input changes.
-class SendSheetModel : public QObject {
+class SendSheetModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // Set by the sheet's opener before start(): the records as JSON texts.
     Q_PROPERTY(QString networkCoinJson READ networkCoinJson WRITE setNetworkCoinJson)
     Q_PROPERTY(QString coinJson READ coinJson WRITE setCoinJson)
@@ -95,12 +97,14 @@ public:
     static inline const QString kSheet = QStringLiteral("qrc:/qml/screen/send/SendBottomWidget.qml");
     static inline const QString kOnClose = QStringLiteral("onClose");
 
-    using ServicesFactory = std::function<SendSheetServices()>;
-    static void setServicesFactory(ServicesFactory factory);
-
     explicit SendSheetModel(QObject* parent = nullptr);
     SendSheetModel(SendSheetServices services, QObject* parent = nullptr);
     ~SendSheetModel() override;
+
+    // The sheet that QML makes takes its services from its engine's
+    // ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Opens the sheet on the window's overlays. Yields the transaction hash after a
     // send, "onClose" from the close button, nothing when it was dismissed.

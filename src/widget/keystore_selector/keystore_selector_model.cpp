@@ -11,15 +11,22 @@
 #include "database/services_db.h"
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 KeystoreSelectorModel::KeystoreSelectorModel(QObject* parent)
-    : KeystoreSelectorModel(walletSheetServices(), parent)
+    : KeystoreSelectorModel(WalletSheetServices{}, parent)
 {
 }
 
 KeystoreSelectorModel::KeystoreSelectorModel(WalletSheetServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+}
+
+void KeystoreSelectorModel::classBegin()
+{
+    if (auto services = WidgetServices::make(this, &WidgetServices::walletSheets))
+        m_services = std::move(*services);
 }
 
 QVariantList KeystoreSelectorModel::keystores() const

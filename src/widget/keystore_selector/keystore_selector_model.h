@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -16,9 +17,10 @@
 // of the table in priority order, read once when the sheet opens; the sheet
 // closes with the tapped one. A failing read or a body that is no keystore
 // leaves the list unloaded (empty).
-class KeystoreSelectorModel : public QObject {
+class KeystoreSelectorModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // One map per keystore: "name", "badge" (first character or "_"), "pubHash",
     // "ruvId", "ethereum", "bitcoin" (of the configured network).
     Q_PROPERTY(QVariantList keystores READ keystores NOTIFY changed)
@@ -30,6 +32,11 @@ public:
 
     explicit KeystoreSelectorModel(QObject* parent = nullptr);
     KeystoreSelectorModel(WalletSheetServices services, QObject* parent = nullptr);
+
+    // The sheet that QML makes takes its services from its engine's
+    // WidgetServices (widget/widget_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     QVariantList keystores() const;
     bool loaded() const { return m_loaded; }

@@ -8,27 +8,16 @@
 #include "ruv_web3/utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 namespace {
-PasswordSheetModel::ServicesFactory& servicesFactory()
-{
-    thread_local PasswordSheetModel::ServicesFactory factory;
-    return factory;
-}
-
 void wipe(QString& text)
 {
     text.fill(QChar(0));
 }
 } // namespace
 
-void PasswordSheetModel::setServicesFactory(ServicesFactory factory)
-{
-    servicesFactory() = std::move(factory);
-}
-
-PasswordSheetModel::PasswordSheetModel(QObject* parent)
-    : PasswordSheetModel(servicesFactory() ? servicesFactory()() : PasswordSheetServices{}, parent)
+PasswordSheetModel::PasswordSheetModel(QObject* parent) : PasswordSheetModel(PasswordSheetServices{}, parent)
 {
 }
 
@@ -38,6 +27,12 @@ PasswordSheetModel::PasswordSheetModel(PasswordSheetServices services, QObject* 
     m_readyTimer.setSingleShot(true);
     m_readyTimer.setInterval(kReadyTimeoutMs);
     connect(&m_readyTimer, &QTimer::timeout, this, &PasswordSheetModel::markReady);
+}
+
+void PasswordSheetModel::classBegin()
+{
+    if (auto services = WidgetServices::make(this, &WidgetServices::passwordSheet))
+        m_services = std::move(*services);
 }
 
 PasswordSheetModel::~PasswordSheetModel()

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -46,9 +47,10 @@ struct PasswordSheetServices {
 // On opening, the sheet is "checking" until the secure-storage probe has
 // finished or 2 s have passed, whichever comes first. Device unlock is offered
 // only where an authenticator exists and the caller allows it.
-class PasswordSheetModel : public QObject {
+class PasswordSheetModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool deviceAuth READ deviceAuth WRITE setDeviceAuth NOTIFY changed)
     Q_PROPERTY(bool verify READ verify WRITE setVerify NOTIFY changed)
     Q_PROPERTY(Content content READ content NOTIFY changed)
@@ -64,14 +66,14 @@ public:
     // The field pattern of every password field of the sheet.
     static inline const QString kPasswordPattern = PasswordValidator::PASSWORD_SHEET_PATTERN;
 
-    using ServicesFactory = std::function<PasswordSheetServices()>;
-    // Installed by the application at start; a sheet made by QML takes its
-    // services from it.
-    static void setServicesFactory(ServicesFactory factory);
-
     explicit PasswordSheetModel(QObject* parent = nullptr);
     PasswordSheetModel(PasswordSheetServices services, QObject* parent = nullptr);
     ~PasswordSheetModel() override;
+
+    // The sheet that QML makes takes its services from its engine's
+    // WidgetServices (widget/widget_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool deviceAuth() const { return m_deviceAuth; }
     void setDeviceAuth(bool on);

@@ -7,24 +7,6 @@
 
 #include "database/services_db.h"
 
-namespace {
-WalletSheetServicesFactory& factory()
-{
-    thread_local WalletSheetServicesFactory f;
-    return f;
-}
-} // namespace
-
-void setWalletSheetServicesFactory(WalletSheetServicesFactory f)
-{
-    factory() = std::move(f);
-}
-
-WalletSheetServices walletSheetServices()
-{
-    return factory() ? factory()() : WalletSheetServices{};
-}
-
 ruv_keystore::Keystore keystoreFromBody(const QString& body)
 {
     QJsonParseError error{};

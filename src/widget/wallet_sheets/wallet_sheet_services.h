@@ -26,13 +26,6 @@ struct WalletSheetServices {
     std::function<bool()> cameraAvailable;
 };
 
-// Installed by the application at start; sheets made by QML take their services
-// from it. Tests set their own.
-using WalletSheetServicesFactory = std::function<WalletSheetServices()>;
-void setWalletSheetServicesFactory(WalletSheetServicesFactory factory);
-// The factory's services, or empty services when none is installed.
-WalletSheetServices walletSheetServices();
-
 // A keystore row's body as a keystore; throws when it is no keystore JSON object.
 ruv_keystore::Keystore keystoreFromBody(const QString& body);
 // Every keystore of the table in priority order, read once.
