@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "app/app_background_support.h"
+#include "app/startup_steps.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
@@ -29,6 +30,7 @@ void attach(QQmlEngine& engine)
     fill(services.intro, introServices);
     fill(services.join, joinServices);
     fill(services.walletDetail, walletDetailServices);
+    fill(services.splashSteps, makeStartupSteps);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 }

@@ -18,6 +18,8 @@ struct IntroServices;
 struct JoinServices;
 struct NoticeServices;
 struct SettingsServices;
+class SplashSteps;
+struct SplashOptions;
 struct WalletDetailServices;
 
 // What the screens that QML creates work with, one set per QML engine. The
@@ -52,6 +54,9 @@ public:
     std::function<IntroServices()> intro;
     std::function<JoinServices()> join;
     std::function<WalletDetailServices()> walletDetail;
+    // The splash's start-up steps, and its timings when they are not the usual.
+    std::function<std::shared_ptr<SplashSteps>()> splashSteps;
+    std::function<SplashOptions()> splashOptions;
     // The developer database viewer opens a database by its source name.
     std::function<std::shared_ptr<Database>(const QString& source)> databases;
     // The touch speed test asks the shell for a pending deep link when it closes.

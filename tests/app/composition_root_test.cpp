@@ -41,6 +41,9 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_TRUE(screens.developer);
     EXPECT_TRUE(screens.databases);
     EXPECT_TRUE(screens.touchTestDeliverWatch);
+    EXPECT_TRUE(screens.splashSteps);
+    // The splash keeps its usual timings.
+    EXPECT_FALSE(screens.splashOptions);
 }
 
 // A view model that QML makes takes the services of its own engine; one made in

@@ -29,11 +29,10 @@ protected:
     QStringList gates;
     QStringList steps;
 
-    void SetUp() override { prepareStuckSplashWindow(); }
-
     // The engine's screens work with the fakes.
     void useFakes(QQmlEngine& engine)
     {
+        prepareStuckSplashWindow(engine);
         ScreenServices& screens = ScreenServices::of(engine);
         screens.settings = [this] {
             SettingsServices s;
@@ -67,7 +66,6 @@ protected:
     }
     void TearDown() override
     {
-        SplashController::setStepsFactory({});
         LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }

@@ -32,11 +32,10 @@ protected:
     QStringList intercepted;
     QStringList written;
 
-    void SetUp() override { prepareStuckSplashWindow(); }
-
     // The engine's notice popups work with the fakes.
     void useFakes(QQmlEngine& engine)
     {
+        prepareStuckSplashWindow(engine);
         ScreenServices::of(engine).notices = [this] {
             NoticeServices s;
             s.webPageLaunch = [this](QString url) -> QCoro::Task<bool> {
@@ -63,7 +62,6 @@ protected:
     }
     void TearDown() override
     {
-        SplashController::setStepsFactory({});
         LifecycleState::setServices({});
         QGuiApplication::setPalette(QPalette());
     }

@@ -18,6 +18,7 @@
 #include "common/task_helpers.h"
 #include "common/window_splash_steps.h"
 #include "data/number_ext.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/wallet/wallet_list_view_state.h"
 #include "screen/wallet/wallet_main_state.h"
@@ -86,9 +87,8 @@ protected:
             real.openRoute = [](QString route) { return AppNavigator::instance().pushNamed(route); };
             return real;
         });
-        SplashController::setStepsFactory([] { return std::make_shared<PendingSteps>(); });
-
         engine = std::make_unique<QQmlApplicationEngine>();
+        ScreenServices::of(*engine).splashSteps = [] { return std::make_shared<PendingSteps>(); };
         ASSERT_TRUE(MainMaterialApp::start(*engine));
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
@@ -101,7 +101,6 @@ protected:
         settle(50);
         engine.reset();
         setWalletHomeServicesFactory({});
-        SplashController::setStepsFactory({});
         WalletHomeFixture::TearDown();
         g_testEnded = true;
     }
