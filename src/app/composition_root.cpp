@@ -7,7 +7,9 @@
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
 #include "app/wiring_wallet_detail.h"
+#include "app/wiring_web.h"
 #include "screen/screen_services.h"
+#include "widget/widget_services.h"
 
 namespace composition_root {
 namespace {
@@ -31,6 +33,12 @@ void attach(QQmlEngine& engine)
     fill(services.join, joinServices);
     fill(services.walletDetail, walletDetailServices);
     fill(services.splashSteps, makeStartupSteps);
+    fill(services.webBrowserHandler, webBrowserHandler);
+
+    WidgetServices& widgets = WidgetServices::of(engine);
+    fill(widgets.webLauncher, openInSystemBrowser);
+    fill(widgets.webUserAgent, webUserAgent);
+    fill(widgets.webEmbeddedPages, embeddedServicePages);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 }

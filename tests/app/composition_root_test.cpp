@@ -44,6 +44,7 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_TRUE(screens.splashSteps);
     // The splash keeps its usual timings.
     EXPECT_FALSE(screens.splashOptions);
+    EXPECT_TRUE(screens.webBrowserHandler);
 }
 
 // A view model that QML makes takes the services of its own engine; one made in
