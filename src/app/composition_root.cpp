@@ -39,6 +39,9 @@ void attach(QQmlEngine& engine)
     fill(widgets.webLauncher, openInSystemBrowser);
     fill(widgets.webUserAgent, webUserAgent);
     fill(widgets.webEmbeddedPages, embeddedServicePages);
+    fill(widgets.webBridgeOrigins, webBridgeOrigins);
+    fill(widgets.webErrorToast, showWebError);
+    fill(widgets.webBrowserOpener, openInAppBrowser);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 }

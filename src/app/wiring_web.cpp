@@ -80,13 +80,6 @@ WebBridgeActions bridgeActions()
 
 void installWebWiring()
 {
-    // The maker's two sites are the services whose pages may call the wallet.
-    EmbeddedWebPage::setBridgeOrigins([] {
-        return QStringList{QStringLiteral("https://") + AppSettings::walletHost(),
-                           QStringLiteral("https://") + AppSettings::deepLinkHost()};
-    });
-    EmbeddedWebPage::setErrorToast([](QString text) { OverlayService::instance().showError(text); });
-    EmbeddedWebPage::setBrowserOpener(openBrowser);
     setInAppWebPageOpener([](const QString& url) {
         if (!embeddedServicePages() || !isWebPage(url))
             return false;
@@ -96,6 +89,23 @@ void installWebWiring()
 }
 
 } // namespace
+
+// The maker's two sites are the services whose pages may call the wallet.
+QStringList webBridgeOrigins()
+{
+    return QStringList{QStringLiteral("https://") + AppSettings::walletHost(),
+                       QStringLiteral("https://") + AppSettings::deepLinkHost()};
+}
+
+void showWebError(QString text)
+{
+    OverlayService::instance().showError(text);
+}
+
+void openInAppBrowser(QString url)
+{
+    openBrowser(url);
+}
 
 bool embeddedServicePages()
 {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "widget/web/ruv_wallet_web_view_handler.h"
@@ -13,6 +14,11 @@
 bool embeddedServicePages();
 QString webUserAgent();
 bool openInSystemBrowser(const QUrl& url, const QString& userAgent);
+// The embedded page's: the origins whose pages get the bridge, an interceptor's
+// failure as an error toast, and the in-app browser (web pages only).
+QStringList webBridgeOrigins();
+void showWebError(QString text);
+void openInAppBrowser(QString url);
 
 // The in-app browser's page handler on this engine's configuration: links go
 // through the wallet's interceptor, service pages get the bridge.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QQmlEngine;
 class QUrl;
@@ -28,6 +29,11 @@ public:
     std::function<bool(const QUrl& url, const QString& userAgent)> webLauncher;
     std::function<QString()> webUserAgent;
     std::function<bool()> webEmbeddedPages;
+    // The embedded page: the origins ("https://host[:port]") whose pages get the
+    // bridge, how an interceptor's failure is shown, and the in-app browser.
+    std::function<QStringList()> webBridgeOrigins;
+    std::function<void(QString text)> webErrorToast;
+    std::function<void(QString url)> webBrowserOpener;
 
 private:
     explicit WidgetServices(QQmlEngine& engine);
