@@ -2,6 +2,7 @@
 
 #include "app/app_background_support.h"
 #include "app/configured_jobs.h"
+#include "app/startup_steps.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
@@ -9,6 +10,7 @@
 #include "app/wiring_sheets.h"
 #include "app/wiring_wallet_detail.h"
 #include "app/wiring_wallet_home.h"
+#include "app/wiring_web.h"
 #include "screen/screen_services.h"
 #include "screen/send/send_sheet_model.h"
 #include "widget/overlay/overlay_service.h"
@@ -45,10 +47,18 @@ void attach(QQmlEngine& engine)
     fill(services.walletDetail, walletDetailServices);
     fill(services.walletHome, walletHomeServices);
     fill(services.sendSheet, sendSheetServices);
+    fill(services.splashSteps, makeStartupSteps);
+    fill(services.webBrowserHandler, webBrowserHandler);
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 
     WidgetServices& widgets = WidgetServices::of(engine);
+    fill(widgets.webLauncher, openInSystemBrowser);
+    fill(widgets.webUserAgent, webUserAgent);
+    fill(widgets.webEmbeddedPages, embeddedServicePages);
+    fill(widgets.webBridgeOrigins, webBridgeOrigins);
+    fill(widgets.webErrorToast, showWebError);
+    fill(widgets.webBrowserOpener, openInAppBrowser);
     fill(widgets.lifecycle, [] {
         return LifecycleState::Services{&reloadCoinList, &OverlayService::instance()};
     });

@@ -20,7 +20,6 @@
 #include "network/data/coin_list_update.h"
 #include "network/initialize/init_request.h"
 #include "network/node_list.h"
-#include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -121,11 +120,3 @@ std::shared_ptr<SplashSteps> makeStartupSteps()
 {
     return std::make_shared<StartupSteps>();
 }
-
-namespace {
-void installStartupSteps()
-{
-    SplashController::setDefaultStepsFactory(makeStartupSteps);
-}
-} // namespace
-Q_COREAPP_STARTUP_FUNCTION(installStartupSteps)

@@ -1,6 +1,8 @@
 // Gives the web views of the window's engine their settings: the preference
 // "open service pages inside Pexlo", the service origins that get the bridge,
 // the in-app browser and the handler of its pages.
+#include "app/wiring_web.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 
@@ -11,24 +13,16 @@
 #include "network/app_preferences.h"
 #include "network/user_agent.h"
 #include "network/web_page_launch.h"
-#include "screen/web/platform_web_browser_model.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/web/embedded_web_page.h"
-#include "widget/web/platform_web_view.h"
-#include "widget/web/ruv_wallet_web_view_handler.h"
 
 namespace {
 
 // "true" when the user chose to open service pages inside Pexlo; off by default.
 const QString kEmbeddedPagesPreference = QStringLiteral("open_service_pages_inside");
-
-bool embeddedPages()
-{
-    return app_preferences::readText(kEmbeddedPagesPreference).value_or(QString()) == QLatin1String("true");
-}
 
 bool isWebPage(const QString& url)
 {
@@ -86,35 +80,57 @@ WebBridgeActions bridgeActions()
 
 void installWebWiring()
 {
-    PlatformWebViewModel::setEmbeddedPreference(embeddedPages);
-    PlatformWebViewModel::setUserAgent([] { return getUserAgent(); });
-    // The system's opener has no way to pass a header; the page gets the browser's
-    // own. When no browser takes the page, a dialog offers its link to copy.
-    PlatformWebViewModel::setLauncher([](const QUrl& url, const QString&) {
-        desktop_open::openUrl(OverlayService::instance(), url.toString());
-        return true;
-    });
-    // The maker's two sites are the services whose pages may call the wallet.
-    EmbeddedWebPage::setBridgeOrigins([] {
-        return QStringList{QStringLiteral("https://") + AppSettings::walletHost(),
-                           QStringLiteral("https://") + AppSettings::deepLinkHost()};
-    });
-    EmbeddedWebPage::setErrorToast([](QString text) { OverlayService::instance().showError(text); });
-    EmbeddedWebPage::setBrowserOpener(openBrowser);
     setInAppWebPageOpener([](const QString& url) {
-        if (!embeddedPages() || !isWebPage(url))
+        if (!embeddedServicePages() || !isWebPage(url))
             return false;
         openBrowser(url);
         return true;
     });
-    PlatformWebBrowserModel::setHandlerFactory(
-        [](PlatformWebViewController* controller, RuvWalletWebViewHandler::LoadStop loadStop) {
-            return std::make_unique<RuvWalletWebViewHandler>(
-                [](QString text) { return link_wiring::intercept(std::move(text)); }, bridgeActions(),
-                controller, std::move(loadStop));
-        });
 }
 
 } // namespace
+
+// The maker's two sites are the services whose pages may call the wallet.
+QStringList webBridgeOrigins()
+{
+    return QStringList{QStringLiteral("https://") + AppSettings::walletHost(),
+                       QStringLiteral("https://") + AppSettings::deepLinkHost()};
+}
+
+void showWebError(QString text)
+{
+    OverlayService::instance().showError(text);
+}
+
+void openInAppBrowser(QString url)
+{
+    openBrowser(url);
+}
+
+bool embeddedServicePages()
+{
+    return app_preferences::readText(kEmbeddedPagesPreference).value_or(QString()) == QLatin1String("true");
+}
+
+QString webUserAgent()
+{
+    return getUserAgent();
+}
+
+// The system's opener has no way to pass a header; the page gets the browser's
+// own. When no browser takes the page, a dialog offers its link to copy.
+bool openInSystemBrowser(const QUrl& url, const QString&)
+{
+    desktop_open::openUrl(OverlayService::instance(), url.toString());
+    return true;
+}
+
+std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(PlatformWebViewController* controller,
+                                                           RuvWalletWebViewHandler::LoadStop loadStop)
+{
+    return std::make_unique<RuvWalletWebViewHandler>(
+        [](QString text) { return link_wiring::intercept(std::move(text)); }, bridgeActions(), controller,
+        std::move(loadStop));
+}
 
 Q_COREAPP_STARTUP_FUNCTION(installWebWiring)

@@ -12,13 +12,17 @@
 // The screens' own headers include this one; it names their services only, so
 // that no screen folder and this one include each other.
 class Database;
+class PlatformWebViewController;
 class QQmlEngine;
+class RuvWalletWebViewHandler;
 struct DeveloperServices;
 struct IntroServices;
 struct JoinServices;
 struct NoticeServices;
 struct SendSheetServices;
 struct SettingsServices;
+class SplashSteps;
+struct SplashOptions;
 struct WalletDetailServices;
 struct WalletHomeServices;
 
@@ -56,6 +60,14 @@ public:
     std::function<WalletDetailServices()> walletDetail;
     std::function<WalletHomeServices()> walletHome;
     std::function<SendSheetServices()> sendSheet;
+    // The splash's start-up steps, and its timings when they are not the usual.
+    std::function<std::shared_ptr<SplashSteps>()> splashSteps;
+    std::function<SplashOptions()> splashOptions;
+    // The in-app browser's page handler (the wallet's interceptor and bridge), for
+    // the browser's controller and its load-stop callback (url, title).
+    std::function<std::unique_ptr<RuvWalletWebViewHandler>(PlatformWebViewController* controller,
+                                                           std::function<void(QString, QString)> loadStop)>
+        webBrowserHandler;
     // The developer database viewer opens a database by its source name.
     std::function<std::shared_ptr<Database>(const QString& source)> databases;
     // The touch speed test asks the shell for a pending deep link when it closes.

@@ -4,16 +4,19 @@
 #include <optional>
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include "widget/lifecycle_state.h"
 
 // The widgets' own headers include this one; it names their services only, so
 // that no widget folder and this one include each other.
 class QQmlEngine;
+class QUrl;
 struct PasswordSheetServices;
 struct WalletSheetServices;
 
-// What the shared widgets that QML creates (the sheets) work with, one set per
+// What the shared widgets that QML creates (the sheets, the web views) work with, one set per
 // QML engine: the widgets' counterpart of the screens' ScreenServices. The
 // application's composition root fills it before the engine loads the window; a
 // test fills it with fakes, and the root then leaves what the test set. A
@@ -44,6 +47,18 @@ public:
     std::function<WalletSheetServices()> walletSheets;
     // Every screen's life: the coin-list reload and the window's overlays.
     std::function<LifecycleState::Services()> lifecycle;
+
+    // The web view: opens a page in the system browser with the application's
+    // User-Agent (true when a browser took it), that User-Agent, and the
+    // preference "open service pages inside Pexlo".
+    std::function<bool(const QUrl& url, const QString& userAgent)> webLauncher;
+    std::function<QString()> webUserAgent;
+    std::function<bool()> webEmbeddedPages;
+    // The embedded page: the origins ("https://host[:port]") whose pages get the
+    // bridge, how an interceptor's failure is shown, and the in-app browser.
+    std::function<QStringList()> webBridgeOrigins;
+    std::function<void(QString text)> webErrorToast;
+    std::function<void(QString url)> webBrowserOpener;
 
 private:
     explicit WidgetServices(QQmlEngine& engine);

@@ -51,6 +51,10 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_EQ(&WidgetServices::of(engine), &widgets);
     EXPECT_FALSE(widgets.walletSheets().mainnet);
     EXPECT_TRUE(widgets.passwordSheet);
+    EXPECT_TRUE(screens.splashSteps);
+    // The splash keeps its usual timings.
+    EXPECT_FALSE(screens.splashOptions);
+    EXPECT_TRUE(screens.webBrowserHandler);
 }
 
 // A view model that QML makes takes the services of its own engine; one made in

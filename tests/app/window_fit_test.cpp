@@ -65,8 +65,8 @@ TEST(WindowFitScreens, Child)
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_FALSE(screens.isEmpty());
 
-    prepareStuckSplashWindow();
     WindowManager::ensureInitialized();
+    prepareStuckSplashWindow(*WindowManager::qmlEngine());
     QQuickWindow* window = MainMaterialApp::loadWindow(*WindowManager::qmlEngine());
     ASSERT_TRUE(window);
     WindowManager::attachWindow(window);

@@ -23,11 +23,10 @@ inline QQuickWindow* startPhoneWindow(QQmlApplicationEngine& engine)
 }
 
 // What a window test leaves behind for the next: no overlay open, the navigator
-// back at its start, no splash steps.
+// back at its start.
 inline void closeScreenTest()
 {
     for (int id : OverlayService::instance().openRequests())
         OverlayService::instance().close(id);
     AppNavigator::instance().restart();
-    SplashController::setStepsFactory({});
 }

@@ -4,9 +4,11 @@
 #include <stdexcept>
 
 #include <QJsonArray>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include "common/window_splash_steps.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "widget/localization/app_localization.h"
@@ -26,20 +28,22 @@ public:
     QCoro::Task<> showNoticePopups(QJsonArray) override { co_return; }
 };
 
-// What a window test sets before it starts the window: software rendering, a splash
-// on `steps` that does not go on by itself (the other `options` as given), English
-// texts.
-inline void prepareSplashWindow(SplashController::StepsFactory steps, SplashController::Options options = {})
+// What a window test sets before it starts the window on `engine`: software
+// rendering, a splash on `steps` that does not go on by itself (the other `options`
+// as given), English texts.
+inline void prepareSplashWindow(QQmlEngine& engine, SplashController::StepsFactory steps,
+                                SplashController::Options options = {})
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    SplashController::setStepsFactory(std::move(steps));
+    ScreenServices& screens = ScreenServices::of(engine);
+    screens.splashSteps = std::move(steps);
     options.autoContinueSeconds = -1;
-    SplashController::setDefaultOptions(options);
+    screens.splashOptions = [options] { return options; };
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
 }
 
 // The same on StuckSplashSteps.
-inline void prepareStuckSplashWindow()
+inline void prepareStuckSplashWindow(QQmlEngine& engine)
 {
-    prepareSplashWindow([] { return std::make_shared<StuckSplashSteps>(); });
+    prepareSplashWindow(engine, [] { return std::make_shared<StuckSplashSteps>(); });
 }

@@ -29,11 +29,10 @@ protected:
     QStringList gates;
     QStringList steps;
 
-    void SetUp() override { prepareStuckSplashWindow(); }
-
     // The engine's screens work with the fakes.
     void useFakes(QQmlEngine& engine)
     {
+        prepareStuckSplashWindow(engine);
         ScreenServices& screens = ScreenServices::of(engine);
         screens.settings = [this] {
             SettingsServices s;
@@ -65,11 +64,7 @@ protected:
             return source == "service" ? services : nullptr;
         };
     }
-    void TearDown() override
-    {
-        SplashController::setStepsFactory({});
-        QGuiApplication::setPalette(QPalette());
-    }
+    void TearDown() override { QGuiApplication::setPalette(QPalette()); }
 
     QQuickWindow* open(QQmlApplicationEngine& engine)
     {

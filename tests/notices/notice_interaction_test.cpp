@@ -32,11 +32,10 @@ protected:
     QStringList intercepted;
     QStringList written;
 
-    void SetUp() override { prepareStuckSplashWindow(); }
-
     // The engine's notice popups work with the fakes.
     void useFakes(QQmlEngine& engine)
     {
+        prepareStuckSplashWindow(engine);
         ScreenServices::of(engine).notices = [this] {
             NoticeServices s;
             s.webPageLaunch = [this](QString url) -> QCoro::Task<bool> {
@@ -61,11 +60,7 @@ protected:
             return s;
         };
     }
-    void TearDown() override
-    {
-        SplashController::setStepsFactory({});
-        QGuiApplication::setPalette(QPalette());
-    }
+    void TearDown() override { QGuiApplication::setPalette(QPalette()); }
 };
 
 QVariantMap notice(const QString& title, const QString& contents, const QString& type, const QString& path)

@@ -61,7 +61,8 @@ protected:
         SplashController::Options options;
         options.popupDelay = std::chrono::milliseconds(0);
         options.afterPopupDelay = std::chrono::milliseconds(0);
-        prepareSplashWindow([this] { return std::make_shared<TableSteps>(db); }, options);
+        prepareSplashWindow(
+            engine, [this] { return std::make_shared<TableSteps>(db); }, options);
         QGuiApplication::setPalette(QPalette(Qt::white));
         ScreenServices& screens = ScreenServices::of(engine);
         screens.join = [this] { return joinServices(); };

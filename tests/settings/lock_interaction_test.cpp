@@ -45,13 +45,13 @@ protected:
 
     void SetUp() override
     {
-        prepareStuckSplashWindow();
         previous = AppLockController::instance().pinStore();
         AppLockController::instance().setPinStore(pins);
     }
     // The engine's settings screen works with the fakes.
     void useFakes(QQmlEngine& engine)
     {
+        prepareStuckSplashWindow(engine);
         ScreenServices::of(engine).settings = [this] {
             SettingsServices services;
             services.pins = pins;
@@ -62,7 +62,6 @@ protected:
     }
     void TearDown() override
     {
-        SplashController::setStepsFactory({});
         AppLockController::instance().setPinStore(previous);
         QGuiApplication::setPalette(QPalette());
     }

@@ -100,8 +100,8 @@ TEST(DamagedFilePrompt, OneQuestionPerFileAtATime)
 // The question in the window: the file named, each choice by its button.
 TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
 {
-    prepareStuckSplashWindow();
     QQmlApplicationEngine engine;
+    prepareStuckSplashWindow(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     window->resize(440, 780);
@@ -126,7 +126,6 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
         EXPECT_EQ(runTask(std::move(answer)), expected);
         ASSERT_TRUE(quick_find::waitGone(window, QStringLiteral("damagedFileText")));
     }
-    SplashController::setStepsFactory({});
 }
 
 } // namespace

@@ -79,22 +79,21 @@ bool showsText(QQuickWindow* window, const QString& wanted)
 
 class ApplicationWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { QGuiApplication::setPalette(QPalette(Qt::white)); }
+    // The splash on `engine` stops on a failed step and waits for the user.
+    static void prepare(QQmlEngine& engine)
     {
-        // The splash stops on a failed step and waits for the user.
-        prepareSplashWindow([] {
+        prepareSplashWindow(engine, [] {
             auto steps = std::make_shared<FakeSplashSteps>();
             steps->failing << QStringLiteral("pullNodes");
             return steps;
         });
-        QGuiApplication::setPalette(QPalette(Qt::white));
     }
     void TearDown() override
     {
         // The splash steps answer on later turns of the loop: they end while the
         // window still exists, so nothing of them outlives the test.
         QTest::qWait(300);
-        SplashController::setStepsFactory({});
         QGuiApplication::setPalette(QPalette());
     }
 
@@ -126,6 +125,7 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
@@ -160,6 +160,7 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
 TEST_F(ApplicationWindowTest, ControlsUseTheMaterialStyle)
 {
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     EXPECT_EQ(QQuickStyle::name(), QStringLiteral("Material"));
 
@@ -178,6 +179,7 @@ TEST_F(ApplicationWindowTest, WindowShowsBeforeTheApplicationIsLoadedIntoIt)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     QQuickWindow* window = MainMaterialApp::loadWindow(engine);
     ASSERT_TRUE(window);
     // The bare window draws its first frame in the theme's colour, with no screen yet.
@@ -203,6 +205,7 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
         quick_find::useTheme(dark);
         QTest::qWait(0);
         QQmlApplicationEngine engine;
+        prepare(engine);
         ASSERT_TRUE(MainMaterialApp::start(engine));
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_EQ(MainMaterialApp::instance().darkMode(), dark);
@@ -237,6 +240,7 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
 TEST_F(ApplicationWindowTest, IconFontComesFromItsTrueTypeFile)
 {
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Material Icons"));
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
@@ -261,6 +265,7 @@ TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/settings"));
@@ -284,6 +289,7 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/intro"));
@@ -323,6 +329,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     // Keys reach the focused item of the active window only.
@@ -407,6 +414,7 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/intro"));
@@ -445,6 +453,7 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
 {
     WarningLog log;
     QQmlApplicationEngine engine;
+    prepare(engine);
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/intro"));

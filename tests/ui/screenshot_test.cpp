@@ -13,6 +13,7 @@
 #include "app/main_material_app.h"
 #include "common/quick_find.h"
 #include "fake_splash_steps_fixture.h"
+#include "screen/screen_services.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/lifecycle_state.h"
 #include "widget/localization/app_localization.h"
@@ -39,21 +40,24 @@ TEST(Screenshots, SplashAndPlaceholderInBothThemes)
         GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
     QDir().mkpath(folder);
 
+    QQmlApplicationEngine engine;
     bool failing = false;
-    SplashController::setStepsFactory([&failing]() -> std::shared_ptr<SplashSteps> {
+    ScreenServices& screens = ScreenServices::of(engine);
+    screens.splashSteps = [&failing]() -> std::shared_ptr<SplashSteps> {
         if (!failing)
             return std::make_shared<PendingSteps>();
         auto steps = std::make_shared<FakeSplashSteps>();
         steps->failing << QStringLiteral("pullNodes");
         return steps;
-    });
-    SplashController::Options options;
-    options.autoContinueSeconds = 8;
-    SplashController::setDefaultOptions(options);
+    };
+    screens.splashOptions = [] {
+        SplashController::Options options;
+        options.autoContinueSeconds = 8;
+        return options;
+    };
     AppLocalization::instance().setLocaleName(
         qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
 
-    QQmlApplicationEngine engine;
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
@@ -74,7 +78,6 @@ TEST(Screenshots, SplashAndPlaceholderInBothThemes)
         shoot(QStringLiteral("/"), QStringLiteral("splash_failed_") + theme);
         shoot(QStringLiteral("/intro"), QStringLiteral("intro_") + theme);
     }
-    SplashController::setStepsFactory({});
 }
 
 } // namespace

@@ -74,7 +74,7 @@ protected:
     {
         g_testEnded = false;
         ASSERT_TRUE(folder.isValid());
-        prepareSplashWindow([] { return std::make_shared<IdleSteps>(); });
+        prepareSplashWindow(engine, [] { return std::make_shared<IdleSteps>(); });
         QGuiApplication::setPalette(QPalette(Qt::white));
         populate();
         ScreenServices::of(engine).walletDetail = [this] {

@@ -81,8 +81,6 @@ protected:
         setBalance(QStringLiteral("aa"), QStringLiteral("010000000002"), 0.25);
         setRatio(QStringLiteral("ruvelant"), 2);
         setRatio(QStringLiteral("ethereum"), 1800);
-        SplashController::setStepsFactory([] { return std::make_shared<PendingSteps>(); });
-
         engine = std::make_unique<QQmlApplicationEngine>();
         ScreenServices::of(*engine).walletHome = [this] {
             WalletHomeServices real = services();
@@ -90,6 +88,7 @@ protected:
             real.openRoute = [](QString route) { return AppNavigator::instance().pushNamed(route); };
             return real;
         };
+        ScreenServices::of(*engine).splashSteps = [] { return std::make_shared<PendingSteps>(); };
         ASSERT_TRUE(MainMaterialApp::start(*engine));
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
@@ -101,7 +100,6 @@ protected:
         AppNavigator::instance().restart(QStringLiteral("/"));
         settle(50);
         engine.reset();
-        SplashController::setStepsFactory({});
         WalletHomeFixture::TearDown();
         g_testEnded = true;
     }

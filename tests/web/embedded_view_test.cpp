@@ -17,6 +17,7 @@
 #include "flows/link/link_dispatcher.h"
 #include "widget/web/embedded_web_page.h"
 #include "widget/web/ruv_wallet_web_view_handler.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         service.on(QStringLiteral("/page.html"), [](const fakes::Request&) { return html(kServicePage); });
         foreign.on(QStringLiteral("/page.html"), [](const fakes::Request&) { return html(kForeignPage); });
         const QString origin = service.baseUrl();
-        EmbeddedWebPage::setBridgeOrigins([origin] { return QStringList{origin}; });
+        WidgetServices::of(engine).webBridgeOrigins = [origin] { return QStringList{origin}; };
 
         link_flow::LinkServices links;
         links.walletHost = [] { return QStringLiteral("wallet.example"); };
@@ -110,13 +111,13 @@ protected:
             [this](QString text) { return dispatcher->urlInterceptor(text); }, std::move(actions),
             &controller);
     }
-    ~EmbeddedViewTest() override { EmbeddedWebPage::setBridgeOrigins({}); }
 
     bool waitForEvent(const QString& event)
     {
         return QTest::qWaitFor([&] { return events.contains(event); }, kWaitMs);
     }
 
+    QQmlEngine engine;
     fakes::FakeHttpServer service;
     fakes::FakeHttpServer foreign;
     QStringList events;
@@ -127,7 +128,6 @@ protected:
 
 TEST_F(EmbeddedViewTest, AServicePageUsesTheBridgeAndAForeignPageGetsNone)
 {
-    QQmlEngine engine;
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/widget/web/MobileWebView.qml")));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("url"), service.baseUrl() + QStringLiteral("/page.html")},

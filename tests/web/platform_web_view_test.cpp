@@ -13,6 +13,7 @@
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "widget/web/platform_web_view.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -25,19 +26,16 @@ class DesktopPanelTest : public ::testing::Test {
 protected:
     DesktopPanelTest()
     {
-        PlatformWebViewModel::setEmbeddedPreference([] { return false; });
-        PlatformWebViewModel::setUserAgent([] { return QStringLiteral("Pexlo/test"); });
-        PlatformWebViewModel::setLauncher([this](const QUrl& url, const QString& userAgent) {
+        WidgetServices& services = WidgetServices::of(engine);
+        services.webEmbeddedPages = [] { return false; };
+        services.webUserAgent = [] { return QStringLiteral("Pexlo/test"); };
+        services.webLauncher = [this](const QUrl& url, const QString& userAgent) {
             launches.append({url, userAgent});
             return true;
-        });
-    }
-    ~DesktopPanelTest() override
-    {
-        PlatformWebViewModel::setLauncher({});
-        PlatformWebViewModel::setEmbeddedPreference({});
+        };
     }
 
+    QQmlEngine engine;
     QList<Launch> launches;
 };
 
@@ -53,7 +51,6 @@ QQuickItem* findByName(QQuickItem* root, const QString& name)
 
 TEST_F(DesktopPanelTest, OpensTheBrowserOnceWhenShownAndAgainPerPress)
 {
-    QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(
         "import QtQuick\nimport \"qrc:/qml/widget/web\"\n"

@@ -11,6 +11,7 @@
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "screen/web/platform_web_browser_model.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -67,19 +68,18 @@ TEST(WebBrowser, TitleAndButtonsFollowEachLoadEnd)
 TEST(WebBrowser, TheScreenLoadsWithTheDesktopPanel)
 {
     QStringList launched;
-    PlatformWebViewModel::setEmbeddedPreference([] { return false; });
-    PlatformWebViewModel::setLauncher([&launched](const QUrl& url, const QString&) {
+    QQmlEngine engine;
+    WidgetServices& services = WidgetServices::of(engine);
+    services.webEmbeddedPages = [] { return false; };
+    services.webLauncher = [&launched](const QUrl& url, const QString&) {
         launched << url.toString();
         return true;
-    });
-    QQmlEngine engine;
+    };
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/screen/web/PlatformWebBrowser.qml")));
     std::unique_ptr<QObject> screen(component.createWithInitialProperties(
         {{QStringLiteral("url"), QStringLiteral("https://svc.example/")}}));
     ASSERT_TRUE(screen) << component.errorString().toStdString();
     EXPECT_EQ(launched, QStringList{QStringLiteral("https://svc.example/")});
-    PlatformWebViewModel::setLauncher({});
-    PlatformWebViewModel::setEmbeddedPreference({});
 }
 
 } // namespace

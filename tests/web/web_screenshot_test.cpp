@@ -16,6 +16,7 @@
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/web/platform_web_view.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -25,12 +26,13 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
     if (folder.isEmpty())
         GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
     QDir().mkpath(folder);
-    PlatformWebViewModel::setEmbeddedPreference([] { return false; });
-    PlatformWebViewModel::setLauncher([](const QUrl&, const QString&) { return true; });
+    QQmlApplicationEngine engine;
+    WidgetServices& services = WidgetServices::of(engine);
+    services.webEmbeddedPages = [] { return false; };
+    services.webLauncher = [](const QUrl&, const QString&) { return true; };
     AppLocalization::instance().setLocaleName(
         qEnvironmentVariable("PEXLO_SCREENSHOT_LOCALE", QStringLiteral("en")));
 
-    QQmlApplicationEngine engine;
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
@@ -60,8 +62,6 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
             OverlayService::instance().close(id);
         QTest::qWait(300);
     }
-    PlatformWebViewModel::setLauncher({});
-    PlatformWebViewModel::setEmbeddedPreference({});
 }
 
 } // namespace

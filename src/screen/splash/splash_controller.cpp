@@ -12,6 +12,7 @@
 #include "database/services_db.h"
 #include "network/app_preferences.h"
 #include "screen/notification/notice_preferences.h"
+#include "screen/screen_services.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 #include "utils/platform.h"
@@ -35,9 +36,6 @@ struct SplashController::State {
 };
 
 namespace {
-thread_local SplashController::StepsFactory t_factory;
-SplashController::StepsFactory g_defaultFactory;
-thread_local std::optional<SplashController::Options> t_options;
 
 // Behind the developer log switch: a normal start keeps the console quiet.
 void printStep(int step)
@@ -66,30 +64,6 @@ QString compactJson(const std::optional<QJsonArray>& list)
 }
 } // namespace
 
-void SplashController::setStepsFactory(StepsFactory factory)
-{
-    t_factory = std::move(factory);
-}
-void SplashController::setDefaultStepsFactory(StepsFactory factory)
-{
-    g_defaultFactory = std::move(factory);
-}
-
-namespace {
-std::shared_ptr<SplashSteps> makeSteps()
-{
-    if (t_factory)
-        return t_factory();
-    if (g_defaultFactory)
-        return g_defaultFactory();
-    throw std::logic_error("No start-up steps are installed.");
-}
-} // namespace
-void SplashController::setDefaultOptions(Options options)
-{
-    t_options = std::move(options);
-}
-
 QString SplashController::stepName(int step)
 {
     switch (step) {
@@ -110,10 +84,7 @@ QString SplashController::stepName(int step)
     }
 }
 
-SplashController::SplashController(QObject* parent)
-    : SplashController(makeSteps(), t_options.value_or(Options{}), parent)
-{
-}
+SplashController::SplashController(QObject* parent) : SplashController(nullptr, Options{}, parent) {}
 
 SplashController::SplashController(std::shared_ptr<SplashSteps> steps, Options options, QObject* parent)
     : QObject(parent), m_steps(std::move(steps)), m_state(std::make_shared<State>()),
@@ -125,6 +96,16 @@ SplashController::SplashController(std::shared_ptr<SplashSteps> steps, Options o
 
 // Steps still under way run to their end; they no longer touch this splash.
 SplashController::~SplashController() = default;
+
+void SplashController::classBegin()
+{
+    if (auto options = ScreenServices::make(this, &ScreenServices::splashOptions))
+        m_options = std::move(*options);
+    if (auto steps = ScreenServices::make(this, &ScreenServices::splashSteps))
+        m_steps = std::move(*steps);
+    if (!m_steps)
+        throw std::logic_error("No start-up steps are installed.");
+}
 
 bool SplashController::initialized() const
 {

@@ -9,12 +9,24 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
 #include "screen/splash/splash_steps.h"
+
+// The splash's timings: the pauses around the day's notice popups, the countdown
+// after a failed step and the day that decides whether the popups were dismissed.
+struct SplashOptions {
+    std::chrono::milliseconds popupDelay{250};
+    std::chrono::milliseconds afterPopupDelay{500};
+    // After a failed step: seconds before going on with stored data; a
+    // negative value waits for the user.
+    int autoContinueSeconds = 8;
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+};
 
 // The splash's logic (Splash.qml shows it). It runs the numbered start-up steps,
 // printing each, then shows the day's notice popups unless they were dismissed
@@ -24,9 +36,10 @@
 // A failed step does not leave the user on the splash: the failure is shown with
 // a retry, and after a short countdown (or at once, on request) the splash goes
 // on with the data already stored.
-class SplashController : public QObject {
+class SplashController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool initialized READ initialized NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
@@ -44,22 +57,8 @@ class SplashController : public QObject {
 public:
     enum Step { CheckCa = 0, PullNodes, UpdateCoins, CheckVersion, UpdateNotifications, Complete, Launch };
 
-    struct Options {
-        std::chrono::milliseconds popupDelay{250};
-        std::chrono::milliseconds afterPopupDelay{500};
-        // After a failed step: seconds before going on with stored data; a
-        // negative value waits for the user.
-        int autoContinueSeconds = 8;
-        std::function<QDate()> today = [] { return QDate::currentDate(); };
-    };
-
+    using Options = SplashOptions;
     using StepsFactory = std::function<std::shared_ptr<SplashSteps>()>;
-    // The steps that splashes made from QML use: the factory set for this engine
-    // (tests), else the application's default, which app/ installs at start
-    // (app/startup_steps.h). With neither, a splash made from QML throws.
-    static void setStepsFactory(StepsFactory factory);
-    static void setDefaultStepsFactory(StepsFactory factory);
-    static void setDefaultOptions(Options options);
 
     // "STEP_0_CHECK_CA" … "STEP_5_COMPLETE"; "LAUNCH" for the launch.
     static QString stepName(int step);
@@ -67,6 +66,11 @@ public:
     explicit SplashController(QObject* parent = nullptr);
     SplashController(std::shared_ptr<SplashSteps> steps, Options options, QObject* parent = nullptr);
     ~SplashController() override;
+
+    // A splash that QML makes takes its steps (and its timings, when the engine
+    // has some) from its engine's ScreenServices (screen/screen_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Starts the step sequence (once).
     Q_INVOKABLE void start();

@@ -3,31 +3,27 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-namespace {
-PlatformWebBrowserModel::HandlerFactory& factory()
-{
-    thread_local PlatformWebBrowserModel::HandlerFactory t_factory;
-    return t_factory;
-}
-} // namespace
+#include "screen/screen_services.h"
 
-void PlatformWebBrowserModel::setHandlerFactory(HandlerFactory make)
+PlatformWebBrowserModel::PlatformWebBrowserModel(QObject* parent)
+    : QObject(parent), m_handler(std::make_unique<RuvWalletWebViewHandler>(nullptr, WebBridgeActions{},
+                                                                           &m_controller, loadStop()))
 {
-    factory() = std::move(make);
 }
 
-PlatformWebBrowserModel::PlatformWebBrowserModel(QObject* parent) : QObject(parent)
+void PlatformWebBrowserModel::classBegin()
 {
-    QPointer<PlatformWebBrowserModel> self(this);
-    auto loadStop = [self](QString url, QString title) {
+    const ScreenServices* services = ScreenServices::forObject(this);
+    if (services && services->webBrowserHandler)
+        m_handler = services->webBrowserHandler(&m_controller, loadStop());
+}
+
+RuvWalletWebViewHandler::LoadStop PlatformWebBrowserModel::loadStop()
+{
+    return [self = QPointer<PlatformWebBrowserModel>(this)](QString url, QString title) {
         if (self)
             self->onLoadStop(url, title);
     };
-    if (factory())
-        m_handler = factory()(&m_controller, loadStop);
-    else
-        m_handler =
-            std::make_unique<RuvWalletWebViewHandler>(nullptr, WebBridgeActions{}, &m_controller, loadStop);
 }
 
 PlatformWebBrowserModel::~PlatformWebBrowserModel() = default;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,9 +15,10 @@
 // button and the page's title, the page, and back, refresh and forward buttons.
 // Its page has the wallet's interceptor and bridge. Title and buttons change
 // at the end of each load.
-class PlatformWebBrowserModel : public QObject {
+class PlatformWebBrowserModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stateChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY stateChanged)
@@ -24,14 +26,14 @@ class PlatformWebBrowserModel : public QObject {
     Q_PROPERTY(PlatformWebViewHandler* handler READ handler CONSTANT)
 
 public:
-    // Makes the page's handler for a controller and a load-stop callback; set by
-    // the application.
-    using HandlerFactory = std::function<std::unique_ptr<RuvWalletWebViewHandler>(
-        PlatformWebViewController* controller, RuvWalletWebViewHandler::LoadStop loadStop)>;
-    static void setHandlerFactory(HandlerFactory factory);
-
+    // A browser made in C++ has a page handler without interceptor or bridge.
     explicit PlatformWebBrowserModel(QObject* parent = nullptr);
     ~PlatformWebBrowserModel() override;
+
+    // One that QML makes takes its page handler from its engine's ScreenServices
+    // (screen/screen_services.h), when the engine has one.
+    void classBegin() override;
+    void componentComplete() override {}
 
     // The page's title; "" until one is known (the screen shows "Homepage").
     QString title() const { return m_title; }
@@ -56,6 +58,7 @@ signals:
 
 private:
     QCoro::Task<> updateNavigation(QString title);
+    RuvWalletWebViewHandler::LoadStop loadStop();
 
     PlatformWebViewController m_controller;
     std::unique_ptr<RuvWalletWebViewHandler> m_handler;

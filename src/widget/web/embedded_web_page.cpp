@@ -9,20 +9,12 @@
 
 #include "extinterface/ext_session.h"
 #include "utils/log_print.h"
+#include "widget/widget_services.h"
 
 namespace {
 
-struct PageSettings {
-    std::function<QStringList()> origins;
-    QString defaultUrl = QStringLiteral("https://www.ruvelant.io/");
-    std::function<void(QString)> errorToast;
-    std::function<void(QString)> browserOpener;
-};
-PageSettings& settings()
-{
-    thread_local PageSettings t_settings;
-    return t_settings;
-}
+// The page shown when a view has no URL.
+const QString kDefaultUrl = QStringLiteral("https://www.ruvelant.io/");
 
 bool isLoopback(const QUrl& url)
 {
@@ -39,12 +31,12 @@ bool isWebPage(const QUrl& url)
 }
 
 // The origins that may have the bridge: https, or http on a loopback host.
-QStringList bridgeOrigins()
+QStringList bridgeOrigins(const std::function<QStringList()>& origins)
 {
     QStringList result;
-    if (!settings().origins)
+    if (!origins)
         return result;
-    for (const QString& origin : settings().origins()) {
+    for (const QString& origin : origins()) {
         const QUrl url(origin);
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url)))
@@ -76,31 +68,21 @@ EmbeddedWebPage::~EmbeddedWebPage()
         m_handler->detach(this);
 }
 
-void EmbeddedWebPage::setBridgeOrigins(std::function<QStringList()> origins)
+void EmbeddedWebPage::classBegin()
 {
-    settings().origins = std::move(origins);
+    const WidgetServices* services = WidgetServices::forObject(this);
+    if (!services)
+        return;
+    m_bridgeOrigins = services->webBridgeOrigins;
+    m_errorToast = services->webErrorToast;
+    m_browserOpener = services->webBrowserOpener;
 }
 
-void EmbeddedWebPage::setDefaultUrl(QString url)
-{
-    settings().defaultUrl = std::move(url);
-}
-
-void EmbeddedWebPage::setErrorToast(std::function<void(QString)> show)
-{
-    settings().errorToast = std::move(show);
-}
-
-void EmbeddedWebPage::setBrowserOpener(std::function<void(QString)> open)
-{
-    settings().browserOpener = std::move(open);
-}
-
-bool EmbeddedWebPage::bridgeAllowedFor(const QUrl& url)
+bool EmbeddedWebPage::bridgeAllowedFor(const QUrl& url) const
 {
     if (!isWebPage(url))
         return false;
-    return bridgeOrigins().contains(extinterface::urlOrigin(url.toString()));
+    return bridgeOrigins(m_bridgeOrigins).contains(extinterface::urlOrigin(url.toString()));
 }
 
 void EmbeddedWebPage::setController(PlatformWebViewController* controller)
@@ -136,7 +118,7 @@ void EmbeddedWebPage::setPageUrl(const QUrl& url)
 
 QString EmbeddedWebPage::defaultUrl() const
 {
-    return settings().defaultUrl;
+    return kDefaultUrl;
 }
 
 QString EmbeddedWebPage::bridgeScript() const
@@ -148,8 +130,9 @@ QString EmbeddedWebPage::bridgeScript() const
         logPrint(QStringLiteral("[web] the web channel library is missing"));
         return QString();
     }
-    const QString origins = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(bridgeOrigins())).toJson(QJsonDocument::Compact));
+    const QString origins =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(bridgeOrigins(m_bridgeOrigins)))
+                              .toJson(QJsonDocument::Compact));
     return QStringLiteral("(function() {\n"
                           "var allowed = ") +
            origins +
@@ -187,7 +170,7 @@ bool EmbeddedWebPage::acceptNavigation(const QUrl& url, bool mainFrame, bool for
     // (the interceptor answers false for those) goes on as it is, so that a POST
     // keeps its body; asked later, the page could only be loaded again by a GET.
     if (mainFrame && formSubmission && isWebPage(url) &&
-        !bridgeOrigins().contains(extinterface::urlOrigin(url.toString())))
+        !bridgeOrigins(m_bridgeOrigins).contains(extinterface::urlOrigin(url.toString())))
         return true;
     // Frames inside a page load web pages only; the interceptor sees the page's own navigations.
     if (!mainFrame)
@@ -200,13 +183,15 @@ QCoro::Task<> EmbeddedWebPage::intercept(QUrl url)
 {
     QPointer<EmbeddedWebPage> self(this);
     QPointer<PlatformWebViewHandler> handler = m_handler;
+    // Shown even when the page has gone meanwhile.
+    const std::function<void(QString)> errorToast = m_errorToast;
     bool handled = false;
     try {
         handled = handler ? co_await handler->shouldOverrideUrlLoading(url.toString())
                           : co_await PlatformWebViewHandler::ALWAYS_FALSE_FUNC(url.toString());
     } catch (const std::exception& error) {
-        if (settings().errorToast)
-            settings().errorToast(QString::fromUtf8(error.what()));
+        if (errorToast)
+            errorToast(QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self || handled)
@@ -226,8 +211,8 @@ void EmbeddedWebPage::newWindowRequested(const QUrl& url)
         logPrint(QStringLiteral("[web] new window refused : ") + url.toString());
         return;
     }
-    if (settings().browserOpener)
-        settings().browserOpener(url.toString());
+    if (m_browserOpener)
+        m_browserOpener(url.toString());
 }
 
 void EmbeddedWebPage::javaScriptResult(int id, const QVariant& result)

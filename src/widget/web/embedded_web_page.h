@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -38,9 +39,10 @@ private:
 
 // The embedded page as the controller and handler see it; MobileWebView.qml
 // makes one per web view and carries out what it asks of the view.
-class EmbeddedWebPage : public QObject, public WebPage {
+class EmbeddedWebPage : public QObject, public WebPage, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(PlatformWebViewController* controller READ controller WRITE setController NOTIFY changed)
     Q_PROPERTY(PlatformWebViewHandler* handler READ handler WRITE setHandler NOTIFY changed)
     Q_PROPERTY(QUrl pageUrl READ pageUrl WRITE setPageUrl NOTIFY pageUrlChanged)
@@ -55,15 +57,14 @@ public:
     explicit EmbeddedWebPage(QObject* parent = nullptr);
     ~EmbeddedWebPage() override;
 
-    // Origins ("https://host[:port]") whose pages get the bridge; https only,
-    // except for loopback hosts (127.0.0.1, localhost). Per engine.
-    static void setBridgeOrigins(std::function<QStringList()> origins);
-    // The page shown when a view has no URL.
-    static void setDefaultUrl(QString url);
-    // How an interceptor's failure is shown (an error toast).
-    static void setErrorToast(std::function<void(QString text)> show);
+    // The origins whose pages get the bridge (https only, except for loopback
+    // hosts: 127.0.0.1, localhost), how an interceptor's failure is shown and the
+    // in-app browser's opener come from the engine's WidgetServices
+    // (widget/widget_services.h).
+    void classBegin() override;
+    void componentComplete() override {}
     // Whether a page at `url` may have the bridge.
-    static bool bridgeAllowedFor(const QUrl& url);
+    bool bridgeAllowedFor(const QUrl& url) const;
 
     PlatformWebViewController* controller() const { return m_controller; }
     void setController(PlatformWebViewController* controller);
@@ -103,9 +104,6 @@ public:
     // From the bridge object.
     void callFromPage(const QString& name, const QVariantList& arguments);
 
-    // Opens a URL in the in-app browser (set by the application).
-    static void setBrowserOpener(std::function<void(QString url)> open);
-
 signals:
     void changed();
     void pageUrlChanged();
@@ -127,4 +125,7 @@ private:
     QSet<QUrl> m_approved;
     int m_nextScript = 1;
     WebBridgeObject m_bridge;
+    std::function<QStringList()> m_bridgeOrigins;
+    std::function<void(QString text)> m_errorToast;
+    std::function<void(QString url)> m_browserOpener;
 };

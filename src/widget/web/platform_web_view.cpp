@@ -6,20 +6,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
-namespace {
-
-struct ViewSettings {
-    PlatformWebViewModel::Launcher launcher;
-    std::function<QString()> userAgent;
-    std::function<bool()> embedded;
-};
-ViewSettings& settings()
-{
-    thread_local ViewSettings t_settings;
-    return t_settings;
-}
-
-} // namespace
+#include "widget/widget_services.h"
 
 QCoro::Task<QVariant> PlatformWebViewController::evaluateJs(QString script)
 {
@@ -129,26 +116,16 @@ PlatformWebViewHandler::javascriptHandler(const QString& name) const
     return nullptr;
 }
 
-PlatformWebViewModel::PlatformWebViewModel(QObject* parent) : QObject(parent), m_embedded(embeddedPages()) {}
+PlatformWebViewModel::PlatformWebViewModel(QObject* parent) : QObject(parent) {}
 
-void PlatformWebViewModel::setLauncher(Launcher launcher)
+void PlatformWebViewModel::classBegin()
 {
-    settings().launcher = std::move(launcher);
-}
-
-void PlatformWebViewModel::setUserAgent(std::function<QString()> userAgent)
-{
-    settings().userAgent = std::move(userAgent);
-}
-
-void PlatformWebViewModel::setEmbeddedPreference(std::function<bool()> embedded)
-{
-    settings().embedded = std::move(embedded);
-}
-
-bool PlatformWebViewModel::embeddedPages()
-{
-    return settings().embedded && settings().embedded();
+    const WidgetServices* services = WidgetServices::forObject(this);
+    if (!services)
+        return;
+    m_launcher = services->webLauncher;
+    m_userAgent = services->webUserAgent;
+    m_embedded = services->webEmbeddedPages && services->webEmbeddedPages();
 }
 
 void PlatformWebViewModel::setUrl(const QString& url)
@@ -183,10 +160,8 @@ void PlatformWebViewModel::launch()
 {
     if (m_url.isEmpty())
         return;
-    const ViewSettings& s = settings();
-    const QString userAgent = s.userAgent ? s.userAgent() : QString();
-    const QUrl url(m_url);
+    const QString userAgent = m_userAgent ? m_userAgent() : QString();
     // The answer of the system is not shown.
-    if (s.launcher)
-        s.launcher(url, userAgent);
+    if (m_launcher)
+        m_launcher(QUrl(m_url), userAgent);
 }

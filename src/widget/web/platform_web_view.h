@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -120,9 +121,10 @@ public:
 };
 
 // The view model of PlatformWebView.qml.
-class PlatformWebViewModel : public QObject {
+class PlatformWebViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(PlatformWebViewController* controller READ controller WRITE setController NOTIFY changed)
     Q_PROPERTY(PlatformWebViewHandler* handler READ handler WRITE setHandler NOTIFY changed)
@@ -135,15 +137,12 @@ public:
 
     explicit PlatformWebViewModel(QObject* parent = nullptr);
 
-    // Per engine, installed by the application (the system's opener, the stored
-    // preference); without a launcher no page opens, without a preference pages
-    // open outside.
-    static void setLauncher(Launcher launcher);
-    static void setUserAgent(std::function<QString()> userAgent);
-    static void setEmbeddedPreference(std::function<bool()> embedded);
-    // Whether service pages open inside the wallet ("open service pages inside
-    // Pexlo"; off unless set).
-    static bool embeddedPages();
+    // The opener, the User-Agent and the preference "open service pages inside
+    // Pexlo" come from the engine's WidgetServices (widget/widget_services.h):
+    // without a launcher no page opens, without the preference pages open
+    // outside.
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString url() const { return m_url; }
     void setUrl(const QString& url);
@@ -167,6 +166,8 @@ private:
     QString m_url;
     QPointer<PlatformWebViewController> m_controller;
     QPointer<PlatformWebViewHandler> m_handler;
+    Launcher m_launcher;
+    std::function<QString()> m_userAgent;
     bool m_embedded = false;
     bool m_started = false;
 };
