@@ -4,6 +4,7 @@
 // it is.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
 
@@ -20,11 +21,18 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Written as another program would. QSettings takes a file of the same size and
+// time as the one it last read for unchanged, and a byte changed in place within
+// the same clock tick would keep both: each write gets a time of its own.
 void writeAll(const QString& path, const QByteArray& bytes)
 {
+    static int writes = 0;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+    file.flush();
+    const QDateTime time = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(++writes);
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
 // A profile's preferences, written through the guard.
