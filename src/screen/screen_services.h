@@ -1,19 +1,16 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-
-#include <QObject>
-
 #include <memory>
 
 #include <QString>
+
+#include "widget/engine_services.h"
 
 // The screens' own headers include this one; it names their services only, so
 // that no screen folder and this one include each other.
 class Database;
 class PlatformWebViewController;
-class QQmlEngine;
 class RuvWalletWebViewHandler;
 struct DeveloperServices;
 struct IntroServices;
@@ -32,26 +29,9 @@ struct WalletHomeServices;
 // leaves what the test set. A screen's view model takes its part when the engine
 // begins it (QQmlParserStatus::classBegin); one made in C++ is handed its
 // services through its constructor instead.
-class ScreenServices : public QObject {
+class ScreenServices : public EngineServices<ScreenServices> {
     Q_OBJECT
 public:
-    // The engine's set, made on first use and owned by the engine.
-    static ScreenServices& of(QQmlEngine& engine);
-    // The set of the engine that made `object`; null when QML did not make it or
-    // its engine has none.
-    static const ScreenServices* forObject(const QObject* object);
-    // The services that the engine of `object` makes with its `part`, or
-    // nothing when it has none.
-    template <typename Services>
-    static std::optional<Services> make(const QObject* object,
-                                        std::function<Services()> ScreenServices::*part)
-    {
-        const ScreenServices* services = forObject(object);
-        if (!services || !(services->*part))
-            return std::nullopt;
-        return (services->*part)();
-    }
-
     std::function<SettingsServices()> settings;
     std::function<NoticeServices()> notices;
     std::function<DeveloperServices()> developer;
@@ -74,5 +54,6 @@ public:
     std::function<void()> touchTestDeliverWatch;
 
 private:
-    explicit ScreenServices(QQmlEngine& engine);
+    friend class EngineServices<ScreenServices>;
+    explicit ScreenServices(QQmlEngine& engine) : EngineServices(engine) {}
 };

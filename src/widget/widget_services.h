@@ -1,17 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include "widget/engine_services.h"
 #include "widget/lifecycle_state.h"
 
 // The widgets' own headers include this one; it names their services only, so
 // that no widget folder and this one include each other.
-class QQmlEngine;
 class QUrl;
 struct PasswordSheetServices;
 struct WalletSheetServices;
@@ -23,26 +21,9 @@ struct WalletSheetServices;
 // widget's view model takes its part when the engine begins it
 // (QQmlParserStatus::classBegin); one made in C++ is handed its services through
 // its constructor instead.
-class WidgetServices : public QObject {
+class WidgetServices : public EngineServices<WidgetServices> {
     Q_OBJECT
 public:
-    // The engine's set, made on first use and owned by the engine.
-    static WidgetServices& of(QQmlEngine& engine);
-    // The set of the engine that made `object`; null when QML did not make it or
-    // its engine has none.
-    static const WidgetServices* forObject(const QObject* object);
-    // The services that the engine of `object` makes with its `part`, or
-    // nothing when it has none.
-    template <typename Services>
-    static std::optional<Services> make(const QObject* object,
-                                        std::function<Services()> WidgetServices::*part)
-    {
-        const WidgetServices* services = forObject(object);
-        if (!services || !(services->*part))
-            return std::nullopt;
-        return (services->*part)();
-    }
-
     std::function<PasswordSheetServices()> passwordSheet;
     std::function<WalletSheetServices()> walletSheets;
     // Every screen's life: the coin-list reload and the window's overlays.
@@ -61,5 +42,6 @@ public:
     std::function<void(QString url)> webBrowserOpener;
 
 private:
-    explicit WidgetServices(QQmlEngine& engine);
+    friend class EngineServices<WidgetServices>;
+    explicit WidgetServices(QQmlEngine& engine) : EngineServices(engine) {}
 };
