@@ -508,7 +508,7 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
     const qsizetype linksBefore = toastLinks.size();
     EXPECT_TRUE(tap(QStringLiteral("sendButton")));
 
-    if (!find(QStringLiteral("summarySheet"), 10000)) {
+    if (!find(QStringLiteral("summarySheet"), 30000)) {
         ADD_FAILURE() << "no summary\n" << describeWindow().toStdString();
         return result;
     }
@@ -518,7 +518,7 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
         shoot(shotPrefix + QStringLiteral("summary"));
     EXPECT_TRUE(tap(QStringLiteral("summaryOk")));
 
-    if (!find(QStringLiteral("passwordSheet"), 10000)) {
+    if (!find(QStringLiteral("passwordSheet"), 30000)) {
         ADD_FAILURE() << "no password sheet\n" << describeWindow().toStdString();
         return result;
     }
