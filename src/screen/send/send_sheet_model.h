@@ -139,6 +139,7 @@ public:
 
     SendSheetArguments* arguments() const { return m_arguments; }
     void setArguments(SendSheetArguments* arguments);
+    // The same for a model made in C++, before start().
     void setOpening(SendSheetOpening opening);
 
     QString currencyId() const { return m_coin.currencyId; }
