@@ -139,10 +139,11 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
         EXPECT_TRUE(runTask(dispatcher.urlInterceptor(c.link)));
         QQuickItem* sheet = window.find(QStringLiteral("sendSheet"));
         ASSERT_TRUE(sheet);
-        EXPECT_EQ(
-            QJsonDocument::fromJson(sheet->property("coinJson").toString().toUtf8())["currencyId"].toString(),
-            c.currencyId);
-        EXPECT_EQ(sheet->property("keystoreJson").toString(), keystore.toJson().toJsonText());
+        const auto* arguments =
+            qobject_cast<SendSheetArguments*>(sheet->property("arguments").value<QObject*>());
+        ASSERT_TRUE(arguments);
+        EXPECT_EQ(arguments->opening().coin.currencyId, c.currencyId);
+        EXPECT_EQ(arguments->opening().keystore, keystore);
         EXPECT_EQ(window.find(QStringLiteral("input_address"))->property("text").toString(), c.recipient);
         EXPECT_EQ(window.find(QStringLiteral("input_amount"))->property("text").toString(), c.amount);
         QQuickItem* balance = window.find(QStringLiteral("balanceText"));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,9 +148,8 @@ TEST(KeystoreSelectorModel, ListsEveryKeystoreInPriorityOrderOnce)
             EXPECT_EQ(model.list().size(), 3);
         }
         // The result is exactly the tapped keystore.
-        const QJsonObject picked = QJsonDocument::fromJson(model.resultAt(1).toUtf8()).object();
-        EXPECT_EQ(ruv_keystore::Keystore::fromJson(picked), model.list().at(1));
-        EXPECT_EQ(model.resultAt(7), QString());
+        EXPECT_EQ(model.resultAt(1), QVariant::fromValue(model.list().at(1)));
+        EXPECT_FALSE(model.resultAt(7).isValid());
     }
 }
 
@@ -215,7 +212,8 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
     EXPECT_EQ(runTask(std::move(text)).toString(), "A name that is t");
     window.waitClosed();
 
-    // Keystore selector: a tapped row closes with that keystore.
+    // Keystore selector: a tapped row closes with that keystore as the table holds it.
+    const QList<ruv_keystore::Keystore> stored = runTask(readKeystoreList(*databases.servicesDb));
     auto chosen = KeystoreSelectorModel::open(OverlayService::instance());
     QQuickItem* row = window.find(QStringLiteral("keystoreRow1"));
     ASSERT_TRUE(row);
@@ -223,6 +221,7 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
     const std::optional<ruv_keystore::Keystore> keystore = runTask(std::move(chosen));
     ASSERT_TRUE(keystore.has_value());
     EXPECT_EQ(keystore->name(), "Bob");
+    EXPECT_EQ(*keystore, stored.at(1));
 }
 
 } // namespace

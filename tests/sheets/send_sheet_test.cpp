@@ -381,7 +381,7 @@ TEST(SendSheetModel, PickedTextsAndSendAll)
     SendWorld world;
     SendWorld::debug = true;
     SendSheetModel model(world.sendServices());
-    model.setArguments(ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0"));
+    model.setOpening({ruvCoin(), ruvCoin(), world.keystore, QString(), QStringLiteral("0")});
     QSignalSpy recipient(&model, &SendSheetModel::recipientFieldSet);
     QSignalSpy amount(&model, &SendSheetModel::amountFieldSet);
     model.start();
@@ -479,8 +479,8 @@ TEST(SendSheetModel, FeeAndOutputFailuresAreShownOrCloseTheSheet)
             return chain;
         };
         SendSheetModel model(services);
-        model.setArguments(c.coin, c.coin, world.keystore,
-                           QStringLiteral("mipcBbFg9gMiCh81Kj8tqqdgoZub1ZJRfn"), QStringLiteral("0.001"));
+        model.setOpening({c.coin, c.coin, world.keystore,
+                          QStringLiteral("mipcBbFg9gMiCh81Kj8tqqdgoZub1ZJRfn"), QStringLiteral("0.001")});
         QSignalSpy closed(&model, &SendSheetModel::closeRequested);
         model.start();
         if (c.failing == Failing::OutputsAtSend) {

@@ -13,6 +13,7 @@
 #include "network/web_page_launch.h"
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "screen/send/send_sheet_model.h"
 #include "screen/wallet_detail/wallet_detail_model.h"
 #include "utils/log_print.h"
 #include "wallet_detail_fixture.h"
@@ -500,16 +501,11 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
             continue;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
-        const QVariantMap properties = opened.first().at(3).toMap();
-        EXPECT_EQ(
-            CoinServiceInfo::fromJson(
-                QJsonDocument::fromJson(properties.value("networkCoinJson").toString().toUtf8()).object())
-                .currencyId,
-            c.networkCoin);
-        EXPECT_EQ(CoinServiceInfo::fromJson(
-                      QJsonDocument::fromJson(properties.value("coinJson").toString().toUtf8()).object())
-                      .currencyId,
-                  c.currencyId);
+        const auto* arguments = qobject_cast<SendSheetArguments*>(
+            opened.first().at(3).toMap().value("arguments").value<QObject*>());
+        ASSERT_TRUE(arguments);
+        EXPECT_EQ(arguments->opening().networkCoin.currencyId, c.networkCoin);
+        EXPECT_EQ(arguments->opening().coin.currencyId, c.currencyId);
         overlay.close(opened.first().at(0).toInt(), QStringLiteral("onClose"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.openRequests().isEmpty(); }, 2000));
     }

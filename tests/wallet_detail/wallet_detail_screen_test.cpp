@@ -23,6 +23,7 @@
 #include "ruv_web3/qtk/qtk20_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/screen_services.h"
+#include "screen/send/send_sheet_model.h"
 #include "screen/splash/splash_controller.h"
 #include "screen/splash/splash_steps.h"
 #include "screen/wallet_detail/wallet_detail_model.h"
@@ -286,8 +287,11 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     tap(window, send);
     QQuickItem* sendSheet = waitFor(QStringLiteral("sendSheet"));
     ASSERT_TRUE(sendSheet);
-    EXPECT_FALSE(sendSheet->property("keystoreJson").toString().isEmpty());
-    EXPECT_TRUE(sendSheet->property("coinJson").toString().contains(QStringLiteral("000000000001")));
+    const auto* arguments =
+        qobject_cast<SendSheetArguments*>(sendSheet->property("arguments").value<QObject*>());
+    ASSERT_TRUE(arguments);
+    EXPECT_FALSE(arguments->opening().keystore.pubHash().isEmpty());
+    EXPECT_EQ(arguments->opening().coin.currencyId, QStringLiteral("000000000001"));
     for (int id : OverlayService::instance().openRequests())
         OverlayService::instance().close(id);
 }

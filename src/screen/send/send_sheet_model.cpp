@@ -1,8 +1,6 @@
 #include "screen/send/send_sheet_model.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -27,11 +25,6 @@ namespace {
 const QString kRuvCoin = QStringLiteral("000000000001");
 // The pause in typing after which the fee of the transaction is worked out.
 constexpr int kQuotePauseMs = 300;
-
-CoinServiceInfo coinFromJson(const QString& json)
-{
-    return CoinServiceInfo::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
-}
 
 BalanceData zeroBalance(const QString& pubHash, const QString& currencyId)
 {
@@ -88,53 +81,29 @@ QCoro::Task<QVariant> SendSheetModel::open(OverlayService& overlay, const CoinSe
                                            const ruv_keystore::Keystore& keystore, const QString& recipient,
                                            const QString& amount)
 {
+    // The arguments live as long as the sheet is open; the model copies them at once.
+    SendSheetArguments arguments(SendSheetOpening{networkCoin, coin, keystore, recipient, amount});
+    QQmlEngine::setObjectOwnership(&arguments, QQmlEngine::CppOwnership);
     co_return co_await overlay.showBottomSheet(
-        QUrl(kSheet), {{QStringLiteral("networkCoinJson"), networkCoin.toJson().toJsonText()},
-                       {QStringLiteral("coinJson"), coin.toJson().toJsonText()},
-                       {QStringLiteral("keystoreJson"), keystore.toJson().toJsonText()},
-                       {QStringLiteral("recipient"), recipient},
-                       {QStringLiteral("amount"), amount}});
+        QUrl(kSheet),
+        {{QStringLiteral("arguments"), QVariant::fromValue(static_cast<QObject*>(&arguments))}});
 }
 
-QString SendSheetModel::networkCoinJson() const
+void SendSheetModel::setArguments(SendSheetArguments* arguments)
 {
-    return m_networkCoin.toJson().toJsonText();
-}
-void SendSheetModel::setNetworkCoinJson(const QString& json)
-{
-    m_networkCoin = coinFromJson(json);
-}
-QString SendSheetModel::coinJson() const
-{
-    return m_coin.toJson().toJsonText();
-}
-void SendSheetModel::setCoinJson(const QString& json)
-{
-    m_coin = coinFromJson(json);
-}
-QString SendSheetModel::keystoreJson() const
-{
-    return m_keystore ? m_keystore->toJson().toJsonText() : QString();
+    if (!arguments || arguments == m_arguments)
+        return;
+    m_arguments = arguments;
+    setOpening(arguments->opening());
 }
 
-void SendSheetModel::setKeystoreJson(const QString& json)
+void SendSheetModel::setOpening(SendSheetOpening opening)
 {
-    try {
-        m_keystore = keystoreFromBody(json);
-    } catch (const std::exception& e) {
-        logPrint(QStringLiteral("[SendSheet] keystore unreadable : ") + errorText(e));
-        m_keystore.reset();
-    }
-}
-
-void SendSheetModel::setArguments(CoinServiceInfo networkCoin, CoinServiceInfo coin,
-                                  ruv_keystore::Keystore keystore, QString recipient, QString amount)
-{
-    m_networkCoin = std::move(networkCoin);
-    m_coin = std::move(coin);
-    m_keystore = std::move(keystore);
-    m_initialRecipient = std::move(recipient);
-    m_initialAmount = std::move(amount);
+    m_networkCoin = std::move(opening.networkCoin);
+    m_coin = std::move(opening.coin);
+    m_keystore = std::move(opening.keystore);
+    m_initialRecipient = std::move(opening.recipient);
+    m_initialAmount = std::move(opening.amount);
 }
 
 bool SendSheetModel::isNetworkCoin() const

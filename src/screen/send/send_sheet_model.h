@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QVariant>
@@ -41,6 +42,34 @@ struct SendSheetServices {
     std::function<bool()> debugMode;
 };
 
+// What the sheet's opener hands the send sheet: the network coin of the coin's
+// chain, the coin, the sending keystore, and the recipient and amount to start
+// with (exact plain decimal text in coin units, "1.5").
+struct SendSheetOpening {
+    CoinServiceInfo networkCoin;
+    CoinServiceInfo coin;
+    ruv_keystore::Keystore keystore;
+    QString recipient;
+    QString amount;
+};
+
+// The opening as the sheet carries it: QML hands it on to its SendSheetModel
+// unchanged, which reads the records as they are.
+class SendSheetArguments : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("handed to the send sheet by its opener")
+public:
+    explicit SendSheetArguments(SendSheetOpening opening, QObject* parent = nullptr)
+        : QObject(parent), m_opening(std::move(opening))
+    {
+    }
+    const SendSheetOpening& opening() const { return m_opening; }
+
+private:
+    SendSheetOpening m_opening;
+};
+
 // View model of the send sheet (SendBottomWidget.qml): the sending keystore and
 // its balances, the recipient and amount as the send reads them, the fee options
 // of the coin's chain, and the send itself through the send engine. The fields'
@@ -58,13 +87,9 @@ class SendSheetModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    // Set by the sheet's opener before start(): the records as JSON texts.
-    Q_PROPERTY(QString networkCoinJson READ networkCoinJson WRITE setNetworkCoinJson)
-    Q_PROPERTY(QString coinJson READ coinJson WRITE setCoinJson)
-    Q_PROPERTY(QString keystoreJson READ keystoreJson WRITE setKeystoreJson)
-    Q_PROPERTY(QString recipient MEMBER m_initialRecipient)
-    // The amount to start with: exact plain decimal text in coin units ("1.5").
-    Q_PROPERTY(QString amount MEMBER m_initialAmount)
+    // Set by the sheet's opener before start(); read once when set (a null, as when
+    // the opener's arguments go after the sheet closed, changes nothing).
+    Q_PROPERTY(SendSheetArguments* arguments READ arguments WRITE setArguments)
 
     Q_PROPERTY(QString currencyId READ currencyId NOTIFY changed)
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
@@ -112,14 +137,10 @@ public:
                                       const CoinServiceInfo& coin, const ruv_keystore::Keystore& keystore,
                                       const QString& recipient, const QString& amount);
 
-    QString networkCoinJson() const;
-    void setNetworkCoinJson(const QString& json);
-    QString coinJson() const;
-    void setCoinJson(const QString& json);
-    QString keystoreJson() const;
-    void setKeystoreJson(const QString& json);
-    void setArguments(CoinServiceInfo networkCoin, CoinServiceInfo coin, ruv_keystore::Keystore keystore,
-                      QString recipient, QString amount);
+    SendSheetArguments* arguments() const { return m_arguments; }
+    void setArguments(SendSheetArguments* arguments);
+    // The same for a model made in C++, before start().
+    void setOpening(SendSheetOpening opening);
 
     QString currencyId() const { return m_coin.currencyId; }
     QString symbol() const { return m_coin.dappSymbol.value_or(QString()); }
@@ -206,6 +227,7 @@ private:
     SendSheetServices m_services;
     std::shared_ptr<send_flow::FeeService> m_feeService;
     std::shared_ptr<OverlaySendPrompts> m_prompts;
+    QPointer<SendSheetArguments> m_arguments;
     CoinServiceInfo m_networkCoin;
     CoinServiceInfo m_coin;
     std::optional<ruv_keystore::Keystore> m_keystore;

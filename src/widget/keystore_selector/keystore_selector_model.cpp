@@ -1,8 +1,6 @@
 #include "widget/keystore_selector/keystore_selector_model.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -71,17 +69,17 @@ QCoro::Task<> loadKeystores(QPointer<KeystoreSelectorModel> self)
     emit self->changed();
 }
 
-QString KeystoreSelectorModel::resultAt(int index) const
+QVariant KeystoreSelectorModel::resultAt(int index) const
 {
     if (index < 0 || index >= m_list.size())
         return {};
-    return m_list.at(index).toJson().toJsonText();
+    return QVariant::fromValue(m_list.at(index));
 }
 
 QCoro::Task<std::optional<ruv_keystore::Keystore>> KeystoreSelectorModel::open(OverlayService& overlay)
 {
     const QVariant result = co_await overlay.showBottomSheet(QUrl(kSheet));
-    if (result.typeId() != QMetaType::QString || result.toString().isEmpty())
+    if (result.metaType() != QMetaType::fromType<ruv_keystore::Keystore>())
         co_return std::nullopt;
-    co_return keystoreFromBody(result.toString());
+    co_return *static_cast<const ruv_keystore::Keystore*>(result.constData());
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QVariant>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -43,8 +44,9 @@ public:
 
     // `loadKeystoreList`: reads the table once.
     Q_INVOKABLE void load();
-    // The sheet's result for a row: the keystore's JSON text.
-    Q_INVOKABLE QString resultAt(int index) const;
+    // The sheet's result for a row: the keystore itself, which QML hands on to
+    // open() unchanged (null past the list).
+    Q_INVOKABLE QVariant resultAt(int index) const;
 
     const QList<ruv_keystore::Keystore>& list() const { return m_list; }
 

@@ -12,11 +12,8 @@ SheetCard {
     id: sheet
 
     property int overlayId: 0
-    property string networkCoinJson
-    property string coinJson
-    property string keystoreJson
-    property string recipient: ""
-    property string amount: "0"
+    // From the opener (SendSheetModel::open): coins, keystore, recipient and amount.
+    property SendSheetArguments arguments: null
     property bool _closed: false
 
     objectName: "sendSheet"
@@ -40,11 +37,7 @@ SheetCard {
 
     SendSheetModel {
         id: send
-        networkCoinJson: sheet.networkCoinJson
-        coinJson: sheet.coinJson
-        keystoreJson: sheet.keystoreJson
-        recipient: sheet.recipient
-        amount: sheet.amount
+        arguments: sheet.arguments
         onRecipientFieldSet: text => sheet._setProgrammatic(recipientField, text)
         onAmountFieldSet: text => sheet._setProgrammatic(amountField, text)
         onCloseRequested: result => sheet._finish(result)

@@ -5,7 +5,7 @@ import ".."
 import "../sheet"
 
 // The keystore selector sheet: every keystore of the wallet; closes with the
-// tapped one (its JSON text) or with nothing from its close control.
+// tapped one (the model's own value of it) or with nothing from its close control.
 SheetCard {
     id: sheet
 
