@@ -3,7 +3,6 @@
 // the in-app browser and the handler of its pages.
 #include "app/wiring_web.h"
 
-#include <QCoreApplication>
 #include <QUrl>
 
 #include "app/app_config.h"
@@ -12,7 +11,6 @@
 #include "config/network_type.h"
 #include "network/app_preferences.h"
 #include "network/user_agent.h"
-#include "network/web_page_launch.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -78,17 +76,15 @@ WebBridgeActions bridgeActions()
     return actions;
 }
 
-void installWebWiring()
-{
-    setInAppWebPageOpener([](const QString& url) {
-        if (!embeddedServicePages() || !isWebPage(url))
-            return false;
-        openBrowser(url);
-        return true;
-    });
-}
-
 } // namespace
+
+bool openServicePageInside(const QString& url)
+{
+    if (!embeddedServicePages() || !isWebPage(url))
+        return false;
+    openBrowser(url);
+    return true;
+}
 
 // The maker's two sites are the services whose pages may call the wallet.
 QStringList webBridgeOrigins()
@@ -132,5 +128,3 @@ std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(PlatformWebViewContro
         [](QString text) { return link_wiring::intercept(std::move(text)); }, bridgeActions(), controller,
         std::move(loadStop));
 }
-
-Q_COREAPP_STARTUP_FUNCTION(installWebWiring)

@@ -19,6 +19,9 @@ bool openInSystemBrowser(const QUrl& url, const QString& userAgent);
 QStringList webBridgeOrigins();
 void showWebError(QString text);
 void openInAppBrowser(QString url);
+// With "open service pages inside Pexlo" on, opens a web page in the in-app
+// browser: true when it took the URL (anything but an http(s) page it leaves).
+bool openServicePageInside(const QString& url);
 
 // The in-app browser's page handler on this engine's configuration: links go
 // through the wallet's interceptor, service pages get the bridge.
