@@ -2,6 +2,7 @@
 
 #include "app/app_background_support.h"
 #include "app/configured_jobs.h"
+#include "app/desktop_pages.h"
 #include "app/startup_steps.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_notices.h"
@@ -35,6 +36,18 @@ QCoro::Task<> reloadCoinList()
 }
 
 } // namespace
+
+void wireProcess()
+{
+    static bool wired = false;
+    if (wired)
+        return;
+    wired = true;
+    // A toast's link (a sent transaction in the explorer) opens as every page does.
+    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
+                     [](const QString& url) { desktop_pages::openWebPage(url); });
+    wireAppLock();
+}
 
 void attach(QQmlEngine& engine)
 {

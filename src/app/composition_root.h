@@ -9,8 +9,15 @@ class QQmlEngine;
 // (the wiring_<feature>.cpp makers); the view models take them from there when
 // the engine makes them. What a test has already set on the
 // engine (its fakes) stays.
+//
+// wireProcess() wires the process's single services once, before the first
+// window: a toast's link opens as every page does, and the app lock keeps its
+// PINs in the preferences and follows the application's state. The program's
+// start (pexlo::main) calls it, and so does every test program; a later call
+// finds it done.
 namespace composition_root {
 
+void wireProcess();
 void attach(QQmlEngine& engine);
 
 } // namespace composition_root

@@ -18,6 +18,7 @@
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/composition_root.h"
 #include "app/display_metric_utils.h"
 #include "app/engine_context.h"
 #include "app/license_registry.h"
@@ -139,6 +140,7 @@ QCoro::Task<> main(QStringList args)
     // 2. The UI binding: the shell has made the GUI application object.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("The window's engine needs a GUI application.");
+    composition_root::wireProcess();
     // 3.
     printLine(isolateBanner(QStringLiteral("Main Isolate ")));
     // 4. Finishes at once.
