@@ -5,6 +5,7 @@
 #include "app/desktop_pages.h"
 #include "app/startup_steps.h"
 #include "app/wiring_developer.h"
+#include "app/wiring_links.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
@@ -16,6 +17,7 @@
 #include "screen/send/send_sheet_model.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
+#include "widget/scheme_handleable_widget.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
 #include "widget/widget_services.h"
 
@@ -77,6 +79,15 @@ void attach(QQmlEngine& engine)
     });
     fill(widgets.passwordSheet, passwordSheetServices);
     fill(widgets.walletSheets, walletSheetServices);
+    // Every delivered link goes through the link dispatch; the receiver takes its
+    // links from the deep-link watch while it exists.
+    fill(widgets.deepLinks, [] {
+        DeepLinkServices links;
+        links.interceptor = [](QString link) { return link_wiring::intercept(std::move(link)); };
+        links.overlay = &OverlayService::instance();
+        BackgroundSupport::connectReceiver(links);
+        return links;
+    });
 }
 
 } // namespace composition_root

@@ -26,7 +26,6 @@
 #include "app/method_channel.h"
 #include "app/single_instance_guard.h"
 #include "app/window_manager.h"
-#include "app/wiring_links.h"
 #include "network/api_list.h"
 #include "network/http_overrides.h"
 #include "network/user_agent.h"
@@ -42,12 +41,10 @@ thread_local QString t_instanceId;
 // Starts the application element in the window manager's engine. The window
 // comes first and shows its first frame; the application (controls, screens)
 // is loaded into it on the next turn of the event loop after that frame. Its
-// deep-link receiver takes its links from the deep-link watch; the window gets
-// the state the start-up asked for.
+// deep-link receiver (given its services by the composition root) takes its
+// links from the deep-link watch; the window gets the state the start-up asked for.
 QCoro::Task<> startUi()
 {
-    BackgroundSupport::connectReceiver();
-    link_wiring::installLinkDispatch();
     QQmlApplicationEngine* engine = WindowManager::qmlEngine();
     // The splash's steps, the screens' reloads and the headless engine wait until
     // the window has shown its first frame.

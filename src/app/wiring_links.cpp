@@ -11,7 +11,6 @@
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
-#include "widget/scheme_handleable_widget.h"
 
 namespace link_wiring {
 namespace {
@@ -102,12 +101,6 @@ link_flow::LinkDispatcher& dispatcher()
 }
 
 } // namespace
-
-void installLinkDispatch()
-{
-    SchemeHandleableWidget::setUrlInterceptor([](QString link) { return intercept(std::move(link)); },
-                                              &OverlayService::instance());
-}
 
 void setSendSheet(std::function<QCoro::Task<>(link_flow::SendSheetRequest)> open)
 {

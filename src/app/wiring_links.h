@@ -11,10 +11,6 @@
 // hands it to the dispatcher made here.
 namespace link_wiring {
 
-// Makes this engine's receiver use the dispatcher (made at the first link, with
-// the configuration of that moment).
-void installLinkDispatch();
-
 // The sheets and flows the links open (connected by wiring_ext.cpp at start).
 // Without them a payment link opens the coin's wallet detail and a request of a
 // service shows "not supported".
