@@ -5,6 +5,7 @@
 #include "app/desktop_pages.h"
 #include "app/startup_steps.h"
 #include "app/wiring_developer.h"
+#include "app/wiring_ext.h"
 #include "app/wiring_links.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
@@ -53,9 +54,12 @@ void wireProcess()
 
 void attach(QQmlEngine& engine)
 {
+    // The engine's links: delivered ones, a page's, a notice's.
+    const auto links = std::make_shared<link_wiring::LinkRouting>(ext_wiring::windowLinkTargets());
+
     ScreenServices& services = ScreenServices::of(engine);
     fill(services.settings, settingsServices);
-    fill(services.notices, noticeServices);
+    fill(services.notices, [links] { return noticeServices(links); });
     fill(services.developer, developerServices);
     fill(services.intro, introServices);
     fill(services.join, joinServices);
@@ -63,7 +67,10 @@ void attach(QQmlEngine& engine)
     fill(services.walletHome, walletHomeServices);
     fill(services.sendSheet, sendSheetServices);
     fill(services.splashSteps, makeStartupSteps);
-    fill(services.webBrowserHandler, webBrowserHandler);
+    fill(services.webBrowserHandler,
+         [links](PlatformWebViewController* controller, RuvWalletWebViewHandler::LoadStop loadStop) {
+             return webBrowserHandler(links, controller, std::move(loadStop));
+         });
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 
@@ -81,12 +88,12 @@ void attach(QQmlEngine& engine)
     fill(widgets.walletSheets, walletSheetServices);
     // Every delivered link goes through the link dispatch; the receiver takes its
     // links from the deep-link watch while it exists.
-    fill(widgets.deepLinks, [] {
-        DeepLinkServices links;
-        links.interceptor = [](QString link) { return link_wiring::intercept(std::move(link)); };
-        links.overlay = &OverlayService::instance();
-        BackgroundSupport::connectReceiver(links);
-        return links;
+    fill(widgets.deepLinks, [links] {
+        DeepLinkServices receiver;
+        receiver.interceptor = [links](QString link) { return links->intercept(std::move(link)); };
+        receiver.overlay = &OverlayService::instance();
+        BackgroundSupport::connectReceiver(receiver);
+        return receiver;
     });
 }
 

@@ -56,7 +56,7 @@ QCoro::Task<QString> showAlert(WebAlert alert)
     co_return pressed.toString();
 }
 
-WebBridgeActions bridgeActions()
+WebBridgeActions bridgeActions(const std::shared_ptr<link_wiring::LinkRouting>& links)
 {
     WebBridgeActions actions;
     actions.showToast = [](QString text) { OverlayService::instance().showToast(text, forMs(1000)); };
@@ -69,8 +69,10 @@ WebBridgeActions bridgeActions()
     actions.closeTopRoute = [] { AppNavigator::appGlobalKey().pop(); };
     actions.openBrowser = openBrowser;
     actions.alert = showAlert;
-    actions.openSendSheet = link_wiring::openSendSheet;
-    actions.selectKeystore = link_wiring::pickKeystore;
+    actions.openSendSheet = [links](QString currencyId, QString recipient, ruv_web3::BigInt value) {
+        return links->openSendSheet(std::move(currencyId), std::move(recipient), std::move(value));
+    };
+    actions.selectKeystore = [links] { return links->pickKeystore(); };
     actions.isMainNet = [] { return network() == Network::MAIN_NET; };
     actions.translate = [](const QString& key) { return AppLocalization::tr(key); };
     return actions;
@@ -121,10 +123,11 @@ bool openInSystemBrowser(const QUrl& url, const QString&)
     return true;
 }
 
-std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(PlatformWebViewController* controller,
+std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(std::shared_ptr<link_wiring::LinkRouting> links,
+                                                           PlatformWebViewController* controller,
                                                            RuvWalletWebViewHandler::LoadStop loadStop)
 {
     return std::make_unique<RuvWalletWebViewHandler>(
-        [](QString text) { return link_wiring::intercept(std::move(text)); }, bridgeActions(), controller,
+        [links](QString text) { return links->intercept(std::move(text)); }, bridgeActions(links), controller,
         std::move(loadStop));
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "app/wiring_links.h"
 #include "widget/web/ruv_wallet_web_view_handler.h"
 
 // The web view's services on this engine's configuration: the preference "open
@@ -24,6 +25,7 @@ void openInAppBrowser(QString url);
 bool openServicePageInside(const QString& url);
 
 // The in-app browser's page handler on this engine's configuration: links go
-// through the wallet's interceptor, service pages get the bridge.
-std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(PlatformWebViewController* controller,
+// through the engine's link routing, service pages get the bridge.
+std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(std::shared_ptr<link_wiring::LinkRouting> links,
+                                                           PlatformWebViewController* controller,
                                                            RuvWalletWebViewHandler::LoadStop loadStop);
