@@ -156,14 +156,13 @@ QCoro::Task<> BackgroundSupport::stopDeliverWatch()
     co_await watchDeliverScheme(s.deliverSchemeWatcher);
 }
 
-void BackgroundSupport::connectReceiver()
+void BackgroundSupport::connectReceiver(DeepLinkServices& services)
 {
-    SchemeHandleableWidget::setHooks(
-        [](std::function<void(QString)> receiver) {
-            // The watch is off while the start-up runs; this records the receiver.
-            watchDeliverScheme([receiver](const QString& link) { receiver(link); });
-        },
-        [] { closeDeliverScheme(); });
+    services.onSetUp = [](std::function<void(QString)> receiver) {
+        // The watch is off while the start-up runs; this records the receiver.
+        watchDeliverScheme([receiver](const QString& link) { receiver(link); });
+    };
+    services.onRemoved = [] { closeDeliverScheme(); };
 }
 
 bool BackgroundSupport::isDeliverWatch()

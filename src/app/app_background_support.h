@@ -12,6 +12,7 @@
 #include "app/method_channel.h"
 
 class LocalStoreDb;
+struct DeepLinkServices;
 
 // The deep-link hand-over between the engines. Every road a link takes (the
 // shell's URL intake through the headless engine, a second instance, the command
@@ -53,9 +54,9 @@ public:
     // stored by the other engine after it stays for the next read.
     static QCoro::Task<std::optional<QString>> takeDeliverScheme();
 
-    // Makes this engine's deep-link receiver (SchemeHandleableWidget) the receiver
-    // of the watch while it exists.
-    static void connectReceiver();
+    // Makes the deep-link receiver (SchemeHandleableWidget) made with these
+    // services the receiver of the watch while it exists.
+    static void connectReceiver(DeepLinkServices& services);
 
     // The headless engine's handler of the background channel: "initialize",
     // "pushToken" and "deliverScheme" reply true; anything else gets an empty reply.

@@ -2,8 +2,11 @@
 
 #include "app/app_background_support.h"
 #include "app/configured_jobs.h"
+#include "app/desktop_pages.h"
 #include "app/startup_steps.h"
 #include "app/wiring_developer.h"
+#include "app/wiring_ext.h"
+#include "app/wiring_links.h"
 #include "app/wiring_notices.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_settings.h"
@@ -15,6 +18,7 @@
 #include "screen/send/send_sheet_model.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
+#include "widget/scheme_handleable_widget.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
 #include "widget/widget_services.h"
 
@@ -36,11 +40,26 @@ QCoro::Task<> reloadCoinList()
 
 } // namespace
 
+void wireProcess()
+{
+    static bool wired = false;
+    if (wired)
+        return;
+    wired = true;
+    // A toast's link (a sent transaction in the explorer) opens as every page does.
+    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
+                     [](const QString& url) { desktop_pages::openWebPage(url); });
+    wireAppLock();
+}
+
 void attach(QQmlEngine& engine)
 {
+    // The engine's links: delivered ones, a page's, a notice's.
+    const auto links = std::make_shared<link_wiring::LinkRouting>(ext_wiring::windowLinkTargets());
+
     ScreenServices& services = ScreenServices::of(engine);
     fill(services.settings, settingsServices);
-    fill(services.notices, noticeServices);
+    fill(services.notices, [links] { return noticeServices(links); });
     fill(services.developer, developerServices);
     fill(services.intro, introServices);
     fill(services.join, joinServices);
@@ -48,7 +67,10 @@ void attach(QQmlEngine& engine)
     fill(services.walletHome, walletHomeServices);
     fill(services.sendSheet, sendSheetServices);
     fill(services.splashSteps, makeStartupSteps);
-    fill(services.webBrowserHandler, webBrowserHandler);
+    fill(services.webBrowserHandler,
+         [links](PlatformWebViewController* controller, RuvWalletWebViewHandler::LoadStop loadStop) {
+             return webBrowserHandler(links, controller, std::move(loadStop));
+         });
     fill(services.databases, developerDatabase);
     fill(services.touchTestDeliverWatch, [] { BackgroundSupport::startDeliverWatch(); });
 
@@ -64,6 +86,15 @@ void attach(QQmlEngine& engine)
     });
     fill(widgets.passwordSheet, passwordSheetServices);
     fill(widgets.walletSheets, walletSheetServices);
+    // Every delivered link goes through the link dispatch; the receiver takes its
+    // links from the deep-link watch while it exists.
+    fill(widgets.deepLinks, [links] {
+        DeepLinkServices receiver;
+        receiver.interceptor = [links](QString link) { return links->intercept(std::move(link)); };
+        receiver.overlay = &OverlayService::instance();
+        BackgroundSupport::connectReceiver(receiver);
+        return receiver;
+    });
 }
 
 } // namespace composition_root

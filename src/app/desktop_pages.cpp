@@ -1,5 +1,6 @@
 #include "app/desktop_pages.h"
 
+#include "app/wiring_web.h"
 #include "network/web_page_launch.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/overlay/overlay_service.h"
@@ -8,6 +9,8 @@ namespace desktop_pages {
 
 QCoro::Task<bool> openWebPage(QString url)
 {
+    if (openServicePageInside(url))
+        co_return true;
     co_return co_await webPageLaunch(nullptr, std::move(url), [](QString page) {
         return desktop_open::openUrl(OverlayService::instance(), page);
     });

@@ -18,6 +18,7 @@
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/composition_root.h"
 #include "app/display_metric_utils.h"
 #include "app/engine_context.h"
 #include "app/license_registry.h"
@@ -25,7 +26,6 @@
 #include "app/method_channel.h"
 #include "app/single_instance_guard.h"
 #include "app/window_manager.h"
-#include "app/wiring_links.h"
 #include "network/api_list.h"
 #include "network/http_overrides.h"
 #include "network/user_agent.h"
@@ -41,12 +41,10 @@ thread_local QString t_instanceId;
 // Starts the application element in the window manager's engine. The window
 // comes first and shows its first frame; the application (controls, screens)
 // is loaded into it on the next turn of the event loop after that frame. Its
-// deep-link receiver takes its links from the deep-link watch; the window gets
-// the state the start-up asked for.
+// deep-link receiver (given its services by the composition root) takes its
+// links from the deep-link watch; the window gets the state the start-up asked for.
 QCoro::Task<> startUi()
 {
-    BackgroundSupport::connectReceiver();
-    link_wiring::installLinkDispatch();
     QQmlApplicationEngine* engine = WindowManager::qmlEngine();
     // The splash's steps, the screens' reloads and the headless engine wait until
     // the window has shown its first frame.
@@ -139,6 +137,7 @@ QCoro::Task<> main(QStringList args)
     // 2. The UI binding: the shell has made the GUI application object.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("The window's engine needs a GUI application.");
+    composition_root::wireProcess();
     // 3.
     printLine(isolateBanner(QStringLiteral("Main Isolate ")));
     // 4. Finishes at once.

@@ -1,7 +1,5 @@
 #include "app/wiring_ext.h"
 
-#include <QCoreApplication>
-
 #include <QCoro/QCoroTimer>
 
 #include "app/app_config.h"
@@ -152,17 +150,13 @@ QCoro::Task<> openSendSheet(link_flow::SendSheetRequest request)
     co_return;
 }
 
-} // namespace ext_wiring
-
-namespace {
-
-void wireExt()
+link_wiring::LinkTargets windowLinkTargets()
 {
-    link_wiring::setSendSheet(ext_wiring::openSendSheet);
-    link_wiring::setKeystorePicker([] { return KeystoreSelectorModel::open(OverlayService::instance()); });
-    link_wiring::setFlows([] { return ext_wiring::windowFlows(ext_wiring::applicationParts()); });
+    link_wiring::LinkTargets targets;
+    targets.sendSheet = openSendSheet;
+    targets.keystorePicker = [] { return KeystoreSelectorModel::open(OverlayService::instance()); };
+    targets.flows = [] { return windowFlows(applicationParts()); };
+    return targets;
 }
 
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(wireExt)
+} // namespace ext_wiring

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/wiring_links.h"
 #include "config/network_type.h"
 #include "extinterface/ext_session.h"
 #include "flows/link/link_dispatcher.h"
@@ -39,5 +40,9 @@ link_flow::LinkFlows windowFlows(EngineParts parts);
 
 // Opens the send sheet of a link; completes once the sheet is asked for.
 QCoro::Task<> openSendSheet(link_flow::SendSheetRequest request);
+
+// What the window's links open: the send sheet, the keystore selector and the
+// window's flows on the application's databases and key chain.
+link_wiring::LinkTargets windowLinkTargets();
 
 } // namespace ext_wiring

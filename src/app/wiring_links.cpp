@@ -11,22 +11,9 @@
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
-#include "widget/scheme_handleable_widget.h"
 
 namespace link_wiring {
 namespace {
-
-struct State {
-    std::function<QCoro::Task<>(link_flow::SendSheetRequest)> sendSheet;
-    std::function<link_flow::LinkFlows()> flows;
-    std::unique_ptr<link_flow::LinkDispatcher> dispatcher;
-    std::function<QCoro::Task<std::optional<ruv_keystore::Keystore>>()> keystorePicker;
-};
-State& state()
-{
-    thread_local State t_state;
-    return t_state;
-}
 
 // In front of other windows without changing the always-on-top setting.
 QCoro::Task<> raiseWindow()
@@ -67,19 +54,25 @@ OverlayService::ToastOptions forMs(int ms)
     return options;
 }
 
-link_flow::LinkDispatcher& dispatcher()
+} // namespace
+
+LinkRouting::LinkRouting(LinkTargets targets) : m_targets(std::move(targets)) {}
+
+LinkRouting::~LinkRouting() = default;
+
+link_flow::LinkDispatcher& LinkRouting::dispatcher()
 {
-    State& s = state();
-    if (!s.dispatcher) {
+    if (!m_dispatcher) {
         link_flow::LinkServices services;
         // The current network's, at each link (a network switch makes new ones).
         services.servicesDb = [] { return serviceDb(); };
         services.walletHost = [] { return AppSettings::walletHost(); };
         services.deepLinkHost = [] { return AppSettings::deepLinkHost(); };
         services.actions.raiseWindow = raiseWindow;
-        services.actions.openSendSheet = [](link_flow::SendSheetRequest request) -> QCoro::Task<> {
-            if (state().sendSheet)
-                co_await state().sendSheet(std::move(request));
+        // The dispatcher is the routing's own: the routing is there while it runs.
+        services.actions.openSendSheet = [this](link_flow::SendSheetRequest request) -> QCoro::Task<> {
+            if (m_targets.sendSheet)
+                co_await m_targets.sendSheet(std::move(request));
             else
                 co_await openWalletDetail(std::move(request));
         };
@@ -94,52 +87,31 @@ link_flow::LinkDispatcher& dispatcher()
             OverlayService::instance().showError(text, forMs(ms));
         };
         services.actions.translate = [](const QString& key) { return AppLocalization::tr(key); };
-        if (s.flows)
-            services.flows = s.flows();
-        s.dispatcher = std::make_unique<link_flow::LinkDispatcher>(std::move(services));
+        if (m_targets.flows)
+            services.flows = m_targets.flows();
+        m_dispatcher = std::make_unique<link_flow::LinkDispatcher>(std::move(services));
     }
-    return *s.dispatcher;
+    return *m_dispatcher;
 }
 
-} // namespace
-
-void installLinkDispatch()
+QCoro::Task<bool> LinkRouting::intercept(QString text)
 {
-    SchemeHandleableWidget::setUrlInterceptor([](QString link) { return intercept(std::move(link)); },
-                                              &OverlayService::instance());
+    const std::shared_ptr<LinkRouting> keep = shared_from_this();
+    co_return co_await dispatcher().urlInterceptor(std::move(text));
 }
 
-void setSendSheet(std::function<QCoro::Task<>(link_flow::SendSheetRequest)> open)
+QCoro::Task<> LinkRouting::openSendSheet(QString currencyId, QString recipient, ruv_web3::BigInt value)
 {
-    state().sendSheet = std::move(open);
-}
-
-void setFlows(std::function<link_flow::LinkFlows()> flows)
-{
-    state().flows = std::move(flows);
-    state().dispatcher.reset(); // made again with the flows at the next link
-}
-
-QCoro::Task<> openSendSheet(QString currencyId, QString recipient, ruv_web3::BigInt value)
-{
+    const std::shared_ptr<LinkRouting> keep = shared_from_this();
     co_await dispatcher().openSendBottomSheet(std::move(currencyId), std::move(recipient), std::move(value));
 }
 
-void setKeystorePicker(std::function<QCoro::Task<std::optional<ruv_keystore::Keystore>>()> pick)
+QCoro::Task<std::optional<ruv_keystore::Keystore>> LinkRouting::pickKeystore()
 {
-    state().keystorePicker = std::move(pick);
-}
-
-QCoro::Task<std::optional<ruv_keystore::Keystore>> pickKeystore()
-{
-    if (!state().keystorePicker)
+    if (!m_targets.keystorePicker)
         co_return std::nullopt;
-    co_return co_await state().keystorePicker();
-}
-
-QCoro::Task<bool> intercept(QString text)
-{
-    co_return co_await dispatcher().urlInterceptor(std::move(text));
+    const auto pick = m_targets.keystorePicker; // a copy: the routing may go meanwhile
+    co_return co_await pick();
 }
 
 } // namespace link_wiring

@@ -22,11 +22,6 @@ QCoro::Task<bool> launch(QString url)
     co_return co_await desktop_pages::openWebPage(url);
 }
 
-QCoro::Task<bool> intercept(QString url)
-{
-    co_return co_await link_wiring::intercept(url);
-}
-
 void showError(QString text)
 {
     OverlayService::ToastOptions options;
@@ -55,11 +50,11 @@ QCoro::Task<> writeDoNotShowToday(QString date)
 
 } // namespace
 
-NoticeServices noticeServices()
+NoticeServices noticeServices(std::shared_ptr<link_wiring::LinkRouting> links)
 {
     NoticeServices services;
     services.webPageLaunch = launch;
-    services.intercept = intercept;
+    services.intercept = [links](QString url) { return links->intercept(std::move(url)); };
     services.showError = showError;
     services.showDocument = showDocument;
     services.writeDoNotShowToday = writeDoNotShowToday;

@@ -203,9 +203,7 @@ SettingsServices settingsServices()
     return services;
 }
 
-namespace {
-
-void installSettingsWiring()
+void wireAppLock()
 {
     AppLockController& lock = AppLockController::instance();
     lock.setPinStore(std::make_shared<PinStore>([]() -> QSettings& { return getSharedPreferences(); }));
@@ -213,7 +211,3 @@ void installSettingsWiring()
         QObject::connect(app, &QGuiApplication::applicationStateChanged, &lock,
                          &AppLockController::onApplicationStateChanged);
 }
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(installSettingsWiring)

@@ -8,14 +8,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QCoreApplication>
 #include <QJsonDocument>
-#include <QObject>
 #include <QQmlEngine>
 
 #include "app/app_config.h"
 #include "app/app_settings.h"
-#include "app/desktop_pages.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -47,16 +44,7 @@ struct OwnedDeviceUnlockStore {
     DeviceUnlockStore store;
 };
 
-void wireSheets()
-{
-    // A toast's link (a sent transaction in the explorer) opens as every page does.
-    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
-                     [](const QString& url) { desktop_pages::openWebPage(url); });
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(wireSheets)
 
 WalletSheetServices walletSheetServices()
 {

@@ -3,7 +3,6 @@
 // the in-app browser and the handler of its pages.
 #include "app/wiring_web.h"
 
-#include <QCoreApplication>
 #include <QUrl>
 
 #include "app/app_config.h"
@@ -12,7 +11,6 @@
 #include "config/network_type.h"
 #include "network/app_preferences.h"
 #include "network/user_agent.h"
-#include "network/web_page_launch.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -58,7 +56,7 @@ QCoro::Task<QString> showAlert(WebAlert alert)
     co_return pressed.toString();
 }
 
-WebBridgeActions bridgeActions()
+WebBridgeActions bridgeActions(const std::shared_ptr<link_wiring::LinkRouting>& links)
 {
     WebBridgeActions actions;
     actions.showToast = [](QString text) { OverlayService::instance().showToast(text, forMs(1000)); };
@@ -71,24 +69,24 @@ WebBridgeActions bridgeActions()
     actions.closeTopRoute = [] { AppNavigator::appGlobalKey().pop(); };
     actions.openBrowser = openBrowser;
     actions.alert = showAlert;
-    actions.openSendSheet = link_wiring::openSendSheet;
-    actions.selectKeystore = link_wiring::pickKeystore;
+    actions.openSendSheet = [links](QString currencyId, QString recipient, ruv_web3::BigInt value) {
+        return links->openSendSheet(std::move(currencyId), std::move(recipient), std::move(value));
+    };
+    actions.selectKeystore = [links] { return links->pickKeystore(); };
     actions.isMainNet = [] { return network() == Network::MAIN_NET; };
     actions.translate = [](const QString& key) { return AppLocalization::tr(key); };
     return actions;
 }
 
-void installWebWiring()
-{
-    setInAppWebPageOpener([](const QString& url) {
-        if (!embeddedServicePages() || !isWebPage(url))
-            return false;
-        openBrowser(url);
-        return true;
-    });
-}
-
 } // namespace
+
+bool openServicePageInside(const QString& url)
+{
+    if (!embeddedServicePages() || !isWebPage(url))
+        return false;
+    openBrowser(url);
+    return true;
+}
 
 // The maker's two sites are the services whose pages may call the wallet.
 QStringList webBridgeOrigins()
@@ -125,12 +123,11 @@ bool openInSystemBrowser(const QUrl& url, const QString&)
     return true;
 }
 
-std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(PlatformWebViewController* controller,
+std::unique_ptr<RuvWalletWebViewHandler> webBrowserHandler(std::shared_ptr<link_wiring::LinkRouting> links,
+                                                           PlatformWebViewController* controller,
                                                            RuvWalletWebViewHandler::LoadStop loadStop)
 {
     return std::make_unique<RuvWalletWebViewHandler>(
-        [](QString text) { return link_wiring::intercept(std::move(text)); }, bridgeActions(), controller,
+        [links](QString text) { return links->intercept(std::move(text)); }, bridgeActions(links), controller,
         std::move(loadStop));
 }
-
-Q_COREAPP_STARTUP_FUNCTION(installWebWiring)

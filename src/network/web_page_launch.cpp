@@ -35,17 +35,6 @@ QString btcChain()
 
 } // namespace
 
-std::function<bool(const QString&)>& inAppOpener()
-{
-    thread_local std::function<bool(const QString&)> t_opener;
-    return t_opener;
-}
-
-void setInAppWebPageOpener(std::function<bool(const QString& url)> opener)
-{
-    inAppOpener() = std::move(opener);
-}
-
 QCoro::Task<bool> webPageLaunch(QObject* /*context*/, std::optional<QString> url)
 {
     co_return co_await webPageLaunch(nullptr, std::move(url), [](QString page) -> QCoro::Task<bool> {
@@ -58,8 +47,6 @@ QCoro::Task<bool> webPageLaunch(QObject* /*context*/, std::optional<QString> url
 {
     if (!url)
         co_return false;
-    if (inAppOpener() && inAppOpener()(*url))
-        co_return true;
     co_return co_await systemOpener(*url);
 }
 

@@ -16,12 +16,9 @@ class QObject;
 // system opener's answer (true when the URL was handed to a browser).
 QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url);
 // The same with the desktop's opener handed in (one that tells the user when no
-// browser takes the page); the in-app browser still comes first when it is on.
+// browser takes the page).
 QCoro::Task<bool> webPageLaunch(QObject* context, std::optional<QString> url,
                                 std::function<QCoro::Task<bool>(QString url)> systemOpener);
-// With "open service pages inside Pexlo" on, the application opens web pages in
-// its in-app browser instead: the opener answers true when it took the URL.
-void setInAppWebPageOpener(std::function<bool(const QString& url)> opener);
 
 // Explorer links of the selected network, on the explorer web hosts of the loaded
 // endpoint list, read at each call. A host is reached over HTTPS on the default

@@ -5,15 +5,12 @@
 
 #include "utils/log_print.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 namespace {
 struct ReceiverState {
     QPointer<SchemeHandleableWidget> receiver;
     QStringList queue;
-    SchemeHandleableWidget::UrlInterceptor interceptor;
-    OverlayService* overlay = nullptr;
-    SchemeHandleableWidget::SetUpHook onSetUp;
-    SchemeHandleableWidget::RemovedHook onRemoved;
 };
 ReceiverState& state()
 {
@@ -24,10 +21,27 @@ ReceiverState& state()
 
 SchemeHandleableWidget::SchemeHandleableWidget(QObject* parent) : QObject(parent)
 {
-    ReceiverState& s = state();
-    s.receiver = this;
-    if (s.onSetUp)
-        s.onSetUp([](QString link) { SchemeHandleableWidget::deliver(link); });
+    state().receiver = this;
+}
+
+SchemeHandleableWidget::SchemeHandleableWidget(DeepLinkServices services, QObject* parent)
+    : SchemeHandleableWidget(parent)
+{
+    m_services = std::move(services);
+    begin();
+}
+
+void SchemeHandleableWidget::classBegin()
+{
+    if (auto services = WidgetServices::make(this, &WidgetServices::deepLinks))
+        m_services = std::move(*services);
+    begin();
+}
+
+void SchemeHandleableWidget::begin()
+{
+    if (m_services.onSetUp)
+        m_services.onSetUp([](QString link) { SchemeHandleableWidget::deliver(link); });
     // Links that came before the receiver existed.
     QTimer::singleShot(0, this, [this] { drain(); });
 }
@@ -37,8 +51,8 @@ SchemeHandleableWidget::~SchemeHandleableWidget()
     ReceiverState& s = state();
     if (s.receiver == this)
         s.receiver = nullptr;
-    if (s.onRemoved)
-        s.onRemoved();
+    if (m_services.onRemoved)
+        m_services.onRemoved();
 }
 
 SchemeHandleableWidget* SchemeHandleableWidget::current()
@@ -58,22 +72,6 @@ void SchemeHandleableWidget::deliver(const QString& link)
     }
 }
 
-void SchemeHandleableWidget::setUrlInterceptor(UrlInterceptor interceptor, OverlayService* overlay)
-{
-    ReceiverState& s = state();
-    s.interceptor = std::move(interceptor);
-    s.overlay = overlay;
-    if (s.receiver)
-        s.receiver->drain();
-}
-
-void SchemeHandleableWidget::setHooks(SetUpHook onSetUp, RemovedHook onRemoved)
-{
-    ReceiverState& s = state();
-    s.onSetUp = std::move(onSetUp);
-    s.onRemoved = std::move(onRemoved);
-}
-
 QStringList SchemeHandleableWidget::pendingLinks() const
 {
     return state().queue;
@@ -82,7 +80,7 @@ QStringList SchemeHandleableWidget::pendingLinks() const
 void SchemeHandleableWidget::drain()
 {
     ReceiverState& s = state();
-    if (m_busy || !s.interceptor || s.queue.isEmpty())
+    if (m_busy || !m_services.interceptor || s.queue.isEmpty())
         return;
     m_busy = true;
     const QString link = s.queue.takeFirst();
@@ -93,8 +91,9 @@ void SchemeHandleableWidget::drain()
 QCoro::Task<> SchemeHandleableWidget::handle(QString link)
 {
     QPointer<SchemeHandleableWidget> self(this);
-    UrlInterceptor interceptor = state().interceptor;
-    OverlayService* overlay = state().overlay;
+    // Copies: the receiver may go while the link runs.
+    const auto interceptor = m_services.interceptor;
+    OverlayService* overlay = m_services.overlay;
     QString error;
     bool intercepted = false;
     try {

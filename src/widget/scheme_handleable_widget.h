@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
@@ -10,38 +11,47 @@
 
 class OverlayService;
 
+// What the deep-link receiver works with, one set per engine (WidgetServices,
+// widget/widget_services.h).
+struct DeepLinkServices {
+    // Takes a link and yields whether the caller must not load it itself; a
+    // failure is an exception whose text is shown to the user. Unset, links wait.
+    std::function<QCoro::Task<bool>(QString link)> interceptor;
+    // Where the interceptor's failures show; unset, they are not shown.
+    OverlayService* overlay = nullptr;
+    // Called when the receiver is set up, with the callback to hand links to
+    // (the deep-link watch records it), and when it is removed.
+    std::function<void(std::function<void(QString)> receiver)> onSetUp;
+    std::function<void()> onRemoved;
+};
+
 // The deep-link receiver: the outermost element of the UI (MainMaterialApp.qml
 // wraps the whole application in it). Every delivered link is run through the
 // URL interceptor of the web-view handler; a failure shows the error overlay.
+// A receiver that QML makes takes its engine's services when the engine begins
+// it; one made in C++ is handed them.
 //
 // How links reach it (window engine's thread only):
 //   SchemeHandleableWidget::deliver(link);
-// Links delivered before the receiver exists, or before an interceptor is
-// installed, wait in its queue and are handed on in order once both are there.
-class SchemeHandleableWidget : public QObject {
+// Links delivered before the receiver exists, or while it has no interceptor,
+// wait in its queue and are handed on in order by the first receiver that has one.
+class SchemeHandleableWidget : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_NAMED_ELEMENT(DeepLinkReceiver)
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList pendingLinks READ pendingLinks NOTIFY pendingLinksChanged)
 
 public:
-    // Takes a link and yields whether the caller must not load it itself; a
-    // failure is an exception whose text is shown to the user.
-    using UrlInterceptor = std::function<QCoro::Task<bool>(QString link)>;
-    // Called when the receiver is set up, with the callback to hand links to
-    // (the deep-link watch records it), and when it is removed.
-    using SetUpHook = std::function<void(std::function<void(QString)> receiver)>;
-    using RemovedHook = std::function<void()>;
-
     explicit SchemeHandleableWidget(QObject* parent = nullptr);
+    explicit SchemeHandleableWidget(DeepLinkServices services, QObject* parent = nullptr);
     ~SchemeHandleableWidget() override;
+
+    // Takes the services of the engine that made it.
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Hands a link to this engine's receiver (queued until it can be handled).
     static void deliver(const QString& link);
-    // The web-view handler's URL interceptor, and the overlays where its failures
-    // show (none: not shown), for this engine.
-    static void setUrlInterceptor(UrlInterceptor interceptor, OverlayService* overlay);
-    // The deep-link watch's hooks, for this engine.
-    static void setHooks(SetUpHook onSetUp, RemovedHook onRemoved);
     // The receiver on screen, if any.
     static SchemeHandleableWidget* current();
 
@@ -53,7 +63,9 @@ signals:
     void linkFailed(const QString& link, const QString& error);
 
 private:
+    void begin();
     void drain();
     QCoro::Task<> handle(QString link);
+    DeepLinkServices m_services;
     bool m_busy = false;
 };

@@ -11,6 +11,7 @@
 // The widgets' own headers include this one; it names their services only, so
 // that no widget folder and this one include each other.
 class QUrl;
+struct DeepLinkServices;
 struct PasswordSheetServices;
 struct WalletSheetServices;
 
@@ -40,6 +41,10 @@ public:
     std::function<QStringList()> webBridgeOrigins;
     std::function<void(QString text)> webErrorToast;
     std::function<void(QString url)> webBrowserOpener;
+
+    // The deep-link receiver (widget/scheme_handleable_widget.h): the interceptor
+    // its links go through, where a failure shows, and the deep-link watch.
+    std::function<DeepLinkServices()> deepLinks;
 
 private:
     friend class EngineServices<WidgetServices>;

@@ -51,6 +51,7 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     EXPECT_EQ(&WidgetServices::of(engine), &widgets);
     EXPECT_FALSE(widgets.walletSheets().mainnet);
     EXPECT_TRUE(widgets.passwordSheet);
+    EXPECT_TRUE(widgets.deepLinks);
     EXPECT_TRUE(screens.splashSteps);
     // The splash keeps its usual timings.
     EXPECT_FALSE(screens.splashOptions);

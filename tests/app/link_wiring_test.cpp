@@ -45,11 +45,7 @@ void storeCoinAndKeystore(ServicesDb& db, const QString& symbol, const QString& 
 class LinkWiringTest : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
-    void TearDown() override
-    {
-        link_wiring::setSendSheet(ext_wiring::openSendSheet); // as the start-up connected it
-        reset();
-    }
+    void TearDown() override { reset(); }
     static void reset()
     {
         EngineContext::releaseThreadState();
@@ -63,20 +59,22 @@ protected:
 TEST_F(LinkWiringTest, ALinkAfterANetworkSwitchReadsTheNewNetworksDatabase)
 {
     QList<link_flow::SendSheetRequest> opened;
-    link_wiring::setSendSheet([&opened](link_flow::SendSheetRequest request) -> QCoro::Task<> {
+    link_wiring::LinkTargets targets = ext_wiring::windowLinkTargets();
+    targets.sendSheet = [&opened](link_flow::SendSheetRequest request) -> QCoro::Task<> {
         opened.append(std::move(request));
         co_return;
-    });
+    };
+    const auto links = std::make_shared<link_wiring::LinkRouting>(std::move(targets));
     const QString link = QStringLiteral("ruvelant://transaction?wid=000000000001&t=ab&v=de0b6b3a7640000");
 
     selectNetwork(QStringLiteral("Network.TEST_NET"));
     storeCoinAndKeystore(*serviceDb(), QStringLiteral("TESTRUV"), QStringLiteral("aa11"));
-    EXPECT_TRUE(runTask(link_wiring::intercept(link)));
+    EXPECT_TRUE(runTask(links->intercept(link)));
 
     // The developer section's switch: the preference, then a new configuration.
     selectNetwork(QStringLiteral("Network.DEV_NET"));
     storeCoinAndKeystore(*serviceDb(), QStringLiteral("DEVRUV"), QStringLiteral("cc33"));
-    EXPECT_TRUE(runTask(link_wiring::intercept(link)));
+    EXPECT_TRUE(runTask(links->intercept(link)));
 
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].coin.dappSymbol.value_or(QString()), QStringLiteral("TESTRUV"));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/composition_root.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define PEXLO_LEAK_CHECKED 1
@@ -50,6 +52,8 @@ int runTestProgram(int argc, char** argv, void (*beforeApplication)())
     if (beforeApplication)
         beforeApplication();
     QGuiApplication app(argc, argv);
+    // The process's services, wired as the program's start wires them.
+    composition_root::wireProcess();
     const int result = RUN_ALL_TESTS();
     // Work a test's last step queued (a coroutine resumed by a queued call, such as
     // a route's result awaited by the code that pushed it) runs to its end, and

@@ -155,7 +155,7 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
     EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join(" | ").toStdString();
 }
 
-// The application's start-up connected the pages' keystore choice to the selector.
+// The composition root connects the pages' keystore choice to the selector.
 TEST(LinkSendSheet, APagesKeystoreChoiceOpensTheKeystoreSelector)
 {
     SheetDatabases databases;
@@ -163,7 +163,8 @@ TEST(LinkSendSheet, APagesKeystoreChoiceOpensTheKeystoreSelector)
     databases.addKeystore(42, QStringLiteral("pw"), QStringLiteral("Savings"), 1);
     const QList<ruv_keystore::Keystore> stored = runTask(readKeystoreList(*databases.servicesDb));
     SheetWindow window(databases);
-    auto picked = link_wiring::pickKeystore();
+    const auto links = std::make_shared<link_wiring::LinkRouting>(ext_wiring::windowLinkTargets());
+    auto picked = links->pickKeystore();
     QQuickItem* row = window.find(QStringLiteral("keystoreRow1"));
     ASSERT_TRUE(row);
     window.click(row);
@@ -174,7 +175,7 @@ TEST(LinkSendSheet, APagesKeystoreChoiceOpensTheKeystoreSelector)
     window.waitClosed();
 
     // Closed without a choice: nothing.
-    picked = link_wiring::pickKeystore();
+    picked = links->pickKeystore();
     ASSERT_TRUE(window.find(QStringLiteral("keystoreRow1")));
     QQuickItem* close = window.find(QStringLiteral("sheetClose"));
     ASSERT_TRUE(close);

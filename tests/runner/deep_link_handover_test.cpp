@@ -117,9 +117,10 @@ QCoro::Task<bool> interceptStoringANewerLink(QString link)
 
 TEST_F(HandOverTest, ALinkStoredDuringTheInterceptorIsNotLost)
 {
-    BackgroundSupport::connectReceiver();
-    SchemeHandleableWidget::setUrlInterceptor(&interceptStoringANewerLink, nullptr);
-    SchemeHandleableWidget receiver;
+    DeepLinkServices services;
+    services.interceptor = &interceptStoringANewerLink;
+    BackgroundSupport::connectReceiver(services);
+    SchemeHandleableWidget receiver(services);
     QSignalSpy delivered(&receiver, &SchemeHandleableWidget::linkHandled);
     shell.startBackgroundEngine();
     runTask(BackgroundSupport::startDeliverWatch());

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -7,6 +11,7 @@
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/scheme_handleable_widget.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -118,30 +123,64 @@ TEST(AppNavigator, StackOperations)
 
 TEST(SchemeHandleableWidget, LinksWaitForTheInterceptorAndFailuresAreShown)
 {
-    SchemeHandleableWidget::setUrlInterceptor({}, nullptr);
     SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://transaction?early"));
-    SchemeHandleableWidget receiver;
-    SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://extinterface?type=bad"));
-    EXPECT_EQ(receiver.pendingLinks().size(), 2);
+    {
+        // A receiver without an interceptor keeps the links.
+        SchemeHandleableWidget waiting{DeepLinkServices{}};
+        SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://extinterface?type=bad"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(waiting.pendingLinks().size(), 2);
+    }
 
-    QSignalSpy failed(&receiver, &SchemeHandleableWidget::linkFailed);
     QStringList seen;
-    SchemeHandleableWidget::setUrlInterceptor(
-        [&seen](QString link) -> QCoro::Task<bool> {
-            seen << link;
-            if (link.contains(QStringLiteral("bad")))
-                throw std::runtime_error("not support function.");
-            co_return true;
-        },
-        &OverlayService::instance());
+    DeepLinkServices services;
+    services.interceptor = [&seen](QString link) -> QCoro::Task<bool> {
+        seen << link;
+        if (link.contains(QStringLiteral("bad")))
+            throw std::runtime_error("not support function.");
+        co_return true;
+    };
+    services.overlay = &OverlayService::instance();
+    SchemeHandleableWidget receiver(services);
+    QSignalSpy failed(&receiver, &SchemeHandleableWidget::linkFailed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
     EXPECT_EQ(seen, (QStringList{"ruvelant://transaction?early", "ruvelant://extinterface?type=bad"}));
     EXPECT_EQ(failed.first().at(1).toString(), QStringLiteral("not support function."));
     EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
     EXPECT_EQ(OverlayService::instance().text(), QStringLiteral("not support function."));
     EXPECT_TRUE(receiver.pendingLinks().isEmpty());
-    SchemeHandleableWidget::setUrlInterceptor({}, nullptr);
     runTask(OverlayService::instance().dismiss());
+}
+
+// The receiver that QML makes takes its engine's services: the interceptor, and
+// the watch it tells when it is set up and removed.
+TEST(SchemeHandleableWidget, TakesItsEnginesServices)
+{
+    QStringList seen;
+    int setUp = 0;
+    int removed = 0;
+    QQmlEngine engine;
+    WidgetServices::of(engine).deepLinks = [&] {
+        DeepLinkServices services;
+        services.interceptor = [&seen](QString link) -> QCoro::Task<bool> {
+            seen << link;
+            co_return true;
+        };
+        services.onSetUp = [&setUp](std::function<void(QString)>) { ++setUp; };
+        services.onRemoved = [&removed] { ++removed; };
+        return services;
+    };
+    QQmlComponent component(&engine);
+    component.setData("import Pexlo 1.0\nDeepLinkReceiver {}",
+                      QUrl(QStringLiteral("qrc:/test/Receiver.qml")));
+    std::unique_ptr<QObject> receiver(component.create());
+    ASSERT_TRUE(receiver) << component.errorString().toStdString();
+    EXPECT_EQ(setUp, 1);
+    SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://transaction?qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("ruvelant://transaction?qml")});
+    receiver.reset();
+    EXPECT_EQ(removed, 1);
 }
 
 } // namespace
