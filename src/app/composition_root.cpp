@@ -11,8 +11,11 @@
 #include "app/wiring_wallet_detail.h"
 #include "app/wiring_wallet_home.h"
 #include "app/wiring_web.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "screen/screen_services.h"
 #include "screen/send/send_sheet_model.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
@@ -64,6 +67,11 @@ void attach(QQmlEngine& engine)
     });
     fill(widgets.passwordSheet, passwordSheetServices);
     fill(widgets.walletSheets, walletSheetServices);
+    // The window's own objects, for the module's singletons and the widgets.
+    fill(widgets.navigator, &AppNavigator::appGlobalKey());
+    fill(widgets.overlay, &OverlayService::instance());
+    fill(widgets.localization, &AppLocalization::instance());
+    fill(widgets.appLock, &AppLockController::instance());
 }
 
 } // namespace composition_root

@@ -10,6 +10,10 @@
 
 // The widgets' own headers include this one; it names their services only, so
 // that no widget folder and this one include each other.
+class AppLocalization;
+class AppLockController;
+class AppNavigator;
+class OverlayService;
 class QUrl;
 struct PasswordSheetServices;
 struct WalletSheetServices;
@@ -40,6 +44,15 @@ public:
     std::function<QStringList()> webBridgeOrigins;
     std::function<void(QString text)> webErrorToast;
     std::function<void(QString url)> webBrowserOpener;
+
+    // The window's own objects: the navigator, the overlays, the catalogs and the
+    // app lock. The module's singletons (Navigator, OverlayService, Localization,
+    // AppLock) give QML these, and the widgets that QML makes use them; an engine
+    // without one has no such singleton (an error names it), never a second object.
+    AppNavigator* navigator = nullptr;
+    OverlayService* overlay = nullptr;
+    AppLocalization* localization = nullptr;
+    AppLockController* appLock = nullptr;
 
 private:
     friend class EngineServices<WidgetServices>;

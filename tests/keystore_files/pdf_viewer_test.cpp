@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "common/app_objects.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
 #include "widget/localization/app_localization.h"
@@ -117,6 +118,7 @@ TEST(PdfViewWidget, PageShowsItsTitleOrNoNameAndClosesAfterLoading)
     EXPECT_EQ(PdfViewWidget(QUrl(), QString()).title(), AppLocalization::tr(QStringLiteral("no_name")));
 
     QQmlEngine engine;
+    attachAppObjects(engine);
     QQmlComponent component(&engine, PdfViewWidget::kPageQml);
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> page(component.createWithInitialProperties(
