@@ -27,7 +27,7 @@ void PasscodeEntry::classBegin()
 {
     AppLockController* controller = WidgetServices::objectOf(this, &WidgetServices::appLock);
     if (!controller) {
-        qCritical("PasscodeEntry: its engine's WidgetServices holds no app lock; entries check nothing");
+        qCritical("PasscodeEntry: its engine's WidgetServices holds no app lock; no entry can unlock");
         return;
     }
     m_controller = controller;
