@@ -14,8 +14,11 @@
 #include "app/wiring_wallet_detail.h"
 #include "app/wiring_wallet_home.h"
 #include "app/wiring_web.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "screen/screen_services.h"
 #include "screen/send/send_sheet_model.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/password_sheet/password_sheet_model.h"
 #include "widget/scheme_handleable_widget.h"
@@ -95,6 +98,11 @@ void attach(QQmlEngine& engine)
         BackgroundSupport::connectReceiver(receiver);
         return receiver;
     });
+    // The window's own objects, for the module's singletons and the widgets.
+    fill(widgets.navigator, &AppNavigator::appGlobalKey());
+    fill(widgets.overlay, &OverlayService::instance());
+    fill(widgets.localization, &AppLocalization::instance());
+    fill(widgets.appLock, &AppLockController::instance());
 }
 
 } // namespace composition_root

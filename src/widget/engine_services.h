@@ -37,6 +37,13 @@ public:
             return std::nullopt;
         return (services->*part)();
     }
+    // The object that the engine of `object` holds in `part`; null when QML did
+    // not make `object` or its engine has none.
+    template <typename T> static T* objectOf(const QObject* object, T* Set::*part)
+    {
+        const Set* services = forObject(object);
+        return services ? services->*part : nullptr;
+    }
 
 protected:
     explicit EngineServices(QQmlEngine& engine) : QObject(&engine) {}

@@ -2,30 +2,42 @@
 
 #include <QQmlEngine>
 
+#include "widget/widget_services.h"
+
 namespace {
-template <typename T> T* shared(T& object)
+// The engine's object of the singleton `name`, which the composition root (or a
+// test) put in its WidgetServices. Without one the singleton is not available:
+// QML reports it, and this names what is missing.
+template <typename T> T* shared(QQmlEngine* engine, T* WidgetServices::*part, const char* name)
 {
-    QQmlEngine::setObjectOwnership(&object, QQmlEngine::CppOwnership);
-    return &object;
+    T* object = engine ? WidgetServices::of(*engine).*part : nullptr;
+    if (!object) {
+        qCritical("The QML singleton %s has no object: its engine's WidgetServices holds none "
+                  "(the composition root fills it before the engine loads QML)",
+                  name);
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
 }
 } // namespace
 
-AppNavigator* NavigatorSingleton::create(QQmlEngine*, QJSEngine*)
+AppNavigator* NavigatorSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
-    return shared(AppNavigator::appGlobalKey());
+    return shared(engine, &WidgetServices::navigator, "Navigator");
 }
 
-OverlayService* OverlayServiceSingleton::create(QQmlEngine*, QJSEngine*)
+OverlayService* OverlayServiceSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
-    return shared(OverlayService::instance());
+    return shared(engine, &WidgetServices::overlay, "OverlayService");
 }
 
-AppLocalization* LocalizationSingleton::create(QQmlEngine*, QJSEngine*)
+AppLocalization* LocalizationSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
-    return shared(AppLocalization::instance());
+    return shared(engine, &WidgetServices::localization, "Localization");
 }
 
-AppLockController* AppLockSingleton::create(QQmlEngine*, QJSEngine*)
+AppLockController* AppLockSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
-    return shared(AppLockController::instance());
+    return shared(engine, &WidgetServices::appLock, "AppLock");
 }

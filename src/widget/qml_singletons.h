@@ -12,7 +12,8 @@ class QJSEngine;
 class QQmlEngine;
 
 // The module "Pexlo"'s singletons whose objects live outside QML: each engine's
-// navigator, overlays, catalogs and app lock. The engine does not own them.
+// navigator, overlays, catalogs and app lock, taken from the engine's
+// WidgetServices. The engine does not own them.
 
 struct NavigatorSingleton {
     Q_GADGET

@@ -10,6 +10,10 @@
 
 // The widgets' own headers include this one; it names their services only, so
 // that no widget folder and this one include each other.
+class AppLocalization;
+class AppLockController;
+class AppNavigator;
+class OverlayService;
 class QUrl;
 struct DeepLinkServices;
 struct PasswordSheetServices;
@@ -45,6 +49,14 @@ public:
     // The deep-link receiver (widget/scheme_handleable_widget.h): the interceptor
     // its links go through, where a failure shows, and the deep-link watch.
     std::function<DeepLinkServices()> deepLinks;
+    // The window's own objects: the navigator, the overlays, the catalogs and the
+    // app lock. The module's singletons (Navigator, OverlayService, Localization,
+    // AppLock) give QML these, and the widgets that QML makes use them; an engine
+    // without one has no such singleton (an error names it), never a second object.
+    AppNavigator* navigator = nullptr;
+    OverlayService* overlay = nullptr;
+    AppLocalization* localization = nullptr;
+    AppLockController* appLock = nullptr;
 
 private:
     friend class EngineServices<WidgetServices>;

@@ -6,8 +6,13 @@
 #include <QQmlEngine>
 
 #include "app/composition_root.h"
+#include "common/warning_log.h"
+#include "flows/app_lock/app_lock_controller.h"
 #include "screen/screen_services.h"
 #include "screen/settings/settings_model.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
 #include "widget/widget_services.h"
 
@@ -56,6 +61,42 @@ TEST(CompositionRoot, FillsTheEngineAndKeepsWhatWasSet)
     // The splash keeps its usual timings.
     EXPECT_FALSE(screens.splashOptions);
     EXPECT_TRUE(screens.webBrowserHandler);
+}
+
+// The module's singletons are the window's objects that the root put on the
+// engine, or those a test put there.
+TEST(CompositionRoot, SingletonsAreTheObjectsOfTheirEngine)
+{
+    QQmlEngine engine;
+    AppLockController ownLock;
+    WidgetServices::of(engine).appLock = &ownLock;
+    composition_root::attach(engine);
+
+    const auto made = make(engine, "import QtQml\nQtObject { property var navigator: Navigator; "
+                                   "property var overlay: OverlayService; property var catalogs: "
+                                   "Localization; property var lock: AppLock }");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->property("navigator").value<QObject*>(), &AppNavigator::instance());
+    EXPECT_EQ(made->property("overlay").value<QObject*>(), &OverlayService::instance());
+    EXPECT_EQ(made->property("catalogs").value<QObject*>(), &AppLocalization::instance());
+    EXPECT_EQ(made->property("lock").value<QObject*>(), &ownLock);
+}
+
+// An engine whose set lacks an object has no such singleton, and the error says
+// which; no second object is made.
+TEST(CompositionRoot, ASingletonWithoutItsObjectIsNamed)
+{
+    for (const char* name : {"Navigator", "OverlayService", "Localization", "AppLock"}) {
+        QQmlEngine engine;
+        WarningLog log;
+        const auto made =
+            make(engine, "import QtQml\nQtObject { property var given: " + QByteArray(name) + " }");
+        ASSERT_TRUE(made) << name;
+        EXPECT_EQ(made->property("given").value<QObject*>(), nullptr) << name;
+        const QString expected =
+            QStringLiteral("The QML singleton %1 has no object").arg(QLatin1String(name));
+        EXPECT_EQ(log.messages.filter(expected).size(), 1) << name;
+    }
 }
 
 // A view model that QML makes takes the services of its own engine; one made in

@@ -9,9 +9,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "common/app_objects.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
 #include "widget/localization/app_localization.h"
+#include "widget/overlay/overlay_service.h"
 #include "widget/pdf_viewer/download_cache.h"
 #include "widget/pdf_viewer/pdf_view_widget.h"
 
@@ -117,6 +119,7 @@ TEST(PdfViewWidget, PageShowsItsTitleOrNoNameAndClosesAfterLoading)
     EXPECT_EQ(PdfViewWidget(QUrl(), QString()).title(), AppLocalization::tr(QStringLiteral("no_name")));
 
     QQmlEngine engine;
+    attachAppObjects(engine);
     QQmlComponent component(&engine, PdfViewWidget::kPageQml);
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> page(component.createWithInitialProperties(
@@ -127,7 +130,9 @@ TEST(PdfViewWidget, PageShowsItsTitleOrNoNameAndClosesAfterLoading)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->title(), QStringLiteral("White paper"));
     EXPECT_EQ(model->pageIndicator(), QStringLiteral(" "));
-    // A local document is not shown on this desktop: the page asks to close.
+    // A local document is not shown on this desktop: the page asks to close, and
+    // says so on the overlays of its engine.
     QSignalSpy closing(page.get(), SIGNAL(closeRequested()));
     EXPECT_TRUE(closing.wait(1000));
+    EXPECT_EQ(OverlayService::instance().text(), AppLocalization::tr(QStringLiteral("not_supported")));
 }

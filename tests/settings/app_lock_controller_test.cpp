@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "common/task_helpers.h"
+#include "common/warning_log.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "widget/file_drop/app_file_pick_context.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/screen_lock/passcode_entry.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -131,6 +137,50 @@ TEST(AppLockController, TheEngineKeepsOneControllerThatTheWindowsPickerPauses)
     EXPECT_TRUE(lock.paused());
     runTask(window.resumeAppLock());
     EXPECT_FALSE(lock.paused());
+}
+
+// A passcode entry that QML makes checks against its engine's app lock; in an
+// engine without one, no entry opens anything and the error says why.
+TEST(PasscodeEntry, UnlocksTheAppLockOfItsEngine)
+{
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
+    auto pins = std::make_shared<PinStore>([&settings]() -> QSettings& { return settings; },
+                                           [] { return qint64(0); }, PinStore::Options{4, 8, 1});
+    ASSERT_TRUE(pins->setPin(QStringLiteral("112233")));
+
+    struct Case {
+        const char* name;
+        bool appLock;
+        QString entry;
+        bool finished;
+        QString errorKey;
+    } cases[] = {
+        {"right PIN", true, QStringLiteral("112233"), true, QString()},
+        {"wrong PIN", true, QStringLiteral("000000"), false, QStringLiteral("settings_lock_wrong_pin")},
+        {"no app lock", false, QStringLiteral("112233"), false, QStringLiteral("settings_lock_store_failed")},
+    };
+    for (const Case& c : cases) {
+        AppLockController lock{pins};
+        lock.setLaunchState(true);
+        ASSERT_TRUE(lock.locked()) << c.name;
+        QQmlEngine engine;
+        WidgetServices::of(engine).appLock = c.appLock ? &lock : nullptr;
+        WarningLog log;
+        QQmlComponent component(&engine);
+        component.setData("import Pexlo 1.0\nPasscodeEntry { mode: \"unlock\" }", QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto* entry = qobject_cast<PasscodeEntry*>(made.get());
+        ASSERT_TRUE(entry) << c.name << component.errorString().toStdString();
+        QSignalSpy finished(entry, &PasscodeEntry::finished);
+        for (QChar digit : c.entry)
+            entry->press(QString(digit));
+        EXPECT_EQ(finished.size(), c.finished ? 1 : 0) << c.name;
+        EXPECT_EQ(entry->errorKey(), c.errorKey) << c.name;
+        EXPECT_EQ(lock.locked(), !c.finished) << c.name;
+        EXPECT_EQ(log.messages.filter(QStringLiteral("holds no app lock")).size(), c.appLock ? 0 : 1)
+            << c.name;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "common/app_objects.h"
 #include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/task_helpers.h"
@@ -44,6 +45,7 @@ SheetWindow::SheetWindow()
 {
     // The bundled font, as the application loads it before its screens.
     MainMaterialApp::instance().loadFonts();
+    attachAppObjects(m_engine);
     m_engine.loadData(kHostQml, QUrl(QStringLiteral("qrc:/tests/SheetHost.qml")));
     if (m_engine.rootObjects().isEmpty())
         throw std::runtime_error("sheet host did not load");

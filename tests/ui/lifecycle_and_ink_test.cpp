@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "common/app_objects.h"
 #include "common/task_helpers.h"
 #include "widget/lifecycle_state.h"
 #include "widget/overlay/overlay_service.h"
@@ -278,6 +279,7 @@ namespace {
 TEST(FormattedTextField, RunsItsFormatterOnEveryEdit)
 {
     QQmlEngine engine;
+    attachAppObjects(engine);
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\nItem {\n"
                       "  property alias amount: amount\n  property alias address: address\n"

@@ -23,6 +23,7 @@
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
+#include "common/warning_log.h"
 #include "fake_splash_steps_fixture.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "screen/splash/splash_controller.h"
@@ -33,33 +34,6 @@
 #include "widget/overlay/overlay_service.h"
 
 namespace {
-
-// Collects every warning Qt reports while it lives (QML errors among them).
-class WarningLog {
-public:
-    WarningLog()
-    {
-        s_log = this;
-        s_previous = qInstallMessageHandler(&WarningLog::handle);
-    }
-    ~WarningLog()
-    {
-        qInstallMessageHandler(s_previous);
-        s_log = nullptr;
-    }
-    QStringList messages;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && s_log)
-            s_log->messages << message;
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-    static inline WarningLog* s_log = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 using quick_find::allItems;
 

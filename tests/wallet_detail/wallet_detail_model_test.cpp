@@ -17,6 +17,7 @@
 #include "screen/wallet_detail/wallet_detail_model.h"
 #include "utils/log_print.h"
 #include "wallet_detail_fixture.h"
+#include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -328,6 +329,27 @@ TEST_F(WalletDetailModelTest, HistoryShowsTheNewestHundred)
 
     const auto empty = model(QStringLiteral("010000000002"));
     EXPECT_EQ(empty->history()->count(), 0);
+}
+
+// The history's texts follow a change of language of the catalogs handed in.
+TEST_F(WalletDetailModelTest, HistoryFollowsTheLanguageOfItsCatalogs)
+{
+    runTask(personal->insertOnConflictUpdate(personal->history(),
+                                             historyRow("000000000001", QStringLiteral("tx1"),
+                                                        kOtherRuvId.mid(2), kRuvId.mid(2), 1, 0, 1, QString(),
+                                                        "{}", utc(QStringLiteral("2021-01-01T00:00:00Z")))));
+    WalletDetailServices services = fakeServices();
+    services.localization = &AppLocalization::instance();
+    const auto detail = model(QStringLiteral("000000000001"), std::move(services));
+    ASSERT_EQ(detail->history()->count(), 1);
+    EXPECT_EQ(detail->history()->rowAt(0)->view.title, QStringLiteral("1 RUV received"));
+
+    QSignalSpy changed(detail.get(), &WalletDetailModel::changed);
+    AppLocalization::instance().setLocaleName(QStringLiteral("ko-KR"));
+    const QString korean = detail->history()->rowAt(0)->view.title;
+    useEnglish();
+    EXPECT_EQ(korean, QStringLiteral("1 RUV 받음"));
+    EXPECT_FALSE(changed.isEmpty());
 }
 
 TEST_F(WalletDetailModelTest, JobsStartOnOpenRefreshAndClosingTheReceiveSheet)

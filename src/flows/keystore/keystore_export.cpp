@@ -204,7 +204,7 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
     // failing keystore in list order is the one reported.
     keystores.detach();
     std::vector<std::exception_ptr> failures(std::size_t(keystores.size()));
-    quint64 bytesPerKeystore = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::instance());
+    quint64 bytesPerKeystore = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::defaults());
     for (const Keystore& keystore : std::as_const(keystores))
         bytesPerKeystore = std::max(bytesPerKeystore, scryptMemoryBytes(keystore.crypto().getKdfParams()));
     co_await runKeystoreJobs(

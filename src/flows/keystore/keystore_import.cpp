@@ -276,7 +276,7 @@ QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesD
         // against the table (a record may repeat in the file).
         std::vector<std::optional<Conversion>> conversions(std::size_t(keystores.length()));
         QList<qsizetype> toConvert;
-        quint64 bytesPerRecord = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::instance());
+        quint64 bytesPerRecord = scryptMemoryBytes(ruv_keystore::ScryptKdfParams::defaults());
         for (qsizetype i = 0; i < keystores.length(); ++i) {
             if (co_await db.findKeystore(keystores[i].pubHash()).getSingleOrNull())
                 continue;

@@ -79,6 +79,7 @@ void RecipientPickerModel::classBegin()
 {
     if (auto services = WidgetServices::make(this, &WidgetServices::walletSheets))
         m_services = std::move(*services);
+    m_localization = WidgetServices::objectOf(this, &WidgetServices::localization);
 }
 
 void RecipientPickerModel::setTypeValue(int type)
@@ -96,7 +97,7 @@ bool RecipientPickerModel::cameraAvailable() const
 
 QVariantList RecipientPickerModel::rowsOf(const QList<AddressBookData>& entries, bool stored) const
 {
-    const QLocale locale = AppLocalization::instance().currentLocale();
+    const QLocale locale = currentLocaleOf(m_localization);
     QVariantList rows;
     for (const AddressBookData& entry : entries) {
         rows.append(QVariantMap{

@@ -15,6 +15,8 @@
 #include "database/personalize_db.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
 
+class AppLocalization;
+
 // Which chain's entries the recipient picker lists.
 enum class AddressBookType { ALL, RUV, ETH, BTC };
 
@@ -127,6 +129,9 @@ private:
     QVariantList rowsOf(const QList<AddressBookData>& entries, bool stored) const;
 
     WalletSheetServices m_services;
+    // The catalogs of the engine that made the page, whose locale writes the
+    // rows' dates; none: the system's.
+    AppLocalization* m_localization = nullptr;
     AddressBookType m_type = AddressBookType::ALL;
     bool m_started = false;
     bool m_closed = false;

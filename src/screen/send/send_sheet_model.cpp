@@ -20,6 +20,7 @@
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/wallet_sheets/wallet_sheet_services.h"
+#include "widget/widget_services.h"
 
 namespace {
 const QString kRuvCoin = QStringLiteral("000000000001");
@@ -37,11 +38,6 @@ BalanceData zeroBalance(const QString& pubHash, const QString& currencyId)
     row.chargeBalance = 0;
     row.body = QString(QLatin1String(""));
     return row;
-}
-
-QLocale currentLocale()
-{
-    return AppLocalization::instance().currentLocale();
 }
 
 QString errorText(const std::exception& e)
@@ -68,6 +64,8 @@ void SendSheetModel::classBegin()
         m_services = std::move(*services);
         m_prompts = std::make_shared<OverlaySendPrompts>(m_services.overlay);
     }
+    if (!m_services.localization)
+        m_services.localization = WidgetServices::objectOf(this, &WidgetServices::localization);
 }
 
 SendSheetModel::~SendSheetModel()
@@ -141,7 +139,8 @@ int SendSheetModel::selectedKeystoreIndex() const
 QString SendSheetModel::balanceText() const
 {
     const double balance = m_coinBalance ? m_coinBalance->balance.value_or(0) : 0;
-    return send_sheet::balanceText(m_coin.currencyId, balance, currentLocale()) + QLatin1Char(' ') + symbol();
+    return send_sheet::balanceText(m_coin.currencyId, balance, currentLocaleOf(m_services.localization)) +
+           QLatin1Char(' ') + symbol();
 }
 
 QString SendSheetModel::networkBalanceText() const
@@ -149,8 +148,8 @@ QString SendSheetModel::networkBalanceText() const
     if (isNetworkCoin())
         return {};
     const double balance = m_networkCoinBalance ? m_networkCoinBalance->balance.value_or(0) : 0;
-    return number_text::truncatedDecimal(balance, currentLocale()) + QLatin1Char(' ') +
-           m_networkCoin.dappSymbol.value_or(QString());
+    return number_text::truncatedDecimal(balance, currentLocaleOf(m_services.localization)) +
+           QLatin1Char(' ') + m_networkCoin.dappSymbol.value_or(QString());
 }
 
 bool SendSheetModel::showSendAll() const
@@ -160,7 +159,7 @@ bool SendSheetModel::showSendAll() const
 
 QVariantList SendSheetModel::feeOptions() const
 {
-    const QLocale locale = currentLocale();
+    const QLocale locale = currentLocaleOf(m_services.localization);
     const double gas = m_transferGas ? m_transferGas->convert_to<double>() : 0;
     QVariantList rows;
     for (const FeeEstimateInfo& option : m_feeEstimateInfoList) {
@@ -223,7 +222,8 @@ QString SendSheetModel::quoteKey() const
     bool readable = true;
     BigInt amount = 0;
     try {
-        amount = ValueConverter::decimalStringToBigInt(m_amountText, decimals(), currentLocale());
+        amount = ValueConverter::decimalStringToBigInt(m_amountText, decimals(),
+                                                       currentLocaleOf(m_services.localization));
     } catch (const std::exception&) {
         readable = false;
     }
@@ -274,7 +274,7 @@ send_flow::SendRequest SendSheetModel::request() const
     request.networkCoinBalance = send_flow::balanceInSmallestUnit(
         m_networkCoinBalance ? m_networkCoinBalance->balance : std::nullopt,
         send_flow::chainOf(m_networkCoin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18);
-    request.locale = currentLocale();
+    request.locale = currentLocaleOf(m_services.localization);
     request.shownGas = m_transferGas;
     return request;
 }
@@ -333,7 +333,7 @@ void SendSheetModel::start()
     // Every digit the opener gives (a link's amount may carry 18 decimals); a text
     // that is no number starts at 0, which the send refuses.
     m_amountText = number_text::decimalPattern(parseExactDecimal(m_initialAmount).value_or(BigRational(0)),
-                                               currentLocale(), decimals());
+                                               currentLocaleOf(m_services.localization), decimals());
     emit recipientFieldSet(m_recipientText);
     emit amountFieldSet(m_amountText);
     emit changed();
@@ -510,8 +510,9 @@ QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
     // The service lives as long as the sheet; a load that the sheet's end
     // cancelled comes back Stale and is not applied.
     const std::shared_ptr<send_flow::FeeService> service = self->m_feeService;
-    send_flow::FeeRequest request{self->m_coin,       *self->m_keystore,     *self->m_selectedKeystore,
-                                  self->m_amountText, self->m_recipientText, currentLocale()};
+    send_flow::FeeRequest request{
+        self->m_coin,       *self->m_keystore,     *self->m_selectedKeystore,
+        self->m_amountText, self->m_recipientText, currentLocaleOf(self->m_services.localization)};
     const send_flow::FeeLoadResult result = co_await service->takeRecommendFee(std::move(request));
     if (!self)
         co_return false;

@@ -23,6 +23,7 @@
 #include "flows/send/share_data.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
 
+class AppLocalization;
 class OverlayService;
 class ServicesDb;
 class OverlaySendPrompts;
@@ -40,6 +41,9 @@ struct SendSheetServices {
     QString walletSite;
     // The preference "debug_mode", read when the sheet opens.
     std::function<bool()> debugMode;
+    // The catalogs, whose locale reads and writes the amounts; a sheet that QML
+    // makes without them takes its engine's, none at all the system's locale.
+    AppLocalization* localization = nullptr;
 };
 
 // What the sheet's opener hands the send sheet: the network coin of the coin's

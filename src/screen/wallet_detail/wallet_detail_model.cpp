@@ -25,6 +25,7 @@
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/refresh_note.h"
+#include "widget/widget_services.h"
 
 namespace {
 
@@ -136,8 +137,15 @@ WalletDetailModel::WalletDetailModel(QObject* parent) : WalletDetailModel(Wallet
 WalletDetailModel::WalletDetailModel(WalletDetailServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+    followLocale();
+}
+
+void WalletDetailModel::followLocale()
+{
     // Texts made here follow the chosen language.
-    connect(&AppLocalization::instance(), &AppLocalization::localeChanged, this, [this] {
+    if (!m_services.localization)
+        return;
+    connect(m_services.localization, &AppLocalization::localeChanged, this, [this] {
         rebuildHistory();
         emit changed();
     });
@@ -160,6 +168,9 @@ void WalletDetailModel::componentComplete()
         // No configuration yet (no databases): the detail stays empty.
         logPrint(QStringLiteral("[WalletDetail] ") + QString::fromUtf8(error.what()));
     }
+    if (!m_services.localization)
+        m_services.localization = WidgetServices::objectOf(this, &WidgetServices::localization);
+    followLocale();
     QrImageProvider::installOn(qmlEngine(this));
     start();
 }

@@ -143,6 +143,7 @@ signals:
     void historyChanged();
 
 private:
+    void followLocale();
     QCoro::Task<> loadAndSubscribe();
     QCoro::Task<> checkGrant();
     QCoro::Task<> openReceiveSheet();

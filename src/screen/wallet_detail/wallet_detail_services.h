@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+class AppLocalization;
 class OverlayService;
 class ServicesDb;
 class PersonalizeDb;
@@ -30,6 +31,9 @@ struct WalletDetailServices {
     std::shared_ptr<PersonalizeDb> personalizeDb;
     // The window's overlays: the copy toast and the receive and history sheets.
     OverlayService* overlay = nullptr;
+    // The catalogs: a change of language rewrites the texts made here. A model
+    // that QML makes without them takes its engine's.
+    AppLocalization* localization = nullptr;
     // The configured network is the main network (Bitcoin addresses).
     std::function<bool()> isMainNet;
     // Host of the maker's wallet site, which serves share links.

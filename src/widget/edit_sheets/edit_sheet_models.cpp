@@ -11,6 +11,7 @@
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
 #include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
 
 void AmountEditModel::setValue(double value)
 {
@@ -53,7 +54,7 @@ QString AmountEditModel::pattern() const
 
 QString AmountEditModel::amountOf(const QString& text) const
 {
-    const QLocale locale = AppLocalization::instance().currentLocale();
+    const QLocale locale = currentLocaleOf(WidgetServices::objectOf(this, &WidgetServices::localization));
     QString amountString = text.trimmed();
     if (amountString.endsWith(locale.decimalPoint()))
         amountString.chop(locale.decimalPoint().size());

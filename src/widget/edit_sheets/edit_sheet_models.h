@@ -49,7 +49,8 @@ public:
 
     Q_INVOKABLE bool canSave(const QString& text) const { return !text.isEmpty(); }
     // The confirmed amount as exact plain decimal text: the text read in the current
-    // locale (group separators dropped, its decimal separator as "."), without one
+    // locale of the engine's catalogs (the system's for a model made in C++; group
+    // separators dropped, its decimal separator as "."), without one
     // trailing separator; "0" when it is no number of at most `decimals` fraction
     // digits.
     Q_INVOKABLE QString amountOf(const QString& text) const;

@@ -7,10 +7,16 @@
 #include <QVariantMap>
 
 #include "widget/localization/app_localization.h"
+#include "widget/widget_services.h"
 
 FileBrowserModel::FileBrowserModel(QObject* parent) : QObject(parent)
 {
     load(QString());
+}
+
+void FileBrowserModel::classBegin()
+{
+    m_localization = WidgetServices::objectOf(this, &WidgetServices::localization);
 }
 
 void FileBrowserModel::setExtensions(const QStringList& extensions)
@@ -37,31 +43,32 @@ void FileBrowserModel::load(const QString& wanted)
     m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     m_entries.clear();
     m_selected = -1;
-    const QLocale locale = AppLocalization::instance().currentLocale();
     const QFileInfoList found =
         QDir(m_folder).entryInfoList(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
                                      QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& info : found) {
-        const QString modified = locale.toString(info.lastModified(), QLocale::ShortFormat);
-        if (info.isDir()) {
-            m_entries.append({info.fileName(), info.absoluteFilePath(), true, modified});
+        if (!info.isDir() && !m_extensions.isEmpty() &&
+            !m_extensions.contains(info.suffix(), Qt::CaseInsensitive))
             continue;
-        }
-        if (!m_extensions.isEmpty() && !m_extensions.contains(info.suffix(), Qt::CaseInsensitive))
-            continue;
-        m_entries.append({info.fileName(), info.absoluteFilePath(), false,
-                          locale.formattedDataSize(info.size()) + QStringLiteral(" · ") + modified});
+        m_entries.append(
+            {info.fileName(), info.absoluteFilePath(), info.isDir(), info.size(), info.lastModified()});
     }
     emit changed();
 }
 
 QVariantList FileBrowserModel::entries() const
 {
+    const QLocale locale = currentLocaleOf(m_localization);
     QVariantList list;
-    for (const Entry& entry : m_entries)
-        list.append(QVariantMap{{QStringLiteral("name"), entry.name},
-                                {QStringLiteral("folder"), entry.folder},
-                                {QStringLiteral("detail"), entry.detail}});
+    for (const Entry& entry : m_entries) {
+        const QString modified = locale.toString(entry.modified, QLocale::ShortFormat);
+        list.append(
+            QVariantMap{{QStringLiteral("name"), entry.name},
+                        {QStringLiteral("folder"), entry.folder},
+                        {QStringLiteral("detail"), entry.folder ? modified
+                                                                : locale.formattedDataSize(entry.size) +
+                                                                      QStringLiteral(" · ") + modified}});
+    }
     return list;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+class AppLocalization;
 
 // View model of the wallet's own file picker (FilePicker.qml): the folders and
 // the files of the wanted extensions in one folder, folders first, by name; a
@@ -12,9 +16,10 @@
 // exports folder for keystore files) or, when that does not exist, in the
 // documents folder or the home folder. Texts follow the catalogs and the locale,
 // so the picker speaks the wallet's language.
-class FileBrowserModel : public QObject {
+class FileBrowserModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList extensions READ extensions WRITE setExtensions NOTIFY changed)
     Q_PROPERTY(QString startFolder READ folder WRITE setStartFolder NOTIFY changed)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)
@@ -26,6 +31,9 @@ class FileBrowserModel : public QObject {
 
 public:
     explicit FileBrowserModel(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QStringList extensions() const { return m_extensions; }
     // Without their "."; none: every file.
@@ -52,10 +60,14 @@ private:
         QString name;
         QString path;
         bool folder = false;
-        QString detail;
+        qint64 size = 0;
+        QDateTime modified;
     };
     void load(const QString& folder);
 
+    // The catalogs of the engine that made this browser, whose locale writes sizes
+    // and dates; none: the system's.
+    AppLocalization* m_localization = nullptr;
     QStringList m_extensions;
     QString m_folder;
     QList<Entry> m_entries;

@@ -1,6 +1,7 @@
 #include "widget/input_formatter/input_formatter_objects.h"
 
 #include "widget/localization/app_localization.h"
+#include "widget/widget_services.h"
 
 QVariantMap QmlInputFormatter::formatEditUpdate(const QVariantMap& oldValue, const QVariantMap& newValue)
 {
@@ -12,10 +13,25 @@ QVariantMap QmlInputFormatter::formatEditUpdate(const QVariantMap& oldValue, con
     return result;
 }
 
-QmlAmountInputFormatter::QmlAmountInputFormatter(QObject* parent) : QmlInputFormatter(parent)
+QmlAmountInputFormatter::QmlAmountInputFormatter(QObject* parent) : QmlInputFormatter(parent) {}
+
+QmlAmountInputFormatter::QmlAmountInputFormatter(AppLocalization* localization, QObject* parent)
+    : QmlInputFormatter(parent)
 {
-    connect(&AppLocalization::instance(), &AppLocalization::localeChanged, this,
-            [this] { m_formatter.reset(); });
+    followLocale(localization);
+}
+
+void QmlAmountInputFormatter::classBegin()
+{
+    followLocale(WidgetServices::objectOf(this, &WidgetServices::localization));
+}
+
+void QmlAmountInputFormatter::followLocale(AppLocalization* localization)
+{
+    m_localization = localization;
+    m_formatter.reset();
+    if (localization)
+        connect(localization, &AppLocalization::localeChanged, this, [this] { m_formatter.reset(); });
 }
 
 void QmlAmountInputFormatter::setPattern(const QString& pattern)
@@ -57,7 +73,7 @@ TextInputFormatter& QmlAmountInputFormatter::formatter()
 {
     if (!m_formatter) {
         m_formatter = std::make_unique<AmountInputFormatter>(
-            NumberFormat::fromPattern(m_pattern, AppLocalization::instance().currentLocale()));
+            NumberFormat::fromPattern(m_pattern, currentLocaleOf(m_localization)));
     }
     return *m_formatter;
 }

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "widget/input_formatter/amount_input_formatter.h"
 #include "widget/input_formatter/fixed_length_input_formatter.h"
+
+class AppLocalization;
 
 // The formatters as QML objects, for FormattedTextField.qml: values travel as
 // {"text", "selectionBase", "selectionExtent", ...} maps.
@@ -24,16 +27,22 @@ protected:
 };
 
 // Amount fields. `pattern` is the number pattern ("#,##0.#########" by default);
-// separators follow the current locale.
-class QmlAmountInputFormatter : public QmlInputFormatter {
+// separators follow the current locale of the catalogs (those of the engine that
+// made the formatter, or those handed in; none: the system's locale).
+class QmlAmountInputFormatter : public QmlInputFormatter, public QQmlParserStatus {
     Q_OBJECT
     QML_NAMED_ELEMENT(AmountInputFormatter)
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern NOTIFY patternChanged)
     // Why the last edit's characters were not all taken, translated; "" when they
     // were. It stays until the next edit.
     Q_PROPERTY(QString refusal READ refusal NOTIFY edited)
 public:
     explicit QmlAmountInputFormatter(QObject* parent = nullptr);
+    QmlAmountInputFormatter(AppLocalization* localization, QObject* parent = nullptr);
+    void classBegin() override;
+    void componentComplete() override {}
+
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
     QString refusal() const;
@@ -50,6 +59,9 @@ protected:
     void afterEdit() override { emit edited(); }
 
 private:
+    void followLocale(AppLocalization* localization);
+
+    AppLocalization* m_localization = nullptr;
     QString m_pattern = AmountInputFormatter::kSendPattern;
     std::unique_ptr<AmountInputFormatter> m_formatter;
 };

@@ -65,3 +65,10 @@ private:
     QHash<QString, QHash<QString, QString>> m_catalogs;
     std::unique_ptr<QTranslator> m_translator;
 };
+
+// The current locale of `catalogs`, for number and date formatting; the system's
+// when none was handed in.
+inline QLocale currentLocaleOf(const AppLocalization* catalogs)
+{
+    return catalogs ? catalogs->currentLocale() : QLocale();
+}

@@ -12,14 +12,9 @@
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/pdf_viewer/download_cache.h"
+#include "widget/widget_services.h"
 
 namespace {
-
-PdfViewContext& windowContext()
-{
-    thread_local PdfViewContext context;
-    return context;
-}
 
 DownloadCache& appDownloadCache()
 {
@@ -31,9 +26,14 @@ DownloadCache& appDownloadCache()
 
 void PdfViewContext::showToast(OverlayNotice notice, int durationMs)
 {
+    const QString text = AppFilePickContext::noticeText(notice);
+    if (!m_overlay) {
+        logPrint(QStringLiteral("pdf page toast without overlays : ") + text);
+        return;
+    }
     OverlayService::ToastOptions options;
     options.durationMs = durationMs;
-    OverlayService::instance().showToast(AppFilePickContext::noticeText(notice), options);
+    m_overlay->showToast(text, options);
 }
 
 void PdfViewContext::startProgram(const QString& program, const QStringList& arguments)
@@ -91,7 +91,8 @@ void PdfViewWidget::close()
 QCoro::Task<> PdfViewWidget::_loadPdfFile()
 {
     QPointer<PdfViewWidget> self(this);
-    PdfViewContext& context = m_context ? *m_context : windowContext();
+    PdfViewContext windowContext(WidgetServices::objectOf(this, &WidgetServices::overlay));
+    PdfViewContext& context = m_context ? *m_context : windowContext;
     DownloadCache& cache = m_cache ? *m_cache : appDownloadCache();
     const QString scheme = m_uri.scheme().toLower();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -11,15 +12,21 @@
 #include "flows/file_pick_context.h"
 
 class DownloadCache;
+class OverlayService;
 
 // What the PDF page needs of the window: toasts and starting the system's opener.
 class PdfViewContext {
 public:
+    // Toasts go to `overlay`; without one they are only logged.
+    explicit PdfViewContext(OverlayService* overlay = nullptr) : m_overlay(overlay) {}
     virtual ~PdfViewContext() = default;
-    // A plain toast of the notice's text (OverlayService).
+    // A plain toast of the notice's text.
     virtual void showToast(OverlayNotice notice, int durationMs);
     // Started without waiting; a failure to start is not shown.
     virtual void startProgram(const QString& program, const QStringList& arguments);
+
+private:
+    QPointer<OverlayService> m_overlay;
 };
 
 // The PDF page: a document given by a URI, titled `title` (default: the
@@ -45,8 +52,8 @@ public:
     static inline const QUrl kPageQml{QStringLiteral("qrc:/qml/widget/pdf_viewer/PdfViewWidget.qml")};
     static constexpr int kToastMs = 1000;
 
-    // Without a context the window's overlays and QProcess serve; without a cache,
-    // the application's download cache. Both must outlive the page.
+    // Without a context the overlays of the page's engine and QProcess serve;
+    // without a cache, the application's download cache. Both must outlive the page.
     explicit PdfViewWidget(QObject* parent = nullptr);
     PdfViewWidget(QUrl uri, QString title, PdfViewContext* context = nullptr, DownloadCache* cache = nullptr,
                   QObject* parent = nullptr);

@@ -5,11 +5,9 @@
 
 #include "flows/app_lock/app_lock_controller.h"
 #include "flows/app_lock/pin_store.h"
+#include "widget/widget_services.h"
 
-PasscodeEntry::PasscodeEntry(QObject* parent)
-    : PasscodeEntry(&AppLockController::instance(), AppLockController::instance().pinStore(), parent)
-{
-}
+PasscodeEntry::PasscodeEntry(QObject* parent) : PasscodeEntry(nullptr, nullptr, parent) {}
 
 PasscodeEntry::PasscodeEntry(AppLockController* controller, std::shared_ptr<PinStore> pins, QObject* parent)
     : QObject(parent), m_controller(controller), m_pins(std::move(pins))
@@ -22,6 +20,23 @@ PasscodeEntry::PasscodeEntry(AppLockController* controller, std::shared_ptr<PinS
         }
         emit changed();
     });
+    resumeWait();
+}
+
+void PasscodeEntry::classBegin()
+{
+    AppLockController* controller = WidgetServices::objectOf(this, &WidgetServices::appLock);
+    if (!controller) {
+        qCritical("PasscodeEntry: its engine's WidgetServices holds no app lock; no entry can unlock");
+        return;
+    }
+    m_controller = controller;
+    m_pins = controller->pinStore();
+    resumeWait();
+}
+
+void PasscodeEntry::resumeWait()
+{
     try {
         if (const qint64 wait = m_pins ? m_pins->remainingWaitMs() : 0; wait > 0)
             startWait(wait);
@@ -139,8 +154,11 @@ void PasscodeEntry::complete()
         result = m_pins ? m_pins->check(m_digits) : PinStore::Check{};
         if (result.outcome == PinStore::Outcome::Match && !m_pins->removePin())
             return reject(QStringLiteral("settings_lock_store_failed"), 0);
+    } else if (!m_controller) {
+        // Without the app lock nothing can be checked: no entry opens it.
+        return reject(QStringLiteral("settings_lock_store_failed"), 0);
     } else {
-        result = m_controller ? m_controller->unlock(m_digits) : PinStore::Check{};
+        result = m_controller->unlock(m_digits);
     }
     switch (result.outcome) {
     case PinStore::Outcome::Match:

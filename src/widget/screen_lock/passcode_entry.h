@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,10 +17,12 @@ class PinStore;
 //   "remove" - the current PIN, then it is removed.
 // A wrong entry is cleared and counted by the PIN store; while the store makes
 // entries wait, the pad takes no digits and counts the seconds down.
-// `finished(true)` ends a successful entry; `finished(false)` a cancel.
-class PasscodeEntry : public QObject {
+// `finished(true)` ends a successful entry; `finished(false)` a cancel. One that
+// QML makes works with its engine's app lock and that lock's PIN store.
+class PasscodeEntry : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY changed)
     Q_PROPERTY(int length READ length NOTIFY changed)
     Q_PROPERTY(bool confirming READ confirming NOTIFY changed)
@@ -35,6 +38,9 @@ public:
     // Tests give their own controller and store.
     PasscodeEntry(AppLockController* controller, std::shared_ptr<PinStore> pins, QObject* parent = nullptr);
     ~PasscodeEntry() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QString mode() const { return m_mode; }
     void setMode(const QString& mode);
@@ -59,6 +65,8 @@ private:
     void complete();
     void reject(const QString& errorKey, qint64 waitMs);
     void startWait(qint64 waitMs);
+    // A wait the PIN store still counts goes on in this entry.
+    void resumeWait();
     static void wipe(QString& text);
 
     QPointer<AppLockController> m_controller;

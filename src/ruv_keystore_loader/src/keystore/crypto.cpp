@@ -84,7 +84,7 @@ Crypto::Crypto(AES128_CTR_CipherParams cipherParams, QByteArray ciphertext, Scry
 Crypto Crypto::newInstance()
 {
     return Crypto(AES128_CTR_CipherParams::fromIv(RandomGenerator::generate(64)), QByteArray(),
-                  ScryptKdfParams::instance(), QByteArray());
+                  ScryptKdfParams::defaults(), QByteArray());
 }
 
 Crypto Crypto::fromJson(const QJsonObject& json)

@@ -43,7 +43,7 @@ ScryptKdfParams::ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QBy
 {
 }
 
-ScryptKdfParams ScryptKdfParams::instance()
+ScryptKdfParams ScryptKdfParams::defaults()
 {
     return ScryptKdfParams(DEFAULT_DKLEN, newBlockN(), DEFAULT_P, DEFAULT_R, RandomGenerator::generate(256));
 }

@@ -32,7 +32,7 @@ public:
     ScryptKdfParams(qint64 dklen, qint64 n, qint64 p, qint64 r, QByteArray salt);
 
     // The defaults with a fresh 32-byte salt; N is newBlockN().
-    static ScryptKdfParams instance();
+    static ScryptKdfParams defaults();
     // The N of blocks made from now on: DEFAULT_N, unless a test has lowered it
     // with a TestCost.
     static qint64 newBlockN();

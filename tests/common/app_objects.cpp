@@ -1,0 +1,24 @@
+#include "common/app_objects.h"
+
+#include "flows/app_lock/app_lock_controller.h"
+#include "widget/localization/app_localization.h"
+#include "widget/navigator/app_navigator.h"
+#include "widget/overlay/overlay_service.h"
+#include "widget/widget_services.h"
+
+namespace {
+template <typename T> void fill(T*& slot, T& object)
+{
+    if (!slot)
+        slot = &object;
+}
+} // namespace
+
+void attachAppObjects(QQmlEngine& engine)
+{
+    WidgetServices& services = WidgetServices::of(engine);
+    fill(services.navigator, AppNavigator::instance());
+    fill(services.overlay, OverlayService::instance());
+    fill(services.localization, AppLocalization::instance());
+    fill(services.appLock, AppLockController::instance());
+}
