@@ -72,6 +72,7 @@
 #include "app/app_paths.h"
 #include "app/entry_points.h"
 #include "app/window_manager.h"
+#include "app/window_objects.h"
 #include "common/fakes/chain_node_fakes.h"
 #include "common/fakes/explorer_fakes.h"
 #include "common/fakes/fake_http_server.h"
@@ -695,7 +696,7 @@ QJsonObject runProfile(const Profile& profile)
     window->resize(1000, 720); // landscape: the list and the detail side by side
     if (!spinUntil([&] { return window->isExposed(); }, 10000))
         return fail(QStringLiteral("the window was not shown"));
-    if (!spinUntil([] { return AppNavigator::instance().currentRoute() == QLatin1String("/wallet_main"); },
+    if (!spinUntil([] { return window_objects::navigator().currentRoute() == QLatin1String("/wallet_main"); },
                    60000))
         return fail(QStringLiteral("the wallet did not open"));
     trace(QStringLiteral("wallet open"));
@@ -767,7 +768,7 @@ QJsonObject runProfile(const Profile& profile)
     spinFor(2000);
     const double memory = residentMiB();
 
-    AppNavigator::instance().restart(QStringLiteral("/"));
+    window_objects::navigator().restart(QStringLiteral("/"));
     spinFor(200);
     QFile::remove(asset);
     return QJsonObject{{"start_stall_ms", startStall.ms},

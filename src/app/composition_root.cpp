@@ -4,6 +4,7 @@
 #include "app/configured_jobs.h"
 #include "app/desktop_pages.h"
 #include "app/startup_steps.h"
+#include "app/window_objects.h"
 #include "app/wiring_developer.h"
 #include "app/wiring_ext.h"
 #include "app/wiring_links.h"
@@ -50,7 +51,7 @@ void wireProcess()
         return;
     wired = true;
     // A toast's link (a sent transaction in the explorer) opens as every page does.
-    QObject::connect(&OverlayService::instance(), &OverlayService::linkActivated,
+    QObject::connect(&window_objects::overlay(), &OverlayService::linkActivated,
                      [](const QString& url) { desktop_pages::openWebPage(url); });
     wireAppLock();
 }
@@ -85,7 +86,7 @@ void attach(QQmlEngine& engine)
     fill(widgets.webErrorToast, showWebError);
     fill(widgets.webBrowserOpener, openInAppBrowser);
     fill(widgets.lifecycle, [] {
-        return LifecycleState::Services{&reloadCoinList, &OverlayService::instance()};
+        return LifecycleState::Services{&reloadCoinList, &window_objects::overlay()};
     });
     fill(widgets.passwordSheet, passwordSheetServices);
     fill(widgets.walletSheets, walletSheetServices);
@@ -94,15 +95,15 @@ void attach(QQmlEngine& engine)
     fill(widgets.deepLinks, [links] {
         DeepLinkServices receiver;
         receiver.interceptor = [links](QString link) { return links->intercept(std::move(link)); };
-        receiver.overlay = &OverlayService::instance();
+        receiver.overlay = &window_objects::overlay();
         BackgroundSupport::connectReceiver(receiver);
         return receiver;
     });
     // The window's own objects, for the module's singletons and the widgets.
-    fill(widgets.navigator, &AppNavigator::appGlobalKey());
-    fill(widgets.overlay, &OverlayService::instance());
+    fill(widgets.navigator, &window_objects::rootNavigator());
+    fill(widgets.overlay, &window_objects::overlay());
     fill(widgets.localization, &AppLocalization::instance());
-    fill(widgets.appLock, &AppLockController::instance());
+    fill(widgets.appLock, &window_objects::appLock());
 }
 
 } // namespace composition_root

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "app/entry_points.h"
+#include "app/window_objects.h"
 #include "database/database.h"
 #include "database/services_db.h"
 #include "widget/navigator/app_navigator.h"
@@ -16,14 +17,14 @@ namespace {
 DamagedFilePrompt& prompt()
 {
     thread_local DamagedFilePrompt one(DamagedFilePrompt::Actions{
-        .currentRoute = [] { return AppNavigator::instance().currentRoute(); },
+        .currentRoute = [] { return window_objects::navigator().currentRoute(); },
         .ask = askAboutDamagedFile,
         .moveAside = [](QString file) { return moveDatabaseAside(file); },
         .restart = []() -> QCoro::Task<> {
             co_await pexlo::resetMainConfigs();
-            AppNavigator::instance().restart(QStringLiteral("/"));
+            window_objects::navigator().restart(QStringLiteral("/"));
         },
-        .showError = [](QString text) { OverlayService::instance().showError(text); },
+        .showError = [](QString text) { window_objects::overlay().showError(text); },
         .holdsKeystores = [](QString file) { return ServicesDb::isServicesFile(file); },
     });
     return one;
@@ -38,7 +39,7 @@ void reportDamagedFile(const QString& file)
 
 QCoro::Task<DamagedFilePrompt::Choice> askAboutDamagedFile(QString file, bool heldKeystores)
 {
-    const QVariant answer = co_await OverlayService::instance().showDialog(
+    const QVariant answer = co_await window_objects::overlay().showDialog(
         QUrl(QStringLiteral("qrc:/qml/widget/damaged_file/DamagedFileDialog.qml")),
         {{QStringLiteral("file"), file}, {QStringLiteral("heldKeystores"), heldKeystores}},
         {{QStringLiteral("dismissible"), false}});

@@ -16,6 +16,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/composition_root.h"
+#include "app/window_objects.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -120,7 +121,7 @@ bool MainMaterialApp::loadContent(QQuickWindow& window)
 {
     instance().loadFonts();
     // Escape, Alt+Left, the mouse's back button and Ctrl+Q.
-    new DesktopBackKeys(window, AppNavigator::instance(), OverlayService::instance());
+    new DesktopBackKeys(window, window_objects::navigator(), window_objects::overlay());
     // The window's loader builds the application at once when activated.
     window.setProperty("contentActive", true);
     return window.property("navigator").value<QQuickItem*>() != nullptr;

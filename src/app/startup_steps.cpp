@@ -10,6 +10,7 @@
 #include "app/app_background_support.h"
 #include "app/app_config.h"
 #include "app/configured_jobs.h"
+#include "app/window_objects.h"
 #include "app/wiring_onboarding.h"
 #include "data/coin_service_info.h"
 #include "data/node_info.h"
@@ -92,7 +93,7 @@ public:
     // The app lock is not part of this build yet: nothing to arm.
     QCoro::Task<> armAppLock() override
     {
-        AppLockController::instance().setLaunchState(true);
+        window_objects::appLock().setLaunchState(true);
         co_return;
     }
 
@@ -101,17 +102,17 @@ public:
         const QVariantMap properties{{QStringLiteral("popups"), popups.toVariantList()},
                                      {QStringLiteral("showDismissButton"), true}};
         const QVariantMap options{{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 16}};
-        co_await OverlayService::instance().showDialog(
+        co_await window_objects::overlay().showDialog(
             QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")), properties,
             options);
     }
 
     void replaceSplash(const QString& route) override
     {
-        AppNavigator::instance().pushReplacementNamed(route);
+        window_objects::navigator().pushReplacementNamed(route);
     }
 
-    void showToast(const QString& text) override { OverlayService::instance().showToast(text); }
+    void showToast(const QString& text) override { window_objects::overlay().showToast(text); }
 };
 
 } // namespace

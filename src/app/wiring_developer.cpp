@@ -8,6 +8,7 @@
 #include "app/app_config.h"
 #include "app/configured_jobs.h"
 #include "app/entry_points.h"
+#include "app/window_objects.h"
 #include "database/local_store_db.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -51,7 +52,7 @@ QCoro::Task<> removeAllNodes()
 
 QCoro::Task<> pushRoute(const QString& route)
 {
-    co_await AppNavigator::instance().pushNamed(route);
+    co_await window_objects::navigator().pushNamed(route);
 }
 
 QCoro::Task<> deleteRows()
@@ -91,16 +92,16 @@ DeveloperServices developerServices()
     services.setLogGate = setLogGate;
     services.removeAllNodes = removeAllNodes;
     services.resetMainConfigs = [] { return pexlo::resetMainConfigs(); };
-    services.restart = [](const QString& route) { AppNavigator::instance().restart(route); };
+    services.restart = [](const QString& route) { window_objects::navigator().restart(route); };
     services.pushRoute = pushRoute;
     services.deleteWalletRows = deleteRows;
     services.updateNodeList = refreshNodes;
-    services.setLaunchState = [](bool launched) { AppLockController::instance().setLaunchState(launched); };
+    services.setLaunchState = [](bool launched) { window_objects::appLock().setLaunchState(launched); };
     services.clearDeviceUnlock = clearDeviceUnlock;
     services.toast = [](const QString& text) {
         OverlayService::ToastOptions options;
         options.durationMs = 2000;
-        OverlayService::instance().showToast(text, options);
+        window_objects::overlay().showToast(text, options);
     };
     services.translate = [](const QString& key) { return AppLocalization::tr(key); };
     services.localStoreOpen = [] { return BackgroundSupport::localStoreDb() != nullptr; };

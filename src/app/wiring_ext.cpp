@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/app_config.h"
+#include "app/window_objects.h"
 #include "app/wiring_links.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
@@ -49,7 +50,7 @@ struct OwnedEngine {
 
 struct Shared {
     EngineParts parts;
-    OverlayExtPrompts prompts{OverlayService::instance()};
+    OverlayExtPrompts prompts{window_objects::overlay()};
     // Opened once: two flows must not each make a new key.
     std::shared_ptr<extinterface::AesSessionTokenSealer> sealer;
     bool openingSealer = false;
@@ -144,7 +145,7 @@ QCoro::Task<> openSendSheet(link_flow::SendSheetRequest request)
 {
     // The sheet's own result (a hash, or a closing) is not the link's.
     [](link_flow::SendSheetRequest r) -> QCoro::Task<> {
-        co_await SendSheetModel::open(OverlayService::instance(), r.networkCoin, r.coin, r.keystore,
+        co_await SendSheetModel::open(window_objects::overlay(), r.networkCoin, r.coin, r.keystore,
                                       r.recipient, r.amount);
     }(std::move(request));
     co_return;
@@ -154,7 +155,7 @@ link_wiring::LinkTargets windowLinkTargets()
 {
     link_wiring::LinkTargets targets;
     targets.sendSheet = openSendSheet;
-    targets.keystorePicker = [] { return KeystoreSelectorModel::open(OverlayService::instance()); };
+    targets.keystorePicker = [] { return KeystoreSelectorModel::open(window_objects::overlay()); };
     targets.flows = [] { return windowFlows(applicationParts()); };
     return targets;
 }

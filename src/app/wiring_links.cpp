@@ -7,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/app_settings.h"
 #include "app/window_manager.h"
+#include "app/window_objects.h"
 #include "screen/send/send_sheet_model.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -29,9 +30,9 @@ QCoro::Task<> raiseWindow()
 // Without a send sheet: the coin's wallet detail for the keystore.
 QCoro::Task<> openWalletDetail(link_flow::SendSheetRequest request)
 {
-    AppNavigator::appGlobalKey().push(QStringLiteral("/wallet_detail"),
-                                      {{QStringLiteral("pubHash"), request.keystore.pubHash()},
-                                       {QStringLiteral("currencyId"), request.coin.currencyId}});
+    window_objects::rootNavigator().push(QStringLiteral("/wallet_detail"),
+                                         {{QStringLiteral("pubHash"), request.keystore.pubHash()},
+                                          {QStringLiteral("currencyId"), request.coin.currencyId}});
     co_return;
 }
 
@@ -39,7 +40,7 @@ QCoro::Task<> openWalletDetail(link_flow::SendSheetRequest request)
 // and is refused while the user is in the middle of a send.
 QCoro::Task<bool> awaitSheetTurn()
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     if (overlay.isSheetOpen(QUrl(SendSheetModel::kSheet)))
         co_return false;
     while (overlay.openSheetCount() > 0)
@@ -78,13 +79,13 @@ link_flow::LinkDispatcher& LinkRouting::dispatcher()
         };
         services.actions.awaitSheetTurn = awaitSheetTurn;
         services.actions.showToast = [](QString text, int ms) {
-            return OverlayService::instance().showToast(text, forMs(ms));
+            return window_objects::overlay().showToast(text, forMs(ms));
         };
         services.actions.showSuccess = [](QString text, int ms) {
-            OverlayService::instance().showSuccess(text, forMs(ms));
+            window_objects::overlay().showSuccess(text, forMs(ms));
         };
         services.actions.showError = [](QString text, int ms) {
-            OverlayService::instance().showError(text, forMs(ms));
+            window_objects::overlay().showError(text, forMs(ms));
         };
         services.actions.translate = [](const QString& key) { return AppLocalization::tr(key); };
         if (m_targets.flows)

@@ -10,6 +10,7 @@
 
 #include "app/app_config.h"
 #include "app/desktop_pages.h"
+#include "app/window_objects.h"
 #include "app/wiring_links.h"
 #include "screen/notification/notice_popup_model.h"
 #include "screen/notification/notice_preferences.h"
@@ -26,14 +27,14 @@ void showError(QString text)
 {
     OverlayService::ToastOptions options;
     options.durationMs = 2000;
-    OverlayService::instance().showError(text, options);
+    window_objects::overlay().showError(text, options);
 }
 
 QCoro::Task<> showDocument(QString title, QString html)
 {
     const QVariantMap properties{{QStringLiteral("title"), title}, {QStringLiteral("html"), html}};
     const QVariantMap options{{QStringLiteral("inset"), 32}};
-    co_await OverlayService::instance().showDialog(
+    co_await window_objects::overlay().showDialog(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/HtmlViewer.qml")), properties, options);
 }
 

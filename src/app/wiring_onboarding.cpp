@@ -9,6 +9,7 @@
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/entry_points.h"
+#include "app/window_objects.h"
 #include "app/wiring_onboarding.h"
 #include "app/wiring_sheets.h"
 #include "config/network_type.h"
@@ -47,7 +48,7 @@ public:
 QCoro::Task<bool> backup(ruv_keystore::Keystore keystore)
 {
     NoPasswordPrompt prompt;
-    AppKeystoreFileContext context(prompt, OverlayService::instance(), AppLockController::instance());
+    AppKeystoreFileContext context(prompt, window_objects::overlay(), window_objects::appLock());
     const KeystoreFileResult written = co_await backupKeystoreToPlatformFileSystem(context, {keystore});
     co_return written.contains(keystore_file_result::path);
 }
@@ -70,8 +71,8 @@ QCoro::Task<bool> importKeystoreFile(QString path)
 JoinServices joinServices()
 {
     JoinServices services;
-    services.overlay = &OverlayService::instance();
-    services.navigator = &AppNavigator::instance();
+    services.overlay = &window_objects::overlay();
+    services.navigator = &window_objects::navigator();
     KeyCreationServices& keys = services.keyCreation;
     try {
         keys.servicesDb = serviceDb();
@@ -101,13 +102,13 @@ JoinServices joinServices()
 IntroServices introServices()
 {
     IntroServices services;
-    services.overlay = &OverlayService::instance();
-    services.navigator = &AppNavigator::instance();
+    services.overlay = &window_objects::overlay();
+    services.navigator = &window_objects::navigator();
     services.importKeystore = importKeystore;
     // The wallet opens without the splash, which sets the launch state otherwise;
     // the device screen filter is a phone's.
     services.armAppLock = []() -> QCoro::Task<> {
-        AppLockController::instance().setLaunchState(true);
+        window_objects::appLock().setLaunchState(true);
         co_return;
     };
     return services;

@@ -15,6 +15,7 @@
 #include "app/desktop_pages.h"
 #include "app/display_metric_utils.h"
 #include "app/license_registry.h"
+#include "app/window_objects.h"
 #include "app/wiring_sheets.h"
 #include "config/network_type.h"
 #include "database/services_db.h"
@@ -65,9 +66,9 @@ void toast(bool success, const QString& text, int durationMs)
     options.mask = OverlayService::BlackMask;
     options.dismissOnTap = false;
     if (success)
-        OverlayService::instance().showSuccess(text, options);
+        window_objects::overlay().showSuccess(text, options);
     else
-        OverlayService::instance().showError(text, options);
+        window_objects::overlay().showError(text, options);
 }
 
 // The second destination of an export: the user's Google Drive.
@@ -77,8 +78,8 @@ QCoro::Task<bool> copyExportToDrive(const KeystoreFileResult& result)
     if (clientId.isEmpty())
         co_return false;
     const QString fileName = result.value(keystore_file_result::fileName);
-    OverlayService::instance().showLoading(tr(QStringLiteral("exporting_keystores_to_gdrive")),
-                                           OverlayService::BlackMask);
+    window_objects::overlay().showLoading(tr(QStringLiteral("exporting_keystores_to_gdrive")),
+                                          OverlayService::BlackMask);
     DriveSignIn::Config config;
     config.clientId = clientId;
     config.clientSecret = getSharedPreferences().value(kDriveClientSecretKey).toString();
@@ -99,7 +100,7 @@ QCoro::Task<bool> copyExportToDrive(const KeystoreFileResult& result)
         copied = true;
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("Drive copy failed : ") + QString::fromUtf8(error.what()));
-        OverlayService::instance().dismiss(); // not awaited inside the handler
+        window_objects::overlay().dismiss(); // not awaited inside the handler
     }
     co_return copied;
 }
@@ -121,7 +122,7 @@ QCoro::Task<> exportKeystores()
         }
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("export failed : ") + QString::fromUtf8(error.what()));
-        OverlayService::instance().dismiss(); // not awaited inside the handler
+        window_objects::overlay().dismiss(); // not awaited inside the handler
     }
 }
 
@@ -134,8 +135,8 @@ QCoro::Task<> importKeystores()
         if (co_await importKeystoreFromPlatformFile(context, *db)) {
             OverlayService::ToastOptions options;
             options.durationMs = 500;
-            OverlayService::instance().showSuccess(tr(QStringLiteral("importing_keystores_completed")),
-                                                   options);
+            window_objects::overlay().showSuccess(tr(QStringLiteral("importing_keystores_completed")),
+                                                  options);
         }
     } catch (const std::exception& error) {
         // The import has shown why (the file's reason, or a full disk).
@@ -192,7 +193,7 @@ SettingsServices settingsServices()
     };
     services.exportKeystores = exportKeystores;
     services.importKeystores = importKeystores;
-    services.pins = AppLockController::instance().pinStore();
+    services.pins = window_objects::appLock().pinStore();
     services.licenses = [] {
         QVariantList list;
         for (const LicenseRegistry::Entry& entry : LicenseRegistry::licenses())
@@ -205,7 +206,7 @@ SettingsServices settingsServices()
 
 void wireAppLock()
 {
-    AppLockController& lock = AppLockController::instance();
+    AppLockController& lock = window_objects::appLock();
     lock.setPinStore(std::make_shared<PinStore>([]() -> QSettings& { return getSharedPreferences(); }));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::applicationStateChanged, &lock,

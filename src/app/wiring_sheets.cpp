@@ -13,6 +13,7 @@
 
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/window_objects.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
@@ -49,7 +50,7 @@ struct OwnedDeviceUnlockStore {
 WalletSheetServices walletSheetServices()
 {
     WalletSheetServices services;
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     try {
         services.servicesDb = serviceDb();
         services.personalizeDb = personalizeDb();
@@ -64,7 +65,7 @@ WalletSheetServices walletSheetServices()
 PasswordSheetServices passwordSheetServices()
 {
     PasswordSheetServices services;
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     try {
         auto owned = std::make_shared<OwnedDeviceUnlockStore>(serviceDb());
         services.store = std::shared_ptr<DeviceUnlockStore>(owned, &owned->store);
@@ -78,7 +79,7 @@ PasswordSheetServices passwordSheetServices()
 SendSheetServices sendSheetServices()
 {
     SendSheetServices services;
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     const Network current = network();
     try {
         services.servicesDb = serviceDb();
@@ -105,8 +106,7 @@ SendSheetServices sendSheetServices()
 
 KeystoreFileContext& windowKeystoreFileContext()
 {
-    thread_local OverlayPasswordPrompt prompt(OverlayService::instance());
-    thread_local AppKeystoreFileContext context(prompt, OverlayService::instance(),
-                                                AppLockController::instance());
+    thread_local OverlayPasswordPrompt prompt(window_objects::overlay());
+    thread_local AppKeystoreFileContext context(prompt, window_objects::overlay(), window_objects::appLock());
     return context;
 }

@@ -9,6 +9,7 @@
 #include "app/app_settings.h"
 #include "app/configured_jobs.h"
 #include "app/desktop_pages.h"
+#include "app/window_objects.h"
 #include "config/network_type.h"
 #include "network/data/balance_update.h"
 #include "network/data/history_sync.h"
@@ -68,7 +69,7 @@ WalletDetailServices walletDetailServices()
     WalletDetailServices services;
     services.servicesDb = serviceDb();
     services.personalizeDb = personalizeDb();
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     services.isMainNet = [] { return network() == Network::MAIN_NET; };
     services.walletHost = [] { return AppSettings::walletHost(); };
     services.updateBalance = balanceJob;

@@ -7,6 +7,7 @@
 #include "app/app_config.h"
 #include "app/desktop_pages.h"
 #include "app/entry_points.h"
+#include "app/window_objects.h"
 #include "app/wiring_wallet_home.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
@@ -51,7 +52,7 @@ QCoro::Task<> showNoticePopups(QJsonArray popups)
     const QVariantMap properties{{QStringLiteral("popups"), popups.toVariantList()},
                                  {QStringLiteral("showDismissButton"), false}};
     const QVariantMap options{{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 16}};
-    co_await OverlayService::instance().showDialog(
+    co_await window_objects::overlay().showDialog(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")), properties,
         options);
 }
@@ -63,13 +64,13 @@ QCoro::Task<bool> openUrl(QString url)
 
 QCoro::Task<QVariant> openRoute(QString route)
 {
-    co_return co_await AppNavigator::instance().pushNamed(route);
+    co_return co_await window_objects::navigator().pushNamed(route);
 }
 
 QCoro::Task<std::optional<QString>> pickImageFile(QString message, QStringList extensions)
 {
-    thread_local AppFilePickContext context(OverlayService::instance(), AppLockController::instance());
-    co_return co_await FileDropWidgetWindow::show(OverlayService::instance(), context, message, extensions);
+    thread_local AppFilePickContext context(window_objects::overlay(), window_objects::appLock());
+    co_return co_await FileDropWidgetWindow::show(window_objects::overlay(), context, message, extensions);
 }
 
 QCoro::Task<qint64> storePendingLink(QString link)
@@ -104,7 +105,7 @@ WalletHomeServices walletHomeServices()
     services.servicesDb = configured(&serviceDb);
     services.personalizeDb = configured(&personalizeDb);
     services.memoryDb = configured(&memoryDb);
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     services.network = [] { return network(); };
     services.debugMode = [] {
         try {

@@ -7,6 +7,7 @@
 
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/window_objects.h"
 #include "app/wiring_links.h"
 #include "config/network_type.h"
 #include "network/app_preferences.h"
@@ -34,7 +35,7 @@ void openBrowser(const QString& url)
 {
     if (!isWebPage(url))
         return;
-    AppNavigator::appGlobalKey().push(QStringLiteral("/web_browser"), {{QStringLiteral("url"), url}});
+    window_objects::rootNavigator().push(QStringLiteral("/web_browser"), {{QStringLiteral("url"), url}});
 }
 
 OverlayService::ToastOptions forMs(int ms)
@@ -46,7 +47,7 @@ OverlayService::ToastOptions forMs(int ms)
 
 QCoro::Task<QString> showAlert(WebAlert alert)
 {
-    const QVariant pressed = co_await OverlayService::instance().showBottomSheet(
+    const QVariant pressed = co_await window_objects::overlay().showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/widget/web/WebAlertSheet.qml")),
         {{QStringLiteral("title"), alert.title},
          {QStringLiteral("message"), alert.message},
@@ -59,14 +60,14 @@ QCoro::Task<QString> showAlert(WebAlert alert)
 WebBridgeActions bridgeActions(const std::shared_ptr<link_wiring::LinkRouting>& links)
 {
     WebBridgeActions actions;
-    actions.showToast = [](QString text) { OverlayService::instance().showToast(text, forMs(1000)); };
+    actions.showToast = [](QString text) { window_objects::overlay().showToast(text, forMs(1000)); };
     actions.notSupported = [] {
-        OverlayService::instance().showToast(AppLocalization::tr(QStringLiteral("not_supported")),
-                                             forMs(1000));
+        window_objects::overlay().showToast(AppLocalization::tr(QStringLiteral("not_supported")),
+                                            forMs(1000));
     };
-    actions.showProgress = [](QString status) { OverlayService::instance().showLoading(status); };
-    actions.dismissProgress = [] { OverlayService::instance().dismiss(); };
-    actions.closeTopRoute = [] { AppNavigator::appGlobalKey().pop(); };
+    actions.showProgress = [](QString status) { window_objects::overlay().showLoading(status); };
+    actions.dismissProgress = [] { window_objects::overlay().dismiss(); };
+    actions.closeTopRoute = [] { window_objects::rootNavigator().pop(); };
     actions.openBrowser = openBrowser;
     actions.alert = showAlert;
     actions.openSendSheet = [links](QString currencyId, QString recipient, ruv_web3::BigInt value) {
@@ -97,7 +98,7 @@ QStringList webBridgeOrigins()
 
 void showWebError(QString text)
 {
-    OverlayService::instance().showError(text);
+    window_objects::overlay().showError(text);
 }
 
 void openInAppBrowser(QString url)
@@ -119,7 +120,7 @@ QString webUserAgent()
 // own. When no browser takes the page, a dialog offers its link to copy.
 bool openInSystemBrowser(const QUrl& url, const QString&)
 {
-    desktop_open::openUrl(OverlayService::instance(), url.toString());
+    desktop_open::openUrl(window_objects::overlay(), url.toString());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "app/composition_root.h"
+#include "app/window_objects.h"
 #include "common/warning_log.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "screen/screen_services.h"
@@ -76,8 +77,8 @@ TEST(CompositionRoot, SingletonsAreTheObjectsOfTheirEngine)
                                    "property var overlay: OverlayService; property var catalogs: "
                                    "Localization; property var lock: AppLock }");
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->property("navigator").value<QObject*>(), &AppNavigator::instance());
-    EXPECT_EQ(made->property("overlay").value<QObject*>(), &OverlayService::instance());
+    EXPECT_EQ(made->property("navigator").value<QObject*>(), &window_objects::navigator());
+    EXPECT_EQ(made->property("overlay").value<QObject*>(), &window_objects::overlay());
     EXPECT_EQ(made->property("catalogs").value<QObject*>(), &AppLocalization::instance());
     EXPECT_EQ(made->property("lock").value<QObject*>(), &ownLock);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/window_objects.h"
 #include "app/wiring_onboarding.h"
 #include "common/task_helpers.h"
 #include "flows/app_lock/app_lock_controller.h"
@@ -10,7 +11,7 @@ namespace {
 // sets the app lock's launch state, as the splash does for a key it finds.
 TEST(IntroWiring, AnImportArmsTheAppLock)
 {
-    AppLockController& lock = AppLockController::instance();
+    AppLockController& lock = window_objects::appLock();
     lock.setLaunchState(false);
     const IntroServices services = introServices();
     ASSERT_TRUE(services.armAppLock);

@@ -18,6 +18,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_manager.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "widget/navigator/app_navigator.h"
@@ -88,7 +89,7 @@ TEST(WindowFitScreens, Child)
     inside(window->screen());
 
     // The intro's two ways in are on the window, not below its edge.
-    AppNavigator::instance().restart(QStringLiteral("/intro"));
+    window_objects::navigator().restart(QStringLiteral("/intro"));
     QQuickItem* button = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return (button = quick_find::findItem(window->contentItem(), QStringLiteral("introNewCreate")));

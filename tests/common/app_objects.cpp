@@ -1,5 +1,6 @@
 #include "common/app_objects.h"
 
+#include "app/window_objects.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -17,8 +18,8 @@ template <typename T> void fill(T*& slot, T& object)
 void attachAppObjects(QQmlEngine& engine)
 {
     WidgetServices& services = WidgetServices::of(engine);
-    fill(services.navigator, AppNavigator::instance());
-    fill(services.overlay, OverlayService::instance());
+    fill(services.navigator, window_objects::navigator());
+    fill(services.overlay, window_objects::overlay());
     fill(services.localization, AppLocalization::instance());
-    fill(services.appLock, AppLockController::instance());
+    fill(services.appLock, window_objects::appLock());
 }

@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/stuck_splash_steps.h"
 #include "screen/splash/splash_controller.h"
 #include "widget/navigator/app_navigator.h"
@@ -26,7 +27,7 @@ inline QQuickWindow* startPhoneWindow(QQmlApplicationEngine& engine)
 // back at its start.
 inline void closeScreenTest()
 {
-    for (int id : OverlayService::instance().openRequests())
-        OverlayService::instance().close(id);
-    AppNavigator::instance().restart();
+    for (int id : window_objects::overlay().openRequests())
+        window_objects::overlay().close(id);
+    window_objects::navigator().restart();
 }

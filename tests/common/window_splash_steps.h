@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_objects.h"
 #include "screen/splash/splash_steps.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -10,7 +11,7 @@ class WindowSplashSteps : public SplashSteps {
 public:
     void replaceSplash(const QString& route) override
     {
-        AppNavigator::instance().pushReplacementNamed(route);
+        window_objects::navigator().pushReplacementNamed(route);
     }
-    void showToast(const QString& text) override { OverlayService::instance().showToast(text); }
+    void showToast(const QString& text) override { window_objects::overlay().showToast(text); }
 };

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "database/services_db.h"
@@ -47,7 +48,7 @@ protected:
             s.network = [] { return Network::TEST_NET; };
             s.setLogGate = [this](const QString& key, bool on) { gates << key + (on ? "=on" : "=off"); };
             s.pushRoute = [](const QString& route) -> QCoro::Task<> {
-                co_await AppNavigator::instance().pushNamed(route);
+                co_await window_objects::navigator().pushNamed(route);
             };
             s.deleteWalletRows = [this]() -> QCoro::Task<> {
                 steps << "deleteWalletRows";
@@ -55,7 +56,7 @@ protected:
             };
             s.restart = [this](const QString& route) {
                 steps << "restart " + route;
-                AppNavigator::instance().restart(route);
+                window_objects::navigator().restart(route);
             };
             s.translate = [](const QString& key) { return AppLocalization::tr(key); };
             return s;
@@ -73,7 +74,7 @@ protected:
             return nullptr;
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         window->resize(440, 780);
-        AppNavigator::instance().restart(QStringLiteral("/settings"));
+        window_objects::navigator().restart(QStringLiteral("/settings"));
         if (!waitFor(window, QStringLiteral("settingsRow_version")))
             return nullptr;
         QTest::qWait(400);
@@ -172,7 +173,7 @@ TEST_F(DeveloperInteraction, TheCodeOpensTheSectionWhoseRowsWork)
         << steps.join(",").toStdString() << prefs.allKeys().join(",").toStdString();
     EXPECT_EQ(steps, (QStringList{"deleteWalletRows", "restart /"}));
     EXPECT_FALSE(prefs.contains("debug_mode"));
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{"/"});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{"/"});
 }
 
 TEST_F(DeveloperInteraction, ThreeHiddenTapsOpenTheTouchSpeedTest)
@@ -187,7 +188,7 @@ TEST_F(DeveloperInteraction, ThreeHiddenTapsOpenTheTouchSpeedTest)
         ASSERT_TRUE(click(window, QStringLiteral("developerCodeCustom")));
     typeCode(window, DeveloperSection::kDefaultAccessCode);
     ASSERT_TRUE(waitFor(window, QStringLiteral("touchSpeedTapArea")));
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), "/easteregg/tps");
+    EXPECT_EQ(window_objects::navigator().currentRoute(), "/easteregg/tps");
     QTest::qWait(400);
 
     auto* state = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("touchSpeedState"));
@@ -207,7 +208,7 @@ TEST_F(DeveloperInteraction, ThreeHiddenTapsOpenTheTouchSpeedTest)
     ASSERT_TRUE(click(window, QStringLiteral("touchSpeedClose")));
     ASSERT_TRUE(waitGone(window, QStringLiteral("touchSpeedTapArea")));
     ASSERT_TRUE(waitGone(window, QStringLiteral("developerCodeCustom")));
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), "/settings");
+    EXPECT_EQ(window_objects::navigator().currentRoute(), "/settings");
     EXPECT_FALSE(prefs.contains("debug_mode")) << "debug mode stays off";
     EXPECT_FALSE(find(window, QStringLiteral("developerRow_debug_mode_switch")));
 }

@@ -12,6 +12,7 @@
 
 #include "app/app_config.h"
 #include "app/app_paths.h"
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "database/personalize_db.h"
@@ -53,14 +54,14 @@ TEST_F(Journey, ServicesStop)
     ASSERT_TRUE(balance.has_value());
     EXPECT_EQ(balance->balance, std::optional<double>(100.0));
     // The error toast lies over the sheet's close button until it ends.
-    ASSERT_TRUE(waitFor([&] { return !OverlayService::instance().visible(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !window_objects::overlay().visible(); }, 15000));
     ASSERT_TRUE(tap(QStringLiteral("sheetClose"), 5000, QStringLiteral("sendSheet")));
     ASSERT_TRUE(waitFor([&] { return !findNow(QStringLiteral("sendSheet")); }));
 
     // The next start (the window's first route again): the splash shows the failed
     // step; retry fails again while the services are down; going on opens the wallet
     // with the saved data.
-    AppNavigator::instance().restart(QStringLiteral("/"));
+    window_objects::navigator().restart(QStringLiteral("/"));
     ASSERT_TRUE(find(QStringLiteral("splashRetry"), 20000)) << describeWindow().toStdString();
     EXPECT_FALSE(textOf(QStringLiteral("splashFailedStep")).isEmpty());
     shoot(QStringLiteral("splash_failed"));

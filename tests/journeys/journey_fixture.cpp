@@ -22,6 +22,7 @@
 #include "app/app_config.h"
 #include "app/entry_points.h"
 #include "app/window_manager.h"
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "config/network_type.h"
@@ -224,7 +225,7 @@ void Journey::startPexlo(const QStringList& args)
     ASSERT_TRUE(m_window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
 
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     QObject::connect(&overlay, &OverlayService::overlayChanged, m_window, [this, &overlay] {
         if (overlay.visible() && overlay.kind() != OverlayService::Loading &&
             (toasts.isEmpty() || toasts.constLast() != overlay.text())) {
@@ -317,7 +318,7 @@ bool Journey::type(const QString& name, const QString& text)
 
 bool Journey::routeIs(const QString& route, int ms)
 {
-    return waitFor([&] { return AppNavigator::instance().currentRoute() == route; }, ms);
+    return waitFor([&] { return window_objects::navigator().currentRoute() == route; }, ms);
 }
 
 bool Journey::waitFor(const std::function<bool()>& done, int ms)
@@ -366,7 +367,7 @@ bool Journey::toastShown(const QString& text, int ms)
 void Journey::createKey(const QString& name)
 {
     ASSERT_TRUE(routeIs(QStringLiteral("/intro"), 20000))
-        << AppNavigator::instance().currentRoute().toStdString();
+        << window_objects::navigator().currentRoute().toStdString();
     ASSERT_TRUE(tap(QStringLiteral("introNewCreate")));
     ASSERT_TRUE(routeIs(QStringLiteral("/join")));
     ASSERT_TRUE(tap(QStringLiteral("joinAgreeAllBox")));
@@ -376,7 +377,7 @@ void Journey::createKey(const QString& name)
     ASSERT_TRUE(type(QStringLiteral("joinConfirmationInput"), QString::fromLatin1(kPassword)));
     ASSERT_TRUE(tap(QStringLiteral("joinCreate")));
     ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 30000))
-        << AppNavigator::instance().currentRoute().toStdString();
+        << window_objects::navigator().currentRoute().toStdString();
 }
 
 bool Journey::scrollTo(const QString& name)
@@ -429,7 +430,7 @@ QString Journey::describeWindow() const
         for (QQuickItem* item : allItems(m_window->contentItem()))
             if (!item->objectName().isEmpty() && shown(item))
                 lines << item->objectName() + QStringLiteral(": ") + item->property("text").toString();
-    lines << QStringLiteral("route: ") + AppNavigator::instance().currentRoute();
+    lines << QStringLiteral("route: ") + window_objects::navigator().currentRoute();
     lines << QStringLiteral("toasts: ") + toasts.join(QStringLiteral(" | "));
     return lines.join(QLatin1Char('\n'));
 }
@@ -554,7 +555,7 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
     EXPECT_TRUE(waitFor([&] { return !findNow(QStringLiteral("sendSheet")); }, 10000));
     if (QQuickItem* sheet = findNow(QStringLiteral("sendSheet"))) {
         ADD_FAILURE() << "closed " << sheet->property("_closed").toBool() << " requests "
-                      << OverlayService::instance().openRequests().size();
+                      << window_objects::overlay().openRequests().size();
         for (QObject* child : sheet->findChildren<QObject*>())
             if (QByteArray(child->metaObject()->className()).contains("SendSheet"))
                 ADD_FAILURE() << child->metaObject()->className() << " busy "

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/app_config.h"
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "database/services_db.h"
 #include "flows/keystore/keystore_export.h"
@@ -101,7 +102,7 @@ TEST_F(Journey, Keys)
         ASSERT_TRUE(waitFor([&] { return !findNow(QStringLiteral("developerCodeCancel")); }));
         // The developer mode's toast goes before the confirmation is shown.
         if (!shot.isEmpty())
-            ASSERT_TRUE(waitFor([] { return !OverlayService::instance().visible(); }));
+            ASSERT_TRUE(waitFor([] { return !window_objects::overlay().visible(); }));
         const QString clear = QStringLiteral("developerSwitch_clear_database");
         ASSERT_TRUE(scrollTo(clear)) << describeWindow().toStdString();
         ASSERT_TRUE(tap(clear));
@@ -216,7 +217,7 @@ TEST_F(Journey, Keys)
         << toasts.join(" | ").toStdString();
     shoot(QStringLiteral("exported"));
     // The toast and its mask go; the settings take taps again (their close below).
-    ASSERT_TRUE(waitFor([] { return !OverlayService::instance().visible(); }, 15000))
+    ASSERT_TRUE(waitFor([] { return !window_objects::overlay().visible(); }, 15000))
         << describeWindow().toStdString();
 
     // The file holds both keystores, in the list's order, under the file's

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/app_config.h"
+#include "app/window_objects.h"
 #include "flows/app_lock/app_lock_controller.h"
 #include "flows/app_lock/pin_store.h"
 #include "widget/localization/app_localization.h"
@@ -43,7 +44,7 @@ TEST_F(Journey, Lock)
     shoot(QStringLiteral("pin_again"));
     ASSERT_TRUE(enter(kPin, dialog));
     ASSERT_TRUE(waitFor([&] { return !findNow(dialog); }));
-    EXPECT_TRUE(AppLockController::instance().pinStore()->hasPin());
+    EXPECT_TRUE(window_objects::appLock().pinStore()->hasPin());
     EXPECT_TRUE(getSharedPreferences().value(PinStore::kPinKey).toString().startsWith("scrypt$"))
         << "the PIN is stored protected";
     ASSERT_TRUE(find(QStringLiteral("settingsSwitch_lock"))->property("checked").toBool());
@@ -67,7 +68,7 @@ TEST_F(Journey, Lock)
     for (int i = 0; i < PinStore::kFreeAttempts; ++i) {
         ASSERT_TRUE(enter(QStringLiteral("111111"), pad));
         EXPECT_TRUE(waitFor([&] { return !textOf(QStringLiteral("passcodeMessage"), pad).isEmpty(); }));
-        EXPECT_TRUE(AppLockController::instance().locked());
+        EXPECT_TRUE(window_objects::appLock().locked());
     }
     const QString wait =
         AppLocalization::tr(QStringLiteral("settings_lock_wait")).section(QLatin1Char('{'), 0, 0);
@@ -77,8 +78,8 @@ TEST_F(Journey, Lock)
     // While it waits, the pad takes no digit, not even the right PIN's.
     (void)enter(kPin, pad);
     QTest::qWait(300);
-    EXPECT_TRUE(AppLockController::instance().locked());
-    EXPECT_GT(AppLockController::instance().pinStore()->remainingWaitMs(), 0);
+    EXPECT_TRUE(window_objects::appLock().locked());
+    EXPECT_GT(window_objects::appLock().pinStore()->remainingWaitMs(), 0);
 
     // After the wait, the right PIN opens the window.
     ASSERT_TRUE(waitFor(
@@ -88,7 +89,7 @@ TEST_F(Journey, Lock)
         },
         int(PinStore::kFirstDelayMs) + 5000));
     ASSERT_TRUE(enter(kPin, pad));
-    ASSERT_TRUE(waitFor([&] { return !AppLockController::instance().locked() && !findNow(pad); }));
+    ASSERT_TRUE(waitFor([&] { return !window_objects::appLock().locked() && !findNow(pad); }));
     EXPECT_TRUE(find(QStringLiteral("walletMain")));
     EXPECT_EQ(blur->property("item").value<QObject*>(), nullptr) << "no blur once unlocked";
     EXPECT_EQ(getSharedPreferences().value(PinStore::kFailuresKey, 0).toInt(), 0) << "the count starts again";

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "app/window_objects.h"
 #include "common/app_objects.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
@@ -134,5 +135,5 @@ TEST(PdfViewWidget, PageShowsItsTitleOrNoNameAndClosesAfterLoading)
     // says so on the overlays of its engine.
     QSignalSpy closing(page.get(), SIGNAL(closeRequested()));
     EXPECT_TRUE(closing.wait(1000));
-    EXPECT_EQ(OverlayService::instance().text(), AppLocalization::tr(QStringLiteral("not_supported")));
+    EXPECT_EQ(window_objects::overlay().text(), AppLocalization::tr(QStringLiteral("not_supported")));
 }

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/consent_samples.h"
 #include "common/task_helpers.h"
 #include "sheets/sheet_window_fixture.h"
@@ -24,7 +25,7 @@ TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
 {
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
     sheets_test::SheetWindow window;
-    auto answer = ConsentSheetModel::open(OverlayService::instance(),
+    auto answer = ConsentSheetModel::open(window_objects::overlay(),
                                           consent_samples::signRequest(consent_samples::unreadable()));
     QQuickItem* confirm = window.find(QStringLiteral("consentConfirm"));
     ASSERT_TRUE(confirm);
@@ -56,7 +57,7 @@ TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
     const ConsentRequest undecodable = signRequest(unreadable());
 
     sheets_test::SheetWindow window;
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     for (bool dark : {false, true}) {
         QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
         QTest::qWait(100);
@@ -66,7 +67,7 @@ TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
               std::pair{approve, QStringLiteral("sheet_consent_approve_unlimited")},
               std::pair{minting, QStringLiteral("sheet_consent_mint")},
               std::pair{undecodable, QStringLiteral("sheet_consent_undecodable")}}) {
-            auto answer = ConsentSheetModel::open(OverlayService::instance(), request);
+            auto answer = ConsentSheetModel::open(window_objects::overlay(), request);
             ASSERT_TRUE(window.find(QStringLiteral("consentConfirm")));
             window.shoot(name + theme);
             for (int id : overlay.openRequests())

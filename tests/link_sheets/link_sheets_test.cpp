@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "app/window_objects.h"
 #include "app/wiring_ext.h"
 #include "app/wiring_links.h"
 #include "common/event_wait.h"
@@ -92,7 +93,7 @@ TEST(LinkSendSheet, PaymentLinksOpenTheSendSheetWithTheirRecipientCoinAndAmount)
     SheetWindow window(databases);
     window.services().sendSheet = [&databases] {
         SendSheetServices services;
-        services.overlay = &OverlayService::instance();
+        services.overlay = &window_objects::overlay();
         services.servicesDb = databases.servicesDb;
         services.personalizeDb = databases.personalizeDb;
         services.walletSite = kWalletHost;
@@ -194,13 +195,13 @@ public:
         AppLocalization::instance().setLocaleName(QStringLiteral("en"));
         window.widgets().walletSheets = [this] {
             WalletSheetServices services;
-            services.overlay = &OverlayService::instance();
+            services.overlay = &window_objects::overlay();
             services.servicesDb = notOwned(servicesDb.get());
             services.personalizeDb = notOwned(personalizeDb.get());
             return services;
         };
         window.widgets().passwordSheet = [this] {
-            return PasswordSheetServices{.store = unlockStore, .overlay = &OverlayService::instance()};
+            return PasswordSheetServices{.store = unlockStore, .overlay = &window_objects::overlay()};
         };
 
         ext_wiring::EngineParts parts;

@@ -3,6 +3,7 @@
 #include <QQmlApplicationEngine>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "screen/notification/notice_popup_model.h"
@@ -19,7 +20,7 @@ using namespace quick_find;
 
 QCoro::Task<> showPopups(QVariantList popups, bool dismissButton, bool* closed)
 {
-    co_await OverlayService::instance().showDialog(
+    co_await window_objects::overlay().showDialog(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}, {QStringLiteral("showDismissButton"), dismissButton}},
         {{QStringLiteral("transparent"), true}, {QStringLiteral("inset"), 16}});
@@ -47,7 +48,7 @@ protected:
                 co_return !url.startsWith("https://");
             };
             s.showDocument = [](QString title, QString html) -> QCoro::Task<> {
-                co_await OverlayService::instance().showDialog(
+                co_await window_objects::overlay().showDialog(
                     QUrl(QStringLiteral("qrc:/qml/screen/notification/HtmlViewer.qml")),
                     {{QStringLiteral("title"), title}, {QStringLiteral("html"), html}},
                     {{QStringLiteral("inset"), 32}});
@@ -77,7 +78,7 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
     window->resize(440, 780);
-    AppNavigator::instance().restart(QStringLiteral("/"));
+    window_objects::navigator().restart(QStringLiteral("/"));
     QTest::qWait(300);
 
     const QVariantList popups{

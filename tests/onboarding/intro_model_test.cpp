@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "flows/keystore/keystore_export.h"
 #include "flows/keystore/keystore_import.h"
@@ -23,15 +24,15 @@ protected:
     void SetUp() override
     {
         AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        window_objects::navigator().restart(QStringLiteral("/intro"));
     }
-    void TearDown() override { AppNavigator::instance().restart(); }
+    void TearDown() override { window_objects::navigator().restart(); }
 
     IntroServices introServices(std::function<QCoro::Task<bool>()> import)
     {
         IntroServices s;
-        s.overlay = &OverlayService::instance();
-        s.navigator = &AppNavigator::instance();
+        s.overlay = &window_objects::overlay();
+        s.navigator = &window_objects::navigator();
         s.importKeystore = std::move(import);
         s.armAppLock = [this]() -> QCoro::Task<> {
             ++appLockArmed;
@@ -71,7 +72,7 @@ TEST_F(IntroModelTest, AKeystoreFileOfTheExportFlowsImportsAndOpensTheWallet)
     EXPECT_TRUE(runTask(stored.crypto().asyncVerify(QStringLiteral("new wallet"))));
     EXPECT_EQ(appLockArmed, 1);
     // The wallet replaces every route: no way back to the intro.
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/wallet_main")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/wallet_main")});
 }
 
 TEST_F(IntroModelTest, ARefusedOrFailingImportStaysOnTheIntro)
@@ -81,23 +82,23 @@ TEST_F(IntroModelTest, ARefusedOrFailingImportStaysOnTheIntro)
         // second, empty message covers it.
         IntroModel model(introServices([]() -> QCoro::Task<bool> { co_return false; }));
         runTask(model.importKeystoreTask());
-        EXPECT_FALSE(OverlayService::instance().visible());
+        EXPECT_FALSE(window_objects::overlay().visible());
     }
     {
         // A failed import has shown its reason itself: the intro only takes its
         // progress away and stays, without covering that message with its own.
         IntroModel model(introServices([]() -> QCoro::Task<bool> {
-            OverlayService::instance().showLoading(QStringLiteral("importing"));
+            window_objects::overlay().showLoading(QStringLiteral("importing"));
             throw std::runtime_error("The keystore file is not UTF-8 text.");
             co_return true;
         }));
         runTask(model.importKeystoreTask());
-        EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
+        EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
         EXPECT_FALSE(model.busy());
-        EXPECT_FALSE(OverlayService::instance().visible());
+        EXPECT_FALSE(window_objects::overlay().visible());
     }
     EXPECT_EQ(appLockArmed, 0);
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/intro")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/intro")});
 }
 
 TEST_F(IntroModelTest, OnePageMeansTheArrowsStay)

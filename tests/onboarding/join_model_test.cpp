@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "network/web3_provider.h"
 #include "onboarding_fixture.h"
@@ -24,16 +25,16 @@ protected:
     void SetUp() override
     {
         AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
-        AppNavigator::instance().push(QStringLiteral("/join"));
+        window_objects::navigator().restart(QStringLiteral("/intro"));
+        window_objects::navigator().push(QStringLiteral("/join"));
     }
-    void TearDown() override { AppNavigator::instance().restart(); }
+    void TearDown() override { window_objects::navigator().restart(); }
 
     JoinServices joinServices()
     {
         JoinServices s;
-        s.overlay = &OverlayService::instance();
-        s.navigator = &AppNavigator::instance();
+        s.overlay = &window_objects::overlay();
+        s.navigator = &window_objects::navigator();
         s.keyCreation = services();
         s.backup = [this](ruv_keystore::Keystore keystore) -> QCoro::Task<bool> {
             backups.append(keystore);
@@ -99,8 +100,8 @@ TEST_F(JoinCreateKeyModelTest, CreatingStoresBacksUpResetsAndRestarts)
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(backups.first().pubHash(), storedRows().first().pubHash);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
 }
 
 TEST_F(JoinCreateKeyModelTest, FailuresShowTranslatedMessagesAndKeepTheForm)
@@ -134,7 +135,7 @@ TEST_F(JoinCreateKeyModelTest, FailuresShowTranslatedMessagesAndKeepTheForm)
         EXPECT_EQ(model.name(), QStringLiteral("My key"));
         EXPECT_TRUE(storedRows().isEmpty());
         EXPECT_TRUE(backups.isEmpty());
-        EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/join"));
+        EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/join"));
     }
 }
 
@@ -164,7 +165,7 @@ TEST_F(JoinCreateKeyModelTest, AKeptKeyIsCompletedByRetryOnTheSamePageOrAtTheNex
     EXPECT_FALSE(reopened.hasPending());
     ASSERT_EQ(storedRows().size(), 1);
     EXPECT_EQ(backups.size(), 1);
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
     EXPECT_EQ(ca.registrations().size(), 1);
 }
 
@@ -180,7 +181,7 @@ TEST_F(JoinCreateKeyModelTest, AFailingBackupStopsAfterStoring)
     runTask(model.createTask());
     EXPECT_EQ(storedRows().size(), 1);
     EXPECT_EQ(resets, 0);
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/join"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/join"));
     EXPECT_FALSE(model.busy());
 }
 
@@ -222,7 +223,7 @@ TEST_F(JoinCreateKeyModelTest, AFullDiskAndAnUnreadableKeptKeyAreSaid)
     runTask(model.importDamagedPendingFileTask());
     EXPECT_EQ(imported, QStringList{model.damagedPendingFile()});
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
 }
 
 // Closes every sheet the overlay service opens with `answer` (null: dismissed).
@@ -230,13 +231,13 @@ class SheetAnswerer : public QObject {
 public:
     explicit SheetAnswerer(QVariant answer) : m_answer(std::move(answer))
     {
-        connect(&OverlayService::instance(), &OverlayService::sheetRequested, this,
+        connect(&window_objects::overlay(), &OverlayService::sheetRequested, this,
                 [this](int id, const QString&, const QUrl& content, const QVariantMap& properties) {
                     contents.append(content);
                     titles.append(properties.value(QStringLiteral("title")).toString());
                     texts.append(properties.value(QStringLiteral("content")).toString());
                     QMetaObject::invokeMethod(
-                        this, [id, this] { OverlayService::instance().close(id, m_answer); },
+                        this, [id, this] { window_objects::overlay().close(id, m_answer); },
                         Qt::QueuedConnection);
                 });
     }
@@ -248,7 +249,7 @@ public:
 
 TEST(JoinTermsModel, AgreeToAllAndEachRow)
 {
-    JoinTermsModel terms(&OverlayService::instance());
+    JoinTermsModel terms(&window_objects::overlay());
     EXPECT_FALSE(terms.allAgrees());
     terms.setAllAgrees(true);
     EXPECT_TRUE(terms.termsOfUse() && terms.platformTerms() && terms.privacyPolicy() && terms.allAgrees());
@@ -264,7 +265,7 @@ TEST(JoinTermsModel, AgreeToAllAndEachRow)
 TEST(JoinTermsModel, ReadingADocumentSetsItsRowFromTheSheetsAnswer)
 {
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-    JoinTermsModel terms(&OverlayService::instance());
+    JoinTermsModel terms(&window_objects::overlay());
     {
         SheetAnswerer accept(true);
         runTask(terms.showDocumentTask(JoinTermsModel::PrivacyPolicy));

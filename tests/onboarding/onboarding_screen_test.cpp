@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/screen_window.h"
 #include "common/stuck_splash_steps.h"
@@ -68,8 +69,8 @@ protected:
         screens.join = [this] { return joinServices(); };
         screens.intro = [] {
             IntroServices s;
-            s.overlay = &OverlayService::instance();
-            s.navigator = &AppNavigator::instance();
+            s.overlay = &window_objects::overlay();
+            s.navigator = &window_objects::navigator();
             s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
             return s;
@@ -84,8 +85,8 @@ protected:
     JoinServices joinServices()
     {
         JoinServices s;
-        s.overlay = &OverlayService::instance();
-        s.navigator = &AppNavigator::instance();
+        s.overlay = &window_objects::overlay();
+        s.navigator = &window_objects::navigator();
         s.keyCreation.servicesDb = db;
         s.keyCreation.registerCitizen =
             [this](
@@ -162,7 +163,8 @@ protected:
 
     bool routeIs(const QString& route, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return AppNavigator::instance().currentRoute() == route; }, timeoutMs);
+        return QTest::qWaitFor([&] { return window_objects::navigator().currentRoute() == route; },
+                               timeoutMs);
     }
 
     void shoot(const QString& name)
@@ -232,7 +234,7 @@ TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
 
     // Stored, backed up, restarted at "/", and the splash opens the wallet.
     ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 10000));
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/wallet_main")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/wallet_main")});
     EXPECT_EQ(registered, QStringList{QStringLiteral("My key")});
     EXPECT_EQ(backups, 1);
     EXPECT_EQ(runTask(db->allKeystoreList().get()).size(), 1);
@@ -259,7 +261,7 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
 {
     citizenAppears = false;
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
-    AppNavigator::instance().push(QStringLiteral("/join"));
+    window_objects::navigator().push(QStringLiteral("/join"));
     tap(QStringLiteral("joinAgreeAllBox"));
     tap(QStringLiteral("joinNext"));
     type(QStringLiteral("joinNameInput"), QStringLiteral("Late"));
@@ -287,7 +289,7 @@ TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
 TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
 {
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
-    OverlayPasswordPrompt prompt(OverlayService::instance());
+    OverlayPasswordPrompt prompt(window_objects::overlay());
     auto asked = prompt.askPassword(
         {.message = QStringLiteral("importing_keystores_input_new_password"), .confirm = true});
     ASSERT_TRUE(waitFor(QStringLiteral("passwordField"), 5000)); // once the storage probe ended
@@ -295,7 +297,7 @@ TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
     type(QStringLiteral("verifyField"), QStringLiteral("abce"));
     tap(QStringLiteral("enterButton")); // the two fields differ: nothing happens
     QTest::qWait(200);
-    ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
+    ASSERT_EQ(window_objects::overlay().openRequests().size(), 1);
     type(QStringLiteral("verifyField"), QString()); // the field takes the keys again
     QTest::keyClick(window, Qt::Key_Backspace);
     type(QStringLiteral("verifyField"), QStringLiteral("d"));
@@ -309,7 +311,7 @@ TEST_F(OnboardingScreenTest, AnUnreadableKeptKeyIsNamedWithItsImport)
 {
     damagePending();
     ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
-    AppNavigator::instance().push(QStringLiteral("/join"));
+    window_objects::navigator().push(QStringLiteral("/join"));
     tap(QStringLiteral("joinAgreeAllBox"));
     tap(QStringLiteral("joinNext"));
     QQuickItem* text = waitFor(QStringLiteral("joinDamagedPending"));
@@ -334,9 +336,9 @@ TEST_F(OnboardingScreenTest, Screenshots)
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
+        window_objects::navigator().restart(QStringLiteral("/intro"));
         shoot(QStringLiteral("intro_") + theme);
-        AppNavigator::instance().push(QStringLiteral("/join"));
+        window_objects::navigator().push(QStringLiteral("/join"));
         tap(QStringLiteral("joinAgreeTermsBox"));
         shoot(QStringLiteral("join_terms_") + theme);
         tap(QStringLiteral("joinAgreeTermsView"));
@@ -357,8 +359,8 @@ TEST_F(OnboardingScreenTest, Screenshots)
     pending->save({PendingRegistration::Stage::Registered, QStringLiteral("00000000000a1b2c0001"), kept});
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
-        AppNavigator::instance().push(QStringLiteral("/join"));
+        window_objects::navigator().restart(QStringLiteral("/intro"));
+        window_objects::navigator().push(QStringLiteral("/join"));
         ASSERT_TRUE(waitFor(QStringLiteral("joinRetry")));
         shoot(QStringLiteral("join_pending_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
@@ -366,8 +368,8 @@ TEST_F(OnboardingScreenTest, Screenshots)
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);
         damagePending();
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
-        AppNavigator::instance().push(QStringLiteral("/join"));
+        window_objects::navigator().restart(QStringLiteral("/intro"));
+        window_objects::navigator().push(QStringLiteral("/join"));
         tap(QStringLiteral("joinAgreeAllBox"));
         tap(QStringLiteral("joinNext"));
         ASSERT_TRUE(waitFor(QStringLiteral("joinImportKept")));

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "common/warning_log.h"
 #include "flows/app_lock/app_lock_controller.h"
@@ -130,9 +131,9 @@ TEST(AppLockPause, UnpausesWhenTheDialogFails)
 
 TEST(AppLockController, TheEngineKeepsOneControllerThatTheWindowsPickerPauses)
 {
-    AppLockController& lock = AppLockController::instance();
-    EXPECT_EQ(&lock, &AppLockController::instance());
-    AppFilePickContext window(OverlayService::instance(), lock);
+    AppLockController& lock = window_objects::appLock();
+    EXPECT_EQ(&lock, &window_objects::appLock());
+    AppFilePickContext window(window_objects::overlay(), lock);
     runTask(window.pauseAppLock());
     EXPECT_TRUE(lock.paused());
     runTask(window.resumeAppLock());

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
@@ -45,8 +46,8 @@ protected:
 
     void SetUp() override
     {
-        previous = AppLockController::instance().pinStore();
-        AppLockController::instance().setPinStore(pins);
+        previous = window_objects::appLock().pinStore();
+        window_objects::appLock().setPinStore(pins);
     }
     // The engine's settings screen works with the fakes.
     void useFakes(QQmlEngine& engine)
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        AppLockController::instance().setPinStore(previous);
+        window_objects::appLock().setPinStore(previous);
         QGuiApplication::setPalette(QPalette());
     }
 };
@@ -75,10 +76,10 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
     window->resize(440, 780);
-    AppLockController& lock = AppLockController::instance();
+    AppLockController& lock = window_objects::appLock();
     lock.setLaunchState(true); // as the splash does once it finds keystores
 
-    AppNavigator::instance().restart(QStringLiteral("/settings"));
+    window_objects::navigator().restart(QStringLiteral("/settings"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
     QTest::qWait(400);
@@ -151,7 +152,7 @@ TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
-    AppLockController& lock = AppLockController::instance();
+    AppLockController& lock = window_objects::appLock();
     ASSERT_TRUE(pins->setPin(QStringLiteral("135790")));
     lock.setLaunchState(true);
     if (lock.locked())
@@ -159,7 +160,7 @@ TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
 
     const QVariantList popups{QVariantMap{{QStringLiteral("title"), QStringLiteral("96.49 RUV")},
                                           {QStringLiteral("contents"), QStringLiteral("alice")}}};
-    auto sheet = OverlayService::instance().showBottomSheet(
+    auto sheet = window_objects::overlay().showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}});
     QQuickItem* content = nullptr;
@@ -178,7 +179,7 @@ TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
 
     lock.unlock(QStringLiteral("135790"));
     EXPECT_FALSE(blurred());
-    OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+    window_objects::overlay().close(window_objects::overlay().openRequests().first(), {});
     runTask(std::move(sheet));
     lock.setLaunchState(false);
 }

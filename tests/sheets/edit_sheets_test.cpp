@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "data/number_ext.h"
@@ -182,7 +183,7 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
     databases.addKeystore(5, QStringLiteral("pw"), QStringLiteral("Alice"), 0);
     databases.addKeystore(6, QStringLiteral("pw"), QStringLiteral("Bob"), 1);
     SheetWindow window(databases);
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
 
     // Amount: typing 1234.5 shows it grouped and closes with the number.
     auto amount =
@@ -214,7 +215,7 @@ TEST(EditSheetsQml, AmountTextAndKeystoreSheetsCloseWithTheirResults)
 
     // Keystore selector: a tapped row closes with that keystore as the table holds it.
     const QList<ruv_keystore::Keystore> stored = runTask(readKeystoreList(*databases.servicesDb));
-    auto chosen = KeystoreSelectorModel::open(OverlayService::instance());
+    auto chosen = KeystoreSelectorModel::open(window_objects::overlay());
     QQuickItem* row = window.find(QStringLiteral("keystoreRow1"));
     ASSERT_TRUE(row);
     window.click(row);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSettings>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
@@ -24,7 +25,7 @@ public:
         sheets.append(request);
         co_return co_await prompt.askPassword(std::move(request));
     }
-    OverlayPasswordPrompt prompt{OverlayService::instance()};
+    OverlayPasswordPrompt prompt{window_objects::overlay()};
 };
 
 TEST(KeystoreFilesWithPasswordSheet, ExportAsksThroughTheSheets)
@@ -39,7 +40,7 @@ TEST(KeystoreFilesWithPasswordSheet, ExportAsksThroughTheSheets)
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
     SheetWindow window(databases);
     window.widgets().passwordSheet = [store] {
-        return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()};
+        return PasswordSheetServices{.store = store, .overlay = &window_objects::overlay()};
     };
     SheetKeystoreFileContext context;
 

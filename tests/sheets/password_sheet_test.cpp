@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "flows/send/password_validator.h"
@@ -89,7 +90,7 @@ TEST(PasswordSheetModel, DesktopShowsCheckingUntilTheProbeEndsThenTypedInput)
         f.storage.entries.insert(DeviceUnlockStore::kAuthenticationKey, QString(64, QLatin1Char('a')));
         f.storage.holdReads = true;
         PasswordSheetModel model{
-            PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()}};
+            PasswordSheetServices{.store = f.store, .overlay = &window_objects::overlay()}};
         model.setDeviceAuth(c.deviceAuth);
         model.setVerify(c.verify);
         model.start();
@@ -112,7 +113,7 @@ TEST(PasswordSheetModel, ReadyAfterTwoSecondsWhenTheProbeHangsOrFails)
         f.storage.holdReads = !failing;
         f.storage.failing = failing;
         PasswordSheetModel model{
-            PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()}};
+            PasswordSheetServices{.store = f.store, .overlay = &window_objects::overlay()}};
         model.start();
         QTest::qWait(1500);
         EXPECT_FALSE(model.ready());
@@ -142,7 +143,7 @@ TEST(PasswordSheetModel, DeviceUnlockStoresOnceThenReturnsTheStoredPassword)
     f.databases.addKeystore(3, QStringLiteral("wallet-pass"), QStringLiteral("main"), 0);
     auto authenticator = std::make_shared<FakeAuthenticator>();
     const PasswordSheetServices services{
-        .store = f.store, .authenticator = authenticator, .overlay = &OverlayService::instance()};
+        .store = f.store, .authenticator = authenticator, .overlay = &window_objects::overlay()};
 
     // First sheet: no key yet, so the new-authentication input after the prompt.
     {
@@ -202,9 +203,9 @@ TEST(PasswordSheetQml, PromptYieldsTheTypedPasswordAndTheFieldsAreEmptiedOnClose
     ProbeFixture f;
     SheetWindow window(f.databases);
     window.widgets().passwordSheet = [&f] {
-        return PasswordSheetServices{.store = f.store, .overlay = &OverlayService::instance()};
+        return PasswordSheetServices{.store = f.store, .overlay = &window_objects::overlay()};
     };
-    OverlayPasswordPrompt prompt(OverlayService::instance());
+    OverlayPasswordPrompt prompt(window_objects::overlay());
 
     auto asked = prompt.askPassword(
         PasswordSheetRequest{.deviceUnlock = true,

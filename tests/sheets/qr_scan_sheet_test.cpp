@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "sheet_window_fixture.h"
 #include "widget/localization/app_localization.h"
@@ -22,7 +23,7 @@ TEST(QrScanSheet, OpensFromTheScannerLibraryAndCancelClosesItWithoutAResult)
     ASSERT_FALSE(view.isEmpty()) << "not loaded: " << QrCamera::libraryPath().toStdString();
     SheetWindow window;
 
-    auto result = OverlayService::instance().showBottomSheet(view);
+    auto result = window_objects::overlay().showBottomSheet(view);
     QQuickItem* page = window.find(QStringLiteral("qrScanView"));
     ASSERT_TRUE(page);
     EXPECT_GT(page->height(), 0);

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "screen/send/recipient_picker_model.h"
@@ -219,7 +220,7 @@ TEST(RecipientPicker, ToggleShowsItsToastAndClosingStopsTheWatches)
 {
     PickerFixture f;
     auto picker = f.open(AddressBookType::ALL);
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     picker->toggleFavorite(RecipientPickerModel::RecentSection, 1); // platform entry, favourite absent
     ASSERT_TRUE(waitUntil([&] { return overlay.visible(); }));
     EXPECT_EQ(overlay.text(), AppLocalization::tr("wallet_send_address_book_favorite_added"));
@@ -247,14 +248,14 @@ TEST(RecipientPickerQml, PickingARowClosesThePageWithItsAddress)
 {
     PickerFixture f;
     SheetWindow window(f.databases);
-    auto picked = RecipientPickerModel::open(OverlayService::instance(), AddressBookType::ETH);
+    auto picked = RecipientPickerModel::open(window_objects::overlay(), AddressBookType::ETH);
     QQuickItem* row = window.find(QStringLiteral("addressRow1_0"));
     ASSERT_TRUE(row);
     window.click(row);
     EXPECT_EQ(runTask(std::move(picked)), std::optional<QString>("0x" + kEthAddress));
     window.waitClosed();
 
-    auto cancelled = RecipientPickerModel::open(OverlayService::instance(), AddressBookType::ALL);
+    auto cancelled = RecipientPickerModel::open(window_objects::overlay(), AddressBookType::ALL);
     QQuickItem* cancel = window.find(QStringLiteral("pickerCancel"));
     ASSERT_TRUE(cancel);
     window.click(cancel);

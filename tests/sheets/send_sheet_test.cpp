@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
@@ -69,13 +70,13 @@ struct SendWorld {
         window.widgets().walletSheets = [this] { return databases.services(); };
         window.services().sendSheet = [this] { return sendServices(); };
         window.widgets().passwordSheet = [this] {
-            return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()};
+            return PasswordSheetServices{.store = store, .overlay = &window_objects::overlay()};
         };
     }
     SendSheetServices sendServices()
     {
         SendSheetServices services;
-        services.overlay = &OverlayService::instance();
+        services.overlay = &window_objects::overlay();
         services.servicesDb = databases.servicesDb;
         services.personalizeDb = databases.personalizeDb;
         services.network = Network::TEST_NET;
@@ -120,7 +121,7 @@ struct SendWorld {
 // toasts gone, send ready to be pressed.
 struct ReadySheet {
     ReadySheet(SendWorld& world, SheetWindow& window, const QString& amount)
-        : task(SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
+        : task(SendSheetModel::open(window_objects::overlay(), ruvCoin(), ruvCoin(), world.keystore,
                                     "0x00000000000012ab0099", amount)),
           sendButton(window.find(QStringLiteral("sendButton")))
     {
@@ -128,7 +129,7 @@ struct ReadySheet {
     bool ready() const
     {
         return sendButton && waitUntil([this] { return sendButton->property("enabledTap").toBool(); }) &&
-               waitUntil([] { return !OverlayService::instance().visible(); });
+               waitUntil([] { return !window_objects::overlay().visible(); });
     }
     QCoro::Task<QVariant> task;
     QQuickItem* sendButton;
@@ -139,7 +140,7 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
     SendWorld world;
     SheetWindow window;
     world.attach(window);
-    auto sheet = SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
+    auto sheet = SendSheetModel::open(window_objects::overlay(), ruvCoin(), ruvCoin(), world.keystore,
                                       QString(), QStringLiteral("0"));
 
     QQuickItem* balance = window.find(QStringLiteral("balanceText"));
@@ -149,7 +150,7 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
     ASSERT_TRUE(sendButton);
     EXPECT_FALSE(sendButton->property("enabledTap").toBool());
     // The load's toasts end before anything is typed.
-    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    ASSERT_TRUE(waitUntil([] { return !window_objects::overlay().visible(); }));
 
     window.type(window.find(QStringLiteral("input_address")), QStringLiteral("00000000000012ab0099"));
     QQuickItem* amount = window.find(QStringLiteral("input_amount"));
@@ -218,7 +219,7 @@ TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
     EXPECT_FALSE(sendButton->property("enabledTap").toBool());
     window.click(sendButton);
     EXPECT_FALSE(window.find(QStringLiteral("summarySheet"), 300));
-    EXPECT_FALSE(OverlayService::instance().visible()) << "no toast: the reason stays beside the field";
+    EXPECT_FALSE(window_objects::overlay().visible()) << "no toast: the reason stays beside the field";
     // Still there a while later; gone once the amount changes.
     QTest::qWait(1500);
     EXPECT_TRUE(error->isVisible());
@@ -240,13 +241,13 @@ TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
     SendWorld world;
     SheetWindow window;
     world.attach(window);
-    auto sheet = SendSheetModel::open(OverlayService::instance(), ruvCoin(), ruvCoin(), world.keystore,
+    auto sheet = SendSheetModel::open(window_objects::overlay(), ruvCoin(), ruvCoin(), world.keystore,
                                       QString(), QStringLiteral("0"));
     QQuickItem* sendButton = window.find(QStringLiteral("sendButton"));
     QQuickItem* field = window.find(QStringLiteral("input_address"));
     QQuickItem* amount = window.find(QStringLiteral("input_amount"));
     ASSERT_TRUE(sendButton && field && amount);
-    ASSERT_TRUE(waitUntil([] { return !OverlayService::instance().visible(); }));
+    ASSERT_TRUE(waitUntil([] { return !window_objects::overlay().visible(); }));
     QMetaObject::invokeMethod(amount, "selectAll");
     window.type(amount, QStringLiteral("1"));
 
@@ -445,12 +446,12 @@ TEST(SendSheetModel, FeeAndOutputFailuresAreShownOrCloseTheSheet)
         {"outputs unreadable at the send", bitcoin, Failing::OutputsAtSend, "wallet_send_api_not_responding",
          true},
     };
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool outputsReadable = c.failing != Failing::OutputsAtLoad;
         SendSheetServices services;
-        services.overlay = &OverlayService::instance();
+        services.overlay = &window_objects::overlay();
         services.servicesDb = world.databases.servicesDb;
         services.personalizeDb = world.databases.personalizeDb;
         services.network = Network::TEST_NET;

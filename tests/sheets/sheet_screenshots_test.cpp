@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "screen/send/recipient_picker_model.h"
@@ -48,7 +49,7 @@ TEST(Screenshots, SheetsInBothThemes)
     auto store = std::make_shared<DeviceUnlockStore>(storage, preferences, *databases.servicesDb);
     SheetWindow window(databases);
     window.widgets().passwordSheet = [store] {
-        return PasswordSheetServices{.store = store, .overlay = &OverlayService::instance()};
+        return PasswordSheetServices{.store = store, .overlay = &window_objects::overlay()};
     };
 
     const ruv_keystore::Keystore daily = runTask(readKeystoreList(*databases.servicesDb)).first();
@@ -60,7 +61,7 @@ TEST(Screenshots, SheetsInBothThemes)
     runTask(databases.personalizeDb->insertOnConflictUpdate(databases.personalizeDb->balance(), balance));
     window.services().sendSheet = [&databases] {
         SendSheetServices services;
-        services.overlay = &OverlayService::instance();
+        services.overlay = &window_objects::overlay();
         services.servicesDb = databases.servicesDb;
         services.personalizeDb = databases.personalizeDb;
         // The platform coin's fee option needs no node.
@@ -80,7 +81,7 @@ TEST(Screenshots, SheetsInBothThemes)
         file.write(QByteArray(816, '['));
     }
 
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     const QVariantMap fullScreen{{QStringLiteral("inset"), 0}, {QStringLiteral("fullScreen"), true}};
     const auto shoot = [&](const QString& content, const QVariantMap& properties, const QString& ready,
                            const QString& name, std::optional<QVariantMap> dialog = std::nullopt,
@@ -123,7 +124,7 @@ TEST(Screenshots, SheetsInBothThemes)
               QStringLiteral("summaryOk"), QStringLiteral("sheet_send_summary") + theme);
         {
             auto sheet =
-                SendSheetModel::open(OverlayService::instance(), ruv, ruv, daily,
+                SendSheetModel::open(window_objects::overlay(), ruv, ruv, daily,
                                      QStringLiteral("0x00000000000012ab0099"), QStringLiteral("1.5"));
             ASSERT_TRUE(window.find(QStringLiteral("sendButton")));
             ASSERT_TRUE(waitUntil([&] { return !overlay.visible(); }));
@@ -138,7 +139,7 @@ TEST(Screenshots, SheetsInBothThemes)
         {
             // What the sheet refuses, beside its fields: an address of another chain
             // kept as given, and a sign typed into the amount.
-            auto sheet = SendSheetModel::open(OverlayService::instance(), ruv, ruv, daily,
+            auto sheet = SendSheetModel::open(window_objects::overlay(), ruv, ruv, daily,
                                               QStringLiteral("1BoatSLRHtKNngkdXEeobR76b53LETtpyT"),
                                               QStringLiteral("0"));
             ASSERT_TRUE(window.find(QStringLiteral("sendButton")));

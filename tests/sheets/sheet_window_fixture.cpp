@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/app_objects.h"
 #include "common/event_wait.h"
 #include "common/quick_find.h"
@@ -71,7 +72,7 @@ WidgetServices& SheetWindow::widgets()
 
 SheetWindow::~SheetWindow()
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     for (int id : overlay.openRequests())
         overlay.close(id);
     QTest::qWait(50);
@@ -137,7 +138,7 @@ SheetDatabases::SheetDatabases()
 WalletSheetServices SheetDatabases::services() const
 {
     WalletSheetServices services;
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     services.servicesDb = servicesDb;
     services.personalizeDb = personalizeDb;
     services.mainnet = true;

@@ -11,6 +11,7 @@
 
 #include "app/damaged_files.h"
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
@@ -105,7 +106,7 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
     ASSERT_TRUE(MainMaterialApp::start(engine));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     window->resize(440, 780);
-    AppNavigator::instance().restart(QStringLiteral("/intro"));
+    window_objects::navigator().restart(QStringLiteral("/intro"));
     QTest::qWait(300);
 
     for (const auto& [button, expected] :

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "widget/desktop_open/desktop_open.h"
 #include "widget/overlay/overlay_service.h"
@@ -20,12 +21,12 @@ TEST(DesktopOpen, NoProgramTakingALinkLeavesItToCopy)
         {"program failed (no browser behind it)", QStringLiteral("/bin/false"), false},
         {"no such program", QStringLiteral("/nonexistent/xdg-open"), false},
     };
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QSignalSpy requested(&overlay, &OverlayService::sheetRequested);
         const QString link = QStringLiteral("http://127.0.0.1:4242/notices");
-        EXPECT_EQ(runTask(desktop_open::run(OverlayService::instance(), c.program, {link}, link,
+        EXPECT_EQ(runTask(desktop_open::run(window_objects::overlay(), c.program, {link}, link,
                                             QStringLiteral("desktop_open_no_browser"))),
                   c.took);
         ASSERT_EQ(requested.size(), c.took ? 0 : 1);

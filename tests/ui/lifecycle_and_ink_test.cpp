@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/app_objects.h"
 #include "common/task_helpers.h"
 #include "widget/lifecycle_state.h"
@@ -64,7 +65,7 @@ TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
                                             ++reloads;
                                             co_return;
                                         },
-                                        &OverlayService::instance()};
+                                        &window_objects::overlay()};
     };
     auto screen = makeScreenBase(engine, "screenType: \"Intro\"; viewWidth: 480; viewHeight: 640");
     ASSERT_TRUE(screen);
@@ -93,7 +94,7 @@ TEST(LifecycleState, AFailingReloadLeavesTheScreen)
                                             throw std::runtime_error("API not responding.");
                                             co_return;
                                         },
-                                        &OverlayService::instance()};
+                                        &window_objects::overlay()};
     };
     auto screen = makeScreenBase(engine, "screenType: \"Settings\"");
     QTest::qWait(0);
@@ -103,7 +104,7 @@ TEST(LifecycleState, AFailingReloadLeavesTheScreen)
 
 TEST(LifecycleState, ClosingDismissesTheLoadingOverlay)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     QQmlEngine engine;
     WidgetServices::of(engine).lifecycle = [&overlay] { return LifecycleState::Services{{}, &overlay}; };
     auto screen = makeScreenBase(engine, "screenType: \"WalletDetail\"");

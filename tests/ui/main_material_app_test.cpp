@@ -20,6 +20,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
@@ -80,8 +81,8 @@ protected:
     // Opens a route and waits until its screen is built and painted.
     QQuickItem* open(QQuickWindow* window, const QString& route)
     {
-        AppNavigator::instance().restart(route);
-        const QUrl expected = AppNavigator::instance().screenOf(route);
+        window_objects::navigator().restart(route);
+        const QUrl expected = window_objects::navigator().screenOf(route);
         EXPECT_TRUE(QTest::qWaitFor([&] {
             QQuickItem* screen = currentScreen(window);
             return screen && screen->isVisible();
@@ -108,7 +109,7 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
 
     // The first screen is the splash; its failed step is shown with a retry.
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Retry")); }));
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
     EXPECT_TRUE(showsText(window, QStringLiteral("Failed host lookup for pullNodes")));
 
     for (bool dark : {false, true}) {
@@ -122,10 +123,10 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
 
     // Routes opened on top keep what is under them and hand back a result.
     open(window, QStringLiteral("/wallet_main"));
-    auto edited = AppNavigator::instance().pushNamed(QStringLiteral("/coin_list_edit"));
+    auto edited = window_objects::navigator().pushNamed(QStringLiteral("/coin_list_edit"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return AppNavigator::instance().stack().size() == 2 && currentScreen(window); }));
-    AppNavigator::instance().pop(1);
+        [&] { return window_objects::navigator().stack().size() == 2 && currentScreen(window); }));
+    window_objects::navigator().pop(1);
     EXPECT_EQ(runTask(std::move(edited)), QVariant(1));
 
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
@@ -164,7 +165,7 @@ TEST_F(ApplicationWindowTest, WindowShowsBeforeTheApplicationIsLoadedIntoIt)
 
     ASSERT_TRUE(MainMaterialApp::loadContent(*window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Retry")); }));
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
 
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
@@ -184,7 +185,7 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_EQ(MainMaterialApp::instance().darkMode(), dark);
         // Popups are made when first asked for: a dialog, made now.
-        auto dialog = OverlayService::instance().showDialog(
+        auto dialog = window_objects::overlay().showDialog(
             QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
             {{QStringLiteral("popups"),
               QVariantList{QVariantMap{{QStringLiteral("title"), QStringLiteral("T")},
@@ -202,7 +203,7 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
 
         quick_find::useTheme(!dark);
         EXPECT_TRUE(QTest::qWaitFor([&] { return windowTheme.read().toInt() == (dark ? 0 : 1); }));
-        OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+        window_objects::overlay().close(window_objects::overlay().openRequests().first(), {});
         runTask(std::move(dialog));
     }
     EXPECT_FALSE(MainMaterialApp::instance().fontFamily().isEmpty());
@@ -271,7 +272,7 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     const QString markup = QStringLiteral("<img src=\"file:///etc/passwd\"><b>Maintenance</b>");
     const QVariantList popups{QVariantMap{{QStringLiteral("title"), markup},
                                           {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
-    auto closed = OverlayService::instance().showDialog(
+    auto closed = window_objects::overlay().showDialog(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}, {QStringLiteral("showDismissButton"), true}},
         {{QStringLiteral("transparent"), true}});
@@ -280,18 +281,18 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_FALSE(window->grabWindow().isNull());
 
-    ASSERT_EQ(OverlayService::instance().openRequests().size(), 1);
-    OverlayService::instance().close(OverlayService::instance().openRequests().first(), true);
+    ASSERT_EQ(window_objects::overlay().openRequests().size(), 1);
+    window_objects::overlay().close(window_objects::overlay().openRequests().first(), true);
     EXPECT_EQ(runTask(std::move(closed)), QVariant(true));
 
     // The same content as a bottom sheet, dismissed by the user: no value.
-    auto sheet = OverlayService::instance().showBottomSheet(
+    auto sheet = window_objects::overlay().showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return findText(window, markup) != nullptr; }));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(sheet)).isValid());
-    EXPECT_TRUE(OverlayService::instance().openRequests().isEmpty());
+    EXPECT_TRUE(window_objects::overlay().openRequests().isEmpty());
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -309,8 +310,8 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
     // Keys reach the focused item of the active window only.
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    AppNavigator& navigator = AppNavigator::instance();
-    OverlayService& overlay = OverlayService::instance();
+    AppNavigator& navigator = window_objects::navigator();
+    OverlayService& overlay = window_objects::overlay();
     const QPoint middle(window->width() / 2, window->height() / 2);
     const auto altLeft = [&] { QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier); };
     const auto mouseBack = [&] { QTest::mouseClick(window, Qt::BackButton, {}, middle); };
@@ -395,7 +396,7 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
 
     const QVariantList popups{QVariantMap{{QStringLiteral("title"), QStringLiteral("Sheet body")},
                                           {QStringLiteral("contents"), QStringLiteral("Tonight")}}};
-    auto sheet = OverlayService::instance().showBottomSheet(
+    auto sheet = window_objects::overlay().showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Sheet body")); }));
@@ -403,7 +404,7 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
     const QString reason = QStringLiteral("The balance does not cover this amount.");
     OverlayService::ToastOptions options;
     options.durationMs = 3000;
-    auto toast = OverlayService::instance().showError(reason, options);
+    auto toast = window_objects::overlay().showError(reason, options);
     QQuickItem* message = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (message = findText(window, reason)) != nullptr; }));
     QTest::qWait(OverlayService::kFadeMs + 50);
@@ -414,9 +415,9 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
     const QColor shown = window->grabWindow().pixelColor(besideText.toPoint());
     EXPECT_LT(shown.lightness(), 80) << shown.name().toStdString();
     runTask(std::move(toast));
-    EXPECT_EQ(OverlayService::instance().openRequests().size(), 1);
+    EXPECT_EQ(window_objects::overlay().openRequests().size(), 1);
 
-    OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+    window_objects::overlay().close(window_objects::overlay().openRequests().first(), {});
     runTask(std::move(sheet));
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
@@ -432,7 +433,7 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     open(window, QStringLiteral("/intro"));
 
-    AppFilePickContext context(OverlayService::instance(), AppLockController::instance());
+    AppFilePickContext context(window_objects::overlay(), window_objects::appLock());
     auto picked = context.pickFile({QStringLiteral("ruvkey")});
     QQuickItem* cancel = nullptr;
     ASSERT_TRUE(
@@ -440,11 +441,11 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     QTest::qWait(400); // the dialog's opening transition
     const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([] { return OverlayService::instance().openRequests().isEmpty(); }, 2000));
-    if (OverlayService::instance().openRequests().isEmpty())
+    EXPECT_TRUE(QTest::qWaitFor([] { return window_objects::overlay().openRequests().isEmpty(); }, 2000));
+    if (window_objects::overlay().openRequests().isEmpty())
         EXPECT_EQ(runTask(std::move(picked)), std::nullopt);
     else
-        OverlayService::instance().close(OverlayService::instance().openRequests().first(), {});
+        window_objects::overlay().close(window_objects::overlay().openRequests().first(), {});
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 

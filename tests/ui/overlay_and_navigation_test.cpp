@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -17,7 +18,7 @@ namespace {
 
 TEST(OverlayService, ToastEndsWhenItsTimeIsUpOrWhenReplaced)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     OverlayService::ToastOptions quick;
     quick.durationMs = 20;
     runTask(overlay.showToast(QStringLiteral("copied_to_clipboard"), quick));
@@ -47,7 +48,7 @@ TEST(OverlayService, AToastsEndReachesItsWaiterWhenTheWindowFlushesDeletions)
 {
     // A rendering window deletes deferred objects as it draws a frame, between
     // the end of a toast and the resumption of whoever waits for it.
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     OverlayService::ToastOptions longOne;
     longOne.durationMs = 60000;
     bool ended = false;
@@ -65,7 +66,7 @@ TEST(OverlayService, AToastsEndReachesItsWaiterWhenTheWindowFlushesDeletions)
 
 TEST(OverlayService, SheetYieldsTheValueItClosesWith)
 {
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     QSignalSpy requested(&overlay, &OverlayService::sheetRequested);
     auto picked = overlay.showBottomSheet(QUrl(QStringLiteral("qrc:/sheet.qml")), {{QStringLiteral("a"), 1}});
     auto dismissed = overlay.showDialog(QUrl(QStringLiteral("qrc:/dialog.qml")));
@@ -93,7 +94,7 @@ TEST(AppNavigator, RouteTable)
     }();
     EXPECT_EQ(names, (QStringList{"/", "/intro", "/join", "/wallet_main", "/coin_list_edit", "/settings",
                                   "/easteregg", "/easteregg/tps", "/wallet_detail", "/web_browser"}));
-    AppNavigator& navigator = AppNavigator::instance();
+    AppNavigator& navigator = window_objects::navigator();
     EXPECT_EQ(navigator.screenOf(QStringLiteral("/easteregg")),
               navigator.screenOf(QStringLiteral("/easteregg/tps")));
     EXPECT_EQ(
@@ -103,7 +104,7 @@ TEST(AppNavigator, RouteTable)
 
 TEST(AppNavigator, StackOperations)
 {
-    AppNavigator& navigator = AppNavigator::instance();
+    AppNavigator& navigator = window_objects::navigator();
     navigator.restart();
     EXPECT_EQ(navigator.stack(), QStringList{QStringLiteral("/")});
     EXPECT_FALSE(navigator.pushReplacementNamed(QStringLiteral("/nowhere")));
@@ -140,16 +141,16 @@ TEST(SchemeHandleableWidget, LinksWaitForTheInterceptorAndFailuresAreShown)
             throw std::runtime_error("not support function.");
         co_return true;
     };
-    services.overlay = &OverlayService::instance();
+    services.overlay = &window_objects::overlay();
     SchemeHandleableWidget receiver(services);
     QSignalSpy failed(&receiver, &SchemeHandleableWidget::linkFailed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
     EXPECT_EQ(seen, (QStringList{"ruvelant://transaction?early", "ruvelant://extinterface?type=bad"}));
     EXPECT_EQ(failed.first().at(1).toString(), QStringLiteral("not support function."));
-    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
-    EXPECT_EQ(OverlayService::instance().text(), QStringLiteral("not support function."));
+    EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
+    EXPECT_EQ(window_objects::overlay().text(), QStringLiteral("not support function."));
     EXPECT_TRUE(receiver.pendingLinks().isEmpty());
-    runTask(OverlayService::instance().dismiss());
+    runTask(window_objects::overlay().dismiss());
 }
 
 // The receiver that QML makes takes its engine's services: the interceptor, and

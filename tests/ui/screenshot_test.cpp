@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/screen_services.h"
@@ -64,7 +65,7 @@ TEST(Screenshots, SplashAndPlaceholderInBothThemes)
     window->resize(440, 780);
 
     const auto shoot = [&](const QString& route, const QString& name) {
-        AppNavigator::instance().restart(route);
+        window_objects::navigator().restart(route);
         QTest::qWait(700); // transitions and the splash's first steps
         quick_find::saveWindow(window, folder, name);
     };

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/window_objects.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         QSettings().remove(QStringLiteral("do_not_show_me_today"));
-        AppNavigator::instance().restart(QStringLiteral("/"));
+        window_objects::navigator().restart(QStringLiteral("/"));
         steps = std::make_shared<FakeSplashSteps>();
         options.popupDelay = std::chrono::milliseconds(0);
         options.afterPopupDelay = std::chrono::milliseconds(0);
@@ -34,7 +35,7 @@ protected:
     void runUntilSettled(SplashController& splash)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return splash.failed() || AppNavigator::instance().currentRoute() != QStringLiteral("/");
+            return splash.failed() || window_objects::navigator().currentRoute() != QStringLiteral("/");
         }));
     }
 
@@ -53,7 +54,7 @@ TEST_F(SplashTest, NoKeystoreOpensTheIntroWithoutArmingTheLock)
     const std::string out = testing::internal::GetCapturedStdout();
     setLogPrintEnabled(false);
 
-    EXPECT_EQ(AppNavigator::instance().stack(), QStringList{QStringLiteral("/intro")});
+    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/intro")});
     EXPECT_FALSE(steps->calls.contains(QStringLiteral("armAppLock")));
     EXPECT_EQ(steps->calls, (QStringList{"pullNodes", "updateCoins", "updateNotifications", "hasKeystore"}));
 
@@ -76,13 +77,13 @@ TEST_F(SplashTest, KeystoreArmsTheLockBeforeTheWalletOpens)
 {
     steps->keystore = true;
     QString routeWhenArmed;
-    steps->onArmAppLock = [&] { routeWhenArmed = AppNavigator::instance().currentRoute(); };
+    steps->onArmAppLock = [&] { routeWhenArmed = window_objects::navigator().currentRoute(); };
     auto splash = make();
     QSignalSpy launched(splash.get(), &SplashController::launched);
     splash->start();
     runUntilSettled(*splash);
     EXPECT_EQ(routeWhenArmed, QStringLiteral("/"));
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/wallet_main"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/wallet_main"));
     ASSERT_EQ(launched.count(), 1);
     EXPECT_EQ(launched.first().first().toString(), QStringLiteral("/wallet_main"));
 }
@@ -107,7 +108,7 @@ TEST_F(SplashTest, FailedStepIsShownAndRetried)
     EXPECT_EQ(out.find("STEP_0_CHECK_CA\n"), std::string::npos);
     EXPECT_NE(out.find("STEP_1_PULL_NODES failed : Failed host lookup for pullNodes"), std::string::npos)
         << out;
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/"));
 
     // The service is back: the retry runs from the failed step on.
     steps->failing.clear();
@@ -116,7 +117,7 @@ TEST_F(SplashTest, FailedStepIsShownAndRetried)
     EXPECT_FALSE(splash->failed());
     EXPECT_EQ(steps->calls,
               (QStringList{"pullNodes", "pullNodes", "updateCoins", "updateNotifications", "hasKeystore"}));
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/intro"));
 }
 
 TEST_F(SplashTest, ContinuingUsesWhatIsStored)
@@ -130,7 +131,7 @@ TEST_F(SplashTest, ContinuingUsesWhatIsStored)
 
     splash->continueWithStoredData();
     runUntilSettled(*splash);
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/wallet_main"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/wallet_main"));
     // The nodes were pulled; only the coins come from the store; no notices.
     EXPECT_EQ(splash->nodeList(), steps->nodes);
     EXPECT_EQ(splash->coinList(), steps->stored);
@@ -144,8 +145,8 @@ TEST_F(SplashTest, FailureGoesOnByItselfAfterTheCountdown)
     steps->failing << QStringLiteral("updateNotifications");
     auto splash = make();
     splash->start();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return AppNavigator::instance().currentRoute() == QStringLiteral("/intro"); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window_objects::navigator().currentRoute() == QStringLiteral("/intro"); }));
     EXPECT_FALSE(splash->failed());
 }
 
@@ -160,7 +161,7 @@ TEST_F(SplashTest, FailedLaunchCanOnlyBeRetried)
     steps->failing.clear();
     splash->retry();
     runUntilSettled(*splash);
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/intro"));
 }
 
 TEST_F(SplashTest, ADamagedFileIsNamedAndMovedAsideToStartFresh)
@@ -175,7 +176,7 @@ TEST_F(SplashTest, ADamagedFileIsNamedAndMovedAsideToStartFresh)
         {"hasKeystore", "Network.MAIN_NET_pdb.db", false},
     };
     for (const auto& c : cases) {
-        AppNavigator::instance().restart(QStringLiteral("/"));
+        window_objects::navigator().restart(QStringLiteral("/"));
         const QString path = home.filePath(QLatin1String(c.file));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -203,7 +204,7 @@ TEST_F(SplashTest, ADamagedFileIsNamedAndMovedAsideToStartFresh)
         ASSERT_EQ(splash->movedFiles().size(), 1);
         EXPECT_TRUE(splash->movedFiles().first().startsWith(path + ".damaged-"));
         EXPECT_TRUE(QFile::exists(splash->movedFiles().first()));
-        EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro")) << c.step;
+        EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/intro")) << c.step;
     }
 }
 
@@ -228,7 +229,7 @@ TEST_F(SplashTest, ADamagedStoreAtLaunchWaitsForTheUserAndMayBeLeftBehind)
     EXPECT_EQ(splash->secondsUntilContinue(), -1) << "no countdown past a damaged file";
     splash->continueWithStoredData();
     runUntilSettled(*splash);
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/intro"));
     EXPECT_EQ(steps->storeChecks, 1) << "not read again";
     EXPECT_TRUE(QFile::exists(path)) << "left as it was";
 }
@@ -266,7 +267,7 @@ TEST_P(SplashPopups, ShownUnlessDismissedForToday)
     EXPECT_EQ(steps->calls.contains(QStringLiteral("showNoticePopups")), c.shown);
     if (c.shown)
         EXPECT_EQ(steps->shownPopups, *c.popups);
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/intro"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/intro"));
 }
 
 const QJsonArray kOnePopup{QJsonObject{{QStringLiteral("title"), QStringLiteral("<b>Maintenance</b>")}}};
@@ -291,7 +292,7 @@ TEST_F(SplashTest, ClosedSplashLetsItsStepsFinish)
         QTest::qWaitFor([&] { return steps->calls.contains(QStringLiteral("updateNotifications")); }));
     QTest::qWait(10);
     EXPECT_FALSE(steps->calls.contains(QStringLiteral("hasKeystore")));
-    EXPECT_EQ(AppNavigator::instance().currentRoute(), QStringLiteral("/"));
+    EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/"));
 }
 
 } // namespace

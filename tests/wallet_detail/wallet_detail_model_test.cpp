@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "app/window_objects.h"
 #include "common/damaged_database.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
@@ -51,7 +52,7 @@ protected:
         WalletDetailServices s;
         s.servicesDb = services;
         s.personalizeDb = personal;
-        s.overlay = &OverlayService::instance();
+        s.overlay = &window_objects::overlay();
         s.isMainNet = [this] { return mainNet; };
         s.walletHost = [] { return QStringLiteral("wallet.example"); };
         s.updateBalance = [this](QList<KeystoreData> keystores, QList<CoinInfoData> coins) -> QCoro::Task<> {
@@ -272,7 +273,7 @@ TEST_F(WalletDetailModelTest, CopyShareAndEmail)
     QClipboard* clipboard = QGuiApplication::clipboard();
     detail->copyAddress();
     EXPECT_EQ(clipboard->text(), kEth);
-    EXPECT_EQ(OverlayService::instance().text(), QStringLiteral("Copied to the clipboard"));
+    EXPECT_EQ(window_objects::overlay().text(), QStringLiteral("Copied to the clipboard"));
 
     clipboard->clear();
     detail->copyShareText();
@@ -361,7 +362,7 @@ TEST_F(WalletDetailModelTest, JobsStartOnOpenRefreshAndClosingTheReceiveSheet)
     EXPECT_EQ(jobs, (QStringList{"balance ph1 000000000010 QTT", "history ph1 000000000010 QTT"}));
 
     jobs.clear();
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     detail->openReceive();
     ASSERT_EQ(overlay.openRequests().size(), 1);
     EXPECT_TRUE(jobs.isEmpty());
@@ -509,7 +510,7 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
          ""},
         {"network coin unreadable", "010000000003", [&] { unreadable("010000000002"); }, ""},
     };
-    OverlayService& overlay = OverlayService::instance();
+    OverlayService& overlay = window_objects::overlay();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.arrange)
@@ -535,7 +536,7 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
 
 TEST(WalletDetailRoute, TakesItsArguments)
 {
-    AppNavigator& navigator = AppNavigator::instance();
+    AppNavigator& navigator = window_objects::navigator();
     navigator.restart();
     navigator.push(QStringLiteral("/wallet_detail"), {{"pubHash", kPubHash}, {"currencyId", "000000000001"}});
     EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/wallet_detail"));

@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/screen_window.h"
 #include "common/stuck_splash_steps.h"
@@ -82,7 +83,7 @@ protected:
             WalletDetailServices s;
             s.servicesDb = services;
             s.personalizeDb = personal;
-            s.overlay = &OverlayService::instance();
+            s.overlay = &window_objects::overlay();
             s.isMainNet = [] { return true; };
             s.walletHost = [] { return QStringLiteral("wallet.ruvelant.io"); };
             s.updateBalance = [](QList<KeystoreData>, QList<CoinInfoData>) -> QCoro::Task<> { co_return; };
@@ -210,9 +211,9 @@ protected:
 
     WalletDetailModel* openDetail(const QString& currencyId)
     {
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
-        AppNavigator::instance().push(QStringLiteral("/wallet_detail"),
-                                      {{"pubHash", kPubHash}, {"currencyId", currencyId}});
+        window_objects::navigator().restart(QStringLiteral("/intro"));
+        window_objects::navigator().push(QStringLiteral("/wallet_detail"),
+                                         {{"pubHash", kPubHash}, {"currencyId", currencyId}});
         QQuickItem* view = waitFor(QStringLiteral("walletDetailView"));
         if (!view)
             return nullptr;
@@ -257,7 +258,7 @@ TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
     QQuickItem* close = waitFor(QStringLiteral("historyDetailCloseIcon"));
     ASSERT_TRUE(close);
     tap(window, close);
-    EXPECT_TRUE(QTest::qWaitFor([] { return OverlayService::instance().openRequests().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return window_objects::overlay().openRequests().isEmpty(); }, 2000));
 }
 
 TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
@@ -278,8 +279,8 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model->shareText());
 
     // The send button opens the send sheet of this keystore and coin.
-    for (int id : OverlayService::instance().openRequests())
-        OverlayService::instance().close(id);
+    for (int id : window_objects::overlay().openRequests())
+        window_objects::overlay().close(id);
     QTest::qWait(400);
     QQuickItem* send = findItem(window->contentItem(), QStringLiteral("walletDetailSend"));
     ASSERT_TRUE(send);
@@ -292,8 +293,8 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     ASSERT_TRUE(arguments);
     EXPECT_FALSE(arguments->opening().keystore.pubHash().isEmpty());
     EXPECT_EQ(arguments->opening().coin.currencyId, QStringLiteral("000000000001"));
-    for (int id : OverlayService::instance().openRequests())
-        OverlayService::instance().close(id);
+    for (int id : window_objects::overlay().openRequests())
+        window_objects::overlay().close(id);
 }
 
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder.
@@ -308,8 +309,8 @@ TEST_F(WalletDetailScreenTest, Screenshots)
         quick_find::saveWindow(window, dir, name);
     };
     const auto closeSheets = [] {
-        for (int id : OverlayService::instance().openRequests())
-            OverlayService::instance().close(id);
+        for (int id : window_objects::overlay().openRequests())
+            window_objects::overlay().close(id);
         QTest::qWait(300);
     };
     for (bool dark : {false, true}) {

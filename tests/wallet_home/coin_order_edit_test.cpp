@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "screen/wallet/wallet_coin_order_edit_state.h"
 #include "wallet_home/wallet_home_fixture.h"
@@ -216,10 +217,10 @@ TEST_F(CoinOrderEditTest, AFailedSaveDismissesTheOverlayAndStays)
         servicesDb->customUpdate(QStringLiteral("DROP TABLE coin_info"), {}, {QStringLiteral("coin_info")}));
     EXPECT_FALSE(runTask(editor->saveCoinList()));
     EXPECT_EQ(finished.size(), 0);
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
-    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
+    EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
     EXPECT_TRUE(
-        OverlayService::instance().text().startsWith(QStringLiteral("The coin order could not be saved.")));
+        window_objects::overlay().text().startsWith(QStringLiteral("The coin order could not be saved.")));
 }
 
 TEST_F(CoinOrderEditTest, AFailedLoadDismissesTheOverlayWithAnError)
@@ -229,10 +230,10 @@ TEST_F(CoinOrderEditTest, AFailedLoadDismissesTheOverlayWithAnError)
     Editor editor(services());
     settle(400); // the loading overlay fades out before the toast
     EXPECT_FALSE(editor.loaded());
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
-    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
+    EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
     EXPECT_TRUE(
-        OverlayService::instance().text().startsWith(QStringLiteral("The coin list could not be read.")));
+        window_objects::overlay().text().startsWith(QStringLiteral("The coin list could not be read.")));
 }
 
 } // namespace

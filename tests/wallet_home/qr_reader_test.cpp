@@ -7,6 +7,7 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "scanner/qr_scan_frames.h"
@@ -121,7 +122,7 @@ TEST_F(QrButtonTest, AReadLinkBecomesThePendingDeepLink)
     pickedFile = picture(QStringLiteral("pay.png"), qr_images::qrCode(kLink));
     runTask(list.readQrImage());
     EXPECT_EQ(calls->storedLinks, QStringList{kLink});
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
 }
 
 TEST_F(QrButtonTest, OtherOutcomesStoreNothing)
@@ -140,16 +141,16 @@ TEST_F(QrButtonTest, OtherOutcomesStoreNothing)
     };
     WalletListViewState list(services());
     for (const auto& c : cases) {
-        runTask(OverlayService::instance().dismiss());
+        runTask(window_objects::overlay().dismiss());
         pickedFile = c.file;
         runTask(list.readQrImage());
         EXPECT_TRUE(calls->storedLinks.isEmpty());
-        EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
+        EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
         if (*c.toast) {
-            EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Info);
-            EXPECT_EQ(OverlayService::instance().text(), QString::fromUtf8(c.toast));
+            EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Info);
+            EXPECT_EQ(window_objects::overlay().text(), QString::fromUtf8(c.toast));
         } else {
-            EXPECT_FALSE(OverlayService::instance().visible());
+            EXPECT_FALSE(window_objects::overlay().visible());
         }
     }
 }
@@ -160,9 +161,9 @@ TEST_F(QrButtonTest, AFailingStoreEndsInAnErrorToast)
     WalletListViewState list(services());
     pickedFile = picture(QStringLiteral("pay.png"), qr_images::qrCode(kLink));
     runTask(list.readQrImage());
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
-    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
-    EXPECT_EQ(OverlayService::instance().text(), QStringLiteral("disk full"));
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
+    EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
+    EXPECT_EQ(window_objects::overlay().text(), QStringLiteral("disk full"));
 }
 
 TEST_F(QrButtonTest, ACameraTextTakesThePendingLinkRoad)
@@ -172,7 +173,7 @@ TEST_F(QrButtonTest, ACameraTextTakesThePendingLinkRoad)
     EXPECT_EQ(calls->storedLinks, QStringList{kLink});
     runTask(list.deliverScannedText(QString()));
     EXPECT_EQ(calls->storedLinks.size(), 1);
-    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
+    EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
 }
 
 TEST(QrScanText, TextsWithASchemeStayLinksOthersAreWrapped)

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "widget/overlay/overlay_service.h"
@@ -73,7 +74,7 @@ void WalletHomeFixture::SetUp()
 
 void WalletHomeFixture::TearDown()
 {
-    runTask(OverlayService::instance().dismiss());
+    runTask(window_objects::overlay().dismiss());
     settle(10);
 }
 
@@ -83,7 +84,7 @@ WalletHomeServices WalletHomeFixture::services()
     s.servicesDb = servicesDb;
     s.personalizeDb = personalizeDb;
     s.memoryDb = memoryDb;
-    s.overlay = &OverlayService::instance();
+    s.overlay = &window_objects::overlay();
     s.network = [this] { return networkValue; };
     s.debugMode = [this] { return debugMode; };
     const std::shared_ptr<Calls> record = calls;

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/task_helpers.h"
@@ -85,7 +86,7 @@ protected:
         ScreenServices::of(*engine).walletHome = [this] {
             WalletHomeServices real = services();
             // Routes open for real.
-            real.openRoute = [](QString route) { return AppNavigator::instance().pushNamed(route); };
+            real.openRoute = [](QString route) { return window_objects::navigator().pushNamed(route); };
             return real;
         };
         ScreenServices::of(*engine).splashSteps = [] { return std::make_shared<PendingSteps>(); };
@@ -97,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        AppNavigator::instance().restart(QStringLiteral("/"));
+        window_objects::navigator().restart(QStringLiteral("/"));
         settle(50);
         engine.reset();
         WalletHomeFixture::TearDown();
@@ -132,7 +133,7 @@ protected:
 
 TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
 {
-    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    window_objects::navigator().restart(QStringLiteral("/wallet_main"));
     const QString code = QStringLiteral(" ") + supportCurrency();
 
     // Rows with balances and fiat.
@@ -160,9 +161,9 @@ TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
     EXPECT_EQ(detail.first().at(0).toString(), QStringLiteral("aa"));
     EXPECT_EQ(detail.first().at(1).toString(), QStringLiteral("010000000002"));
     settle(600);
-    if (AppNavigator::instance().currentRoute() != QStringLiteral("/wallet_main")) {
+    if (window_objects::navigator().currentRoute() != QStringLiteral("/wallet_main")) {
         // The wallet detail page opened: back to the list.
-        AppNavigator::instance().pop();
+        window_objects::navigator().pop();
         settle(600);
     }
 
@@ -175,14 +176,14 @@ TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
     const int refreshes = calls->refresh;
     click(item(QStringLiteral("walletOrderSave")));
     ASSERT_TRUE(waitUntil(
-        [] { return AppNavigator::instance().currentRoute() == QStringLiteral("/wallet_main"); }, 3000));
+        [] { return window_objects::navigator().currentRoute() == QStringLiteral("/wallet_main"); }, 3000));
     ASSERT_TRUE(waitUntil([&] { return calls->refresh > refreshes; }, 3000)) << "a save refreshes the list";
     ASSERT_TRUE(waitUntil(
         [&] { return row(1) && row(1)->property("currencyId") == QStringLiteral("020000000003"); }, 3000));
     EXPECT_EQ(runTask(servicesDb->findCoinInfo(QStringLiteral("010000000002")).getSingle()).priority, 1000);
 
     // Reopen: the expanded row is still the second one.
-    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    window_objects::navigator().restart(QStringLiteral("/wallet_main"));
     settle(100);
     ASSERT_TRUE(row(1));
     EXPECT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }, 3000));
@@ -191,7 +192,7 @@ TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
 TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
 {
     window->resize(1000, 700);
-    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    window_objects::navigator().restart(QStringLiteral("/wallet_main"));
     ASSERT_TRUE(row(0));
     QQuickItem* guide = item(QStringLiteral("walletNonSelectedView"));
     ASSERT_TRUE(guide);
@@ -261,11 +262,11 @@ int idleFrames(QQuickWindow* window, int ms)
 
 TEST_F(WalletHomeUiTest, IntroAndWalletRenderNoFramesWhileIdle)
 {
-    AppNavigator::instance().restart(QStringLiteral("/intro"));
+    window_objects::navigator().restart(QStringLiteral("/intro"));
     ASSERT_TRUE(item(QStringLiteral("introScreen")));
     EXPECT_EQ(idleFrames(window, 1500), 0) << animating(window).join(u'\n').toStdString();
 
-    AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+    window_objects::navigator().restart(QStringLiteral("/wallet_main"));
     ASSERT_TRUE(row(0));
     EXPECT_EQ(idleFrames(window, 1500), 0) << animating(window).join(u'\n').toStdString();
 }
@@ -289,7 +290,7 @@ TEST_F(Screenshots, WalletHomeInBothThemes)
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         runTask(memoryDb->deleteAll(memoryDb->instantValue()));
         window->resize(440, 780);
-        AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+        window_objects::navigator().restart(QStringLiteral("/wallet_main"));
         ASSERT_TRUE(row(0));
         shoot(QStringLiteral("wallet_list_") + theme);
 
@@ -301,7 +302,7 @@ TEST_F(Screenshots, WalletHomeInBothThemes)
         shoot(QStringLiteral("wallet_coin_order_edit_") + theme);
 
         window->resize(1000, 700);
-        AppNavigator::instance().restart(QStringLiteral("/wallet_main"));
+        window_objects::navigator().restart(QStringLiteral("/wallet_main"));
         ASSERT_TRUE(item(QStringLiteral("walletNonSelectedView")));
         shoot(QStringLiteral("wallet_guide_landscape_") + theme);
     }

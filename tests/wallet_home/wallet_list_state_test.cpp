@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "app/window_objects.h"
 #include "common/task_helpers.h"
 #include "screen/wallet/wallet_list_view_state.h"
 #include "wallet_home/wallet_home_fixture.h"
@@ -98,7 +99,7 @@ TEST_F(WalletListStateTest, TheNoticesButtonShowsPopupsOrTheNoticesPage)
     ASSERT_EQ(calls->shownPopups.size(), 1);
     EXPECT_EQ(calls->shownPopups.first().size(), 2);
     EXPECT_TRUE(calls->openedUrls.isEmpty());
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
 
     noticeReply = QJsonArray();
     networkValue = Network::TEST_NET;
@@ -115,9 +116,9 @@ TEST_F(WalletListStateTest, AFailingNoticesCallDismissesTheOverlayWithAnError)
     auto list = open();
     noticesFail = true;
     runTask(list->updateNotificationCount(true));
-    EXPECT_FALSE(OverlayService::instance().isLoadingShowing());
-    EXPECT_EQ(OverlayService::instance().kind(), OverlayService::Error);
-    EXPECT_TRUE(OverlayService::instance().text().contains(QStringLiteral("Connection refused")));
+    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
+    EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
+    EXPECT_TRUE(window_objects::overlay().text().contains(QStringLiteral("Connection refused")));
     EXPECT_EQ(list->notificationCount(), 4);
 }
 

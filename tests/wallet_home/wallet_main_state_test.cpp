@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/window_objects.h"
 #include "common/damaged_database.h"
 #include "common/task_helpers.h"
 #include "data/number_ext.h"
@@ -287,8 +288,8 @@ TEST_F(WalletMainStateTest, ASecondBackPressWithinTwoSecondsCloses)
         // The toast is tapped away at once; what it said is kept.
         QString toast;
         QTimer::singleShot(5, [&toast] {
-            toast = OverlayService::instance().text();
-            OverlayService::instance().tapOverlay();
+            toast = window_objects::overlay().text();
+            window_objects::overlay().tapOverlay();
         });
         EXPECT_EQ(runTask(state->onWillPop()), press.closes) << press.at;
         settle(10);

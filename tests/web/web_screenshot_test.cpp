@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
@@ -42,14 +43,14 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        AppNavigator::instance().restart(QStringLiteral("/intro"));
-        AppNavigator::instance().push(
+        window_objects::navigator().restart(QStringLiteral("/intro"));
+        window_objects::navigator().push(
             QStringLiteral("/web_browser"),
             {{QStringLiteral("url"), QStringLiteral("https://wallet.ruvelant.io/event")}});
         QTest::qWait(700);
         save(QStringLiteral("web_browser_desktop_") + theme);
 
-        auto closed = OverlayService::instance().showBottomSheet(
+        auto closed = window_objects::overlay().showBottomSheet(
             QUrl(QStringLiteral("qrc:/qml/widget/web/WebAlertSheet.qml")),
             {{QStringLiteral("title"), QStringLiteral("Coupon")},
              {QStringLiteral("message"), QStringLiteral("Use the coupon now?")},
@@ -58,8 +59,8 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
              {QStringLiteral("negativeButtonLabel"), AppLocalization::tr(QStringLiteral("close"))}});
         QTest::qWait(700);
         save(QStringLiteral("web_alert_") + theme);
-        for (int id : OverlayService::instance().openRequests())
-            OverlayService::instance().close(id);
+        for (int id : window_objects::overlay().openRequests())
+            window_objects::overlay().close(id);
         QTest::qWait(300);
     }
 }

@@ -2,12 +2,6 @@
 
 #include "utils/log_print.h"
 
-AppLockController& AppLockController::instance()
-{
-    thread_local AppLockController controller;
-    return controller;
-}
-
 AppLockController::AppLockController(std::shared_ptr<PinStore> pins, QObject* parent)
     : QObject(parent), m_pins(std::move(pins))
 {

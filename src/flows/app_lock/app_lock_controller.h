@@ -23,10 +23,8 @@ class AppLockController : public QObject {
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
 
 public:
-    // The engine's controller; its PIN store reads the preferences given by
-    // setPinStore (installed by the application's wiring).
-    static AppLockController& instance();
-
+    // The application makes one per window thread and hands it in; its PIN store
+    // reads the preferences (set by the composition root).
     explicit AppLockController(std::shared_ptr<PinStore> pins = {}, QObject* parent = nullptr);
 
     void setPinStore(std::shared_ptr<PinStore> pins);

@@ -12,21 +12,6 @@ QUrl screen(const char* path)
 }
 } // namespace
 
-AppNavigator& AppNavigator::instance()
-{
-    thread_local AppNavigator* t_navigator = nullptr;
-    if (!t_navigator)
-        t_navigator = new AppNavigator();
-    return *t_navigator;
-}
-
-AppNavigator& AppNavigator::appGlobalKey()
-{
-    AppNavigator& navigator = instance();
-    logPrint(QStringLiteral("Global navigator state : [LabeledGlobalKey<NavigatorState>#main_app_key]"));
-    return navigator;
-}
-
 const QList<AppNavigator::Route>& AppNavigator::routes()
 {
     static const QVariantMap touchSpeed{{QStringLiteral("measuringPeriod"), 10000}};

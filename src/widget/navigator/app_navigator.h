@@ -26,10 +26,9 @@ public:
         QVariantMap properties; // construction arguments, the same on every push
     };
 
-    // This engine's navigator, made on first use.
-    static AppNavigator& instance();
-    // The navigator the application installs as its root; logs each read.
-    static AppNavigator& appGlobalKey();
+    // The application makes one per window thread and hands it in; a test may
+    // make its own.
+    explicit AppNavigator(QObject* parent = nullptr) : QObject(parent) {}
 
     // "/", "/intro", "/join", "/wallet_main", "/coin_list_edit", "/settings",
     // "/easteregg", "/easteregg/tps", "/wallet_detail" (arguments "pubHash" and
@@ -70,7 +69,6 @@ signals:
     void resetRequested(const QString& route);
 
 private:
-    AppNavigator() = default;
     bool known(const QString& route) const;
     // Removes the top entry and hands its awaited result (if any) to the waiting caller.
     void dropTop(const QVariant& result);

@@ -8,14 +8,6 @@
 
 #include "widget/overlay/pending_result.h"
 
-OverlayService& OverlayService::instance()
-{
-    thread_local OverlayService* t_service = nullptr;
-    if (!t_service)
-        t_service = new OverlayService();
-    return *t_service;
-}
-
 QPointer<PendingResult> OverlayService::replaceOverlay(Kind kind, const QString& text, MaskType mask,
                                                        bool dismissOnTap, Position position)
 {

@@ -32,6 +32,10 @@ class OverlayService : public QObject {
     Q_PROPERTY(QString linkUrl READ linkUrl NOTIFY overlayChanged)
 
 public:
+    // The application makes one per window thread and hands it in; a test may
+    // make its own.
+    explicit OverlayService(QObject* parent = nullptr) : QObject(parent) {}
+
     enum Kind { Loading, Toast, Success, Error, Info };
     Q_ENUM(Kind)
     enum MaskType { NoMask, ClearMask, BlackMask };
@@ -53,8 +57,6 @@ public:
 
     // How long the overlay takes to fade out.
     static constexpr int kFadeMs = 200;
-
-    static OverlayService& instance();
 
     // The loading overlay, with an optional status text.
     void showLoading(const QString& status = {}, MaskType mask = BlackMask);
@@ -115,7 +117,6 @@ signals:
     void linkActivated(const QString& url);
 
 private:
-    OverlayService() = default;
     QCoro::Task<> showTimed(Kind kind, const QString& text, ToastOptions options);
     QPointer<PendingResult> replaceOverlay(Kind kind, const QString& text, MaskType mask, bool dismissOnTap,
                                            Position position);
