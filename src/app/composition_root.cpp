@@ -99,7 +99,13 @@ void attach(QQmlEngine& engine)
         BackgroundSupport::connectReceiver(receiver);
         return receiver;
     });
-    // The window's own objects, for the module's singletons and the widgets.
+    attachWindowObjects(engine);
+}
+
+void attachWindowObjects(QQmlEngine& engine)
+{
+    // For the module's singletons and the widgets.
+    WidgetServices& widgets = WidgetServices::of(engine);
     fill(widgets.navigator, &window_objects::rootNavigator());
     fill(widgets.overlay, &window_objects::overlay());
     fill(widgets.localization, &AppLocalization::instance());

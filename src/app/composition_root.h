@@ -22,4 +22,9 @@ namespace composition_root {
 void wireProcess();
 void attach(QQmlEngine& engine);
 
+// Only the window's own objects (the overlays, navigator, catalogs and app lock;
+// attach() hands them too), for an engine whose other services come from
+// elsewhere: a test's engine with its fakes. What the engine has already stays.
+void attachWindowObjects(QQmlEngine& engine);
+
 } // namespace composition_root

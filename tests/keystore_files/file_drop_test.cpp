@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "common/app_objects.h"
+#include "app/composition_root.h"
 #include "flows/keystore/keystore_export.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "utils/end_with_checker.h"
@@ -147,7 +147,7 @@ TEST(FileDropWidgetWindow, PickerOpensOnItsOwnOnceTheDialogHasOpened)
 TEST(FileDropWidgetWindow, DialogViewsLoadAndOpenThePicker)
 {
     QQmlEngine engine;
-    attachAppObjects(engine);
+    composition_root::attachWindowObjects(engine);
     QQmlComponent picker(&engine, AppFilePickContext::kPickerQml);
     EXPECT_TRUE(picker.isReady()) << picker.errorString().toStdString();
 

@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "app/composition_root.h"
 #include "app/window_objects.h"
-#include "common/app_objects.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
 #include "widget/localization/app_localization.h"
@@ -120,7 +120,7 @@ TEST(PdfViewWidget, PageShowsItsTitleOrNoNameAndClosesAfterLoading)
     EXPECT_EQ(PdfViewWidget(QUrl(), QString()).title(), AppLocalization::tr(QStringLiteral("no_name")));
 
     QQmlEngine engine;
-    attachAppObjects(engine);
+    composition_root::attachWindowObjects(engine);
     QQmlComponent component(&engine, PdfViewWidget::kPageQml);
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> page(component.createWithInitialProperties(

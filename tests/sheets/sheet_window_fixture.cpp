@@ -7,9 +7,9 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "app/composition_root.h"
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
-#include "common/app_objects.h"
 #include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/task_helpers.h"
@@ -46,7 +46,7 @@ SheetWindow::SheetWindow()
 {
     // The bundled font, as the application loads it before its screens.
     MainMaterialApp::instance().loadFonts();
-    attachAppObjects(m_engine);
+    composition_root::attachWindowObjects(m_engine);
     m_engine.loadData(kHostQml, QUrl(QStringLiteral("qrc:/tests/SheetHost.qml")));
     if (m_engine.rootObjects().isEmpty())
         throw std::runtime_error("sheet host did not load");

@@ -7,9 +7,9 @@
 #include <QQmlEngine>
 #include <QTest>
 
+#include "app/composition_root.h"
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
-#include "common/app_objects.h"
 #include "common/task_helpers.h"
 #include "widget/lifecycle_state.h"
 #include "widget/overlay/overlay_service.h"
@@ -280,7 +280,7 @@ namespace {
 TEST(FormattedTextField, RunsItsFormatterOnEveryEdit)
 {
     QQmlEngine engine;
-    attachAppObjects(engine);
+    composition_root::attachWindowObjects(engine);
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Pexlo 1.0\nimport \"qrc:/qml/widget\"\nItem {\n"
                       "  property alias amount: amount\n  property alias address: address\n"

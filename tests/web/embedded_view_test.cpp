@@ -11,7 +11,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "common/app_objects.h"
+#include "app/composition_root.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
@@ -76,7 +76,7 @@ protected:
         service.on(QStringLiteral("/page.html"), [](const fakes::Request&) { return html(kServicePage); });
         foreign.on(QStringLiteral("/page.html"), [](const fakes::Request&) { return html(kForeignPage); });
         const QString origin = service.baseUrl();
-        attachAppObjects(engine);
+        composition_root::attachWindowObjects(engine);
         WidgetServices::of(engine).webBridgeOrigins = [origin] { return QStringList{origin}; };
 
         link_flow::LinkServices links;

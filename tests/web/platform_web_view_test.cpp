@@ -10,7 +10,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "common/app_objects.h"
+#include "app/composition_root.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "widget/web/platform_web_view.h"
@@ -27,7 +27,7 @@ class DesktopPanelTest : public ::testing::Test {
 protected:
     DesktopPanelTest()
     {
-        attachAppObjects(engine);
+        composition_root::attachWindowObjects(engine);
         WidgetServices& services = WidgetServices::of(engine);
         services.webEmbeddedPages = [] { return false; };
         services.webUserAgent = [] { return QStringLiteral("Pexlo/test"); };

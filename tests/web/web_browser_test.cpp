@@ -8,7 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
-#include "common/app_objects.h"
+#include "app/composition_root.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "screen/web/platform_web_browser_model.h"
@@ -70,7 +70,7 @@ TEST(WebBrowser, TheScreenLoadsWithTheDesktopPanel)
 {
     QStringList launched;
     QQmlEngine engine;
-    attachAppObjects(engine);
+    composition_root::attachWindowObjects(engine);
     WidgetServices& services = WidgetServices::of(engine);
     services.webEmbeddedPages = [] { return false; };
     services.webLauncher = [&launched](const QUrl& url, const QString&) {
