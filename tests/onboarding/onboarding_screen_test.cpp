@@ -89,14 +89,11 @@ protected:
         s.navigator = &window_objects::navigator();
         s.keyCreation.servicesDb = db;
         s.keyCreation.registerCitizen =
-            [this](
-                join::JoinRegisterRequest request) -> QCoro::Task<std::optional<join::JoinRegisterResponse>> {
+            [this](join::JoinRegisterRequest request) -> QCoro::Task<join::JoinRegisterOutcome> {
             registered.append(request.userNm);
-            join::JoinRegisterResponse response;
-            response.message = QStringLiteral("success");
-            response.result.emplace();
-            response.result->ruvId = QStringLiteral("00000000000a1b2c0001");
-            co_return response;
+            co_return join::JoinRegisterOutcome{join::RegisterAnswer::Registered,
+                                                QStringLiteral("00000000000a1b2c0001"),
+                                                QStringLiteral("success")};
         };
         s.keyCreation.lookupCitizen = [this](QString) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
             if (!citizenAppears)
