@@ -169,7 +169,9 @@ QCoro::Task<> JoinCreateKeyModel::retryTask()
     m_errorText.clear();
     emit changed();
     OverlayService& overlay = *m_services.overlay;
-    overlay.showLoading(AppLocalization::tr(QStringLiteral("join_waiting_citizen")));
+    // A registration that is not known is asked after first, not a citizen.
+    overlay.showLoading(AppLocalization::tr(pendingRegistering() ? QStringLiteral("processing")
+                                                                 : QStringLiteral("join_waiting_citizen")));
     const KeyCreationFlow::Result result = co_await m_flow->resume();
     co_await overlay.dismiss();
     if (!self)
