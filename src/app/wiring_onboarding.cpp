@@ -80,7 +80,13 @@ JoinServices joinServices()
         // The configuration is not open: nothing can be stored yet.
     }
     keys.registerCitizen = [](join::JoinRegisterRequest request) {
-        return join::postJoinRegister(std::move(request));
+        return join::registerKey(std::move(request));
+    };
+    keys.findRegistration = [](QString publicKeyHash) {
+        return join::findRegisteredRuvId(std::move(publicKeyHash));
+    };
+    keys.backupExists = [](const ruv_keystore::Keystore& keystore) {
+        return keystoreBackupExists(keystoreExportFolder(), keystore);
     };
     keys.lookupCitizen = [](QString ruvId) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
         // One of the known nodes, picked at random; none known throws "not initialized.".
@@ -110,6 +116,18 @@ IntroServices introServices()
     services.armAppLock = []() -> QCoro::Task<> {
         window_objects::appLock().setLaunchState(true);
         co_return;
+    };
+    // Only read: the join page names (and moves aside) one that cannot be read.
+    services.keptKeyName = []() -> QString {
+        try {
+            const std::optional<PendingRegistration> kept =
+                FilePendingRegistrationStore(pendingRegistrationPath()).load();
+            if (kept && kept->stage != PendingRegistration::Stage::Stored)
+                return kept->keystore.name();
+        } catch (const std::exception& error) {
+            logPrint(QStringLiteral("[Intro] kept key : ") + QString::fromUtf8(error.what()));
+        }
+        return {};
     };
     return services;
 }

@@ -51,8 +51,9 @@ QCoro::Task<HttpResponse> get(QString url, Headers* headers)
     co_return co_await ruv_web3::sendHttpRequest(nullptr, "GET", request);
 }
 
-QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArray> encoding,
-                               Headers* headers)
+namespace {
+QCoro::Task<HttpResponse> sendPost(QString url, QString body, std::optional<QByteArray> encoding,
+                                   Headers* headers, bool once)
 {
     Headers own;
     Headers& map = headers ? *headers : own;
@@ -60,7 +61,9 @@ QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArr
     logPrint(ruv_web3::log_redaction::redact(
         QStringLiteral("[POST] url : ") + url + QStringLiteral("\nheaders : ") + headersJson(map) +
         QStringLiteral("\nbody : ") + ruv_web3::OrderedJson(body).toJsonText()));
-    const QNetworkRequest request = makeRequest(url, map);
+    QNetworkRequest request = makeRequest(url, map);
+    if (once)
+        request = ruv_web3::withoutResend(request);
     QByteArray bytes;
     if (encoding) {
         QStringEncoder encoder(encoding->constData());
@@ -72,6 +75,19 @@ QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArr
         bytes = body.toUtf8();
     }
     co_return co_await ruv_web3::sendHttpRequest(nullptr, "POST", request, bytes);
+}
+} // namespace
+
+QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArray> encoding,
+                               Headers* headers)
+{
+    return sendPost(std::move(url), std::move(body), std::move(encoding), headers, false);
+}
+
+QCoro::Task<HttpResponse> postOnce(QString url, QString body, std::optional<QByteArray> encoding,
+                                   Headers* headers)
+{
+    return sendPost(std::move(url), std::move(body), std::move(encoding), headers, true);
 }
 
 } // namespace http

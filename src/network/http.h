@@ -26,4 +26,11 @@ QCoro::Task<HttpResponse> get(QString url, Headers* headers = nullptr);
 QCoro::Task<HttpResponse> post(QString url, QString body, std::optional<QByteArray> encoding = std::nullopt,
                                Headers* headers = nullptr);
 
+// The same POST, sent once (ruv_web3::withoutResend): a connection that closes
+// before the reply ends the request with that failure instead of a second POST.
+// For requests that must not reach the service twice.
+QCoro::Task<HttpResponse> postOnce(QString url, QString body,
+                                   std::optional<QByteArray> encoding = std::nullopt,
+                                   Headers* headers = nullptr);
+
 } // namespace http

@@ -41,6 +41,37 @@ TEST(KeyBackupWiring, ABackupThatDidNotHappenIsWrittenAtTheNextStart)
     runTask(writeDueKeyBackup());
     EXPECT_EQ(QDir(keystoreExportFolder()).entryList({QStringLiteral("backup_*.ruvkey")}, QDir::Files).size(),
               1);
+
+    // Stopped after the backup, before the record was cleared: one backup per key.
+    FilePendingRegistrationStore(path).save(
+        {PendingRegistration::Stage::Stored, "00000000000000120001", keystore});
+    runTask(writeDueKeyBackup());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(keystoreExportFolder()).entryList({QStringLiteral("backup_*.ruvkey")}, QDir::Files).size(),
+              1);
+}
+
+// A new key kept by an earlier run, not in the wallet yet, is named by the intro
+// at the next start; one in the wallet (its backup due) is not.
+TEST(KeyBackupWiring, TheIntroNamesAKeptKey)
+{
+    runTask(initConfig());
+    const QString path = QDir(AppPaths::applicationSupportDirectory())
+                             .filePath(QStringLiteral("pending_registration_network_main_net.json"));
+    const ruv_keystore::Keystore keystore =
+        ruv_keystore::Keystore::fromJson(QJsonObject{{"pubHash", "ab02"}, {"name", "kept key"}});
+    const struct {
+        PendingRegistration::Stage stage;
+        QString named;
+    } cases[] = {{PendingRegistration::Stage::Registering, "kept key"},
+                 {PendingRegistration::Stage::Registered, "kept key"},
+                 {PendingRegistration::Stage::Stored, ""}};
+    for (const auto& c : cases) {
+        FilePendingRegistrationStore(path).save({c.stage, {}, keystore});
+        EXPECT_EQ(introServices().keptKeyName(), c.named);
+    }
+    QFile::remove(path);
+    EXPECT_EQ(introServices().keptKeyName(), QString());
 }
 
 } // namespace

@@ -111,10 +111,12 @@ TEST_F(JoinCreateKeyModelTest, FailuresShowTranslatedMessagesAndKeepTheForm)
         fakes::FakeCitizenNode::Mode mode;
         QString key;
         bool pending;
+        bool refusedKeyFile;
     };
     const QList<Case> cases{
-        {500, fakes::FakeCitizenNode::Mode::FoundFromCall, "join_error_registration_refused", false},
-        {200, fakes::FakeCitizenNode::Mode::Never, "join_error_citizen_missing", true},
+        {500, fakes::FakeCitizenNode::Mode::FoundFromCall, "join_error_registration_not_known", true, false},
+        {403, fakes::FakeCitizenNode::Mode::FoundFromCall, "join_error_registration_refused", false, true},
+        {200, fakes::FakeCitizenNode::Mode::Never, "join_error_citizen_missing", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
@@ -131,6 +133,9 @@ TEST_F(JoinCreateKeyModelTest, FailuresShowTranslatedMessagesAndKeepTheForm)
         EXPECT_EQ(model.errorText().endsWith(AppLocalization::tr(QStringLiteral("join_key_kept"))),
                   c.pending);
         EXPECT_EQ(model.hasPending(), c.pending);
+        EXPECT_EQ(model.pendingRegistering(), c.pending && c.status != 200);
+        EXPECT_EQ(!model.refusedKeyFile().isEmpty(), c.refusedKeyFile);
+        EXPECT_EQ(QFile::exists(model.refusedKeyFile()), c.refusedKeyFile);
         EXPECT_FALSE(model.busy());
         EXPECT_EQ(model.name(), QStringLiteral("My key"));
         EXPECT_TRUE(storedRows().isEmpty());
@@ -220,7 +225,7 @@ TEST_F(JoinCreateKeyModelTest, AFullDiskAndAnUnreadableKeptKeyAreSaid)
     EXPECT_TRUE(QFile::exists(model.damagedPendingFile()));
     fill(model);
     EXPECT_TRUE(model.canCreate()) << "a new key may be made";
-    runTask(model.importDamagedPendingFileTask());
+    runTask(model.importKeptFileTask());
     EXPECT_EQ(imported, QStringList{model.damagedPendingFile()});
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});

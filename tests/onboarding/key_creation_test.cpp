@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "common/fakes/fault_proxy.h"
 #include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
+#include "network/api_list.h"
 #include "network/web3_provider.h"
 #include "onboarding_fixture.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
@@ -180,43 +182,170 @@ TEST_F(KeyCreationTest, FailingLookupsCountAsAttempts)
     EXPECT_TRUE(storedRows().isEmpty());
 }
 
-TEST_F(KeyCreationTest, RefusedRegistrationsStoreAndKeepNothing)
+// The authority registers the key, but its answer does not say so: a 500, a
+// closed connection, a 409 to a second copy, a body that does not read. The key
+// is kept, its RuvID found by asking the authority, the request sent once, and
+// the key registered exactly once.
+TEST_F(KeyCreationTest, AnAnswerThatIsLostAfterTheRegistrationFindsTheRuvIdByTheKey)
+{
+    using Answer = fakes::FakeCertificateAuthority::Answer;
+    struct Case {
+        const char* name;
+        Answer answer;
+        fakes::FaultProxy::Fault fault;
+    };
+    for (const Case& c : {Case{"500", Answer::Http500, fakes::FaultProxy::Fault::None},
+                          Case{"closed", Answer::RuvId, fakes::FaultProxy::Fault::CloseAfter},
+                          Case{"409", Answer::Conflict, fakes::FaultProxy::Fault::None},
+                          Case{"garbage", Answer::Garbage, fakes::FaultProxy::Fault::None}}) {
+        SCOPED_TRACE(c.name);
+        fakes::FakeCertificateAuthority authority;
+        authority.answer = c.answer;
+        fakes::FaultProxy proxy(authority.baseUrl());
+        proxy.setFault(c.fault, [](const fakes::Request& request) { return request.method == "POST"; });
+        loadApiListFromJson(
+            authority.endpointAsset().replace(authority.baseUrl().toUtf8(), proxy.baseUrl().toUtf8()),
+            Network::TEST_NET);
+        pending->clear();
+        runTask(db->deleteAll(KeystoreData::schema()));
+
+        KeyCreationFlow flow(services());
+        const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("k"), kPassword));
+        ASSERT_EQ(result.outcome, Outcome::Created) << result.detail.toStdString();
+        EXPECT_EQ(result.keystore->getRuvId(), QStringLiteral("0x") + authority.ruvId);
+        EXPECT_EQ(authority.registrations().size(), 1);
+        EXPECT_EQ(proxy.count([](const fakes::Request& request) { return request.method == "POST"; }), 1);
+        EXPECT_EQ(authority.lookups(), 1);
+        EXPECT_EQ(authority.registered().value(QStringLiteral("0x") + result.keystore->pubHash()),
+                  authority.ruvId);
+        ASSERT_EQ(storedRows().size(), 1);
+        expectSealedKey(keystoreOf(storedRows().first()), kPassword);
+        EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Stored);
+    }
+}
+
+// Until the authority can say whether it registered the key, the key stays kept;
+// every retry asks first, and registers only a key the authority does not know.
+TEST_F(KeyCreationTest, AnUnsettledRegistrationKeepsTheKeyAndARetryNeverRegistersTwice)
+{
+    struct Case {
+        const char* name;
+        bool registersFirst; // the authority registered the first request
+        int lookupStatus;    // how the lookup after the first answer goes
+    };
+    for (const Case& c : {Case{"registered, lookup down", true, 503}, Case{"not registered", false, 200},
+                          Case{"not registered, lookup down", false, 503}}) {
+        SCOPED_TRACE(c.name);
+        fakes::FakeCertificateAuthority authority;
+        loadApiListFromJson(authority.endpointAsset(), Network::TEST_NET);
+        pending->clear();
+        runTask(db->deleteAll(KeystoreData::schema()));
+        authority.answer = fakes::FakeCertificateAuthority::Answer::Http500;
+        authority.status = c.registersFirst ? 200 : 500;
+        authority.lookupStatus = c.lookupStatus;
+        const int citizenLookups = node.lookups();
+
+        KeyCreationFlow flow(services());
+        const KeyCreationFlow::Result first = runTask(flow.create(QStringLiteral("k"), kPassword));
+        EXPECT_EQ(first.outcome, Outcome::RegistrationNotKnown);
+        EXPECT_FALSE(first.detail.isEmpty());
+        ASSERT_TRUE(flow.pending());
+        EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Registering);
+        expectSealedKey(flow.pending()->keystore, kPassword);
+        const QString pubHash = flow.pending()->keystore.pubHash();
+        EXPECT_EQ(node.lookups(), citizenLookups) << "no citizen is awaited without a RuvID";
+
+        // While the lookup is down, a retry sends nothing.
+        const qsizetype posted = authority.registrations().size();
+        if (c.lookupStatus != 200) {
+            EXPECT_EQ(runTask(flow.resume()).outcome, Outcome::RegistrationNotKnown);
+            EXPECT_EQ(authority.registrations().size(), posted);
+            ASSERT_TRUE(flow.pending());
+        }
+        authority.status = 200;
+        authority.answer = fakes::FakeCertificateAuthority::Answer::RuvId;
+        authority.lookupStatus = 200;
+        const KeyCreationFlow::Result retried = runTask(flow.resume());
+        ASSERT_EQ(retried.outcome, Outcome::Created) << retried.detail.toStdString();
+        EXPECT_EQ(retried.keystore->pubHash(), pubHash);
+        EXPECT_EQ(authority.registered().size(), 1);
+        EXPECT_EQ(authority.registrations().size(), c.registersFirst ? 1 : 2);
+        EXPECT_EQ(storedRows().size(), 1);
+    }
+}
+
+// A definite refusal of the key moves it aside whole, named, where it can be
+// imported; answers that say nothing definite keep it where it was.
+TEST_F(KeyCreationTest, ARefusedKeyIsMovedAsideAndOtherAnswersKeepIt)
 {
     struct Case {
         int status;
         std::optional<QString> message;
-        QString detail;
+        Outcome outcome;
     };
     for (const Case& c :
-         {Case{201, std::nullopt, {}}, Case{500, std::nullopt, {}},
-          Case{200, QStringLiteral("<b>quota</b> exceeded"), QStringLiteral("<b>quota</b> exceeded")}}) {
+         {Case{400, std::nullopt, Outcome::RegistrationRefused},
+          Case{403, std::nullopt, Outcome::RegistrationRefused},
+          Case{201, std::nullopt, Outcome::RegistrationNotKnown},
+          Case{408, std::nullopt, Outcome::RegistrationNotKnown},
+          Case{429, std::nullopt, Outcome::RegistrationNotKnown},
+          Case{502, std::nullopt, Outcome::RegistrationNotKnown},
+          Case{200, QStringLiteral("<b>quota</b> exceeded"), Outcome::RegistrationNotKnown}}) {
         SCOPED_TRACE(c.status);
+        pending->clear();
         ca.status = c.status;
         ca.refuseWithMessage = c.message;
         KeyCreationFlow flow(services());
         const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("k"), kPassword));
-        EXPECT_EQ(result.outcome, Outcome::RegistrationRefused);
-        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.message)
+            EXPECT_TRUE(result.detail.contains(*c.message)) << result.detail.toStdString();
+        if (c.outcome == Outcome::RegistrationNotKnown) {
+            ASSERT_TRUE(flow.pending());
+            EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Registering);
+            EXPECT_TRUE(result.keptFile.isEmpty());
+            continue;
+        }
         EXPECT_FALSE(flow.pending());
+        EXPECT_TRUE(result.keptFile.startsWith(pending->path() + QStringLiteral(".refused-")))
+            << result.keptFile.toStdString();
+        FilePendingRegistrationStore aside(result.keptFile);
+        ASSERT_TRUE(aside.load());
+        expectSealedKey(aside.load()->keystore, kPassword);
     }
     EXPECT_EQ(node.lookups(), 0);
     EXPECT_TRUE(storedRows().isEmpty());
 }
 
-TEST_F(KeyCreationTest, AnUnreachableServiceIsReportedAsSuch)
+// A node that never answers does not hold the user past the lookup's limit: the
+// key stays kept, registered, for "Wait again".
+TEST_F(KeyCreationTest, ACitizenLookupThatNeverAnswersEndsAtItsLimit)
+{
+    node.mode = fakes::FakeCitizenNode::Mode::Silent;
+    KeyCreationServices s = services();
+    s.citizenLookupLimitMs = 200;
+    KeyCreationFlow flow(s);
+    EXPECT_EQ(runTask(flow.create(QStringLiteral("k"), kPassword)).outcome, Outcome::CitizenMissing);
+    ASSERT_TRUE(flow.pending());
+    EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Registered);
+    EXPECT_EQ(node.lookups(), 1);
+}
+
+// A backup written before its record could be cleared (a stop in between) is not
+// written a second time.
+TEST_F(KeyCreationTest, ABackupWrittenAlreadyIsNotDueAgain)
 {
     KeyCreationServices s = services();
-    s.registerCitizen =
-        [](join::JoinRegisterRequest) -> QCoro::Task<std::optional<join::JoinRegisterResponse>> {
-        throw std::runtime_error("Connection refused");
-        co_return std::nullopt;
-    };
+    std::optional<Keystore> backedUp;
+    s.backupExists = [&backedUp](const Keystore& keystore) { return backedUp == keystore; };
     KeyCreationFlow flow(s);
-    EXPECT_EQ(runTask(flow.create(QStringLiteral("k"), kPassword)).outcome, Outcome::ServiceUnreachable);
-    // It may have been registered all the same: the key is kept, to be registered again.
-    ASSERT_TRUE(flow.pending());
-    EXPECT_EQ(flow.pending()->stage, PendingRegistration::Stage::Registering);
-    EXPECT_EQ(node.lookups(), 0);
+    const KeyCreationFlow::Result result = runTask(flow.create(QStringLiteral("k"), kPassword));
+    ASSERT_EQ(result.outcome, Outcome::Created);
+    EXPECT_EQ(flow.backupDue(), result.keystore);
+    backedUp = result.keystore;
+    EXPECT_FALSE(flow.backupDue());
+    EXPECT_FALSE(flow.pending());
+    EXPECT_EQ(storedRows().size(), 1);
 }
 
 TEST_F(KeyCreationTest, TheNewKeystoreComesAfterTheStoredOnes)

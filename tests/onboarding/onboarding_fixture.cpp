@@ -101,7 +101,10 @@ KeyCreationServices KeyCreationFixture::services() const
     KeyCreationServices s;
     s.servicesDb = db;
     s.registerCitizen = [](join::JoinRegisterRequest request) {
-        return join::postJoinRegister(std::move(request));
+        return join::registerKey(std::move(request));
+    };
+    s.findRegistration = [](QString publicKeyHash) {
+        return join::findRegisteredRuvId(std::move(publicKeyHash));
     };
     s.lookupCitizen = [](QString ruvId) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
         co_return co_await lookupCitizen(Web3Provider::anyRuvWeb3Service(), std::move(ruvId));

@@ -42,6 +42,7 @@ public:
     void save(const PendingRegistration& pending) override;
     void clear() override { m_healthy.clear(); }
     QString moveAside() override { return m_healthy.moveAside(); }
+    QString setAsideRefused() override { return m_healthy.setAsideRefused(); }
 
 private:
     FilePendingRegistrationStore m_healthy;

@@ -67,12 +67,13 @@ protected:
         QGuiApplication::setPalette(QPalette(Qt::white));
         ScreenServices& screens = ScreenServices::of(engine);
         screens.join = [this] { return joinServices(); };
-        screens.intro = [] {
+        screens.intro = [this] {
             IntroServices s;
             s.overlay = &window_objects::overlay();
             s.navigator = &window_objects::navigator();
             s.importKeystore = []() -> QCoro::Task<bool> { co_return false; };
             s.armAppLock = []() -> QCoro::Task<> { co_return; };
+            s.keptKeyName = [this] { return keptKeyName; };
             return s;
         };
         window = startPhoneWindow(engine);
@@ -89,14 +90,11 @@ protected:
         s.navigator = &window_objects::navigator();
         s.keyCreation.servicesDb = db;
         s.keyCreation.registerCitizen =
-            [this](
-                join::JoinRegisterRequest request) -> QCoro::Task<std::optional<join::JoinRegisterResponse>> {
+            [this](join::JoinRegisterRequest request) -> QCoro::Task<join::JoinRegisterOutcome> {
             registered.append(request.userNm);
-            join::JoinRegisterResponse response;
-            response.message = QStringLiteral("success");
-            response.result.emplace();
-            response.result->ruvId = QStringLiteral("00000000000a1b2c0001");
-            co_return response;
+            co_return join::JoinRegisterOutcome{join::RegisterAnswer::Registered,
+                                                QStringLiteral("00000000000a1b2c0001"),
+                                                QStringLiteral("success")};
         };
         s.keyCreation.lookupCitizen = [this](QString) -> QCoro::Task<std::optional<ruv_web3::Citizen>> {
             if (!citizenAppears)
@@ -179,6 +177,7 @@ protected:
         std::make_shared<FilePendingRegistrationStore>(dir.filePath(QStringLiteral("pending.json")));
     QStringList registered;
     QStringList importedFiles;
+    QString keptKeyName;
     bool citizenAppears = true;
     int backups = 0;
     QString screenshotFolder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
@@ -303,6 +302,22 @@ TEST_F(OnboardingScreenTest, TheImportPasswordSheetAnswersWithTheTypedPassword)
     type(QStringLiteral("verifyField"), QStringLiteral("d"));
     tap(QStringLiteral("enterButton"));
     EXPECT_EQ(runTask(std::move(asked)), std::optional<QString>(QStringLiteral("abcd")));
+}
+
+// A new key kept by an earlier run is named on the intro, not only on the join
+// page behind it.
+TEST_F(OnboardingScreenTest, TheIntroNamesAKeptKey)
+{
+    ASSERT_TRUE(routeIs(QStringLiteral("/intro")));
+    ASSERT_TRUE(waitFor(QStringLiteral("introNewCreate")));
+    EXPECT_FALSE(waitFor(QStringLiteral("introKeptKey"), 100)) << "no kept key, no note";
+    keptKeyName = QStringLiteral("Kept one");
+    window_objects::navigator().restart(QStringLiteral("/intro")); // the next start's intro
+    QQuickItem* note = waitFor(QStringLiteral("introKeptKey"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(
+        note->property("text").toString(),
+        AppLocalization::tr(QStringLiteral("intro_kept_key")).replace(QStringLiteral("{name}"), keptKeyName));
 }
 
 // A kept key that cannot be read: the page names the file it was kept as and

@@ -248,6 +248,21 @@ QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileC
                                  keystoreFileName(QStringLiteral("backup_"), QDateTime::currentDateTime()));
 }
 
+bool keystoreBackupExists(const QString& folder, const Keystore& keystore)
+{
+    const QByteArray contents = ruv_keystore::Keystores(QList<Keystore>{keystore}).toJsonText();
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("backup_*") + kKeystoreFileExtension}, QDir::Files);
+    for (const QFileInfo& info : files) {
+        if (info.size() != contents.size())
+            continue;
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == contents)
+            return true;
+    }
+    return false;
+}
+
 bool sendKeystoreFileByEmail(KeystoreFileContext& context, const QString& path)
 {
     const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));

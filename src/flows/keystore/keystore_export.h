@@ -83,6 +83,11 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
 QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
                                                                    QList<ruv_keystore::Keystore> keystores);
 
+// Whether a "backup_" keystore file in `folder` holds exactly this keystore alone
+// (as backupKeystoreToPlatformFileSystem writes it). Files that do not read are
+// passed over.
+bool keystoreBackupExists(const QString& folder, const ruv_keystore::Keystore& keystore);
+
 // Hands a written keystore file to the user's mail program ("xdg-email --attach").
 // False, and nothing started, when the desktop offers no mail hand-off.
 bool sendKeystoreFileByEmail(KeystoreFileContext& context, const QString& path);

@@ -1,8 +1,16 @@
 #include "flows/onboarding/key_creation_flow.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QPromise>
+#include <QTimer>
 #include <QUuid>
+
+#include <QCoro/QCoroFuture>
 
 #include "database/disk_space.h"
 #include "database/services_db.h"
@@ -29,6 +37,52 @@ Keystore withCitizen(const Keystore& k, const ruv_web3::Citizen& citizen)
     return Keystore(k.crypto(), k.pubHash(), k.address(), k.ruvId(), k.ethereum(), k.bitcoin(), k.id(),
                     k.name(), orPlaceholder(citizen.role), orPlaceholder(citizen.status), k.createdAt(),
                     k.version());
+}
+
+// One lookup against the time left: its answer, or timedOut when the time runs
+// out first (the lookup then ends unheard).
+struct LookupWithin {
+    std::optional<ruv_web3::Citizen> citizen;
+    QString error; // why the lookup failed
+    bool timedOut = false;
+};
+
+struct LookupRace {
+    QPromise<LookupWithin> promise;
+    bool settled = false;
+
+    void settle(LookupWithin answer)
+    {
+        if (std::exchange(settled, true))
+            return;
+        promise.addResult(std::move(answer));
+        promise.finish();
+    }
+};
+
+QCoro::Task<> awaitLookup(std::shared_ptr<LookupRace> race,
+                          QCoro::Task<std::optional<ruv_web3::Citizen>> lookup)
+{
+    LookupWithin answer;
+    try {
+        answer.citizen = co_await std::move(lookup);
+    } catch (const std::exception& error) {
+        answer.error = what(error);
+    }
+    race->settle(std::move(answer));
+}
+
+QCoro::Task<LookupWithin> lookupWithin(QCoro::Task<std::optional<ruv_web3::Citizen>> lookup, int ms)
+{
+    auto race = std::make_shared<LookupRace>();
+    race->promise.start();
+    const QFuture<LookupWithin> settled = race->promise.future();
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [race] { race->settle(LookupWithin{{}, {}, true}); });
+    limit.start(ms);
+    awaitLookup(race, std::move(lookup));
+    co_return co_await settled;
 }
 
 } // namespace
@@ -117,7 +171,7 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::create(QString name, QStri
     const PendingRegistration registering{PendingRegistration::Stage::Registering, {}, *keystore};
     if (const auto failed = keep(registering))
         co_return *failed;
-    co_return co_await registerAndStore(registering);
+    co_return co_await registerAndStore(registering, false);
 }
 
 QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::resume()
@@ -135,7 +189,7 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::resume()
         co_return Result{Outcome::Failed, std::nullopt, 0, {}};
     switch (stored->stage) {
     case PendingRegistration::Stage::Registering:
-        co_return co_await registerAndStore(std::move(*stored));
+        co_return co_await registerAndStore(std::move(*stored), true);
     case PendingRegistration::Stage::Registered:
         break;
     case PendingRegistration::Stage::Stored:
@@ -144,39 +198,96 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::resume()
     co_return co_await waitAndStore(std::move(*stored));
 }
 
-QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::registerAndStore(PendingRegistration pending)
+QCoro::Task<std::optional<QString>> KeyCreationFlow::registeredRuvId(const PendingRegistration& pending,
+                                                                     QString& detail)
 {
-    const Keystore& keystore = pending.keystore;
-    std::optional<join::JoinRegisterResponse> reply;
+    if (!m_services.findRegistration) {
+        detail = QStringLiteral("The certificate authority cannot be asked.");
+        co_return std::nullopt;
+    }
     try {
-        reply = co_await m_services.registerCitizen(join::JoinRegisterRequest(
-            m_services.country(), QStringLiteral("0x") + keystore.pubHash(), keystore.name()));
+        const std::optional<QString> found =
+            co_await m_services.findRegistration(QStringLiteral("0x") + pending.keystore.pubHash());
+        logPrint(QStringLiteral("[KeyCreation] registered under the key : ") +
+                 (found ? *found : QStringLiteral("none")));
+        co_return found.value_or(QString());
     } catch (const std::exception& error) {
-        // The request may have been registered all the same: the key stays kept.
-        logPrint(QStringLiteral("[KeyCreation] registration failed : ") + what(error));
-        co_return Result{Outcome::ServiceUnreachable, std::nullopt, 0, what(error)};
+        logPrint(QStringLiteral("[KeyCreation] registration lookup : ") + what(error));
+        detail = what(error);
     }
-    // A refusal registered nothing: the key goes.
-    if (!reply) {
-        m_services.pending->clear();
-        co_return Result{Outcome::RegistrationRefused, std::nullopt, 0, {}};
+    co_return std::nullopt;
+}
+
+KeyCreationFlow::Result KeyCreationFlow::refused(const QString& detail)
+{
+    // Never deleted: moved aside whole, where the join page offers its import.
+    QString keptFile;
+    try {
+        keptFile = m_services.pending->setAsideRefused();
+        logPrint(QStringLiteral("[KeyCreation] the refused key was kept as ") + keptFile);
+    } catch (const std::exception& error) {
+        logPrint(QStringLiteral("[KeyCreation] the refused key stays kept : ") + what(error));
     }
-    const QString message = reply->message.value_or(QString());
-    const QString ruvIdText = reply->result && reply->result->ruvId ? *reply->result->ruvId : QString();
-    const std::optional<ruv_keystore::RuvId> ruvId = ruvIdOf(ruvIdText);
-    if (!ruvId) {
-        logPrint(QStringLiteral("[KeyCreation] registration without a RuvID : ") + message);
-        m_services.pending->clear();
-        co_return Result{Outcome::RegistrationRefused, std::nullopt, 0, message};
+    return Result{Outcome::RegistrationRefused, std::nullopt, 0, detail, false, keptFile};
+}
+
+QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::registerAndStore(PendingRegistration pending,
+                                                                       bool lookFirst)
+{
+    if (lookFirst) {
+        QString detail;
+        const std::optional<QString> registered = co_await registeredRuvId(pending, detail);
+        if (!registered)
+            co_return Result{Outcome::RegistrationNotKnown, std::nullopt, 0, detail};
+        if (!registered->isEmpty())
+            co_return co_await takeRuvId(std::move(pending), *registered);
     }
 
+    const Keystore& keystore = pending.keystore;
+    join::JoinRegisterOutcome answer;
+    try {
+        answer = co_await m_services.registerCitizen(join::JoinRegisterRequest(
+            m_services.country(), QStringLiteral("0x") + keystore.pubHash(), keystore.name()));
+    } catch (const std::exception& error) {
+        answer = {join::RegisterAnswer::NotKnown, {}, what(error)};
+    }
+    if (answer.answer == join::RegisterAnswer::Registered && !ruvIdOf(answer.ruvId))
+        answer = {join::RegisterAnswer::NotKnown, {}, QStringLiteral("no RuvID in the answer")};
+    switch (answer.answer) {
+    case join::RegisterAnswer::Registered:
+        co_return co_await takeRuvId(std::move(pending), answer.ruvId);
+    case join::RegisterAnswer::Refused:
+        logPrint(QStringLiteral("[KeyCreation] registration refused : ") + answer.detail);
+        co_return refused(answer.detail);
+    case join::RegisterAnswer::NotKnown:
+        break;
+    }
+
+    // It may have been registered all the same: the key stays kept until the
+    // authority says under which RuvID, if any.
+    logPrint(QStringLiteral("[KeyCreation] registration not known : ") + answer.detail);
+    QString detail;
+    const std::optional<QString> registered = co_await registeredRuvId(pending, detail);
+    if (registered && !registered->isEmpty())
+        co_return co_await takeRuvId(std::move(pending), *registered);
+    co_return Result{Outcome::RegistrationNotKnown, std::nullopt, 0, answer.detail};
+}
+
+QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::takeRuvId(PendingRegistration pending,
+                                                                QString ruvIdText)
+{
+    const std::optional<ruv_keystore::RuvId> ruvId = ruvIdOf(ruvIdText);
+    if (!ruvId)
+        co_return Result{Outcome::RegistrationNotKnown, std::nullopt, 0,
+                         QStringLiteral("The RuvID does not read: ") + ruvIdText};
+    const Keystore keystore = pending.keystore;
     pending.stage = PendingRegistration::Stage::Registered;
     pending.ruvId = ruvIdText;
     pending.keystore = Keystore(keystore.crypto(), keystore.pubHash(), keystore.address(), ruvId,
                                 keystore.ethereum(), keystore.bitcoin(), keystore.id(), keystore.name(),
                                 keystore.role(), keystore.state(), keystore.createdAt(), keystore.version());
     // When this cannot be written, the record stays at Registering: a later run
-    // registers the same key again.
+    // finds the RuvID by the key again.
     if (const auto failed = keep(pending))
         co_return *failed;
     co_return co_await waitAndStore(std::move(pending));
@@ -184,18 +295,24 @@ QCoro::Task<KeyCreationFlow::Result> KeyCreationFlow::registerAndStore(PendingRe
 
 QCoro::Task<std::optional<ruv_web3::Citizen>> KeyCreationFlow::pollCitizen(QString ruvId)
 {
+    const QDeadlineTimer limit(std::max(0, m_services.citizenLookupLimitMs));
     for (int tries = 0; tries < kCitizenTries;) {
         co_await m_services.clock->sleep(kCitizenWaitMs);
-        std::optional<ruv_web3::Citizen> citizen;
-        try {
-            citizen = co_await m_services.lookupCitizen(QStringLiteral("0x") + ruvId);
-        } catch (const std::exception& error) {
-            logPrint(QStringLiteral("[KeyCreation] citizen lookup : ") + what(error));
-        }
+        if (limit.hasExpired())
+            break;
+        const LookupWithin answer = co_await lookupWithin(
+            m_services.lookupCitizen(QStringLiteral("0x") + ruvId), int(limit.remainingTime()));
         ++tries;
+        if (answer.timedOut) {
+            logPrint(QStringLiteral("[KeyCreation] citizen lookup : no answer within ") +
+                     QString::number(m_services.citizenLookupLimitMs) + QStringLiteral(" ms"));
+            break;
+        }
+        if (!answer.error.isEmpty())
+            logPrint(QStringLiteral("[KeyCreation] citizen lookup : ") + answer.error);
         logPrint(QStringLiteral("Waiting create citizen try count : ") + QString::number(tries));
-        if (citizen)
-            co_return citizen;
+        if (answer.citizen)
+            co_return answer.citizen;
     }
     co_return std::nullopt;
 }
@@ -254,8 +371,16 @@ std::optional<Keystore> KeyCreationFlow::backupDue()
     try {
         const std::optional<PendingRegistration> kept =
             m_services.pending ? m_services.pending->load() : std::nullopt;
-        if (kept && kept->stage == PendingRegistration::Stage::Stored)
+        if (kept && kept->stage == PendingRegistration::Stage::Stored) {
+            // Written before the run could say so: not a second time.
+            if (m_services.backupExists && m_services.backupExists(kept->keystore)) {
+                logPrint(QStringLiteral("[KeyCreation] the backup of ") + kept->keystore.pubHash() +
+                         QStringLiteral(" was written already"));
+                backupWritten();
+                return std::nullopt;
+            }
             return kept->keystore;
+        }
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[KeyCreation] pending registration : ") + what(error));
     }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,4 +87,17 @@ void FilePendingRegistrationStore::clear()
 QString FilePendingRegistrationStore::moveAside()
 {
     return moveFileAside(m_path);
+}
+
+QString FilePendingRegistrationStore::setAsideRefused()
+{
+    // "<file>.refused-<UTC time>", with "-2", "-3" … when that name is taken.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = m_path + QStringLiteral(".refused-") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_path, target))
+        throw std::runtime_error(("The refused key could not be moved aside from " + m_path).toStdString());
+    return target;
 }

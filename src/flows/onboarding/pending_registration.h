@@ -48,6 +48,10 @@ public:
     // Puts an unreadable record out of the way, never deleting it; yields where it
     // went.
     virtual QString moveAside() = 0;
+    // Puts the record of a key the certificate authority refused out of the way,
+    // whole (it can be imported from there); yields where it went. Throws when it
+    // cannot be moved (the record then stays).
+    virtual QString setAsideRefused() = 0;
 };
 
 // A JSON file ({"ruvId", "keystore", "stage"}) readable by the user alone,
@@ -67,6 +71,8 @@ public:
     void clear() override;
     // "<file>.damaged-<UTC time>".
     QString moveAside() override;
+    // "<file>.refused-<UTC time>".
+    QString setAsideRefused() override;
 
     const QString& path() const { return m_path; }
 

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/ordered_json.h"
 
 // Registration of a new key's owner as a citizen with the certificate-authority
@@ -99,10 +100,42 @@ struct JoinRegisterResponse {
     }
 };
 
-// Posts the registration as UTF-8 JSON to JoinRegisterRequest::url(). A reply of
-// status 200 is logged ("joinRawResponse.body : …") and read (TypeError when it
-// does not fit the records); any other status gives none and is not read.
-// Transport failures reach the caller.
+// Posts the registration as UTF-8 JSON to JoinRegisterRequest::url(), sent once
+// (a closed connection is not answered with a second POST). A reply of status
+// 200 is logged ("joinRawResponse.body : …") and read (TypeError when it does not
+// fit the records); any other status gives none and is not read. Transport
+// failures reach the caller.
 QCoro::Task<std::optional<JoinRegisterResponse>> postJoinRegister(JoinRegisterRequest request);
+
+// What the certificate authority's answer to a registration says, as far as it
+// can be told.
+enum class RegisterAnswer {
+    Registered, // status 200 with the new RuvID
+    Refused,    // a definite refusal of the new key: a 4xx other than 408, 409, 425 and 429
+    NotKnown,   // no answer, a time-out, a 5xx, a refused duplicate (409), an answer that
+                // does not read: the key may or may not be registered
+};
+
+struct JoinRegisterOutcome {
+    RegisterAnswer answer = RegisterAnswer::NotKnown;
+    QString ruvId;  // Registered: the RuvID text as received (without "0x")
+    QString detail; // the authority's message, or what went wrong
+};
+
+// The answer to a registration reply: Registered only for status 200 whose
+// "result" carries a "ruvId" of at least 16 characters.
+JoinRegisterOutcome registerOutcomeOf(const ruv_web3::HttpResponse& reply);
+
+// The registration, sent once, and what its answer says; never throws for what
+// the network or the authority does (that is NotKnown).
+QCoro::Task<JoinRegisterOutcome> registerKey(JoinRegisterRequest request);
+
+// Asks the certificate authority under which RuvID it registered a public-key
+// hash ("0x" and hex): GET JoinRegisterRequest::url() with the query
+// "publicKeyHash=<hash>", answered as a registration is. Yields the RuvID text
+// (without "0x"); none when the authority answers 404, or 200 without a RuvID
+// (nothing registered under that key). Throws when it cannot tell (no answer, any
+// other status, a reply that does not read).
+QCoro::Task<std::optional<QString>> findRegisteredRuvId(QString publicKeyHash);
 
 } // namespace join

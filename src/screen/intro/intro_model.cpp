@@ -19,15 +19,22 @@ constexpr int kToastMs = 500;
 
 IntroModel::IntroModel(QObject* parent) : IntroModel(IntroServices(), parent) {}
 
-IntroModel::IntroModel(IntroServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+IntroModel::IntroModel(IntroServices services, QObject* parent) : QObject(parent)
 {
+    adopt(std::move(services));
 }
 
 void IntroModel::classBegin()
 {
     if (auto services = ScreenServices::make(this, &ScreenServices::intro))
-        m_services = std::move(*services);
+        adopt(std::move(*services));
+}
+
+void IntroModel::adopt(IntroServices services)
+{
+    m_services = std::move(services);
+    m_keptKeyName = m_services.keptKeyName ? m_services.keptKeyName() : QString();
+    emit changed();
 }
 
 void IntroModel::setCurrentPage(int page)

@@ -22,10 +22,14 @@ struct IntroServices {
     std::function<QCoro::Task<bool>()> importKeystore;
     // The app lock's launch state and device screen filter, set after an import.
     std::function<QCoro::Task<>()> armAppLock;
+    // The name of a new key kept on this computer that is not in the wallet yet
+    // (its registration or its account unconfirmed); empty when there is none.
+    std::function<QString()> keptKeyName;
 };
 
 // The intro: a pager of introduction pages with dots and arrows, and the two ways
-// into the wallet, a new key ("/join") or a keystore file.
+// into the wallet, a new key ("/join") or a keystore file. A new key kept from an
+// earlier run is named, so that it is not forgotten.
 class IntroModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +37,7 @@ class IntroModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int pageCount READ pageCount CONSTANT)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString keptKeyName READ keptKeyName NOTIFY changed)
 
 public:
     explicit IntroModel(QObject* parent = nullptr);
@@ -47,6 +52,7 @@ public:
     int currentPage() const { return m_currentPage; }
     void setCurrentPage(int page);
     bool busy() const { return m_busy; }
+    QString keptKeyName() const { return m_keptKeyName; }
 
     // The arrows: the next or previous page; nothing at the last or first one.
     Q_INVOKABLE void nextPage() { setCurrentPage(m_currentPage + 1); }
@@ -63,7 +69,10 @@ signals:
     void changed();
 
 private:
+    void adopt(IntroServices services);
+
     IntroServices m_services;
+    QString m_keptKeyName;
     int m_currentPage = 0;
     bool m_busy = false;
 };

@@ -169,7 +169,9 @@ QCoro::Task<> JoinCreateKeyModel::retryTask()
     m_errorText.clear();
     emit changed();
     OverlayService& overlay = *m_services.overlay;
-    overlay.showLoading(AppLocalization::tr(QStringLiteral("join_waiting_citizen")));
+    // A registration that is not known is asked after first, not a citizen.
+    overlay.showLoading(AppLocalization::tr(pendingRegistering() ? QStringLiteral("processing")
+                                                                 : QStringLiteral("join_waiting_citizen")));
     const KeyCreationFlow::Result result = co_await m_flow->resume();
     co_await overlay.dismiss();
     if (!self)
@@ -188,9 +190,13 @@ QCoro::Task<> JoinCreateKeyModel::finish(KeyCreationFlow::Result result)
         message = AppLocalization::tr(QStringLiteral("join_error_registration_refused"));
         if (!result.detail.isEmpty())
             message += QLatin1Char('\n') + result.detail;
+        if (!result.keptFile.isEmpty())
+            m_refusedKeyFile = result.keptFile;
         break;
-    case Outcome::ServiceUnreachable:
-        message = AppLocalization::tr(QStringLiteral("join_error_service_unreachable"));
+    case Outcome::RegistrationNotKnown:
+        message = AppLocalization::tr(QStringLiteral("join_error_registration_not_known"));
+        if (!result.detail.isEmpty())
+            message += QLatin1Char('\n') + result.detail;
         break;
     case Outcome::CitizenMissing:
         message = AppLocalization::tr(QStringLiteral("join_error_citizen_missing"));
@@ -249,21 +255,22 @@ QCoro::Task<> JoinCreateKeyModel::restart()
     navigator.restart(QStringLiteral("/"));
 }
 
-void JoinCreateKeyModel::importDamagedPendingFile()
+void JoinCreateKeyModel::importKeptFile()
 {
-    importDamagedPendingFileTask();
+    importKeptFileTask();
 }
 
-QCoro::Task<> JoinCreateKeyModel::importDamagedPendingFileTask()
+QCoro::Task<> JoinCreateKeyModel::importKeptFileTask()
 {
-    if (m_busy || m_damagedPendingFile.isEmpty() || !m_services.importKeystoreFile)
+    const QString keptFile = !m_refusedKeyFile.isEmpty() ? m_refusedKeyFile : m_damagedPendingFile;
+    if (m_busy || keptFile.isEmpty() || !m_services.importKeystoreFile)
         co_return;
     QPointer<JoinCreateKeyModel> self(this);
     const std::function<QCoro::Task<bool>(QString)> import = m_services.importKeystoreFile;
     setBusy(true);
     bool imported = false;
     try {
-        imported = co_await import(m_damagedPendingFile);
+        imported = co_await import(keptFile);
     } catch (const std::exception& error) {
         // The import showed why.
         logPrint(QStringLiteral("[Join] import of the kept key : ") + QString::fromUtf8(error.what()));

@@ -19,7 +19,8 @@
 // A new key is kept from before its registration leaves until its backup is
 // written; a key that did not get that far shows why and offers to go on (also
 // when the page is opened at a later start), instead of the form. A kept key that
-// cannot be read is moved aside; the page says where and offers to import it.
+// cannot be read, or that the certificate authority refused, is moved aside; the
+// page says where and offers to import it.
 class JoinCreateKeyModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +40,9 @@ class JoinCreateKeyModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // An unreadable kept key was moved aside to this file ("" when none was).
     Q_PROPERTY(QString damagedPendingFile READ damagedPendingFile NOTIFY changed)
+    // The certificate authority refused the new key; it was moved aside to this
+    // file ("" when none was).
+    Q_PROPERTY(QString refusedKeyFile READ refusedKeyFile NOTIFY changed)
 
 public:
     // Made by QML: the services come from the installed factory.
@@ -77,17 +81,19 @@ public:
     }
     QString errorText() const { return m_errorText; }
     QString damagedPendingFile() const { return m_damagedPendingFile; }
+    QString refusedKeyFile() const { return m_refusedKeyFile; }
 
     Q_INVOKABLE void create();
-    // Goes on with the kept key: registers it again when its registration got no
-    // answer, or waits again for its citizen.
+    // Goes on with the kept key: when its registration is not known, asks the
+    // authority under which RuvID the key is registered (and registers it only
+    // when nothing is), or waits again for its citizen.
     Q_INVOKABLE void retry();
-    // Imports the kept copy of an unreadable kept key.
-    Q_INVOKABLE void importDamagedPendingFile();
+    // Imports the file an unreadable or refused kept key was moved aside to.
+    Q_INVOKABLE void importKeptFile();
 
     QCoro::Task<> createTask();
     QCoro::Task<> retryTask();
-    QCoro::Task<> importDamagedPendingFileTask();
+    QCoro::Task<> importKeptFileTask();
 
 signals:
     void changed();
@@ -110,4 +116,5 @@ private:
     std::optional<PendingRegistration> m_pending;
     QString m_errorText;
     QString m_damagedPendingFile;
+    QString m_refusedKeyFile;
 };

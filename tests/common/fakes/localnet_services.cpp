@@ -327,8 +327,10 @@ Reply LocalnetServices::nodeCall(const Request& request)
 
 Reply LocalnetServices::registerCitizen(const Request& request)
 {
+    const bool lookup = request.method == QLatin1String("GET");
     const QJsonObject body = request.json();
-    const QString hashText = body.value(QStringLiteral("publicKeyHash")).toString();
+    const QString hashText = lookup ? QUrlQuery(request.query).queryItemValue(QStringLiteral("publicKeyHash"))
+                                    : body.value(QStringLiteral("publicKeyHash")).toString();
     QByteArray keyHash;
     try {
         keyHash = ruv_web3::hexDecode(hashText.startsWith(QLatin1String("0x")) ? hashText.mid(2) : hashText);
@@ -338,8 +340,25 @@ Reply LocalnetServices::registerCitizen(const Request& request)
         return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("invalid publicKeyHash")},
                                        {QStringLiteral("result"), QJsonValue::Null}},
                            400);
+    const QString key = QStringLiteral("0x") + ruv_web3::hexEncode(keyHash);
+    if (lookup) {
+        if (!m_caRegistered.contains(key))
+            return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("not found")},
+                                           {QStringLiteral("result"), QJsonValue::Null}},
+                               404);
+        const QString found = m_caRegistered.value(key);
+        return Reply::json(QJsonObject{
+            {QStringLiteral("message"), QStringLiteral("success")},
+            {QStringLiteral("result"), QJsonObject{{QStringLiteral("ruvId"), found.mid(2)},
+                                                   {QStringLiteral("citizenId"), found.mid(2, 16)}}}});
+    }
+    if (m_caRegistered.contains(key))
+        return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("already registered")},
+                                       {QStringLiteral("result"), QJsonValue::Null}},
+                           409);
     const QString ruvId =
         m_platform.registerCitizen(keyHash, body.value(QStringLiteral("country")).toString());
+    m_caRegistered.insert(key, ruvId);
     try {
         m_platform.transfer(m_faucetKey, m_faucetRuvId, ruvId, kFaucetRuv);
         m_platform.transferToken(m_faucetKey, m_faucetRuvId, QString::fromLatin1(kQtkContract), ruvId,

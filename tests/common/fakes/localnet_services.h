@@ -6,8 +6,9 @@
 //                (ruv_, citizen_, qtk_, bgw_ methods) on the platform ledger,
 //                which holds one QTK-20 token (PQT)
 //   service      "/init" and "/coinlist"
-//   ca           "/ca/v1/citizenInfo": registers a citizen and funds it from the
-//                faucet with RUV and PQT
+//   ca           "/ca/v1/citizenInfo": POST registers a citizen and funds it from
+//                the faucet with RUV and PQT (a key registered already gets 409
+//                "already registered"); GET "?publicKeyHash=" finds a key's RuvID
 //   explorer     "/main/txs", "/main/txs/<hash>", "/qtk-20/<contract>/txs"
 //   account      the Etherscan-style account API (txlist, tokentx), fed with
 //                recordEthereumTx() / recordTokenTransfer()
@@ -24,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include "common/fakes/btc_ledger.h"
@@ -115,6 +117,8 @@ private:
     QString m_tokenContract;
     qint64 m_ethereumChainId = 0;
     qint64 m_citizens = 0;
+    // The keys the CA registered ("0x" + lowercase hash -> RuvID).
+    QMap<QString, QString> m_caRegistered;
 
     FakeHttpServer m_gateway;
     FakeServiceApi m_service;

@@ -5,7 +5,8 @@ import "../../widget"
 
 // The intro: the introduction pages with their dots and arrows (only when there is
 // more than one page to move between), and the two ways into the wallet, a
-// keystore file ("import_keystore") or a new key ("new_create").
+// keystore file ("import_keystore") or a new key ("new_create"). A new key kept
+// from an earlier run is named above the buttons.
 StatusBarSupportWidget {
     id: screen
 
@@ -39,7 +40,7 @@ StatusBarSupportWidget {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: buttons.top
+        anchors.bottom: keptKey.top
 
         ListView {
             id: pager
@@ -156,6 +157,24 @@ StatusBarSupportWidget {
             borderRadius: 24
             onTapped: parent.clicked()
         }
+    }
+
+    // A new key kept from an earlier run, not in the wallet yet.
+    AppText {
+        id: keptKey
+        objectName: "introKeptKey"
+        visible: model.keptKeyName !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: buttons.top
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.bottomMargin: visible ? 16 : 0
+        height: visible ? implicitHeight : 0
+        horizontalAlignment: Text.AlignHCenter
+        textStyle: AppTheme.textTheme.body2
+        wrapMode: Text.WordWrap
+        text: visible ? qsTrId("intro_kept_key").replace("{name}", model.keptKeyName) : ""
     }
 
     Row {

@@ -5,7 +5,8 @@ import "../../widget/password"
 
 // The key-creation page: a name and a password typed twice, then "create". A kept
 // key that did not get into the wallet yet replaces the form with the reason and
-// a button to go on; a kept key that could not be read is named, with its import.
+// a button to go on; a kept key that could not be read, or that the certificate
+// authority refused, is named, with its import.
 Item {
     id: page
 
@@ -115,14 +116,23 @@ Item {
                 color: "#e53935"
                 text: qsTrId("join_pending_damaged").replace("{file}", keyModel.damagedPendingFile)
             }
+            // A key the certificate authority refused: where it was kept.
+            AppText {
+                objectName: "joinRefusedKey"
+                visible: keyModel.refusedKeyFile !== ""
+                width: parent.width
+                textStyle: AppTheme.textTheme.body2
+                color: "#e53935"
+                text: qsTrId("join_key_refused_kept").replace("{file}", keyModel.refusedKeyFile)
+            }
             TextButton {
                 objectName: "joinImportKept"
-                visible: keyModel.damagedPendingFile !== ""
+                visible: keyModel.damagedPendingFile !== "" || keyModel.refusedKeyFile !== ""
                 width: parent.width
                 height: 44
                 enabledTap: !keyModel.busy
                 text: qsTrId("join_import_kept_file")
-                onClicked: keyModel.importDamagedPendingFile()
+                onClicked: keyModel.importKeptFile()
             }
 
             AppText {
