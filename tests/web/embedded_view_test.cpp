@@ -243,6 +243,34 @@ TEST_F(EmbeddedViewTest, AServicePageUsesTheBridgeAndAForeignPageGetsNone)
     EXPECT_FALSE(runTask(controller.evaluateJs(QStringLiteral("1"))).isValid());
 }
 
+// A page's amount for the send sheet is read like a payment link's: at most as
+// many hex digits; a longer one is no amount.
+TEST_F(EmbeddedViewTest, SendTransactionValuesAreBoundLikePaymentLinkAmounts)
+{
+    const QString max(link_flow::LinkDispatcher::kMaxAmountDigits, QLatin1Char('f'));
+    const struct {
+        QString value;
+        QString amount;
+    } cases[] = {
+        {QStringLiteral("de0b6b3a7640000"), QStringLiteral("1000000000000000000")},
+        {QStringLiteral("0x") + max, QString::fromStdString(((ruv_web3::BigInt(1) << 256) - 1).str())},
+        {QStringLiteral("1") + QString(link_flow::LinkDispatcher::kMaxAmountDigits, QLatin1Char('0')),
+         QStringLiteral("0")},
+        {QString(200000, QLatin1Char('f')), QStringLiteral("0")},
+    };
+    const auto* send =
+        handler->platformWebViewHandler()->javascriptHandler(QStringLiteral("sendTransaction"));
+    ASSERT_TRUE(send);
+    for (const auto& c : cases) {
+        events.clear();
+        (*send)({QVariantMap{{QStringLiteral("currency_id"), QStringLiteral("000000000001")},
+                             {QStringLiteral("to"), QStringLiteral("0x0a")},
+                             {QStringLiteral("value"), c.value}}});
+        EXPECT_EQ(events, QStringList{QStringLiteral("send 000000000001 0x0a ") + c.amount})
+            << c.value.left(80).toStdString();
+    }
+}
+
 // A foreign page asks for a service page that answers late: while the foreign
 // document is still shown it finds no part of the bridge, its calls are not
 // answered and no keystore data reaches it; the service page, once shown, has
