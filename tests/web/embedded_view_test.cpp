@@ -266,7 +266,8 @@ TEST_F(EmbeddedViewTest, SendTransactionValuesAreBoundLikePaymentLinkAmounts)
         (*send)({QVariantMap{{QStringLiteral("currency_id"), QStringLiteral("000000000001")},
                              {QStringLiteral("to"), QStringLiteral("0x0a")},
                              {QStringLiteral("value"), c.value}}});
-        EXPECT_EQ(events, QStringList{QStringLiteral("send 000000000001 0x0a ") + c.amount})
+        EXPECT_EQ(events.join(QLatin1Char('|')).left(200),
+                  QStringLiteral("send 000000000001 0x0a ") + c.amount)
             << c.value.left(80).toStdString();
     }
 }
