@@ -272,6 +272,69 @@ TEST_F(EmbeddedViewTest, SendTransactionValuesAreBoundLikePaymentLinkAmounts)
     }
 }
 
+// Whom the bridge answers, step by step: a document attaches with its origin, a
+// navigation goes ahead, a load ends; then the document of `caller` calls and
+// the wallet replies.
+TEST_F(EmbeddedViewTest, TheBridgeAnswersOnlyTheDocumentThatAttachedSinceTheLastNavigation)
+{
+    const QString serviceOrigin = service.baseUrl();
+    const QString foreignOrigin = foreign.baseUrl();
+    const struct {
+        const char* what;
+        QStringList steps; // "attach <origin>", "navigate", "loaded <url>"
+        QString caller;
+        bool answered; // the call
+        bool replied;  // a reply to the document attached
+    } cases[] = {
+        {"the service document", {"attach " + serviceOrigin}, serviceOrigin, true, true},
+        {"no document attached", {}, serviceOrigin, false, false},
+        {"a foreign document", {"attach " + foreignOrigin}, foreignOrigin, false, false},
+        {"a caller of another origin", {"attach " + serviceOrigin}, foreignOrigin, false, true},
+        {"during a navigation", {"attach " + serviceOrigin, "navigate"}, serviceOrigin, false, false},
+        {"the next document",
+         {"attach " + serviceOrigin, "navigate", "attach " + serviceOrigin},
+         serviceOrigin,
+         true,
+         true},
+        {"a foreign document after the service",
+         {"attach " + serviceOrigin, "navigate", "attach " + foreignOrigin},
+         serviceOrigin,
+         false,
+         false},
+        {"a load of its own origin",
+         {"attach " + serviceOrigin, "loaded " + serviceOrigin + "/a"},
+         serviceOrigin,
+         true,
+         true},
+        {"a load of another origin",
+         {"attach " + serviceOrigin, "loaded " + foreignOrigin + "/a"},
+         serviceOrigin,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        QQmlComponent component(&engine);
+        component.setData("import Pexlo 1.0\nEmbeddedWebPage {}", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        auto* page = qobject_cast<EmbeddedWebPage*>(object.get());
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        page->setHandler(handler->platformWebViewHandler());
+        auto* bridge = qobject_cast<WebBridgeObject*>(page->bridge());
+        for (const QString& step : c.steps) {
+            if (step.startsWith("attach "))
+                bridge->attach(step.mid(7));
+            else if (step == "navigate")
+                page->navigationStarted();
+            else
+                page->loadStopped(step.mid(7), QString());
+        }
+        events.clear();
+        bridge->call(c.caller, QStringLiteral("toast"), {QStringLiteral("hi")});
+        EXPECT_EQ(events == QStringList{QStringLiteral("toast hi")}, c.answered) << c.what;
+        EXPECT_EQ(page->callPageFunction(QStringLiteral("done"), {}), c.replied) << c.what;
+    }
+}
+
 // A foreign page asks for a service page that answers late: while the foreign
 // document is still shown it finds no part of the bridge, its calls are not
 // answered and no keystore data reaches it; the service page, once shown, has
