@@ -91,11 +91,32 @@ struct Rows {
     void undecodable(const QByteArray& data) { add(kLabel + QStringLiteral("undecodable"), hex(data), true); }
 };
 
+QString markKey(ruv_web3::CallMark mark)
+{
+    using ruv_web3::CallMark;
+    switch (mark) {
+    case CallMark::None:
+        break;
+    case CallMark::UnlimitedApproval:
+        return kLabel + QStringLiteral("mark_unlimited_approval");
+    case CallMark::OwnerChange:
+        return kLabel + QStringLiteral("mark_owner_change");
+    case CallMark::Mint:
+        return kLabel + QStringLiteral("mark_mint");
+    case CallMark::Unknown:
+        return kLabel + QStringLiteral("mark_unknown");
+    case CallMark::Undecodable:
+        return kLabel + QStringLiteral("mark_undecodable");
+    }
+    return {};
+}
+
 ConsentTransaction unreadable(const QByteArray& bytes, const Translate& tr)
 {
     Rows rows{tr, {}};
     rows.undecodable(bytes);
-    return ConsentTransaction{tr(kLabel + QStringLiteral("undecodable_title")), rows.list, true};
+    return ConsentTransaction{tr(kLabel + QStringLiteral("undecodable_title")), rows.list, true,
+                              markKey(ruv_web3::CallMark::Undecodable)};
 }
 
 } // namespace
@@ -129,6 +150,7 @@ ConsentTransaction describeRuvSigning(const QByteArray& signing, const QString& 
         if (number(5) != 0)
             rows.add(kLabel + QStringLiteral("amount"), rows.amount(number(5), ruv), true);
         const CallDescription call = ruv_web3::describeQtkPayload(data);
+        tx.mark = markKey(ruv_web3::markOf(call));
         if (call.standard == CallDescription::Standard::Qtk) {
             tx.title = call.family + QStringLiteral(" · ") + call.method;
             rows.call(call, token);
@@ -163,6 +185,7 @@ ConsentTransaction describeEthSigning(const QByteArray& signing, const QString& 
     rows.add(kLabel + QStringLiteral("chain"), decimal(number(6)));
     rows.add(kLabel + QStringLiteral("sender"), sender);
     const CallDescription call = ruv_web3::describeEthereumCall(data);
+    tx.mark = markKey(ruv_web3::markOf(call));
     if (call.standard == CallDescription::Standard::None) {
         tx.title = tr(kLabel + QStringLiteral("coin_transfer"));
         rows.add(kLabel + QStringLiteral("recipient"), hex((*f)[3].bytes()));

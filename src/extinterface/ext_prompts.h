@@ -56,6 +56,9 @@ struct ConsentTransaction {
     // The data could not be read: the rows show it as hex, and agreeing takes a
     // second, deliberate step.
     bool undecodable = false;
+    // Catalog key of why the call needs attention (an unlimited approval, an owner
+    // change, a mint, an unknown call, unreadable data); empty when it does not.
+    QString mark;
 
     bool operator==(const ConsentTransaction&) const = default;
 };

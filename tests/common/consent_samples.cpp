@@ -55,6 +55,31 @@ QByteArray mint()
         .encodeParameters();
 }
 
+QByteArray transfer()
+{
+    return ruv_web3::Qtk20Struct(std::make_unique<ruv_web3::Qtk20Transfer>(kAttacker, BigInt(1)))
+        .encodeParameters();
+}
+
+QByteArray transferOwner()
+{
+    return ruv_web3::Qtk20Struct(std::make_unique<ruv_web3::Qtk20TransferOwner>(kAttacker))
+        .encodeParameters();
+}
+
+extinterface::ConsentRequest batchRequest(const QList<QByteArray>& payloads)
+{
+    extinterface::ConsentRequest request = signRequest(QByteArray());
+    request.transactions.clear();
+    int nonce = 6;
+    for (const QByteArray& payload : payloads)
+        request.transactions.append(extinterface::describeRuvSigning(
+            tokenSigning(payload, nonce++),
+            AppLocalization::tr(QStringLiteral("external_interface_consent_network_main")),
+            {QStringLiteral("QTK"), 18}, [](const QString& key) { return AppLocalization::tr(key); }));
+    return request;
+}
+
 QByteArray unreadable()
 {
     return QByteArray::fromHex("deadbeef00112233445566778899");

@@ -22,10 +22,15 @@ QByteArray tokenSigning(const QByteArray& payload, int nonce = 6);
 // the catalog in use: the look of the flows' sheets.
 extinterface::ConsentRequest signRequest(const QByteArray& payload);
 
-// QTK20 APPROVE(attacker, 2^256 − 1), MINT(attacker, 10^30), and bytes that
-// are no QTK payload.
+// QTK20 APPROVE(attacker, 2^256 − 1), MINT(attacker, 10^30), TRANSFER(attacker,
+// 1), TRANSFER_OWNER(attacker), and bytes that are no QTK payload.
 QByteArray unlimitedApprove();
 QByteArray mint();
+QByteArray transfer();
+QByteArray transferOwner();
 QByteArray unreadable();
+
+// One request signing these payloads in this order (nonces 6, 7, …).
+extinterface::ConsentRequest batchRequest(const QList<QByteArray>& payloads);
 
 } // namespace consent_samples

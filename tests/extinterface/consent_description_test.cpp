@@ -290,6 +290,45 @@ TEST(ConsentDescription, EthereumCalls)
     EXPECT_EQ(rowValue(tx, "amount"), "0 ETH");
 }
 
+TEST(ConsentDescription, CallsThatNeedAttentionAreMarked)
+{
+    const QByteArray word(32, '\x01');
+    const QByteArray address = QByteArray(12, '\0') + QByteArray(20, '\x0b');
+    const auto eth = [](const QByteArray& data) {
+        return extinterface::describeEthSigning(
+                   ruv_web3::encodeRlp(RLPList{ruv_web3::intBytes(3), ruv_web3::intBytes(1),
+                                               ruv_web3::intBytes(21000), QByteArray(20, '\x0c'),
+                                               QByteArray(), data, ruv_web3::intBytes(1), QByteArray(),
+                                               QByteArray()}),
+                   "0xsender", "Mainnet", {"USDT", 6}, key)
+            .mark;
+    };
+    const auto ruv = [](const QByteArray& payload) { return shown(payload).mark; };
+    const QString prefix = QStringLiteral("external_interface_consent_mark_");
+    const struct {
+        const char* what;
+        QString mark;
+        QString expected;
+    } cases[] = {
+        {"QTK unlimited approval", ruv(consent_samples::unlimitedApprove()), prefix + "unlimited_approval"},
+        {"QTK limited approval", ruv(payload(20, 3, {sample('a', 0).bytes, sample('t', 1).bytes})), ""},
+        {"QTK owner change", ruv(consent_samples::transferOwner()), prefix + "owner_change"},
+        {"QTK mint", ruv(consent_samples::mint()), prefix + "mint"},
+        {"QTK transfer", ruv(consent_samples::transfer()), ""},
+        {"QTK unreadable", ruv(consent_samples::unreadable()), prefix + "undecodable"},
+        {"no transaction", extinterface::describeRuvSigning("\x01\x02", "Mainnet", {}, key).mark,
+         prefix + "undecodable"},
+        {"ERC-20 unlimited approval", eth(QByteArray::fromHex("095ea7b3") + address + QByteArray(32, '\xff')),
+         prefix + "unlimited_approval"},
+        {"ERC-20 transfer", eth(QByteArray::fromHex("a9059cbb") + address + word), ""},
+        {"unknown call", eth(QByteArray::fromHex("12345678") + word), prefix + "unknown"},
+        {"cut call", eth(QByteArray::fromHex("1234")), prefix + "undecodable"},
+        {"Ether transfer", eth(QByteArray()), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.mark, c.expected) << c.what;
+}
+
 TEST(ConsentDescription, ServicesAreNamedInAscii)
 {
     // A look-alike of "apple.com" with a Cyrillic "а": ASCII only.

@@ -40,6 +40,41 @@ TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
     window.waitClosed();
 }
 
+// Forty transfers with an unlimited approval last: the approval is named above
+// the list by its position, and confirm waits until the list has been seen to
+// its end or the named transaction has been acknowledged.
+TEST(ConsentSheet, ABatchCannotHideAMarkedCall)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    QList<QByteArray> payloads(40, consent_samples::transfer());
+    payloads << consent_samples::unlimitedApprove();
+    const ConsentRequest request = consent_samples::batchRequest(payloads);
+    for (const bool scroll : {true, false}) {
+        SCOPED_TRACE(scroll ? "seen to its end" : "acknowledged");
+        sheets_test::SheetWindow window;
+        auto answer = ConsentSheetModel::open(window_objects::overlay(), request);
+        QQuickItem* confirm = window.find(QStringLiteral("consentConfirm"));
+        QQuickItem* attention = window.find(QStringLiteral("consentAttention"));
+        QQuickItem* list = window.find(QStringLiteral("consentList"));
+        ASSERT_TRUE(confirm && attention && list);
+        EXPECT_EQ(attention->property("text").toString(),
+                  QString::fromUtf8("\u26a0 Needs your attention: no. 41 (unlimited approval)"));
+        EXPECT_FALSE(confirm->isEnabled());
+        const qreal end = list->property("contentHeight").toReal() - list->height();
+        ASSERT_GT(end, 0) << "the list does not fit";
+        list->setProperty("contentY", end / 2);
+        EXPECT_FALSE(confirm->isEnabled()) << "half the list is not the whole";
+        if (scroll)
+            list->setProperty("contentY", end);
+        else
+            window.click(window.find(QStringLiteral("consentAttentionAcknowledge")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }));
+        window.click(confirm);
+        EXPECT_TRUE(runTask(std::move(answer)));
+        window.waitClosed();
+    }
+}
+
 TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
 {
     if (qEnvironmentVariableIsEmpty("PEXLO_SCREENSHOT_DIR"))

@@ -57,7 +57,43 @@ TEST(ConsentSheetModel, ListsTheServiceAndEveryRowOfTheSignedBytes)
     EXPECT_TRUE(names(transactions[1].toMap().value("rows").toList())
                     .contains("consentTx1_amount=1000000000000 QTK"));
     EXPECT_FALSE(model.needsAcknowledgement());
+    // Two transactions: confirm once the list has been seen.
+    EXPECT_FALSE(model.canConfirm());
+    model.setListSeen(true);
     EXPECT_TRUE(model.canConfirm());
+}
+
+// A sheet of several transactions names each one that needs attention, by its
+// position; a sheet of one transaction is as it was.
+TEST(ConsentSheetModel, ABatchNamesTheCallsThatNeedAttention)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    using namespace consent_samples;
+    const struct {
+        QList<QByteArray> payloads;
+        QString attention;
+    } cases[] = {
+        {{transfer(), mint(), transfer(), transferOwner(), unreadable(), unlimitedApprove()},
+         "Needs your attention: no. 2 (mint), no. 4 (owner change), no. 5 (unreadable data), no. 6 "
+         "(unlimited approval)"},
+        {{transfer(), transfer()}, ""},
+        {{unlimitedApprove()}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attention.toStdString());
+        ConsentSheetModel model;
+        model.setRequest(ConsentSheetModel::toProperties(batchRequest(c.payloads)).value("request").toMap());
+        EXPECT_EQ(model.attention(), c.attention);
+        model.setAcknowledged(true);
+        // One transaction: confirm at once. Several: once the list is seen, or
+        // the named transactions acknowledged (when there are any).
+        EXPECT_EQ(model.canConfirm(), c.payloads.size() == 1);
+        model.setAttentionAcknowledged(true);
+        EXPECT_EQ(model.canConfirm(), c.payloads.size() == 1 || !c.attention.isEmpty());
+        model.setAttentionAcknowledged(false);
+        model.setListSeen(true);
+        EXPECT_TRUE(model.canConfirm());
+    }
 }
 
 TEST(ConsentSheetModel, UnreadableDataNeedsTheSecondStep)

@@ -144,7 +144,9 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
 }
 
 // A sheet that is open when the lock comes is blurred behind the pad, as the
-// routes are; it is sharp again once unlocked.
+// routes are, and the pad's layer is opaque: whatever the renderer makes of the
+// blur, nothing of the wallet shows beside the pad. The sheet is sharp again
+// once unlocked.
 TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
 {
     QQmlApplicationEngine engine;
@@ -175,7 +177,26 @@ TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(lock.locked());
     EXPECT_TRUE(blurred());
-    EXPECT_FALSE(window->grabWindow().isNull());
+    QQuickItem* cover = nullptr;
+    QQuickItem* pad = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        cover = find(window, QStringLiteral("screenLockCover"));
+        pad = find(window, QStringLiteral("screenLockPad"));
+        return cover && pad && cover->parentItem()->opacity() == 1.0;
+    }));
+    const QImage shot = window->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    const qreal scale = shot.width() / window->width();
+    const QRect padArea = QRectF(pad->mapToScene(QPointF(0, 0)) * scale, pad->size() * scale)
+                              .toAlignedRect()
+                              .adjusted(-2, -2, 2, 2);
+    const QRgb coverColor = cover->property("color").value<QColor>().rgb();
+    int shown = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!padArea.contains(x, y) && shot.pixel(x, y) != coverColor)
+                ++shown;
+    EXPECT_EQ(shown, 0) << "pixels beside the pad that are not the lock's layer";
 
     lock.unlock(QStringLiteral("135790"));
     EXPECT_FALSE(blurred());

@@ -43,6 +43,29 @@ bool isUnlimitedAllowance(const BigInt& amount)
     return amount >= limit;
 }
 
+CallMark markOf(const CallDescription& description)
+{
+    switch (description.standard) {
+    case CallDescription::Standard::None:
+        return CallMark::None;
+    case CallDescription::Standard::Undecodable:
+        return CallMark::Undecodable;
+    case CallDescription::Standard::EthereumCall:
+        return CallMark::Unknown;
+    case CallDescription::Standard::Qtk:
+    case CallDescription::Standard::Erc20:
+        break;
+    }
+    for (const CallArgument& argument : description.arguments)
+        if (argument.allowance && isUnlimitedAllowance(argument.number()))
+            return CallMark::UnlimitedApproval;
+    if (description.method == QLatin1String("TRANSFER_OWNER"))
+        return CallMark::OwnerChange;
+    if (description.method == QLatin1String("MINT"))
+        return CallMark::Mint;
+    return CallMark::None;
+}
+
 namespace {
 
 struct Param {

@@ -60,6 +60,17 @@ CallDescription describeQtkPayload(const QByteArray& data);
 // bytes, or arguments that are not whole words, give Undecodable; no data, None.
 CallDescription describeEthereumCall(const QByteArray& data);
 
+// What makes a call need the signer's attention, from the strongest reason on.
+enum class CallMark {
+    None,
+    UnlimitedApproval, // an allowance of isUnlimitedAllowance()
+    OwnerChange,       // a token's owner handed to another account
+    Mint,              // new units of a token
+    Unknown,           // an Ethereum call the wallet does not decode
+    Undecodable,       // data the wallet cannot read
+};
+CallMark markOf(const CallDescription& description);
+
 // The amount from which an allowance counts as unlimited (2^128 − 1 and above,
 // which takes in 2^256 − 1 and the other "infinite" approvals in use).
 bool isUnlimitedAllowance(const BigInt& amount);

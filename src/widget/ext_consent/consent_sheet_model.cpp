@@ -24,6 +24,16 @@ const QString kUndecodable = QStringLiteral("undecodable");
 const QString kLabel = QStringLiteral("label");
 const QString kValue = QStringLiteral("value");
 const QString kWarning = QStringLiteral("warning");
+const QString kMark = QStringLiteral("mark");
+
+// Replaces `placeholder` once in a translated text.
+QString fill(QString text, QLatin1String placeholder, const QString& value)
+{
+    const qsizetype at = text.indexOf(placeholder);
+    if (at >= 0)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
 
 // A row of the sheet; `name` is the value's objectName in QML.
 QVariantMap row(const QString& label, const QString& value, const QString& name, bool warning = false)
@@ -40,7 +50,8 @@ QVariantMap ConsentSheetModel::toProperties(const ConsentRequest& request)
         QVariantList rows;
         for (const extinterface::ConsentRow& r : tx.rows)
             rows.append(QVariantMap{{kLabel, r.label}, {kValue, r.value}, {kWarning, r.warning}});
-        transactions.append(QVariantMap{{kTitle, tx.title}, {kRows, rows}, {kUndecodable, tx.undecodable}});
+        transactions.append(
+            QVariantMap{{kTitle, tx.title}, {kRows, rows}, {kUndecodable, tx.undecodable}, {kMark, tx.mark}});
     }
     const QVariantMap map{{kKind, request.kind == ConsentRequest::Kind::Login ? QStringLiteral("login")
                                                                               : QStringLiteral("sign")},
@@ -66,6 +77,7 @@ ConsentRequest ConsentSheetModel::fromMap(const QVariantMap& map)
         ConsentTransaction transaction;
         transaction.title = tx.value(kTitle).toString();
         transaction.undecodable = tx.value(kUndecodable).toBool();
+        transaction.mark = tx.value(kMark).toString();
         for (const QVariant& r : tx.value(kRows).toList()) {
             const QVariantMap fields = r.toMap();
             transaction.rows.append(extinterface::ConsentRow{fields.value(kLabel).toString(),
@@ -95,7 +107,53 @@ void ConsentSheetModel::setRequest(const QVariantMap& map)
     m_map = map;
     m_request = fromMap(map);
     m_acknowledged = false;
+    m_listSeen = false;
+    m_attentionAcknowledged = false;
     emit changed();
+}
+
+void ConsentSheetModel::setListSeen(bool seen)
+{
+    if (!seen || m_listSeen)
+        return;
+    m_listSeen = true;
+    emit changed();
+}
+
+void ConsentSheetModel::setAttentionAcknowledged(bool acknowledged)
+{
+    if (m_attentionAcknowledged == acknowledged)
+        return;
+    m_attentionAcknowledged = acknowledged;
+    emit changed();
+}
+
+bool ConsentSheetModel::canConfirm() const
+{
+    if (needsAcknowledgement() && !m_acknowledged)
+        return false;
+    if (!batch())
+        return true;
+    return m_listSeen || (m_attentionAcknowledged && !attention().isEmpty());
+}
+
+QString ConsentSheetModel::attention() const
+{
+    if (!batch())
+        return {};
+    QStringList calls;
+    for (qsizetype i = 0; i < m_request.transactions.size(); ++i) {
+        const QString& mark = m_request.transactions[i].mark;
+        if (mark.isEmpty())
+            continue;
+        QString item = AppLocalization::tr(QStringLiteral("external_interface_consent_attention_item"));
+        item = fill(item, QLatin1String("{number}"), QString::number(i + 1));
+        calls << fill(item, QLatin1String("{mark}"), AppLocalization::tr(mark));
+    }
+    if (calls.isEmpty())
+        return {};
+    return fill(AppLocalization::tr(QStringLiteral("external_interface_consent_attention")),
+                QLatin1String("{calls}"), calls.join(QStringLiteral(", ")));
 }
 
 void ConsentSheetModel::setAcknowledged(bool acknowledged)

@@ -34,6 +34,15 @@ class ConsentSheetModel : public QObject {
     // the user ticks that they accept it, and only then can confirm.
     Q_PROPERTY(bool needsAcknowledgement READ needsAcknowledgement NOTIFY changed)
     Q_PROPERTY(bool acknowledged READ acknowledged WRITE setAcknowledged NOTIFY changed)
+    // A sheet of several transactions says up front which ones need attention
+    // ("Needs your attention: no. 41 (unlimited approval)"; empty when none
+    // does), and confirms only once the list has been seen to its end (listSeen,
+    // set by the view) or those transactions have been acknowledged.
+    Q_PROPERTY(bool batch READ batch NOTIFY changed)
+    Q_PROPERTY(QString attention READ attention NOTIFY changed)
+    Q_PROPERTY(bool listSeen READ listSeen WRITE setListSeen NOTIFY changed)
+    Q_PROPERTY(
+        bool attentionAcknowledged READ attentionAcknowledged WRITE setAttentionAcknowledged NOTIFY changed)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
 
 public:
@@ -68,7 +77,14 @@ public:
     bool needsAcknowledgement() const { return m_request.needsAcknowledgement(); }
     bool acknowledged() const { return m_acknowledged; }
     void setAcknowledged(bool acknowledged);
-    bool canConfirm() const { return !needsAcknowledgement() || m_acknowledged; }
+    bool batch() const { return m_request.transactions.size() > 1; }
+    QString attention() const;
+    bool listSeen() const { return m_listSeen; }
+    // Once seen, the list stays seen.
+    void setListSeen(bool seen);
+    bool attentionAcknowledged() const { return m_attentionAcknowledged; }
+    void setAttentionAcknowledged(bool acknowledged);
+    bool canConfirm() const;
 
 signals:
     void changed();
@@ -77,4 +93,6 @@ private:
     QVariantMap m_map;
     extinterface::ConsentRequest m_request;
     bool m_acknowledged = false;
+    bool m_listSeen = false;
+    bool m_attentionAcknowledged = false;
 };

@@ -50,9 +50,14 @@ QStringList bridgeOrigins(const std::function<QStringList()>& origins)
 
 WebBridgeObject::WebBridgeObject(EmbeddedWebPage* page) : m_page(page) {}
 
-void WebBridgeObject::call(const QString& name, const QVariantList& arguments)
+void WebBridgeObject::attach(const QString& origin)
 {
-    m_page->callFromPage(name, arguments);
+    m_page->attachDocument(origin);
+}
+
+void WebBridgeObject::call(const QString& origin, const QString& name, const QVariantList& arguments)
+{
+    m_page->callFromPage(origin, name, arguments);
 }
 
 EmbeddedWebPage::EmbeddedWebPage(QObject* parent) : QObject(parent), m_bridge(this)
@@ -108,12 +113,32 @@ void EmbeddedWebPage::setHandler(PlatformWebViewHandler* handler)
     emit changed();
 }
 
-void EmbeddedWebPage::setPageUrl(const QUrl& url)
+bool EmbeddedWebPage::bridgeAllowed() const
 {
-    if (url == m_pageUrl)
+    return !m_documentOrigin.isEmpty() && bridgeOrigins(m_bridgeOrigins).contains(m_documentOrigin);
+}
+
+void EmbeddedWebPage::setDocumentOrigin(const QString& origin)
+{
+    if (origin == m_documentOrigin)
         return;
-    m_pageUrl = url;
-    emit pageUrlChanged();
+    m_documentOrigin = origin;
+    emit bridgeAllowedChanged();
+}
+
+void EmbeddedWebPage::attachDocument(const QString& origin)
+{
+    // Only the bridge script of a document reaches the channel, and it names the
+    // origin the browser gives its document; a document of another origin never
+    // attaches. A navigation of the page drops the bridge (navigationStarted)
+    // until the new document attaches.
+    const QString normalized = extinterface::urlOrigin(origin);
+    if (normalized.isEmpty() || !bridgeOrigins(m_bridgeOrigins).contains(normalized)) {
+        logPrint(QStringLiteral("[web] attach refused : ") + origin);
+        setDocumentOrigin(QString());
+        return;
+    }
+    setDocumentOrigin(normalized);
 }
 
 QString EmbeddedWebPage::defaultUrl() const
@@ -123,42 +148,79 @@ QString EmbeddedWebPage::defaultUrl() const
 
 QString EmbeddedWebPage::bridgeScript() const
 {
-    // The channel's client library stays inside this function: pages of other
-    // origins never see it, and a page of a service sees only `window.pexlo`.
+    // Runs in the view's own script world, where the channel is: the page's
+    // scripts reach neither the channel nor its client library. A document
+    // whose origin (as the browser has it) may not have the bridge never
+    // attaches. The page's calls and the wallet's replies cross between the two
+    // worlds as events of the document, in JSON.
     QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!library.open(QIODevice::ReadOnly)) {
         logPrint(QStringLiteral("[web] the web channel library is missing"));
         return QString();
     }
-    const QString origins =
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(bridgeOrigins(m_bridgeOrigins)))
-                              .toJson(QJsonDocument::Compact));
     return QStringLiteral("(function() {\n"
                           "var allowed = ") +
-           origins +
+           allowedOriginsJson() +
            QStringLiteral(";\n"
-                          "if (allowed.indexOf(location.origin) < 0 || typeof qt === 'undefined' ||\n"
+                          "var origin = location.origin;\n"
+                          "if (allowed.indexOf(origin) < 0 || typeof qt === 'undefined' ||\n"
                           "    !qt.webChannelTransport) return;\n") +
            QString::fromUtf8(library.readAll()) +
            QStringLiteral(
                "\nvar bridge = null, pending = [];\n"
-               "window.pexlo = Object.freeze({ callHandler: function(name) {\n"
-               "  var args = Array.prototype.slice.call(arguments, 1);\n"
-               "  if (bridge) bridge.call(String(name), args); else pending.push([String(name), args]);\n"
-               "} });\n"
+               "document.addEventListener('pexlo-call', function(event) {\n"
+               "  var call;\n"
+               "  try { call = JSON.parse(String(event.detail)); } catch (e) { return; }\n"
+               "  if (!Array.isArray(call) || !Array.isArray(call[1])) return;\n"
+               "  if (bridge) bridge.call(origin, String(call[0]), call[1]);\n"
+               "  else pending.push(call);\n"
+               "});\n"
                "new QWebChannel(qt.webChannelTransport, function(channel) {\n"
                "  bridge = channel.objects.pexlo;\n"
                "  bridge.reply.connect(function(name, args) {\n"
-               "    var owner = window, target = window, parts = name.split('.');\n"
-               "    for (var i = 0; i < parts.length && target; ++i) { owner = target; target = "
-               "target[parts[i]]; }\n"
-               "    if (typeof target === 'function') target.apply(owner, args);\n"
+               "    document.dispatchEvent(new CustomEvent('pexlo-reply',\n"
+               "                                           {detail: JSON.stringify([name, args])}));\n"
                "  });\n"
-               "  pending.forEach(function(c) { bridge.call(c[0], c[1]); });\n"
+               "  bridge.attach(origin);\n"
+               "  window.pexloAttachAgain = function() { bridge.attach(origin); };\n"
+               "  pending.forEach(function(c) { bridge.call(origin, String(c[0]), c[1]); });\n"
                "  pending = [];\n"
                "  document.dispatchEvent(new Event('pexloready'));\n"
                "});\n"
                "})();\n");
+}
+
+QString EmbeddedWebPage::pageScript() const
+{
+    // `window.pexlo` for a document of a bridge origin: its calls go to the
+    // bridge script as events, and a reply runs the page's function by name.
+    return QStringLiteral("(function() {\n"
+                          "var allowed = ") +
+           allowedOriginsJson() +
+           QStringLiteral(
+               ";\n"
+               "if (allowed.indexOf(location.origin) < 0) return;\n"
+               "window.pexlo = Object.freeze({ callHandler: function(name) {\n"
+               "  var args = Array.prototype.slice.call(arguments, 1);\n"
+               "  document.dispatchEvent(new CustomEvent('pexlo-call',\n"
+               "                                         {detail: JSON.stringify([String(name), args])}));\n"
+               "} });\n"
+               "document.addEventListener('pexlo-reply', function(event) {\n"
+               "  var reply;\n"
+               "  try { reply = JSON.parse(String(event.detail)); } catch (e) { return; }\n"
+               "  if (!Array.isArray(reply) || !Array.isArray(reply[1])) return;\n"
+               "  var owner = window, target = window, parts = String(reply[0]).split('.');\n"
+               "  for (var i = 0; i < parts.length && target; ++i) { owner = target; target = "
+               "target[parts[i]]; }\n"
+               "  if (typeof target === 'function') target.apply(owner, reply[1]);\n"
+               "});\n"
+               "})();\n");
+}
+
+QString EmbeddedWebPage::allowedOriginsJson() const
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(bridgeOrigins(m_bridgeOrigins)))
+                                 .toJson(QJsonDocument::Compact));
 }
 
 bool EmbeddedWebPage::acceptNavigation(const QUrl& url, bool mainFrame, bool formSubmission)
@@ -220,6 +282,12 @@ void EmbeddedWebPage::javaScriptResult(int id, const QVariant& result)
     emit scriptFinished(id, result);
 }
 
+void EmbeddedWebPage::navigationStarted()
+{
+    // The document that follows has to attach itself.
+    setDocumentOrigin(QString());
+}
+
 void EmbeddedWebPage::loadStarted(const QString& url, const QString& title)
 {
     logPrint(QStringLiteral("mobile.web onLoadStart : ") + url);
@@ -230,6 +298,10 @@ void EmbeddedWebPage::loadStarted(const QString& url, const QString& title)
 void EmbeddedWebPage::loadStopped(const QString& url, const QString& title)
 {
     logPrint(QStringLiteral("mobile.web onLoadStop : ") + url);
+    // The load that finished names the document shown: one of another origin
+    // than the one attached keeps no bridge.
+    if (!m_documentOrigin.isEmpty() && extinterface::urlOrigin(url) != m_documentOrigin)
+        setDocumentOrigin(QString());
     if (m_handler)
         m_handler->onLoadStop(url, title);
 }
@@ -284,9 +356,10 @@ bool EmbeddedWebPage::callPageFunction(const QString& name, const QVariantList& 
     return true;
 }
 
-void EmbeddedWebPage::callFromPage(const QString& name, const QVariantList& arguments)
+void EmbeddedWebPage::callFromPage(const QString& origin, const QString& name, const QVariantList& arguments)
 {
-    if (!bridgeAllowed() || !m_handler) {
+    // Answered only for the document shown, of the origin that attached.
+    if (!bridgeAllowed() || extinterface::urlOrigin(origin) != m_documentOrigin || !m_handler) {
         logPrint(QStringLiteral("[web] call refused : ") + name);
         return;
     }

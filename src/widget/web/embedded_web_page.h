@@ -18,16 +18,21 @@
 
 class EmbeddedWebPage;
 
-// The one object a page of a service sees (under the name "pexlo" on its web
-// channel): calls by name in, replies out. Nothing else of the wallet is
-// reachable from the page.
+// The one object of the web channel (under the name "pexlo"): calls by name in,
+// replies out. The channel lives in the view's own script world, which the pages'
+// scripts cannot reach; the bridge script there tells the origin of its document,
+// read by the browser itself, with every message. Nothing else of the wallet is
+// reachable from a page.
 class WebBridgeObject : public QObject {
     Q_OBJECT
 public:
     explicit WebBridgeObject(EmbeddedWebPage* page);
 
-    // A call of the page: a handler's name and its arguments.
-    Q_INVOKABLE void call(const QString& name, const QVariantList& arguments);
+    // A document of `origin` holds the channel: sent once when it is created, and
+    // again when the view asks after a load that ended without a new document.
+    Q_INVOKABLE void attach(const QString& origin);
+    // A call of the document of `origin`: a handler's name and its arguments.
+    Q_INVOKABLE void call(const QString& origin, const QString& name, const QVariantList& arguments);
 
 signals:
     // Asks the page to run its function `name` with `arguments`.
@@ -45,12 +50,15 @@ class EmbeddedWebPage : public QObject, public WebPage, public QQmlParserStatus 
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(PlatformWebViewController* controller READ controller WRITE setController NOTIFY changed)
     Q_PROPERTY(PlatformWebViewHandler* handler READ handler WRITE setHandler NOTIFY changed)
-    Q_PROPERTY(QUrl pageUrl READ pageUrl WRITE setPageUrl NOTIFY pageUrlChanged)
     Q_PROPERTY(bool pageCanGoBack MEMBER m_canGoBack)
     Q_PROPERTY(bool pageCanGoForward MEMBER m_canGoForward)
-    Q_PROPERTY(bool bridgeAllowed READ bridgeAllowed NOTIFY pageUrlChanged)
+    // Whether the document shown has the bridge.
+    Q_PROPERTY(bool bridgeAllowed READ bridgeAllowed NOTIFY bridgeAllowedChanged)
     Q_PROPERTY(QObject* bridge READ bridge CONSTANT)
+    // The bridge script, for the view's own script world (where the channel is).
     Q_PROPERTY(QString bridgeScript READ bridgeScript CONSTANT)
+    // The page's side of the bridge (`window.pexlo`), for the page's main world.
+    Q_PROPERTY(QString pageScript READ pageScript CONSTANT)
     Q_PROPERTY(QString defaultUrl READ defaultUrl CONSTANT)
 
 public:
@@ -70,11 +78,13 @@ public:
     void setController(PlatformWebViewController* controller);
     PlatformWebViewHandler* handler() const { return m_handler; }
     void setHandler(PlatformWebViewHandler* handler);
-    QUrl pageUrl() const { return m_pageUrl; }
-    void setPageUrl(const QUrl& url);
-    bool bridgeAllowed() const { return bridgeAllowedFor(m_pageUrl); }
+    // The bridge answers only the document shown: a document of a bridge origin
+    // that attached after the last main-frame navigation went ahead. A
+    // navigation drops it until the new document has attached.
+    bool bridgeAllowed() const;
     QObject* bridge() { return &m_bridge; }
     QString bridgeScript() const;
+    QString pageScript() const;
     QString defaultUrl() const;
 
     // A navigation of the view: true lets it go on. Any other URL is held, and
@@ -85,6 +95,9 @@ public:
     // A new window asked for by the page: web pages only, in the in-app browser.
     Q_INVOKABLE void newWindowRequested(const QUrl& url);
     Q_INVOKABLE void javaScriptResult(int id, const QVariant& result);
+    // A main-frame navigation goes ahead: the bridge is dropped until the
+    // document it brings attaches.
+    Q_INVOKABLE void navigationStarted();
     Q_INVOKABLE void loadStarted(const QString& url, const QString& title);
     Q_INVOKABLE void loadStopped(const QString& url, const QString& title);
     Q_INVOKABLE void loadFailed(const QString& url, int code, const QString& message);
@@ -102,11 +115,12 @@ public:
     bool callPageFunction(const QString& name, const QVariantList& arguments) override;
 
     // From the bridge object.
-    void callFromPage(const QString& name, const QVariantList& arguments);
+    void attachDocument(const QString& origin);
+    void callFromPage(const QString& origin, const QString& name, const QVariantList& arguments);
 
 signals:
     void changed();
-    void pageUrlChanged();
+    void bridgeAllowedChanged();
     void runJavaScript(int id, const QString& script);
     void goBackRequested();
     void goForwardRequested();
@@ -116,10 +130,14 @@ signals:
 
 private:
     QCoro::Task<> intercept(QUrl url);
+    QString allowedOriginsJson() const;
+    void setDocumentOrigin(const QString& origin);
 
     QPointer<PlatformWebViewController> m_controller;
     QPointer<PlatformWebViewHandler> m_handler;
-    QUrl m_pageUrl;
+    // The origin of the document shown, as it attached; empty while a navigation
+    // runs and for documents of other origins.
+    QString m_documentOrigin;
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     QSet<QUrl> m_approved;

@@ -7,7 +7,9 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
+#include "flows/link/link_dispatcher.h"
 #include "ruv_web3/core/ordered_json.h"
+#include "ruv_web3/utils/bytes_ext.h"
 #include "utils/log_print.h"
 
 namespace {
@@ -45,15 +47,18 @@ std::optional<QString> textMember(const QVariantMap& map, const char* key)
     return value.toString();
 }
 
+// A hex number of at most as many digits as a payment link's amount; 0 when it
+// is not one.
 ruv_web3::BigInt parseHex(QString text)
 {
     text = text.trimmed();
     if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
         text = text.mid(2);
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]+$"));
+    static const QRegularExpression hex(
+        QStringLiteral("\\A[0-9a-fA-F]{1,%1}\\z").arg(link_flow::LinkDispatcher::kMaxAmountDigits));
     if (!hex.match(text).hasMatch())
         return 0;
-    return ruv_web3::BigInt(QStringLiteral("0x").append(text).toStdString());
+    return ruv_web3::parseHexBigInt(text);
 }
 
 // Runs a call's work on; its failure is only logged (the page sees nothing).

@@ -9,7 +9,10 @@ import "../sheet"
 // transaction that will be signed, as read back from the signed bytes. Closes
 // with "agreed" from the confirm button; data the wallet cannot read needs the
 // acknowledgement box ticked first and closes with "agreed-unreadable". The
-// decline button and the close control close it with nothing.
+// decline button and the close control close it with nothing. A sheet of
+// several transactions names those that need attention above the list, and
+// confirms only once the list has been seen to its end or those have been
+// acknowledged.
 SheetCard {
     id: sheet
 
@@ -66,6 +69,17 @@ SheetCard {
         wrapMode: Text.Wrap
     }
 
+    AppText {
+        objectName: "consentAttention"
+        visible: consent.attention.length > 0
+        width: parent.width
+        text: "\u26a0 " + consent.attention
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.bold: true
+        color: AppTheme.dark ? "#ff8a80" : "#c62828"
+    }
+
     Column {
         width: parent.width
         spacing: 6
@@ -77,6 +91,7 @@ SheetCard {
 
     Flickable {
         id: list
+        objectName: "consentList"
         visible: !consent.login
         width: parent.width
         height: Math.min(contentHeight, 300)
@@ -85,11 +100,27 @@ SheetCard {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // Seen to its end: the last transaction has been in view, once laid out.
+        function _checkSeen() {
+            const count = transactionRepeater.count
+            if (count === 0 || count !== consent.transactions.length)
+                return
+            const last = transactionRepeater.itemAt(count - 1)
+            if (last === null || last.height <= 0)
+                return
+            if (last.y + last.height <= list.contentY + list.height + 1)
+                consent.listSeen = true
+        }
+        onContentYChanged: _checkSeen()
+        onHeightChanged: _checkSeen()
+        onContentHeightChanged: _checkSeen()
+
         Column {
             id: transactionColumn
             width: list.width
             spacing: 8
             Repeater {
+                id: transactionRepeater
                 model: consent.transactions
                 delegate: Rectangle {
                     id: transaction
@@ -117,6 +148,43 @@ SheetCard {
                             delegate: InfoRow {}
                         }
                     }
+                }
+            }
+        }
+    }
+
+    AppText {
+        objectName: "consentScrollHint"
+        visible: consent.batch && !consent.listSeen && !consent.attentionAcknowledged
+        width: parent.width
+        text: qsTrId("external_interface_consent_attention_scroll")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        textStyle: AppTheme.textTheme.caption
+    }
+
+    // The transactions named above the list, acknowledged without scrolling.
+    Row {
+        visible: consent.attention.length > 0
+        width: parent.width
+        spacing: 4
+        CheckBox {
+            id: attentionBox
+            objectName: "consentAttentionAcknowledge"
+            anchors.verticalCenter: parent.verticalCenter
+            checked: consent.attentionAcknowledged
+            onToggled: consent.attentionAcknowledged = checked
+        }
+        AppText {
+            width: parent.width - attentionBox.width - 4
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTrId("external_interface_consent_attention_acknowledge")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            TapHandler {
+                onTapped: {
+                    attentionBox.toggle()
+                    attentionBox.toggled()
                 }
             }
         }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Pexlo 1.0
 
 // The lock over everything (also open sheets): the passcode pad while the
-// application's lock controller is locked.
+// application's lock controller is locked, on an opaque layer, so that nothing
+// of the wallet shows through, whatever the renderer does with the blur.
 Popup {
     id: lock
     objectName: "screenLock"
@@ -23,7 +24,10 @@ Popup {
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
 
-    background: Rectangle { color: AppColors.colorNeroA85 }
+    background: Rectangle {
+        objectName: "screenLockCover"
+        color: AppColors.colorNero
+    }
 
     contentItem: FocusScope {
         Loader {

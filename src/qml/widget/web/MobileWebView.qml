@@ -6,7 +6,9 @@ import "../"
 
 // The embedded page (with "open service pages inside Pexlo" on). Every
 // navigation of the page goes to the handler's URL interceptor first; pages of
-// the service origins get the bridge object "pexlo" and nothing else.
+// the service origins get the bridge object "pexlo" and nothing else. The web
+// channel lives in the view's own script world, out of the pages' reach; the
+// document shown gets answers only once it has attached (see EmbeddedWebPage).
 Item {
     id: root
 
@@ -22,7 +24,6 @@ Item {
         id: page
         controller: root.controller
         handler: root.handler
-        pageUrl: view.url
 
         onRunJavaScript: (id, script) => view.runJavaScript(script, result => page.javaScriptResult(id, result))
         onGoBackRequested: view.goBack()
@@ -40,7 +41,9 @@ Item {
         id: view
         objectName: "webView"
         anchors.fill: parent
-        webChannel: page.bridgeAllowed ? channel : null
+        webChannel: channel
+        // The view's own script world: the channel and the bridge script live there.
+        property int bridgeWorld: 0
         settings.javascriptEnabled: true
         settings.playbackRequiresUserGesture: false
         // Links of other schemes (ruvelant:) come to onNavigationRequested, which
@@ -48,23 +51,37 @@ Item {
         settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
 
         Component.onCompleted: {
-            const script = WebEngine.script();
-            script.name = "pexlo-bridge";
-            script.sourceCode = page.bridgeScript;
-            script.injectionPoint = WebEngineScript.DocumentCreation;
-            script.worldId = WebEngineScript.MainWorld;
-            script.runsOnSubFrames = false;
-            userScripts.insert(script);
+            // Before the first load: the channel is never in the pages' world.
+            view.bridgeWorld = WebEngineScript.ApplicationWorld;
+            view.webChannelWorld = view.bridgeWorld;
+            const bridge = WebEngine.script();
+            bridge.name = "pexlo-bridge";
+            bridge.sourceCode = page.bridgeScript;
+            bridge.injectionPoint = WebEngineScript.DocumentCreation;
+            bridge.worldId = WebEngineScript.ApplicationWorld;
+            bridge.runsOnSubFrames = false;
+            userScripts.insert(bridge);
+            const pageSide = WebEngine.script();
+            pageSide.name = "pexlo-page";
+            pageSide.sourceCode = page.pageScript;
+            pageSide.injectionPoint = WebEngineScript.DocumentCreation;
+            pageSide.worldId = WebEngineScript.MainWorld;
+            pageSide.runsOnSubFrames = false;
+            userScripts.insert(pageSide);
             url = root.url.length > 0 ? root.url : page.defaultUrl;
         }
 
         onNavigationRequested: request => {
-            if (request.navigationType === WebEngineNavigationRequest.BackForwardNavigation
-                    || request.navigationType === WebEngineNavigationRequest.ReloadNavigation)
-                return;
-            if (!page.acceptNavigation(request.url, request.isMainFrame,
-                                       request.navigationType === WebEngineNavigationRequest.FormSubmittedNavigation))
+            if (request.navigationType !== WebEngineNavigationRequest.BackForwardNavigation
+                    && request.navigationType !== WebEngineNavigationRequest.ReloadNavigation
+                    && !page.acceptNavigation(request.url, request.isMainFrame,
+                                              request.navigationType === WebEngineNavigationRequest.FormSubmittedNavigation)) {
                 request.reject();
+                return;
+            }
+            // The document shown is on its way out: no answers until the next one attaches.
+            if (request.isMainFrame)
+                page.navigationStarted();
         }
         onNewWindowRequested: request => page.newWindowRequested(request.requestedUrl)
         onLoadingChanged: info => {
@@ -73,6 +90,7 @@ Item {
             const address = info.url.toString();
             if (info.status === WebEngineView.LoadStartedStatus) {
                 page.loadStarted(address, view.title);
+                return;
             } else if (info.status === WebEngineView.LoadSucceededStatus) {
                 page.loadStopped(address, view.title);
                 if (root.additionalBottomPadding > 0)
@@ -80,6 +98,14 @@ Item {
             } else if (info.status === WebEngineView.LoadFailedStatus) {
                 page.loadFailed(address, info.errorCode, info.errorString);
             }
+            view.attachAgain();
+        }
+        // After a load, the document shown attaches again if it may: one that a
+        // load left in place (no content, a download, a stop) or brought back
+        // from the history without creating it anew.
+        function attachAgain() {
+            view.runJavaScript("if (typeof pexloAttachAgain === 'function') pexloAttachAgain(); void 0",
+                               view.bridgeWorld);
         }
         onLoadProgressChanged: page.progressChanged(view.loadProgress)
         onCanGoBackChanged: page.pageCanGoBack = view.canGoBack
