@@ -63,6 +63,7 @@ protected:
         };
         services.ethService = [this] { return std::make_shared<ruv_web3::eth::Web3Service>(node.baseUrl()); };
         services.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
+        services.readBitcoinFees = [] { return btc::BTCAdapterFees::getFeesRecommended(); };
         services.network = Network::MAIN_NET;
         request.keystore = keystore;
         request.selectedKeystore = keystore;
