@@ -496,7 +496,7 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
     output.txOutputN = 0;
     output.value = 5000;
     output.script = ruv_web3::hexEncode(p2pkhScript(keyHashOf(myAddress)));
-    enum class Refusal { None, Funds, DustChange, DustAmount };
+    enum class Refusal { None, Funds, DustChange, DustAmount, Underpaid };
     struct Case {
         qint64 amount, fee;
         int outputs;
@@ -509,6 +509,7 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
         {4001, 1000, 0, Refusal::Funds},      // the fee would not be paid in full
         {3455, 1000, 0, Refusal::DustChange}, // change 545: the plan leaves it to the fee
         {545, 1000, 0, Refusal::DustAmount},  // below the recipient's 546
+        {4900, 100, 0, Refusal::Underpaid},   // 1 sat/B on about 191 bytes is more than 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -522,6 +523,7 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
             EXPECT_THROW(send(), InsufficientFunds);
             break;
         case Refusal::DustChange:
+        case Refusal::Underpaid:
             EXPECT_THROW(send(), btc::TransactionBuildException);
             break;
         case Refusal::DustAmount:

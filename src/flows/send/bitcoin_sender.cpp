@@ -72,8 +72,9 @@ std::optional<qint64> BitcoinSender::leastAmount(const QString& recipient) const
 QList<btc::BTCTxUnspent> BitcoinSender::chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
                                                        qint64 feeRate)
 {
-    std::stable_sort(outputs.begin(), outputs.end(),
-                     [](const btc::BTCTxUnspent& a, const btc::BTCTxUnspent& b) { return a.value() > b.value(); });
+    std::stable_sort(
+        outputs.begin(), outputs.end(),
+        [](const btc::BTCTxUnspent& a, const btc::BTCTxUnspent& b) { return a.value() > b.value(); });
     qint64 target = amount + feeRate * BTC_TX_BYTES;
     qint64 sum = 0;
     qsizetype taken = 0;
@@ -104,8 +105,9 @@ BitcoinPlan BitcoinSender::plan(const QList<btc::BTCTxUnspent>& outputs, qint64 
 {
     const QString sizedRecipient = recipient.isEmpty() ? changeAddress : recipient;
     QList<btc::BTCTxUnspent> order = outputs;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const btc::BTCTxUnspent& a, const btc::BTCTxUnspent& b) { return a.value() > b.value(); });
+    std::stable_sort(order.begin(), order.end(), [](const btc::BTCTxUnspent& a, const btc::BTCTxUnspent& b) {
+        return a.value() > b.value();
+    });
     qsizetype count = chooseUnspents(order, amount, feeRate).size();
     BitcoinPlan chosen = planFor(order.mid(0, count), amount, feeRate, sizedRecipient, changeAddress);
     // The rule counts fewer bytes per input than a signed input takes: while the
@@ -115,12 +117,13 @@ BitcoinPlan BitcoinSender::plan(const QList<btc::BTCTxUnspent>& outputs, qint64 
         chosen = planFor(order.mid(0, count), amount, feeRate, sizedRecipient, changeAddress);
     }
     if (logPrintEnabled())
-        logPrint(AnsiColor::consoleRed(QStringLiteral("bitcoin plan : inputs %1 of %2, %3 bytes, fee %4, change %5")
-                                           .arg(count)
-                                           .arg(order.size())
-                                           .arg(chosen.bytes)
-                                           .arg(chosen.fee)
-                                           .arg(chosen.change)));
+        logPrint(AnsiColor::consoleRed(
+            QStringLiteral("bitcoin plan : inputs %1 of %2, %3 bytes, fee %4, change %5")
+                .arg(count)
+                .arg(order.size())
+                .arg(chosen.bytes)
+                .arg(chosen.fee)
+                .arg(chosen.change)));
     return chosen;
 }
 
@@ -175,10 +178,9 @@ QCoro::Task<std::optional<SendOutcome>> BitcoinSender::prepare(const SendRequest
 QCoro::Task<QString> BitcoinSender::send(const SendRequest& request, const PreparedSend& prepared,
                                          const ruv_web3::ECKeyPair& keyPair) const
 {
-    co_return co_await m_util.sendBtcTransaction(request.coin, prepared.totalFee.convert_to<qint64>(),
-                                                 prepared.rate, keyPair, *request.keystore, prepared.recipient,
-                                                 prepared.value, prepared.unspents.value_or(
-                                                     QList<btc::BTCTxUnspent>()));
+    co_return co_await m_util.sendBtcTransaction(
+        request.coin, prepared.totalFee.convert_to<qint64>(), prepared.rate, keyPair, *request.keystore,
+        prepared.recipient, prepared.value, prepared.unspents.value_or(QList<btc::BTCTxUnspent>()));
 }
 
 } // namespace send_flow
