@@ -12,6 +12,7 @@
 
 #include "common/fakes/fake_http_server.h"
 #include "common/task_helpers.h"
+#include "flows/send/bitcoin_sender.h"
 #include "flows/send/raw_transaction_util.h"
 #include "quiet_stdout.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
@@ -71,7 +72,7 @@ qint64 amountForChosen(QList<btc::BTCTxUnspent> outputs)
     qint64 sum = 0;
     for (int i = 0; i < kChosen; ++i)
         sum += outputs[i].value();
-    return sum - kRate * (RawTransactionUtil::BTC_TX_BYTES + kChosen * RawTransactionUtil::BTC_INPUT_BYTES);
+    return sum - kRate * (BitcoinSender::BTC_TX_BYTES + kChosen * BitcoinSender::BTC_INPUT_BYTES);
 }
 
 void BM_BtcChooseBuildSign(benchmark::State& state)
@@ -85,7 +86,7 @@ void BM_BtcChooseBuildSign(benchmark::State& state)
     const qint64 amount = amountForChosen(outputs);
     QuietStdout quiet;
     for (auto _ : state) {
-        const QList<btc::BTCTxUnspent> chosen = RawTransactionUtil::chooseUnspents(outputs, amount, kRate);
+        const QList<btc::BTCTxUnspent> chosen = BitcoinSender::chooseUnspents(outputs, amount, kRate);
         btc::BTCRawTransaction tx(key);
         qint64 sum = 0;
         for (const auto& unspent : chosen) {
@@ -109,7 +110,7 @@ void BM_BtcChooseOnly(benchmark::State& state)
         keystoreOutputs(QStringLiteral("76a914") + QString(40, QLatin1Char('1')) + QStringLiteral("88ac"));
     const qint64 amount = amountForChosen(outputs);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RawTransactionUtil::chooseUnspents(outputs, amount, kRate));
+        benchmark::DoNotOptimize(BitcoinSender::chooseUnspents(outputs, amount, kRate));
 }
 BENCHMARK(BM_BtcChooseOnly)->Unit(benchmark::kMicrosecond);
 

@@ -171,10 +171,15 @@ TEST(BitcoinModels, FeeRule)
     };
     const Case cases[] = {
         {R"({"fastestFee":40,"halfHourFee":30,"hourFee":20})", 40, 20, 1},
-        {R"({"hourFee":50})", 0, 50, 1},
-        {R"({"hourFee":51})", 0, 51, 2},
-        {R"({"hourFee":101})", 0, 101, 3},
-        {R"({"fastestFee":5})", 5, 0, 0},
+        {R"({"fastestFee":1,"hourFee":1})", 1, 1, 1},
+        {R"({"hourFee":50})", 30, 50, 1},
+        {R"({"hourFee":51})", 30, 51, 2},
+        {R"({"hourFee":101})", 30, 101, 3},
+        // A missing rate, 0 or a negative one is the fallback's, never 0.
+        {R"({"fastestFee":5})", 5, 20, 10},
+        {R"({})", 30, 20, 10},
+        {R"({"fastestFee":0,"halfHourFee":0,"hourFee":0})", 30, 20, 10},
+        {R"({"fastestFee":-3,"hourFee":-1})", 30, 20, 10},
     };
     for (const Case& c : cases) {
         const BTCFeesRecommended fees = BlockcypherMapping::toFees(FeesRecommended::fromJson(parse(c.reply)));

@@ -20,6 +20,7 @@
 #include "config/network_type.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "flows/send/bitcoin_sender.h"
 #include "flows/send/raw_transaction_util.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
@@ -206,11 +207,13 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
 
     const QString btcPeer = local.value("faucetBitcoinAddress").toString();
     const qint64 feeRate = 10;
-    const QList<btc::BTCTxUnspent> unspents = runTask(util.getUnspents(10'000'000, feeRate, false, wallet));
-    const qint64 fee =
-        send_flow::RawTransactionUtil::calcBytes(10'000'000, feeRate, false, btcPeer, unspents) * feeRate;
-    const QString btcHash = runTask(
-        util.sendBtcTransaction(coinOf(kBitcoin), fee, feeRate, key, wallet, btcPeer, 10'000'000, unspents));
+    const send_flow::BitcoinPlan plan =
+        send_flow::BitcoinSender::plan(runTask(util.services().readUnspents(wallet.getBitcoin(false))),
+                                       10'000'000, feeRate, btcPeer, wallet.getBitcoin(false));
+    ASSERT_TRUE(plan.covered);
+    const qint64 fee = plan.fee;
+    const QString btcHash = runTask(util.sendBtcTransaction(coinOf(kBitcoin), fee, feeRate, key, wallet,
+                                                            btcPeer, 10'000'000, plan.inputs));
 
     const QHash<QString, double> after = balances();
     EXPECT_NEAR(after.value(kRuv), 100.0 - 2.0 - 0.000049 - qtkCalc.gasLimit.convert_to<double>() * 1e-9,

@@ -14,6 +14,7 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "data/number_ext.h"
+#include "flows/send/bitcoin_sender.h"
 #include "network/api_list.h"
 #include "network/bitcoin/btc_adapter.h"
 #include "ruv_web3/bitcoin/base58.h"
@@ -224,6 +225,29 @@ struct BtcWorld {
         return runTask(controller.sendProcess(request));
     }
 
+    // Signs with another key: its own address, outputs handed over without the provider.
+    void useKey(int n, const QList<Output>& outputs)
+    {
+        key = privateKey(n);
+        keystore = makeKeystore(key);
+        request.keystore = keystore;
+        myAddress = keystore.getBitcoin(true);
+        QList<btc::BTCTxUnspent> list;
+        qint64 total = 0;
+        for (const Output& output : outputs) {
+            btc::BTCTxUnspent unspent;
+            unspent.txHash = output.txid;
+            unspent.txOutputN = 0;
+            unspent.value = output.value;
+            unspent.script = ruv_web3::hexEncode(p2pkhScript(keyHashOf(myAddress)));
+            list.append(unspent);
+            total += output.value;
+        }
+        services.readUnspents = [list](QString) -> QCoro::Task<QList<btc::BTCTxUnspent>> { co_return list; };
+        request.coinBalance = BigInt(total);
+        request.networkCoinBalance = BigInt(total);
+    }
+
     fakes::FakeHttpServer provider;
     Reply pushReply;
     QList<QByteArray> pushes;
@@ -323,6 +347,12 @@ TEST_F(BtcSendTest, FailuresPushNothingAndFileNothing)
          SendToastKeys::invalidRecipient, "", false},
         {"outputs below amount + fee", [](BtcWorld& w) { w.request.amountText = "0.0024"; }, S::Invalid,
          SendToastKeys::insufficientBalance, "unspent balances is low.", false},
+        {"rate below the minimum relay fee",
+         [](BtcWorld& w) {
+             w.request.selectedFee = FeeEstimateInfo(3600, "wallet_send_fee_normal", 0, 0, 8);
+         },
+         S::Invalid, SendToastKeys::prepareError,
+         "a fee rate of 0 sat/byte is below the minimum relay fee of 1 sat/byte.", false},
         {"push rejected",
          [](BtcWorld& w) {
              w.pushReply.status = 400;
@@ -396,14 +426,15 @@ TEST_F(BtcSendTest, NoOutputBelowItsDustThresholdAndTheFeeStaysExact)
         {"P2WSH 1", p2wsh, 1, 20, {}, 330, 0, {}},
         {"P2WSH 545", p2wsh, 545, 20, {}, 0, 2, {}},
         {"P2WSH 546", p2wsh, 546, 20, {}, 0, 2, {}},
-        // The change back to the sender's key-hash address (546 at least), at a
-        // rate of 0 so that the change is exactly what is left over.
-        {"change 0", p2pkh, amount, 0, amount, 0, 1, 0},
-        {"change 1", p2pkh, amount, 0, amount + 1, 0, 1, 1},
-        {"change 545", p2pkh, amount, 0, amount + 545, 0, 1, 545},
-        {"change 546", p2pkh, amount, 0, amount + 546, 0, 2, 0},
+        // The change back to the sender's key-hash address (546 at least), at
+        // 1 sat/B on the longest form with change (226 bytes) or without (192).
+        {"no change", p2pkh, amount, 1, amount + 192, 0, 1, 192},
+        {"change 0", p2pkh, amount, 1, amount + 226, 0, 1, 226},
+        {"change 1", p2pkh, amount, 1, amount + 226 + 1, 0, 1, 227},
+        {"change 545", p2pkh, amount, 1, amount + 226 + 545, 0, 1, 771},
+        {"change 546", p2pkh, amount, 1, amount + 226 + 546, 0, 2, 226},
         // At 20 sat/B: about 300 satoshi over the fee with change goes to the fee;
-        // 4000 over the amount pays one output's size (191 bytes), not two (225).
+        // 4000 over the amount pays one output's size (192 bytes), not two (226).
         {"change dust after the fee", p2pkh, amount, 20, amount + 226 * 20 + 300, 0, 1, 226 * 20 + 300},
         {"no room for change", p2pkh, amount, 20, amount + 4000, 0, 1, 4000},
     };
@@ -465,7 +496,7 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
     output.txOutputN = 0;
     output.value = 5000;
     output.script = ruv_web3::hexEncode(p2pkhScript(keyHashOf(myAddress)));
-    enum class Refusal { None, Funds, DustChange, DustAmount };
+    enum class Refusal { None, Funds, DustChange, DustAmount, Underpaid };
     struct Case {
         qint64 amount, fee;
         int outputs;
@@ -478,12 +509,13 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
         {4001, 1000, 0, Refusal::Funds},      // the fee would not be paid in full
         {3455, 1000, 0, Refusal::DustChange}, // change 545: the plan leaves it to the fee
         {545, 1000, 0, Refusal::DustAmount},  // below the recipient's 546
+        {4900, 100, 0, Refusal::Underpaid},   // 1 sat/B on about 191 bytes is more than 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         pushes.clear();
         auto send = [&] {
-            return runTask(util.sendBtcTransaction(request.coin, c.fee, 20, pair, keystore, kRecipient,
+            return runTask(util.sendBtcTransaction(request.coin, c.fee, 1, pair, keystore, kRecipient,
                                                    BigInt(c.amount), QList<btc::BTCTxUnspent>{output}));
         };
         switch (c.refusal) {
@@ -491,6 +523,7 @@ TEST_F(BtcSendTest, ChangeOnlyWhenAboveZeroAndNeverDust)
             EXPECT_THROW(send(), InsufficientFunds);
             break;
         case Refusal::DustChange:
+        case Refusal::Underpaid:
             EXPECT_THROW(send(), btc::TransactionBuildException);
             break;
         case Refusal::DustAmount:
@@ -531,14 +564,90 @@ TEST(BtcChoice, LargestFirstUntilAmountAndFeeAreCovered)
             values.append(u.value());
         return values;
     };
-    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 2000, 10)),
+    EXPECT_EQ(valuesOf(BitcoinSender::chooseUnspents(outputs({1000, 5000, 3000}), 2000, 10)),
               QList<qint64>{5000});
-    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 0, 0)),
-              QList<qint64>{});
-    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 7000, 10)),
+    EXPECT_EQ(valuesOf(BitcoinSender::chooseUnspents(outputs({1000, 5000, 3000}), 0, 0)), QList<qint64>{});
+    EXPECT_EQ(valuesOf(BitcoinSender::chooseUnspents(outputs({1000, 5000, 3000}), 7000, 10)),
               (QList<qint64>{5000, 3000, 1000}));
-    EXPECT_EQ(valuesOf(RawTransactionUtil::chooseUnspents(outputs({1000, 5000, 3000}), 9000, 10)),
+    EXPECT_EQ(valuesOf(BitcoinSender::chooseUnspents(outputs({1000, 5000, 3000}), 9000, 10)),
               (QList<qint64>{5000, 3000, 1000})); // all, and the send then refuses
+}
+
+// Whatever the lengths of its signatures (each key signs differently), a transfer
+// pays at least its rate on the size of what is pushed, and the fee the sheet
+// quoted is the fee the send pays.
+TEST(BtcSizing, TheFeePaysTheSignedSizeAndTheQuoteIsTheSend)
+{
+    int keyNumber = 100;
+    for (const qint64 rate : {1, 2, 10}) {
+        for (int count = 1; count <= 20; ++count) {
+            SCOPED_TRACE(QStringLiteral("rate %1, %2 inputs").arg(rate).arg(count).toStdString());
+            BtcWorld world;
+            QList<Output> outputs;
+            for (int i = 0; i < count; ++i)
+                outputs.append({QStringLiteral("%1").arg(i + 1, 64, 10, QLatin1Char('0')), 100000});
+            world.useKey(keyNumber++, outputs);
+            // One output less than all cannot pay the amount.
+            const qint64 amount = (count - 1) * 100000 + 1000;
+            world.request.amountText = formatExactDecimal(BigRational(amount, 100000000));
+            world.request.selectedFee = FeeEstimateInfo(3600, "wallet_send_fee_normal", rate, 0, 8);
+
+            SendController quoting(world.services, world.bench.prompts());
+            const FeeQuote quote = runTask(quoting.quoteFee(world.request));
+            ASSERT_TRUE(quote.ready) << quote.refusal.error.toStdString();
+            world.request.shownGas = quote.gas;
+            const SendOutcome outcome = world.send();
+            ASSERT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+
+            ASSERT_EQ(world.pushes.size(), 1);
+            const QByteArray pushed = world.pushes.first();
+            const ParsedTx tx = ParsedTx::parse(pushed);
+            ASSERT_EQ(tx.inputs.size(), count);
+            qint64 paid = count * 100000;
+            for (const ParsedTx::Out& out : tx.outputs)
+                paid -= out.value;
+            EXPECT_GE(paid, rate * pushed.size());
+            EXPECT_EQ(BigInt(paid), quote.totalFee);
+        }
+    }
+}
+
+// The choice rule counts fewer bytes per input than a signed input takes: when
+// its outputs do not pay the real fee, the next one is taken; only a balance that
+// cannot pay at all is refused.
+TEST_F(BtcSendTest, TakesTheNextOutputUntilTheRealFeeIsPaid)
+{
+    QList<Output> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.append({QStringLiteral("%1").arg(i + 1, 64, 10, QLatin1Char('0')), 8200});
+    const struct {
+        QString amount;
+        int inputs; // 0: refused
+    } cases[] = {{"0.00100082", 14}, {"0.0016", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        BtcWorld world;
+        world.useKey(9, twenty);
+        world.request.amountText = c.amount;
+        world.request.selectedFee = FeeEstimateInfo(3600, "wallet_send_fee_normal", 4, 0, 8);
+        const SendOutcome outcome = world.send();
+        if (c.inputs == 0) {
+            EXPECT_EQ(outcome.status, SendOutcome::Status::Invalid);
+            EXPECT_EQ(outcome.toastKey, SendToastKeys::insufficientBalance);
+            EXPECT_TRUE(world.pushes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+        ASSERT_EQ(world.pushes.size(), 1);
+        EXPECT_EQ(ParsedTx::parse(world.pushes.first()).inputs.size(), c.inputs);
+    }
+    QList<btc::BTCTxUnspent> listed;
+    for (const Output& output : twenty) {
+        btc::BTCTxUnspent unspent;
+        unspent.value = output.value;
+        listed.append(unspent);
+    }
+    EXPECT_EQ(BitcoinSender::chooseUnspents(listed, 100082, 4).size(), 13); // what the rule alone takes
 }
 
 // A push without a clear answer is never "not sent": the provider is asked for

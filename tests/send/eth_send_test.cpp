@@ -234,6 +234,7 @@ TEST_F(EthSendTest, EtherThenTokenTransfersAreMinedWithConsecutiveNonces)
     request.coinBalance = tokenBalanceOf(senderAddress());
     request.networkCoinBalance = balanceOf(senderAddress());
     request.amountText = "12.345678";
+    request.decimals = 6; // as the sheet read them
     const SendOutcome tokens = send();
     ASSERT_EQ(tokens.status, SendOutcome::Status::Sent) << tokens.error.toStdString();
     const QJsonObject tx = transactionOf(tokens.hash);
@@ -272,9 +273,19 @@ TEST_F(EthSendTest, NothingIsSentForAWrongPasswordOrAnotherChain)
              t.request.amountText = "100000000"; // more than the supply
          },
          S::Invalid, SendToastKeys::prepareError, 0},
+        // The sheet scaled the amount by other decimals than the token now names.
+        {"token decimals other than the sheet's",
+         [](EthSendTest& t) {
+             t.request.coin = coin("010000000009", "TT", token);
+             t.request.decimals = 18;
+             t.request.coinBalance = tokenBalanceOf(senderAddress()) * BigInt("1000000000000");
+             t.request.amountText = "1";
+         },
+         S::Invalid, SendToastKeys::prepareError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        request.decimals.reset();
         bench.summary.shown.clear();
         bench.password.asked = 0;
         bench.password.answer = kPassword;

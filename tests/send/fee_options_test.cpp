@@ -63,6 +63,7 @@ protected:
         };
         services.ethService = [this] { return std::make_shared<ruv_web3::eth::Web3Service>(node.baseUrl()); };
         services.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
+        services.readBitcoinFees = [] { return btc::BTCAdapterFees::getFeesRecommended(); };
         services.network = Network::MAIN_NET;
         request.keystore = keystore;
         request.selectedKeystore = keystore;
@@ -130,19 +131,23 @@ TEST_F(FeeOptionsTest, EthereumWithoutTheFeedAsksTheNode)
     station.on("/json/ethgasAPI.json", [](const Request&) { return Reply::json(QJsonObject{}, 500); });
     node.setResult("eth_gasPrice", "0x4a817c800"); // 20 gwei
     node.setResult("eth_estimateGas", "0xd6d8");
+    node.setResult("eth_call", "0x" + QString(63, '0') + "6"); // the token's decimals()
     FeeService service(services);
     request.coin = coin("010000000009", "TT", QString(40, 'a'));
     const FeeLoadResult result = load(service);
     expectOptions(result, {{"wallet_send_fee_normal", BigInt("20000000000"), 300}}, 0);
     EXPECT_EQ(result.transferGas, BigInt(0xd6d8));
+    EXPECT_EQ(result.decimals, 6); // the scale the sheet and the send use
 
     // A node without a price offers nothing rather than a free option.
     node.setError("eth_gasPrice", -32000, "down");
     node.setError("eth_estimateGas", -32000, "reverted");
+    node.setError("eth_call", -32000, "reverted");
     const FeeLoadResult none = load(service);
     EXPECT_EQ(none.status, Status::Loaded);
     EXPECT_TRUE(none.options.isEmpty());
     EXPECT_FALSE(none.transferGas);
+    EXPECT_FALSE(none.decimals);
 }
 
 TEST_F(FeeOptionsTest, BitcoinSizesTheTransferAtTheHourlyRate)

@@ -3,6 +3,8 @@
 // recovered to the keystore's key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -418,9 +420,90 @@ TEST_F(RuvSendTest, DamagedIvUnlocksAnotherKeyAndIsRefusedBeforeSigning)
     const SendOutcome outcome = send();
     EXPECT_EQ(outcome.status, SendOutcome::Status::Failed);
     EXPECT_EQ(outcome.toastKey, SendToastKeys::keystoreMismatch);
-    EXPECT_TRUE(callsOf("bgw_getMaterials").isEmpty());
     EXPECT_TRUE(callsOf("ruv_sendRawTransaction").isEmpty());
     EXPECT_FALSE(bench.overlay.showing);
+}
+
+// A platform send signs for the wallet's chain only: a node naming another chain,
+// or a coin's gateway naming another chain or fork than the wallet's own node, is
+// refused before the password, and the refusal names both.
+TEST(RuvChain, OnlyTheWalletsChainAndForkAreSigned)
+{
+    struct Materials {
+        qint64 chain, fork;
+    };
+    const struct {
+        const char* name;
+        Materials own;
+        std::optional<Materials> gateway; // the coin's own gateway
+        bool token;
+        QString refusal; // empty: signed
+    } cases[] = {
+        {"the network's chain", {2, 7}, {}, false, {}},
+        {"a token on the network's chain", {2, 7}, {}, true, {}},
+        {"the main chain",
+         {1, 7},
+         {},
+         false,
+         "the node names chain 1 fork 7, the wallet's network is chain 2 fork 7."},
+        {"chain 777",
+         {777, 0},
+         {},
+         false,
+         "the node names chain 777 fork 0, the wallet's network is chain 2 fork 0."},
+        {"a token on the main chain",
+         {1, 0},
+         {},
+         true,
+         "the node names chain 1 fork 0, the wallet's network is chain 2 fork 0."},
+        {"a gateway on the wallet's chain and fork", {2, 7}, Materials{2, 7}, false, {}},
+        {"a gateway on another fork",
+         {2, 7},
+         Materials{2, 8},
+         false,
+         "the node names chain 2 fork 8, the wallet's network is chain 2 fork 7."},
+        {"a gateway on another chain",
+         {2, 7},
+         Materials{1, 7},
+         false,
+         "the node names chain 1 fork 7, the wallet's network is chain 2 fork 7."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuvWorld world;
+        const auto materials = [](const Materials& m) {
+            return QJsonObject{
+                {"chainId", m.chain}, {"forkId", m.fork}, {"nodeId", kNodeRuvId}, {"nonce", "5"}};
+        };
+        world.node.setResult("bgw_getMaterials", materials(c.own));
+        fakes::FakeJsonRpcNode gateway;
+        if (c.gateway) {
+            gateway.setResult("bgw_getMaterials", materials(*c.gateway));
+            gateway.setResult("ruv_sendRawTransaction", kHash);
+            world.request.coin.bgwUrl = gateway.baseUrl();
+        }
+        if (c.token) {
+            world.request.coin = coin("000000000777", "TKN", "0123456789abcdef0123");
+            world.request.amountText = "2";
+        }
+        const SendOutcome outcome = world.send();
+        const bool pushed =
+            !world.callsOf("ruv_sendRawTransaction").isEmpty() ||
+            std::any_of(gateway.calls().begin(), gateway.calls().end(), [](const QJsonObject& call) {
+                return call.value("method").toString() == "ruv_sendRawTransaction";
+            });
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+            EXPECT_TRUE(pushed);
+            continue;
+        }
+        EXPECT_EQ(outcome.status, SendOutcome::Status::Invalid);
+        EXPECT_EQ(outcome.toastKey, SendToastKeys::prepareError);
+        EXPECT_EQ(outcome.error, c.refusal);
+        EXPECT_EQ(world.bench.password.asked, 0);
+        EXPECT_TRUE(world.bench.summary.shown.isEmpty());
+        EXPECT_FALSE(pushed);
+    }
 }
 
 TEST_F(RuvSendTest, SecondPressWhileASendRunsStartsNothing)

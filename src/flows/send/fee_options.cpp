@@ -1,12 +1,15 @@
 #include "flows/send/fee_options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonDocument>
 
 #include "data/number_ext.h"
+#include "flows/send/bitcoin_sender.h"
 #include "flows/send/recipient_rules.h"
 #include "network/api_list.h"
+#include "network/bitcoin/blockcypher_mapping.h"
 #include "network/bitcoin/btc_adapter.h"
 #include "network/http.h"
 #include "ruv_web3/eth/erc_function_coder.h"
@@ -136,24 +139,24 @@ void FeeService::cancel()
 QCoro::Task<FeeLoadResult> FeeService::takeRecommendFee(FeeRequest request)
 {
     if (m_activeGeneration != 0)
-        co_return FeeLoadResult{FeeLoadResult::Status::Busy, {}, -1, std::nullopt, {}};
+        co_return FeeLoadResult{FeeLoadResult::Status::Busy, {}, -1, std::nullopt, {}, std::nullopt};
     const quint64 generation = ++m_generation;
     m_activeGeneration = generation;
     FeeLoadResult result;
     try {
         result = co_await load(std::move(request));
     } catch (const btc::APINotResponding& error) {
-        result =
-            FeeLoadResult{FeeLoadResult::Status::OutputsUnreadable, {}, -1, std::nullopt, error.toString()};
-    } catch (const std::exception& error) {
         result = FeeLoadResult{
-            FeeLoadResult::Status::Failed, {}, -1, std::nullopt, QString::fromUtf8(error.what())};
+            FeeLoadResult::Status::OutputsUnreadable, {}, -1, std::nullopt, error.toString(), std::nullopt};
+    } catch (const std::exception& error) {
+        result = FeeLoadResult{FeeLoadResult::Status::Failed,   {},          -1, std::nullopt,
+                               QString::fromUtf8(error.what()), std::nullopt};
     }
     if (m_activeGeneration == generation)
         m_activeGeneration = 0;
     // A late answer of an older load never replaces what a newer one brought.
     if (generation != m_generation)
-        co_return FeeLoadResult{FeeLoadResult::Status::Stale, {}, -1, std::nullopt, {}};
+        co_return FeeLoadResult{FeeLoadResult::Status::Stale, {}, -1, std::nullopt, {}, std::nullopt};
     m_current = result;
     logPrint(QStringLiteral("_feeEstimateInfoList : %1").arg(result.options.size()));
     co_return result;
@@ -199,6 +202,11 @@ QCoro::Task<FeeLoadResult> FeeService::load(FeeRequest request)
                 co_await service->eth().estimateGas(QStringLiteral("0x") + coin.contract, data, own);
             if (estimate.hasUsableResult())
                 result.transferGas = estimate.getGas();
+            try {
+                result.decimals = co_await RawTransactionUtil(m_services).ercDecimals(coin, own);
+            } catch (const std::exception& error) {
+                logPrint(QStringLiteral("token decimals : ") + QString::fromUtf8(error.what()));
+            }
         }
         std::optional<ruv_web3::HttpResponse> feed;
         try {
@@ -233,21 +241,26 @@ QCoro::Task<FeeLoadResult> FeeService::load(FeeRequest request)
         break;
     }
     case Chain::Bitcoin: {
-        const btc::BTCFeesRecommended fees = co_await btc::BTCAdapterFees::getFeesRecommended();
-        const auto size = co_await sizeBitcoin(request, fees.hourFee());
+        const btc::BTCFeesRecommended fees = m_services.readBitcoinFees
+                                                 ? co_await m_services.readBitcoinFees()
+                                                 : btc::BlockcypherMapping::fallbackFees();
+        // No option below the rate nodes relay at.
+        const auto floored = [](qint64 rate) { return std::max(rate, kMinimumRelayRate); };
+        const qint64 low = floored(fees.lowFee());
+        const qint64 hour = floored(fees.hourFee());
+        const qint64 fastest = floored(fees.fastestFee());
+        const auto size = co_await sizeBitcoin(request, hour);
         if (!size)
             throw btc::APINotResponding();
         result.transferGas = *size;
         logPrint(consoleMagenta(
             QStringLiteral("calcAmount : %1, recommendFees : %2, calcBytes : %3")
                 .arg(QString::fromStdString(bitcoinAmount(request.amountText, request.locale).str()))
-                .arg(fees.hourFee())
+                .arg(hour)
                 .arg(QString::fromStdString(size->str()))));
-        result.options.append(
-            FeeEstimateInfo(43200, QStringLiteral("wallet_send_fee_low"), fees.lowFee(), 0, 8));
-        result.options.append(FeeEstimateInfo(3600, kNormal, fees.hourFee(), 0, 8));
-        result.options.append(
-            FeeEstimateInfo(1800, QStringLiteral("wallet_send_fee_high"), fees.fastestFee(), 0, 8));
+        result.options.append(FeeEstimateInfo(43200, QStringLiteral("wallet_send_fee_low"), low, 0, 8));
+        result.options.append(FeeEstimateInfo(3600, kNormal, hour, 0, 8));
+        result.options.append(FeeEstimateInfo(1800, QStringLiteral("wallet_send_fee_high"), fastest, 0, 8));
         result.selectedIndex = 1;
         break;
     }
@@ -274,21 +287,20 @@ QCoro::Task<std::optional<BigInt>> FeeService::sizeBitcoin(FeeRequest request, q
     if (amount > BigInt(std::numeric_limits<qint64>::max() / 2))
         co_return std::nullopt;
     const qint64 satoshi = amount.convert_to<qint64>();
-    const RawTransactionUtil util(m_services);
-    QList<btc::BTCTxUnspent> chosen;
+    const QString own = request.selectedKeystore.getBitcoin(isMainNet);
+    std::optional<QList<btc::BTCTxUnspent>> outputs;
     try {
-        chosen = co_await util.getUnspents(satoshi, feeRate, isMainNet, request.selectedKeystore);
+        outputs = co_await m_services.readUnspents(own);
     } catch (const std::exception& error) {
         logPrint(consoleMagenta(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
     }
+    if (!outputs)
+        co_return std::nullopt;
     // A recipient that cannot be paid yet is sized as a key-hash address.
     const QString recipient = normalizeRecipient(Chain::Bitcoin, request.recipientText);
     const QString sized =
         isValidRecipient(Chain::Bitcoin, recipient, m_services.network) ? recipient : QString();
-    co_return BigInt(RawTransactionUtil::planBitcoin(satoshi, feeRate, isMainNet, sized, chosen,
-                                                     request.selectedKeystore.getBitcoin(isMainNet))
-                         .bytes);
+    co_return BigInt(BitcoinSender::plan(*outputs, satoshi, feeRate, sized, own).bytes);
 }
 
 } // namespace send_flow

@@ -113,6 +113,9 @@ struct FeeLoadResult {
     // Gas limit of the transfer (platform, Ethereum) or size in bytes (Bitcoin).
     std::optional<ruv_web3::BigInt> transferGas;
     QString error;
+    // An ERC-20 token's decimals() when its contract answered: the scale the sheet
+    // and the send use for its amounts.
+    std::optional<int> decimals;
 };
 
 // Loads fee options for one send sheet. Each load carries a generation number: the

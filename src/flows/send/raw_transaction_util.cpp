@@ -11,10 +11,11 @@
 
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
+#include "flows/send/bitcoin_sender.h"
 #include "network/bitcoin/btc_adapter.h"
+#include "network/data/balance_rules.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/web3_provider.h"
-#include "ruv_keystore_loader/src/keystore/bitcoin.h"
 #include "ruv_web3/bitcoin/address_type_util.h"
 #include "ruv_web3/bitcoin/btc_errors.h"
 #include "ruv_web3/bitcoin/btc_raw_transaction.h"
@@ -193,11 +194,14 @@ QString unspentListJson(const QList<btc::BTCTxUnspent>& list)
     return array.toJsonText();
 }
 
-// The key-hash address of a fresh key: a stand-in when sizing a transaction.
-QString throwAwayAddress(bool isMainNet)
+// The platform client a send of `coin` goes through: the coin's own gateway,
+// through a client of this send, or one of the registry's.
+std::shared_ptr<ruv_web3::Web3Service> ruvServiceFor(const CoinServiceInfo& coin,
+                                                     const SendChainServices& services)
 {
-    return ruv_keystore::Bitcoin::makeAddress(ECKeyPair::generatePair().compressedPublicKeyBytes(),
-                                              isMainNet);
+    const QString bgwUrl = coin.bgwUrl.value_or(QString());
+    return bgwUrl.isEmpty() ? services.anyRuvService()
+                            : std::make_shared<ruv_web3::Web3Service>(bgwUrl, QStringLiteral("0x"));
 }
 
 // The reply of eth_chainId: the chain id as a hex text.
@@ -250,6 +254,7 @@ SendChainServices SendChainServices::fromRegistry(PersonalizeDb& personalizeDb, 
     services.pushBitcoin = [](QByteArray raw) {
         return btc::BTCAdapterPush::pushRawTransaction(std::move(raw));
     };
+    services.readBitcoinFees = [] { return btc::BTCAdapterFees::getFeesRecommended(); };
     services.findRuvTransaction = [network](QString hash) {
         return hasMainTransaction(std::move(hash), network != Network::MAIN_NET);
     };
@@ -291,6 +296,15 @@ QCoro::Task<CalcResult> RawTransactionUtil::calcRuvGas(CoinServiceInfo coin, QSt
     co_return result;
 }
 
+QCoro::Task<int> RawTransactionUtil::ercDecimals(CoinServiceInfo coin, QString from) const
+{
+    const auto service = m_services.ethService();
+    const auto reply = co_await service->eth().call(
+        from, QStringLiteral("0x") + coin.contract,
+        ruv_web3::eth::ErcFunctionCoder::encode(ruv_web3::eth::ErcFunction::decimals()));
+    co_return balance_rules::readErcDecimals(reply.requireResult());
+}
+
 QCoro::Task<CalcResult> RawTransactionUtil::calcEthGas(CoinServiceInfo coin, ruv_keystore::Keystore keystore,
                                                        QString recipient, std::optional<BigInt> value) const
 {
@@ -315,98 +329,56 @@ QCoro::Task<CalcResult> RawTransactionUtil::calcEthGas(CoinServiceInfo coin, ruv
     co_return result;
 }
 
-QList<btc::BTCTxUnspent> RawTransactionUtil::chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
-                                                            qint64 feeRate)
-{
-    // Sorted by reference: the records themselves are copied only when chosen.
-    std::vector<const btc::BTCTxUnspent*> order;
-    order.reserve(outputs.size());
-    for (const auto& output : std::as_const(outputs))
-        order.push_back(&output);
-    std::stable_sort(order.begin(), order.end(), [](const btc::BTCTxUnspent* a, const btc::BTCTxUnspent* b) {
-        return a->value() > b->value();
-    });
-    qint64 target = amount + feeRate * BTC_TX_BYTES;
-    qint64 sum = 0;
-    QList<btc::BTCTxUnspent> chosen;
-    const bool log = logPrintEnabled();
-    for (const btc::BTCTxUnspent* output : order) {
-        if (sum >= target)
-            break;
-        chosen.append(*output);
-        target += feeRate * BTC_INPUT_BYTES;
-        sum += output->value();
-        if (log)
-            logPrint(consoleRed(QStringLiteral("targetAmount : %1 sumBalance : %2}").arg(target).arg(sum)));
-    }
-    return chosen;
-}
-
-QCoro::Task<QList<btc::BTCTxUnspent>> RawTransactionUtil::getUnspents(qint64 amount, qint64 feeRate,
-                                                                      bool isMainNet,
-                                                                      ruv_keystore::Keystore keystore) const
-{
-    std::optional<QList<btc::BTCTxUnspent>> outputs;
-    try {
-        outputs = co_await m_services.readUnspents(keystore.getBitcoin(isMainNet));
-    } catch (const std::exception& error) {
-        logPrint(QStringLiteral("getUnspents : ") + QString::fromUtf8(error.what()));
-    }
-    if (!outputs)
-        throw btc::APINotResponding();
-    co_return chooseUnspents(*outputs, amount, feeRate);
-}
-
-qint64 RawTransactionUtil::calcBytes(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
-                                     const QList<btc::BTCTxUnspent>& unspents, bool withChange)
-{
-    const ECKeyPair change = ECKeyPair::generatePair();
-    const QString changeAddress =
-        ruv_keystore::Bitcoin::makeAddress(change.compressedPublicKeyBytes(), isMainNet);
-    const QString to = recipient.isEmpty() ? throwAwayAddress(isMainNet) : recipient;
-    btc::BTCRawTransaction transaction(change);
-    for (const auto& unspent : unspents)
-        transaction.inputs.append(inputOf(unspent));
-    transaction.outputs.append(
-        btc::Output(to, btc::AddressTypeUtil::findAddressType(to)->addressType, amount));
-    if (withChange)
-        transaction.outputs.append(btc::Output(
-            changeAddress, btc::AddressTypeUtil::findAddressType(changeAddress)->addressType, amount));
-    const qint64 bytes = transaction.signedRawTransaction().size();
-    btc::logPrint(consoleRed(QStringLiteral("calc transaction : inputs %1, outputs %2")
-                                 .arg(transaction.inputs.size())
-                                 .arg(transaction.outputs.size())));
-    btc::logPrint(consoleRed(QStringLiteral("calc fees : %1 (%2 bytes, %3 bytePerSatoshi)")
-                                 .arg(bytes * feeRate)
-                                 .arg(bytes)
-                                 .arg(feeRate)));
-    return bytes;
-}
-
 qint64 RawTransactionUtil::bitcoinDustThreshold(const QString& address)
 {
     return btc::dustThreshold(btc::ScriptBuilder::lockingScript(
         address, btc::AddressTypeUtil::findAddressType(address)->addressType));
 }
 
-BitcoinPlan RawTransactionUtil::planBitcoin(qint64 amount, qint64 feeRate, bool isMainNet,
-                                            const QString& recipient,
-                                            const QList<btc::BTCTxUnspent>& unspents,
-                                            const QString& changeAddress)
+qint64 RawTransactionUtil::ruvChainIdOf(Network network)
 {
-    qint64 sum = 0;
-    for (const auto& unspent : unspents)
-        sum += unspent.value();
-    const qint64 withChange = calcBytes(amount, feeRate, isMainNet, recipient, unspents, true);
-    const qint64 change = sum - amount - withChange * feeRate;
-    const qint64 threshold =
-        bitcoinDustThreshold(changeAddress.isEmpty() ? throwAwayAddress(isMainNet) : changeAddress);
-    if (change >= threshold)
-        return BitcoinPlan{withChange, withChange * feeRate, change};
-    // No change output: nodes would not relay one below its threshold, so what is
-    // left over pays the fee, and the transaction is one output shorter.
-    const qint64 withoutChange = calcBytes(amount, feeRate, isMainNet, recipient, unspents, false);
-    return BitcoinPlan{withoutChange, std::max(withoutChange * feeRate, sum - amount), 0};
+    switch (network) {
+    case Network::MAIN_NET:
+        return 1;
+    case Network::TEST_NET:
+        return 2;
+    case Network::DEV_NET:
+        return 3;
+    case Network::LOCAL_NET:
+        return kLocalNetChainId;
+    }
+    return 1;
+}
+
+QCoro::Task<std::optional<ruv_web3::Materials>> RawTransactionUtil::ruvMaterials(CoinServiceInfo coin,
+                                                                                 QString ruvId) const
+{
+    const std::shared_ptr<ruv_web3::Web3Service> service = ruvServiceFor(coin, m_services);
+    const auto reply = co_await service->bgw().getMaterials(ruvId);
+    if (!reply.hasUsableResult())
+        co_return std::nullopt;
+    const ruv_web3::Materials materials = reply.getMaterials();
+    // The wallet's own node names the fork of its network; a coin's gateway must
+    // name the same chain and fork.
+    const qint64 ownChain = ruvChainIdOf(m_services.network);
+    std::optional<qint64> ownFork;
+    if (!coin.bgwUrl.value_or(QString()).isEmpty()) {
+        try {
+            const auto own = co_await m_services.anyRuvService()->bgw().getMaterials(ruvId);
+            if (own.hasUsableResult() && own.getMaterials().chainId == ownChain)
+                ownFork = own.getMaterials().forkId;
+        } catch (const std::exception& error) {
+            logPrint(QStringLiteral("own node materials : ") + QString::fromUtf8(error.what()));
+        }
+    }
+    if (materials.chainId != ownChain || (ownFork && materials.forkId != *ownFork))
+        throw SigningRefused(
+            QStringLiteral("the node names chain %1 fork %2, the wallet's network is chain %3 fork %4.")
+                .arg(materials.chainId)
+                .arg(materials.forkId)
+                .arg(ownChain)
+                .arg(ownFork.value_or(materials.forkId)));
+    co_return materials;
 }
 
 QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin, QByteArray data,
@@ -416,45 +388,24 @@ QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin
                                                             QString recipient, QString to, qint64 txType,
                                                             std::optional<BigInt> value) const
 {
-    // A coin with a gateway of its own is sent there, through a client of this send.
-    const QString bgwUrl = coin.bgwUrl.value_or(QString());
-    const std::shared_ptr<ruv_web3::Web3Service> service =
-        bgwUrl.isEmpty() ? m_services.anyRuvService()
-                         : std::make_shared<ruv_web3::Web3Service>(bgwUrl, QStringLiteral("0x"));
+    const std::shared_ptr<ruv_web3::Web3Service> service = ruvServiceFor(coin, m_services);
     const QString ruvId = keystore.getRuvId();
 
-    qint64 chainId = 1;
+    qint64 chainId = ruvChainIdOf(m_services.network);
     qint64 forkId = 0;
     QString nodeId = QStringLiteral("0x");
     BigInt nonce = 0;
-    const auto materials = co_await service->bgw().getMaterials(ruvId);
-    if (materials.hasUsableResult()) {
-        const ruv_web3::Materials m = materials.getMaterials();
-        chainId = m.chainId;
-        forkId = m.forkId;
-        nodeId = m.nodeId;
-        nonce = m.getNonce();
+    if (const std::optional<ruv_web3::Materials> m = co_await ruvMaterials(coin, ruvId)) {
+        chainId = m->chainId;
+        forkId = m->forkId;
+        nodeId = m->nodeId;
+        nonce = m->getNonce();
     } else {
         if (m_services.memoryDb) {
             const auto node = co_await m_services.memoryDb->findNode(service->nodeRuvId).getSingleOrNull();
             if (node && node->ruvId)
                 nodeId = *node->ruvId;
         }
-        switch (m_services.network) {
-        case Network::MAIN_NET:
-            chainId = 1;
-            break;
-        case Network::TEST_NET:
-            chainId = 2;
-            break;
-        case Network::DEV_NET:
-            chainId = 3;
-            break;
-        case Network::LOCAL_NET:
-            chainId = kLocalNetChainId;
-            break;
-        }
-        forkId = 0;
         const auto count = co_await service->ruv().getTransactionCount(ruvId);
         if (!count.hasUsableResult())
             throw std::runtime_error(
@@ -530,11 +481,9 @@ QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QBy
         [service, hash, address, nonce] { return ethLookUp(service, hash, address, nonce); });
 }
 
-QCoro::Task<QString>
-RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRate, const ECKeyPair& keyPair,
-                                       ruv_keystore::Keystore keystore, QString recipient,
-                                       std::optional<BigInt> amountValue,
-                                       std::optional<QList<btc::BTCTxUnspent>> unspents) const
+QCoro::Task<QString> RawTransactionUtil::sendBtcTransaction(
+    CoinServiceInfo, qint64 fee, qint64 feeRate, const ECKeyPair& keyPair, ruv_keystore::Keystore keystore,
+    QString recipient, std::optional<BigInt> amountValue, QList<btc::BTCTxUnspent> chosen) const
 {
     const bool isMainNet = m_services.network == Network::MAIN_NET;
     const QString myAddress = keystore.getBitcoin(isMainNet);
@@ -560,19 +509,9 @@ RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRa
         throw AmountBelowDust(minimum);
     btc::logPrint(consoleMagenta(QStringLiteral("amount : %1").arg(amount)));
 
-    QList<btc::BTCTxUnspent> chosen;
-    if (unspents) {
-        chosen = *unspents;
-    } else {
-        try {
-            chosen = co_await getUnspents(amount, feeRate, isMainNet, keystore);
-        } catch (const btc::APINotResponding&) {
-            throw;
-        } catch (const std::exception& error) {
-            btc::logPrint(consoleMagenta(QString::fromUtf8(error.what())));
-            throw btc::APINotResponding();
-        }
-    }
+    if (feeRate < kMinimumRelayRate)
+        throw btc::TransactionBuildException(
+            QStringLiteral("a fee rate of %1 sat/byte is below the minimum relay fee.").arg(feeRate));
     btc::logPrint(consoleMagenta(QStringLiteral("unspentList : ") + unspentListJson(chosen)));
 
     qint64 sum = 0;
@@ -603,6 +542,13 @@ RawTransactionUtil::sendBtcTransaction(CoinServiceInfo, qint64 fee, qint64 feeRa
 
     const QByteArray signedTx = transaction.signedRawTransaction();
     btc::logPrint(consoleMagenta(QStringLiteral("signedMessage : ") + ruv_web3::hexEncode(signedTx)));
+    // Nodes refuse a transaction that pays less than its rate on its real size.
+    if (fee < feeRate * signedTx.size())
+        throw btc::TransactionBuildException(
+            QStringLiteral("a fee of %1 satoshi does not pay %2 sat/byte on %3 bytes.")
+                .arg(fee)
+                .arg(feeRate)
+                .arg(signedTx.size()));
     const QString hash = btcTransactionHash(signedTx);
     co_return co_await pushAndSettle(
         kBtcNetCcyId, recipient, signedTx, hash,

@@ -87,14 +87,6 @@ public:
     qint64 minimum;
 };
 
-// How a Bitcoin transfer pays: the size of its signed form, the fee and the change
-// back to the sender (0: no change output). Σinputs = amount + fee + change.
-struct BitcoinPlan {
-    qint64 bytes = 0;
-    qint64 fee = 0;
-    qint64 change = 0;
-};
-
 // Whether a push answer is a transaction hash: 64 hex digits, after one optional "0x".
 bool isTransactionHash(const QString& text);
 
@@ -119,6 +111,8 @@ struct SendChainServices {
     // The unspent outputs of a Bitcoin address and the Bitcoin push (yields the hash).
     std::function<QCoro::Task<QList<btc::BTCTxUnspent>>(QString address)> readUnspents;
     std::function<QCoro::Task<QString>(QByteArray rawTransaction)> pushBitcoin;
+    // The Bitcoin fee service's rates; none handed in: its fallback rates.
+    std::function<QCoro::Task<btc::BTCFeesRecommended>()> readBitcoinFees;
     // Whether the chain knows a transaction: the platform explorer and the Bitcoin
     // provider (true: known; false: not known; throws: cannot tell).
     std::function<QCoro::Task<bool>(QString hash)> findRuvTransaction;
@@ -148,39 +142,30 @@ public:
 
     static constexpr qint64 RUV_TRANSFER_GAS = 49000;
     static constexpr qint64 ETH_TRANSFER_GAS = 29000;
-    static constexpr qint64 BTC_TX_BYTES = 118;
-    static constexpr qint64 BTC_INPUT_BYTES = 108;
 
     // Platform coin: gas 49000, value carried. QTK token: the family-20 or -21
     // TRANSFER payload of (recipient, value), its gas rule, value 0, txType 1;
     // "not support operation." for another contract type.
     QCoro::Task<CalcResult> calcRuvGas(CoinServiceInfo coin, QString recipient,
                                        std::optional<ruv_web3::BigInt> value) const;
+    // The chain id platform transactions of `network` are signed for when the
+    // gateway gives no materials: 1 main, 2 test, 3 development, 1337 local.
+    static qint64 ruvChainIdOf(Network network);
+    // The materials of the gateway a platform send of `coin` goes through, for the
+    // keystore's `ruvId`; none when it gives none (the send then takes the
+    // network's chain id and fork id 0). Refuses (SigningRefused, naming both)
+    // materials whose chain id is not the wallet's network's and, for a coin with
+    // a gateway of its own, a chain id or fork id other than the wallet's own node
+    // names: another node never chooses what the signature binds to.
+    QCoro::Task<std::optional<ruv_web3::Materials>> ruvMaterials(CoinServiceInfo coin, QString ruvId) const;
+    // The decimals() of an ERC-20 token's contract, asked from `from`; throws when
+    // the node gives no number.
+    QCoro::Task<int> ercDecimals(CoinServiceInfo coin, QString from) const;
     // Ether: gas 29000, value carried. ERC-20: transfer(recipient, value) call data,
     // the node's eth_estimateGas; a refused estimate throws (never gas 0).
     QCoro::Task<CalcResult> calcEthGas(CoinServiceInfo coin, ruv_keystore::Keystore keystore,
                                        QString recipient, std::optional<ruv_web3::BigInt> value) const;
 
-    // The outputs of the keystore's Bitcoin address that pay amount + fee at feeRate,
-    // largest first ("API not responding." when they cannot be read).
-    QCoro::Task<QList<btc::BTCTxUnspent>> getUnspents(qint64 amount, qint64 feeRate, bool isMainNet,
-                                                      ruv_keystore::Keystore keystore) const;
-    // The choice itself, on a list already read.
-    static QList<btc::BTCTxUnspent> chooseUnspents(QList<btc::BTCTxUnspent> outputs, qint64 amount,
-                                                   qint64 feeRate);
-    // Byte length of the signed transaction spending `unspents` to the recipient
-    // (a throw-away address when empty), with a change output unless told
-    // otherwise, signed by a throw-away key.
-    static qint64 calcBytes(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
-                            const QList<btc::BTCTxUnspent>& unspents, bool withChange = true);
-    // Sizes and prices the transfer of `amount` from `unspents` at `feeRate`. The
-    // change goes back to `changeAddress` (a throw-away key-hash address when
-    // empty) only when it reaches that address's dust threshold; a smaller change
-    // is left to the fee, and the transaction is then sized without a change
-    // output. When the outputs do not cover amount + fee, fee is what the
-    // transaction would need (the caller refuses it).
-    static BitcoinPlan planBitcoin(qint64 amount, qint64 feeRate, bool isMainNet, const QString& recipient,
-                                   const QList<btc::BTCTxUnspent>& unspents, const QString& changeAddress);
     // The least a Bitcoin address can be paid (its output's dust threshold), in
     // satoshi; throws btc::InvalidAddressException when it cannot be paid at all.
     static qint64 bitcoinDustThreshold(const QString& address);
@@ -202,16 +187,18 @@ public:
                                             ruv_web3::BigInt gasPrice, const ruv_web3::ECKeyPair& keyPair,
                                             ruv_keystore::Keystore keystore, QString recipient, QString to,
                                             std::optional<ruv_web3::BigInt> value) const;
-    // Spends `unspents` (the outputs the fee was sized on; read again at feeRate when
-    // none are given) and pays exactly `fee`: Σinputs − Σoutputs == fee. Change only
-    // when above zero; InsufficientFunds when the outputs do not cover amount + fee.
-    // Signs no output below its dust threshold: AmountBelowDust for the amount, a
-    // TransactionBuildException for a change that planBitcoin would have left to the fee.
-    QCoro::Task<QString>
-    sendBtcTransaction(CoinServiceInfo coin, qint64 fee, qint64 feeRate, const ruv_web3::ECKeyPair& keyPair,
-                       ruv_keystore::Keystore keystore, QString recipient,
-                       std::optional<ruv_web3::BigInt> amount,
-                       std::optional<QList<btc::BTCTxUnspent>> unspents = std::nullopt) const;
+    // Spends `unspents` (the outputs the fee was sized on) and pays exactly `fee`:
+    // Σinputs − Σoutputs == fee. Change only when above zero; InsufficientFunds when
+    // the outputs do not cover amount + fee. Signs no output below its dust
+    // threshold: AmountBelowDust for the amount, a TransactionBuildException for a
+    // change that the Bitcoin sender's plan would have left to the fee. Pushes
+    // nothing below the minimum relay rate, nor a fee below feeRate × the size of
+    // the signed transaction (a TransactionBuildException).
+    QCoro::Task<QString> sendBtcTransaction(CoinServiceInfo coin, qint64 fee, qint64 feeRate,
+                                            const ruv_web3::ECKeyPair& keyPair,
+                                            ruv_keystore::Keystore keystore, QString recipient,
+                                            std::optional<ruv_web3::BigInt> amount,
+                                            QList<btc::BTCTxUnspent> unspents) const;
 
     const SendChainServices& services() const { return m_services; }
 

@@ -11,9 +11,7 @@
 #include "flows/keystore/keystore_import.h"
 #include "flows/send/chain_senders.h"
 #include "flows/send/recipient_rules.h"
-#include "network/data/balance_rules.h"
 #include "ruv_keystore_loader/src/keystore/secret_bytes.h"
-#include "ruv_web3/eth/erc_function_coder.h"
 #include "ruv_web3/utils/errors.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
@@ -127,21 +125,21 @@ QCoro::Task<SendOutcome> SendController::fail(SendOutcome::Status status, QStrin
 
 QCoro::Task<int> SendController::decimalsOf(const SendRequest& request) const
 {
+    const Chain chain = chainOf(request.coin.currencyId);
+    if (chain == Chain::Ethereum && !request.coin.contract.isEmpty()) {
+        // The token's own decimals, never an assumed 18; the amount is scaled as
+        // the sheet showed it, and a token that now answers otherwise signs nothing.
+        const int read = co_await m_util.ercDecimals(request.coin, request.keystore->getEthereum());
+        if (request.decimals && *request.decimals != read)
+            throw std::runtime_error(QStringLiteral("the token now names %1 decimals, the sheet used %2.")
+                                         .arg(read)
+                                         .arg(*request.decimals)
+                                         .toStdString());
+        co_return read;
+    }
     if (request.decimals)
         co_return *request.decimals;
-    const Chain chain = chainOf(request.coin.currencyId);
-    if (chain == Chain::Bitcoin)
-        co_return 8;
-    if (chain == Chain::Ethereum && !request.coin.contract.isEmpty()) {
-        // The token's own decimals, never an assumed 18.
-        const auto service = m_util.services().ethService();
-        const QString token = QStringLiteral("0x") + request.coin.contract;
-        const auto reply = co_await service->eth().call(
-            request.keystore->getEthereum(), token,
-            ruv_web3::eth::ErcFunctionCoder::encode(ruv_web3::eth::ErcFunction::decimals()));
-        co_return balance_rules::readErcDecimals(reply.requireResult());
-    }
-    co_return 18;
+    co_return chain == Chain::Bitcoin ? 8 : 18;
 }
 
 QCoro::Task<FeeQuote> SendController::quoteFee(SendRequest request)

@@ -30,8 +30,10 @@ struct SendRequest {
     // absent reads as 0.
     std::optional<ruv_web3::BigInt> coinBalance;
     std::optional<ruv_web3::BigInt> networkCoinBalance;
-    // The coin's decimals when the sheet knows them; otherwise 8 for Bitcoin, the
-    // token's decimals() for an ERC-20 token and 18 for the rest.
+    // The coin's decimals when the sheet knows them (an ERC-20 token's, read when
+    // the sheet opened: the send refuses when the token now names others);
+    // otherwise 8 for Bitcoin, the token's decimals() for an ERC-20 token and 18
+    // for the rest.
     std::optional<int> decimals;
     QLocale locale = QLocale();
     // The gas limit (Bitcoin: the size in bytes) behind the fee the sheet shows for

@@ -126,10 +126,18 @@ QList<BTCTxUnspent> toUnspents(const BlockcypherUnspent& reply)
 
 BTCFeesRecommended toFees(const FeesRecommended& reply)
 {
+    // A rate the service leaves out, or gives as 0 or less, is the fallback's: a
+    // transaction paying nothing would never be relayed.
+    const BTCFeesRecommended fallback = fallbackFees();
     BTCFeesRecommended out;
-    out.fastestFee = reply.fastestFee();
-    out.hourFee = reply.hourFee();
-    out.lowFee = static_cast<qint64>(std::ceil(static_cast<double>(reply.hourFee()) / 50.0));
+    out.fastestFee = reply.fastestFee() > 0 ? reply.fastestFee() : fallback.fastestFee();
+    if (reply.hourFee() > 0) {
+        out.hourFee = reply.hourFee();
+        out.lowFee = static_cast<qint64>(std::ceil(static_cast<double>(reply.hourFee()) / 50.0));
+    } else {
+        out.hourFee = fallback.hourFee();
+        out.lowFee = fallback.lowFee();
+    }
     return out;
 }
 

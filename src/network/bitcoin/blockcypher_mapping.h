@@ -14,9 +14,11 @@ BTCAddress toAddress(const BlockcypherAddress& reply);
 AddressTransaction toTransaction(const AddressTx& tx);
 QList<BTCTxUnspent> toUnspents(const BlockcypherUnspent& reply);
 
-// lowFee is hourFee / 50, rounded up.
+// lowFee is hourFee / 50, rounded up. A rate missing from the reply, 0 or
+// negative is the fallback's (a missing hourFee: its hourFee and lowFee).
 BTCFeesRecommended toFees(const FeesRecommended& reply);
-// What the send flow offers when the fee service does not answer 200.
+// What the send flow offers when the fee service does not answer 200: 30, 20 and
+// 10 sat/byte.
 BTCFeesRecommended fallbackFees();
 
 } // namespace btc::BlockcypherMapping

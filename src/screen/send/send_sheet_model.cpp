@@ -113,6 +113,8 @@ bool SendSheetModel::isNetworkCoin() const
 
 int SendSheetModel::decimals() const
 {
+    if (m_tokenDecimals)
+        return *m_tokenDecimals;
     return send_flow::chainOf(m_coin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18;
 }
 
@@ -276,6 +278,7 @@ send_flow::SendRequest SendSheetModel::request() const
         send_flow::chainOf(m_networkCoin.currencyId) == send_flow::Chain::Bitcoin ? 8 : 18);
     request.locale = currentLocaleOf(m_services.localization);
     request.shownGas = m_transferGas;
+    request.decimals = m_tokenDecimals;
     return request;
 }
 
@@ -523,6 +526,8 @@ QCoro::Task<bool> runTakeRecommendFee(QPointer<SendSheetModel> self)
         self->m_selectedFee = result.selectedIndex;
         if (result.transferGas)
             self->m_transferGas = result.transferGas;
+        if (result.decimals)
+            self->m_tokenDecimals = result.decimals;
         if (!result.error.isEmpty())
             logPrint(QStringLiteral("[SendSheet] fee options failed : ") + result.error);
         break;

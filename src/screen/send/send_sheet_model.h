@@ -246,6 +246,8 @@ private:
     std::optional<BalanceData> m_networkCoinBalance;
     std::optional<BalanceData> m_coinBalance;
     std::optional<ruv_web3::BigInt> m_transferGas;
+    // An ERC-20 token's decimals, read with the fee options when the sheet opened.
+    std::optional<int> m_tokenDecimals;
     QList<FeeEstimateInfo> m_feeEstimateInfoList;
     int m_selectedFee = -1;
     QString m_recipientText;
