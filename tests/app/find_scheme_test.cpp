@@ -3,6 +3,9 @@
 #include "app/app_settings.h"
 #include "app/entry_points.h"
 #include "app/single_instance_guard.h"
+#include "ruv_web3/rlp/rlp.h"
+#include "ruv_web3/utils/log_print.h"
+#include "utils/log_print.h"
 
 namespace {
 
@@ -72,6 +75,39 @@ TEST(IpcFile, LastLineCarriesTheLink)
     for (const auto& c : cases)
         EXPECT_EQ(SingleInstanceGuard::linkFromIpcText(c.text, "1700000000000"), c.expected)
             << c.text.toStdString();
+}
+
+// Outside payloads reach the log as an excerpt or a digest, never whole: a link
+// of a few hundred KiB, a decoded (decrypted) order.
+TEST(LogLines, OutsidePayloadsAreNotLoggedWhole)
+{
+    const QByteArray order = "order of a service: pay 0xbad 1000 RUV, secret note";
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        QByteArray absent;
+    } cases[] = {
+        {"a long link",
+         [] { pexlo::findScheme({"ruvelant://transaction?memo=" + QString(300000, 'x') + "END"}); },
+         QByteArray(1000, 'x')},
+        {"a decoded order",
+         [&order] {
+             ruv_web3::decodeRlp(ruv_web3::encodeRlp(ruv_web3::RLPList{order, order}));
+         },
+         order.toHex()},
+    };
+    for (const auto& c : cases) {
+        setLogPrintEnabled(true);
+        ruv_web3::setNeedPrint(true);
+        testing::internal::CaptureStdout();
+        c.work();
+        const std::string out = testing::internal::GetCapturedStdout();
+        setLogPrintEnabled(false);
+        ruv_web3::setNeedPrint(false);
+        EXPECT_FALSE(out.empty()) << c.name;
+        EXPECT_EQ(out.find(c.absent.toStdString()), std::string::npos) << c.name;
+        EXPECT_EQ(out.find("END"), std::string::npos) << c.name;
+    }
 }
 
 } // namespace
