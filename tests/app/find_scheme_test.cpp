@@ -55,25 +55,25 @@ TEST(FindScheme, AcceptsOnlyTheWalletsLinks)
     }
 }
 
-TEST(IpcFile, LastLineCarriesTheLink)
+TEST(IpcFile, EveryLineCarriesALink)
 {
     const QString link = "ruvelant://transaction?a=1";
     const struct {
         QString text;
-        std::optional<QString> expected;
+        QStringList expected;
     } cases[] = {
-        {"", std::nullopt},
-        {"\n", std::nullopt},
-        {"1700000000001:" + link, link},
-        {"1700000000001:" + link + "\n", link},
-        {"1:ruvelant://old\r\n1700000000001:" + link, link},
-        {link, link},                                          // no id prefix: taken as it stands
-        {"1700000000000:" + link, std::nullopt},               // this instance's own line
-        {"1700000000001:1700000000002:type=cc", std::nullopt}, // only one prefix goes
-        {"1700000000001:https://evil.example/", std::nullopt},
+        {"", {}},
+        {"\n", {}},
+        {"1700000000001:" + link, {link}},
+        {"1700000000001:" + link + "\n", {link}},
+        {"1:ruvelant://old\r\n1700000000001:" + link, {"ruvelant://old", link}},
+        {link, {link}},                              // no id prefix: taken as it stands
+        {"1700000000000:" + link, {}},               // this instance's own line
+        {"1700000000001:1700000000002:type=cc", {}}, // only one prefix goes
+        {"1700000000001:https://evil.example/\n2:" + link, {link}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SingleInstanceGuard::linkFromIpcText(c.text, "1700000000000"), c.expected)
+        EXPECT_EQ(SingleInstanceGuard::linksFromIpcText(c.text, "1700000000000"), c.expected)
             << c.text.toStdString();
 }
 
