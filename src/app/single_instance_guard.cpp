@@ -110,9 +110,28 @@ void writeIpcFile(const QString& path, const QString& line)
 {
     // Appended as one whole line: a link another start wrote a moment before
     // stays for the reader.
-    LockedIpcFile file(path, O_WRONLY | O_APPEND | O_CREAT);
-    if (file.fd() < 0 || !writeAll(file.fd(), line.toUtf8() + '\n'))
+    LockedIpcFile file(path, O_RDWR | O_APPEND | O_CREAT);
+    QByteArray bytes = line.toUtf8() + '\n';
+    // A line the previous version wrote ends without a line feed.
+    const off_t size = file.fd() >= 0 ? ::lseek(file.fd(), 0, SEEK_END) : 0;
+    char last = '\n';
+    if (size > 0 && ::pread(file.fd(), &last, 1, size - 1) == 1 && last != '\n')
+        bytes.prepend('\n');
+    if (file.fd() < 0)
         throw std::runtime_error(("Cannot write " + path + ": " + file.errorText()).toStdString());
+    if (!writeAll(file.fd(), bytes))
+        throw std::runtime_error(("Cannot write " + path + ": " + errnoText(errno)).toStdString());
+}
+
+// The first instance starts with an empty "app.ipc": lines of earlier runs were
+// handled by them.
+void emptyIpcFile(const QString& path)
+{
+    LockedIpcFile file(path, O_WRONLY);
+    if (file.fd() < 0)
+        logPrint(QStringLiteral("[FileWatcher] cannot empty ipc : ") + file.errorText());
+    else if (::ftruncate(file.fd(), 0) != 0)
+        logPrint(QStringLiteral("[FileWatcher] cannot empty ipc : ") + errnoText(errno));
 }
 
 // The lines written since the last read; the file is left empty.
@@ -210,8 +229,10 @@ QCoro::Task<Outcome> run(QStringList args, QString instanceId)
             throw std::runtime_error(("Cannot create " + ipcPath + ": " + ipc.errorString()).toStdString());
     }
 
-    if (takeExclusiveLock(exclusivePath))
+    if (takeExclusiveLock(exclusivePath)) {
+        emptyIpcFile(ipcPath);
         co_return Outcome::FirstInstance;
+    }
 
     // Another process holds the lock: hand the link over and leave.
     t_ipcWatcher.reset();

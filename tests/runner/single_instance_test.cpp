@@ -38,6 +38,13 @@ void startFirst(RunningPexlo& first)
 TEST(SingleInstance, SecondStartsHandTheirLinksToTheFirstInOrder)
 {
     Profile profile;
+    // The line an earlier run's second start left (as the previous version wrote
+    // it, without a line feed) was handled by that run.
+    ASSERT_TRUE(QDir().mkpath(profile.supportDir()));
+    QFile stale(profile.ipcPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("1700000000000:ruvelant://transaction?stale=1");
+    stale.close();
     RunningPexlo first(profile.home.path(), {});
     startFirst(first);
 
