@@ -7,6 +7,7 @@
 #include "app/entry_points.h"
 #include "app/polling_file_watcher.h"
 #include "database/local_store_db.h"
+#include "utils/log_excerpt.h"
 #include "utils/log_print.h"
 #include "widget/scheme_handleable_widget.h"
 
@@ -22,6 +23,9 @@ struct State {
     // Bumped by every watchDeliverScheme call; a call that finds it changed after
     // a wait leaves the watch to the later call.
     quint64 generation = 0;
+    // The stored links are being taken; another change came meanwhile.
+    bool isTaking = false;
+    bool takeAgain = false;
 };
 
 thread_local State* t_state = nullptr;
@@ -53,11 +57,37 @@ void deliver(const BackgroundSupport::Receiver& receiver, const QString& link)
         receiver(link);
 }
 
+// Hands every pending link to the receiver, oldest first, then tells of the links
+// refused. One run at a time: a call while one runs makes that run go round again,
+// so that no two runs hand links on interleaved.
+QCoro::Task<> takePendingLinks()
+{
+    if (state().isTaking) {
+        state().takeAgain = true;
+        co_return;
+    }
+    state().isTaking = true;
+    struct Done {
+        ~Done()
+        {
+            if (t_state)
+                t_state->isTaking = false;
+        }
+    } done;
+    do {
+        state().takeAgain = false;
+        while (const auto link = co_await BackgroundSupport::takeDeliverScheme())
+            deliver(state().deliverSchemeWatcher, *link);
+        if (auto db = state().localStoreDb)
+            if (const int refused = co_await db->takeRefusedSchemes(); refused > 0)
+                SchemeHandleableWidget::refuse(refused);
+    } while (state().takeAgain);
+}
+
 QCoro::Task<> onLocalStoreChanged()
 {
     try {
-        if (const auto link = co_await BackgroundSupport::takeDeliverScheme())
-            deliver(state().deliverSchemeWatcher, *link);
+        co_await takePendingLinks();
     } catch (const std::exception& e) {
         // This change is dropped; later changes are handled as usual.
         logPrint(QStringLiteral("[deliverScheme] ") + QString::fromUtf8(e.what()));
@@ -96,7 +126,7 @@ QCoro::Task<qint64> BackgroundSupport::pendingScheme(std::optional<QString> link
     auto db = state().localStoreDb;
     if (!link || !db)
         co_return 0;
-    co_return co_await db->setDeliverScheme(*link);
+    co_return co_await db->queueDeliverScheme(*link);
 }
 
 QCoro::Task<std::optional<QString>> BackgroundSupport::takeDeliverScheme()
@@ -126,8 +156,7 @@ QCoro::Task<> BackgroundSupport::watchDeliverScheme(Receiver receiver)
     auto watcher = std::make_unique<PollingFileWatcher>(getLocalStoreFile(), 100);
     watcher->start(); // changes from here on are seen at the next poll
 
-    if (const auto link = co_await takeDeliverScheme())
-        deliver(receiver, *link);
+    co_await takePendingLinks();
     if (generation != state().generation)
         co_return; // a later call owns the watch now
 
@@ -179,7 +208,7 @@ QCoro::Task<QCborValue> BackgroundSupport::handleBackgroundCall(MethodCall call)
 {
     logPrint(pexlo::isolateBanner(QStringLiteral("Isolate ")));
     logPrint(QStringLiteral("Background Channel : [") + call.method + QStringLiteral("] ") +
-             cborText(call.arguments));
+             logExcerpt(cborText(call.arguments)));
     if (call.method == QStringLiteral("initialize"))
         co_return QCborValue(true);
     if (call.method == QStringLiteral("pushToken")) {

@@ -16,7 +16,7 @@ struct DeepLinkServices;
 
 // The deep-link hand-over between the engines. Every road a link takes (the
 // shell's URL intake through the headless engine, a second instance, the command
-// line, a QR image) ends in the key "deliverScheme" of the local store database,
+// line, a QR image) ends in the pending links of the local store database,
 // the only state the two engines share. The window's engine watches the file and
 // hands each stored link to the deep-link receiver while the watch is on.
 // All values are per engine; all operations run on the engine's thread.
@@ -31,13 +31,15 @@ public:
     // This engine's handle, or null before initializeLocalStoreDb().
     static LocalStoreDb* localStoreDb();
 
-    // Stores the link under "deliverScheme"; yields the row id, or 0 when the link
-    // is absent or this engine has no local store.
+    // Puts the link behind the pending ones in the local store; yields 1, or 0 when
+    // the link is absent, this engine has no local store, or the store refused it
+    // (too many pending: the window's engine tells the user).
     static QCoro::Task<qint64> pendingScheme(std::optional<QString> link);
 
     // Replaces the watch: ends the current one, keeps the receiver, and, while the
-    // watch is switched on, takes any stored link at once and then each one that
-    // a change of the file brings. Overlapping calls leave only the latest watch.
+    // watch is switched on, takes the stored links at once, oldest first, and then
+    // those that a change of the file brings; links the store refused are told to
+    // the receiver on screen (SchemeHandleableWidget::refuse). Overlapping calls leave only the latest watch.
     static QCoro::Task<> watchDeliverScheme(Receiver receiver);
     // Switches the watch on (taking any stored link) and asks the shell for a link
     // it still holds ("pendingDeliverScheme" on the foreground channel).
@@ -50,8 +52,8 @@ public:
     static bool isDeliverWatch();
     static bool isWatching();
 
-    // Reads the stored link and deletes exactly that row, in one statement: a link
-    // stored by the other engine after it stays for the next read.
+    // Reads the oldest stored link and deletes exactly that row, in one statement: a
+    // link stored by the other engine after it stays for the next read.
     static QCoro::Task<std::optional<QString>> takeDeliverScheme();
 
     // Makes the deep-link receiver (SchemeHandleableWidget) made with these

@@ -29,6 +29,7 @@
 #include "network/api_list.h"
 #include "network/http_overrides.h"
 #include "network/user_agent.h"
+#include "utils/log_excerpt.h"
 #include "utils/log_print.h"
 #include "widget/first_frame/first_frame_gate.h"
 #include "widget/localization/app_localization.h"
@@ -110,7 +111,7 @@ std::optional<QString> findScheme(const QStringList& args)
     }
     if (!accepted)
         return std::nullopt;
-    logPrint(QStringLiteral("firstArg : ") + text);
+    logPrint(QStringLiteral("firstArg : ") + logExcerpt(text));
     return text;
 }
 

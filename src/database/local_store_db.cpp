@@ -77,10 +77,19 @@ Query<QString> LocalStoreDb::storeValue(QString sql) const
     });
 }
 
+namespace {
+// The pending links: the row "deliverScheme" and the rows behind it. The oldest
+// has the smallest key ("deliverScheme" sorts before "deliverScheme.<n>", and the
+// sequence is written with a fixed number of digits).
+const QString pendingRows =
+    QStringLiteral("(store_key = 'deliverScheme' OR store_key GLOB 'deliverScheme.[0-9]*')");
+} // namespace
+
 Query<QString> LocalStoreDb::getDeliverScheme() const
 {
-    return storeValue(
-        QStringLiteral("SELECT store_value FROM local_store WHERE store_key = 'deliverScheme' LIMIT 1"));
+    return storeValue(QStringLiteral("SELECT store_value FROM local_store WHERE store_key = "
+                                     "(SELECT min(store_key) FROM local_store WHERE %1)")
+                          .arg(pendingRows));
 }
 
 QCoro::Task<qint64> LocalStoreDb::setDeliverScheme(const QString& value)
@@ -91,16 +100,51 @@ QCoro::Task<qint64> LocalStoreDb::setDeliverScheme(const QString& value)
         {value}, {localStore().name});
 }
 
+QCoro::Task<qint64> LocalStoreDb::queueDeliverScheme(const QString& value)
+{
+    // One statement: the first link takes the row the previous version reads, the
+    // others get the next sequence number; none is written past the bound.
+    const qint64 stored = co_await customUpdate(
+        QStringLiteral("INSERT INTO local_store(store_key, store_value) "
+                       "SELECT CASE WHEN pending = 0 THEN 'deliverScheme' "
+                       "ELSE 'deliverScheme.' || substr('000000000' || (last + 1), -10) END, ? "
+                       "FROM (SELECT count(*) AS pending, "
+                       "coalesce(max(CAST(substr(store_key, 15) AS INTEGER)), 0) AS last "
+                       "FROM local_store WHERE %1) "
+                       "WHERE pending < ?")
+            .arg(pendingRows),
+        {value, maxPendingLinks}, {localStore().name});
+    if (stored == 0)
+        co_await customUpdate(
+            QStringLiteral(
+                "INSERT INTO local_store(store_key, store_value) VALUES ('deliverSchemeRefused', '1') "
+                "ON CONFLICT(store_key) DO UPDATE SET "
+                "store_value = CAST(CAST(store_value AS INTEGER) + 1 AS TEXT)"),
+            {}, {localStore().name});
+    co_return stored;
+}
+
 QCoro::Task<qint64> LocalStoreDb::deleteDeliverScheme()
 {
-    return customUpdate(QStringLiteral("DELETE FROM local_store WHERE store_key = 'deliverScheme'"), {},
+    return customUpdate(QStringLiteral("DELETE FROM local_store WHERE %1").arg(pendingRows), {},
                         {localStore().name});
 }
 
 Query<QString> LocalStoreDb::takeDeliverScheme()
 {
-    return storeValue(
-        QStringLiteral("DELETE FROM local_store WHERE store_key = 'deliverScheme' RETURNING store_value"));
+    return storeValue(QStringLiteral("DELETE FROM local_store WHERE store_key = "
+                                     "(SELECT min(store_key) FROM local_store WHERE %1) "
+                                     "RETURNING store_value")
+                          .arg(pendingRows));
+}
+
+QCoro::Task<int> LocalStoreDb::takeRefusedSchemes()
+{
+    const auto refused = co_await storeValue(QStringLiteral("DELETE FROM local_store "
+                                                            "WHERE store_key = 'deliverSchemeRefused' "
+                                                            "RETURNING store_value"))
+                             .getSingleOrNull();
+    co_return refused ? refused->toInt() : 0;
 }
 
 Query<QString> LocalStoreDb::getPushToken() const

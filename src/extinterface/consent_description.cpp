@@ -8,6 +8,7 @@
 #include "ruv_web3/protocol/call_description.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
+#include "utils/visible_text.h"
 
 namespace extinterface {
 
@@ -61,7 +62,7 @@ struct Rows {
     {
         if (!token.decimals)
             return decimal(units) + QLatin1Char(' ') + tr(kLabel + QStringLiteral("smallest_unit"));
-        return formatUnits(units, *token.decimals) + QLatin1Char(' ') + token.symbol;
+        return formatUnits(units, *token.decimals) + QLatin1Char(' ') + visibleText(token.symbol);
     }
 
     // Every argument of a call by its name; an unlimited allowance in words, marked.

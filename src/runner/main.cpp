@@ -2,6 +2,9 @@
 // engine on this thread and the headless engine on its own thread.
 #include <optional>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -31,10 +34,22 @@ QCoro::Task<> startBackgroundAfterFirstFrame(QPointer<PexloShell> shell)
         shell->startBackgroundEngine();
 }
 
+// The process holds keys: it asks the system to write no core file of it and to
+// let no other process of the user trace it or read its memory.
+void refuseCoreFilesAndTracing()
+{
+    const rlimit noCore{0, 0};
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0)
+        writeConsoleLine(QStringLiteral("Could not turn core files off"));
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        writeConsoleLine(QStringLiteral("Could not turn tracing off"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    refuseCoreFilesAndTracing();
     // The real command line goes to the application only; Qt is created from a
     // fixed argument list so that nothing a link carries can act as a Qt option.
     QStringList args;

@@ -8,7 +8,11 @@
 
 #include "app/app_settings.h"
 #include "app/entry_points.h"
+#include "database/local_store_db.h"
 #include "runner/platform_services.h"
+#include "utils/log_excerpt.h"
+#include "utils/log_print.h"
+#include "widget/scheme_handleable_widget.h"
 
 PexloShell::PexloShell(QObject* parent)
     : QObject(parent), m_mainEngine(std::make_unique<EngineContext>(QStringLiteral("main")))
@@ -55,6 +59,8 @@ void PexloShell::startBackgroundEngine()
         m_backgroundEngine->start();
     m_isBackgroundStarted = m_backgroundEngine->isRunning();
 
+    m_isDelivering = false; // a reply on the former channel no longer counts
+    ++m_delivery;
     m_backgroundChannel.emplace(AppSettings::backgroundChannelName(),
                                 m_backgroundEngine->context().messenger(), ChannelSide::Platform);
     m_backgroundChannel->setMethodCallHandler(
@@ -105,32 +111,45 @@ bool PexloShell::acceptUrl(const QUrl& url)
 {
     if (!isAcceptedUrl(url))
         return false;
-    m_pendingUrl = url.toString(QUrl::FullyEncoded);
+    if (m_pendingUrls.size() >= LocalStoreDb::maxPendingLinks) {
+        logPrint(QStringLiteral("[DeepLink] too many links waiting, refused : ") +
+                 logExcerpt(url.toString(QUrl::FullyEncoded)));
+        SchemeHandleableWidget::refuse(1);
+        return false;
+    }
+    m_pendingUrls.append(url.toString(QUrl::FullyEncoded));
     deliverPending();
     return true;
 }
 
 void PexloShell::deliverPending()
 {
-    if (!m_backgroundChannel || !m_pendingUrl)
+    if (!m_backgroundChannel || m_pendingUrls.isEmpty() || m_isDelivering)
         return;
+    m_isDelivering = true;
     QPointer<PexloShell> self(this);
-    const QString delivered = *m_pendingUrl;
+    const quint64 delivery = ++m_delivery;
+    const QString delivered = m_pendingUrls.first();
     m_backgroundChannel->invokeMethod(QStringLiteral("deliverScheme"), delivered,
-                                      [self, delivered](const MethodResponse& reply) {
+                                      [self, delivery, delivered](const MethodResponse& reply) {
                                           if (self)
-                                              self->onDeliverReply(delivered, reply);
+                                              self->onDeliverReply(delivery, delivered, reply);
                                       });
 }
 
-void PexloShell::onDeliverReply(const QString& delivered, const MethodResponse& reply)
+void PexloShell::onDeliverReply(quint64 delivery, const QString& delivered, const MethodResponse& reply)
 {
-    // Only an explicit true for the very text that is still pending acknowledges
-    // it: a late answer about an older link never clears a newer one, and a
-    // refusal, an error or a missing handler keeps the link for the next
-    // "pendingDeliverScheme".
-    if (reply.isSuccess() && reply.value.isTrue() && m_pendingUrl == delivered)
-        m_pendingUrl.reset();
+    // Only an explicit true for the oldest link acknowledges it, and the next one
+    // goes; a refusal, an error or a missing handler keeps it (and the ones behind
+    // it) for the next "pendingDeliverScheme".
+    if (delivery != m_delivery)
+        return; // sent on a channel made anew since
+    m_isDelivering = false;
+    if (reply.isSuccess() && reply.value.isTrue() && !m_pendingUrls.isEmpty() &&
+        m_pendingUrls.first() == delivered) {
+        m_pendingUrls.removeFirst();
+        deliverPending();
+    }
 }
 
 namespace {
@@ -159,7 +178,7 @@ QCborValue stopSandBox(const QCborValue& argument)
 void PexloShell::handleForegroundCall(const MethodCall& call, const MethodResult& result)
 {
     if (call.method == QStringLiteral("pendingDeliverScheme")) {
-        result.success(m_pendingUrl.has_value());
+        result.success(!m_pendingUrls.isEmpty());
         deliverPending();
         return;
     }

@@ -13,8 +13,8 @@
 
 // The shell's side of the two engines. It owns the window's engine context (the
 // calling thread) with its foreground channel, starts the headless engine with its
-// background channel, and keeps the single pending deep link until the
-// application acknowledges it.
+// background channel, and keeps the pending deep links, in the order they came,
+// until the application acknowledges each.
 class PexloShell : public QObject {
     Q_OBJECT
 public:
@@ -40,12 +40,16 @@ public:
     static void raiseMainWindow();
 
     // URL intake: a URL whose scheme is "ruvelant" or whose host is the wallet site
-    // or the deep-link site becomes the pending link (replacing an older one) and
-    // is sent as "deliverScheme" to the headless engine. Yields whether it was taken.
+    // or the deep-link site waits behind the pending links; the oldest is sent as
+    // "deliverScheme" to the headless engine, one at a time, the next once the
+    // engine has acknowledged it. Yields whether it was taken: past
+    // LocalStoreDb::maxPendingLinks pending links it is refused, and the deep-link
+    // receiver tells the user.
     bool acceptUrl(const QUrl& url);
     static bool isAcceptedUrl(const QUrl& url);
 
-    const std::optional<QString>& pendingUrl() const { return m_pendingUrl; }
+    // The links not yet acknowledged, oldest first.
+    const QStringList& pendingUrls() const { return m_pendingUrls; }
 
     // The text the shell answers "getTag" with.
     static QString tagText();
@@ -54,12 +58,16 @@ private:
     void handleForegroundCall(const MethodCall& call, const MethodResult& result);
     void handleBackgroundCall(const MethodCall& call, const MethodResult& result);
     void deliverPending();
-    void onDeliverReply(const QString& delivered, const MethodResponse& reply);
+    void onDeliverReply(quint64 delivery, const QString& delivered, const MethodResponse& reply);
 
     std::unique_ptr<EngineContext> m_mainEngine;
     std::unique_ptr<HeadlessEngine> m_backgroundEngine;
     bool m_isBackgroundStarted = false;
     std::optional<MethodChannel> m_foregroundChannel;
     std::optional<MethodChannel> m_backgroundChannel;
-    std::optional<QString> m_pendingUrl;
+    QStringList m_pendingUrls;
+    // The oldest pending link has been sent and its reply has not come yet; the
+    // reply that counts is the one to the last sending.
+    bool m_isDelivering = false;
+    quint64 m_delivery = 0;
 };

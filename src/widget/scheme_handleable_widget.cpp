@@ -3,7 +3,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "database/local_store_db.h"
+#include "utils/log_excerpt.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 #include "widget/widget_services.h"
 
@@ -11,6 +14,8 @@ namespace {
 struct ReceiverState {
     QPointer<SchemeHandleableWidget> receiver;
     QStringList queue;
+    // Links refused and not yet told.
+    int refused = 0;
 };
 ReceiverState& state()
 {
@@ -42,8 +47,11 @@ void SchemeHandleableWidget::begin()
 {
     if (m_services.onSetUp)
         m_services.onSetUp([](QString link) { SchemeHandleableWidget::deliver(link); });
-    // Links that came before the receiver existed.
-    QTimer::singleShot(0, this, [this] { drain(); });
+    // Links that came before the receiver existed, and refusals not yet told.
+    QTimer::singleShot(0, this, [this] {
+        drain();
+        tellRefused();
+    });
 }
 
 SchemeHandleableWidget::~SchemeHandleableWidget()
@@ -65,11 +73,46 @@ void SchemeHandleableWidget::deliver(const QString& link)
     if (link.isEmpty())
         return;
     ReceiverState& s = state();
+    if (s.queue.size() >= LocalStoreDb::maxPendingLinks) {
+        logPrint(QStringLiteral("[SchemeHandleableWidget] too many links waiting: ") + logExcerpt(link));
+        refuse(1);
+        return;
+    }
     s.queue.append(link);
     if (s.receiver) {
         emit s.receiver->pendingLinksChanged();
         s.receiver->drain();
     }
+}
+
+void SchemeHandleableWidget::refuse(int count)
+{
+    if (count <= 0)
+        return;
+    ReceiverState& s = state();
+    s.refused += count;
+    if (s.receiver)
+        s.receiver->tellRefused();
+}
+
+// One notice at a time: refusals that come while it shows are told after it.
+void SchemeHandleableWidget::tellRefused()
+{
+    ReceiverState& s = state();
+    if (m_telling || s.refused == 0)
+        return;
+    const int count = std::exchange(s.refused, 0);
+    emit linksRefused(count);
+    if (!m_services.overlay)
+        return;
+    m_telling = true;
+    [](QPointer<SchemeHandleableWidget> self, OverlayService* overlay) -> QCoro::Task<> {
+        co_await overlay->showInfo(AppLocalization::tr(QStringLiteral("links_refused_too_many")));
+        if (!self)
+            co_return;
+        self->m_telling = false;
+        self->tellRefused();
+    }(this, m_services.overlay);
 }
 
 QStringList SchemeHandleableWidget::pendingLinks() const

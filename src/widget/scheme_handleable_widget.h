@@ -35,6 +35,8 @@ struct DeepLinkServices {
 //   SchemeHandleableWidget::deliver(link);
 // Links delivered before the receiver exists, or while it has no interceptor,
 // wait in its queue and are handed on in order by the first receiver that has one.
+// At most LocalStoreDb::maxPendingLinks wait; newer ones are refused, and the
+// receiver tells the user ("links_refused_too_many").
 class SchemeHandleableWidget : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_NAMED_ELEMENT(DeepLinkReceiver)
@@ -50,8 +52,11 @@ public:
     void classBegin() override;
     void componentComplete() override {}
 
-    // Hands a link to this engine's receiver (queued until it can be handled).
+    // Hands a link to this engine's receiver (queued until it can be handled), or
+    // refuses it when the queue is full.
     static void deliver(const QString& link);
+    // Links refused on their way here: the receiver tells the user once it exists.
+    static void refuse(int count);
     // The receiver on screen, if any.
     static SchemeHandleableWidget* current();
 
@@ -61,11 +66,15 @@ signals:
     void pendingLinksChanged();
     void linkHandled(const QString& link, bool intercepted);
     void linkFailed(const QString& link, const QString& error);
+    // Links were refused (`count` since the last notice); the notice is shown.
+    void linksRefused(int count);
 
 private:
     void begin();
     void drain();
+    void tellRefused();
     QCoro::Task<> handle(QString link);
     DeepLinkServices m_services;
     bool m_busy = false;
+    bool m_telling = false;
 };

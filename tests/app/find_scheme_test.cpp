@@ -3,6 +3,9 @@
 #include "app/app_settings.h"
 #include "app/entry_points.h"
 #include "app/single_instance_guard.h"
+#include "ruv_web3/rlp/rlp.h"
+#include "ruv_web3/utils/log_print.h"
+#include "utils/log_print.h"
 
 namespace {
 
@@ -52,26 +55,59 @@ TEST(FindScheme, AcceptsOnlyTheWalletsLinks)
     }
 }
 
-TEST(IpcFile, LastLineCarriesTheLink)
+TEST(IpcFile, EveryLineCarriesALink)
 {
     const QString link = "ruvelant://transaction?a=1";
     const struct {
         QString text;
-        std::optional<QString> expected;
+        QStringList expected;
     } cases[] = {
-        {"", std::nullopt},
-        {"\n", std::nullopt},
-        {"1700000000001:" + link, link},
-        {"1700000000001:" + link + "\n", link},
-        {"1:ruvelant://old\r\n1700000000001:" + link, link},
-        {link, link},                                          // no id prefix: taken as it stands
-        {"1700000000000:" + link, std::nullopt},               // this instance's own line
-        {"1700000000001:1700000000002:type=cc", std::nullopt}, // only one prefix goes
-        {"1700000000001:https://evil.example/", std::nullopt},
+        {"", {}},
+        {"\n", {}},
+        {"1700000000001:" + link, {link}},
+        {"1700000000001:" + link + "\n", {link}},
+        {"1:ruvelant://old\r\n1700000000001:" + link, {"ruvelant://old", link}},
+        {link, {link}},                              // no id prefix: taken as it stands
+        {"1700000000000:" + link, {}},               // this instance's own line
+        {"1700000000001:1700000000002:type=cc", {}}, // only one prefix goes
+        {"1700000000001:https://evil.example/\n2:" + link, {link}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SingleInstanceGuard::linkFromIpcText(c.text, "1700000000000"), c.expected)
+        EXPECT_EQ(SingleInstanceGuard::linksFromIpcText(c.text, "1700000000000"), c.expected)
             << c.text.toStdString();
+}
+
+// Outside payloads reach the log as an excerpt or a digest, never whole: a link
+// of a few hundred KiB, a decoded (decrypted) order.
+TEST(LogLines, OutsidePayloadsAreNotLoggedWhole)
+{
+    const QByteArray order = "order of a service: pay 0xbad 1000 RUV, secret note";
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        QByteArray absent;
+    } cases[] = {
+        {"a long link",
+         [] { pexlo::findScheme({"ruvelant://transaction?memo=" + QString(300000, 'x') + "END"}); },
+         QByteArray(1000, 'x')},
+        {"a decoded order",
+         [&order] {
+             ruv_web3::decodeRlp(ruv_web3::encodeRlp(ruv_web3::RLPList{order, order}));
+         },
+         order.toHex()},
+    };
+    for (const auto& c : cases) {
+        setLogPrintEnabled(true);
+        ruv_web3::setNeedPrint(true);
+        testing::internal::CaptureStdout();
+        c.work();
+        const std::string out = testing::internal::GetCapturedStdout();
+        setLogPrintEnabled(false);
+        ruv_web3::setNeedPrint(false);
+        EXPECT_FALSE(out.empty()) << c.name;
+        EXPECT_EQ(out.find(c.absent.toStdString()), std::string::npos) << c.name;
+        EXPECT_EQ(out.find("END"), std::string::npos) << c.name;
+    }
 }
 
 } // namespace

@@ -57,6 +57,55 @@ TEST(LocalStoreDb, ValuesReplaceDeleteAndPassBetweenConnections)
     EXPECT_EQ(runTask(headless.getPushToken().getSingleOrNull()), "token");
 }
 
+// Links wait in order behind the first, which stays in the row every version
+// reads; past the bound the newest are refused and counted.
+TEST(LocalStoreDb, PendingLinksQueueInOrderUpToTheBound)
+{
+    QTemporaryDir dir;
+    LocalStoreDb window(dir.path());
+    LocalStoreDb headless(dir.path());
+    const auto previousVersionReads = [&] {
+        return runTask(
+            window
+                .customSelect("SELECT store_value FROM local_store WHERE store_key = 'deliverScheme'", {},
+                              {"local_store"})
+                .getSingleOrNull());
+    };
+    const auto takeAll = [&] {
+        QStringList taken;
+        while (const auto link = runTask(window.takeDeliverScheme().getSingleOrNull()))
+            taken << *link;
+        return taken;
+    };
+
+    QStringList sent;
+    for (int i = 0; i < LocalStoreDb::maxPendingLinks + 5; ++i) {
+        sent << QStringLiteral("ruvelant://transaction?n=%1").arg(i);
+        EXPECT_EQ(runTask(headless.queueDeliverScheme(sent.last())),
+                  i < LocalStoreDb::maxPendingLinks ? 1 : 0);
+    }
+    ASSERT_TRUE(previousVersionReads().has_value());
+    EXPECT_EQ(previousVersionReads()->value("store_value"), sent.first());
+    EXPECT_EQ(runTask(window.getDeliverScheme().getSingleOrNull()), sent.first());
+    EXPECT_EQ(runTask(window.takeRefusedSchemes()), 5);
+    EXPECT_EQ(runTask(window.takeRefusedSchemes()), 0);
+    EXPECT_EQ(takeAll(), sent.mid(0, LocalStoreDb::maxPendingLinks));
+
+    // Taking and queueing in turns keeps the order; a link the previous version
+    // wrote is taken as the first.
+    runTask(headless.queueDeliverScheme("a"));
+    runTask(headless.queueDeliverScheme("b"));
+    EXPECT_EQ(runTask(window.takeDeliverScheme().getSingleOrNull()), "a");
+    runTask(headless.queueDeliverScheme("c"));
+    EXPECT_EQ(takeAll(), (QStringList{"b", "c"}));
+    runTask(headless.setDeliverScheme("old"));
+    runTask(headless.queueDeliverScheme("new"));
+    EXPECT_EQ(takeAll(), (QStringList{"old", "new"}));
+    EXPECT_EQ(runTask(headless.queueDeliverScheme("x")), 1);
+    EXPECT_EQ(runTask(window.deleteDeliverScheme()), 1);
+    EXPECT_TRUE(takeAll().isEmpty());
+}
+
 TEST(LocalStoreDb, OtherVersionsAreRefused)
 {
     QTemporaryDir dir;

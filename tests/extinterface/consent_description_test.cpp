@@ -13,6 +13,7 @@
 
 using extinterface::ConsentRow;
 using extinterface::ConsentTransaction;
+using extinterface::TokenUnits;
 using ruv_web3::BigInt;
 using ruv_web3::RLPList;
 
@@ -193,6 +194,49 @@ TEST(ConsentDescription, BatchRecordsAreListedOneByOne)
             ++items;
         }
     EXPECT_EQ(items, 2);
+}
+
+TEST(ConsentDescription, OutsideTextsDrawNoLinesOfTheirOwn)
+{
+    const auto record = [](const QList<QByteArray>& fields) {
+        RLPList list;
+        for (const QByteArray& f : fields)
+            list.emplace_back(f);
+        return ruv_web3::encodeRlp(list);
+    };
+    const QByteArray owner = sample('a', 3).bytes;
+    const struct {
+        QByteArray data;
+        TokenUnits token;
+        const char* label;
+        QString value;
+    } cases[] = {
+        {payload(20, 0, {"Evil\nrecipient : 0xbad", "EV", sample('t', 2).bytes, owner}),
+         {"QTK", 18},
+         "param_name",
+         "Evil\\nrecipient : 0xbad"},
+        {payload(20, 0, {"A\r\tB\\n\x1b[2J\x7f", "EV", sample('t', 2).bytes, owner}),
+         {"QTK", 18},
+         "param_name",
+         "A\\r\\tB\\\\n\\u{001b}[2J\\u{007f}"},
+        {payload(30, 1, {record({"Sword\namount : 0", "SW", ruv_web3::intBytes(3), "a", "b", "c"})}),
+         {"QTK", 18},
+         "param_item",
+         "Sword\\namount : 0 · SW · 3 · a · b · c"},
+        {payload(20, 1, {sample('a', 0).bytes, sample('t', 1).bytes}),
+         {"QTK\nrecipient : 0xbad", 18},
+         "param_amount",
+         extinterface::formatUnits(BigInt("12500000000000000001"), 18) + " QTK\\nrecipient : 0xbad"},
+    };
+    for (const auto& c : cases) {
+        const ConsentTransaction tx =
+            extinterface::describeRuvSigning(consent_samples::tokenSigning(c.data), "Mainnet", c.token, key);
+        ASSERT_FALSE(tx.undecodable) << c.label;
+        EXPECT_EQ(rowValue(tx, c.label), c.value) << c.label;
+        for (const ConsentRow& row : tx.rows)
+            EXPECT_FALSE(row.value.contains(QLatin1Char('\n')) || row.value.contains(QLatin1Char('\r')))
+                << row.value.toStdString();
+    }
 }
 
 TEST(ConsentDescription, AllowancesFromTheUnlimitedOnAreSaidInWordsAndMarked)

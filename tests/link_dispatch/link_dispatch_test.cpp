@@ -16,12 +16,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "database/services_db.h"
 #include "flows/link/link_dispatcher.h"
+#include "flows/link/link_queue.h"
 
 using link_flow::LinkDispatcher;
 using link_flow::LinkServices;
@@ -575,4 +577,44 @@ TEST_F(LinkDispatchTest, LinksRunOneAtATimeAndSheetsNeverStack)
     // A service's flow during the send is refused the same way.
     EXPECT_TRUE(runTask(d.urlInterceptor(QStringLiteral("type=txDelegate"))));
     EXPECT_EQ(events.last(), QStringLiteral("toast link_refused_during_send 2000"));
+}
+
+// A page that sends hundreds of wallet links while one runs: the first ones wait
+// and run in order, the rest are refused with a toast.
+TEST_F(LinkDispatchTest, AFloodOfPageLinksKeepsTheFirstAndRefusesTheRest)
+{
+    QObject gate; // a flow waits until its name is set
+    QStringList ran;
+    LinkServices s;
+    s.servicesDb = [this] { return db; };
+    s.actions.awaitSheetTurn = [&gate]() -> QCoro::Task<bool> {
+        if (gate.objectName().isEmpty())
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_return true;
+    };
+    s.actions.showToast = [this](QString text, int) -> QCoro::Task<> {
+        events << QStringLiteral("toast ") + text;
+        co_return;
+    };
+    s.actions.translate = [](const QString& key) { return key; };
+    s.flows.txDelegate = [&ran](extinterface::TypeData data) -> QCoro::Task<extinterface::FlowResult> {
+        ran << data.scope.value_or(QString());
+        co_return extinterface::FlowResult{};
+    };
+    LinkDispatcher d(std::move(s));
+
+    constexpr int clicks = 300;
+    std::vector<QCoro::Task<bool>> answers;
+    for (int i = 0; i < clicks; ++i)
+        answers.push_back(d.urlInterceptor(QStringLiteral("type=txDelegate;{\"scope\":\"%1\"}").arg(i)));
+    EXPECT_EQ(d.pendingLinks(), link_flow::LinkQueue::maxLinks);
+    gate.setObjectName(QStringLiteral("open"));
+    for (QCoro::Task<bool>& answer : answers)
+        EXPECT_TRUE(runTask(std::move(answer))); // refused ones are not loaded either
+    QStringList first;
+    for (int i = 0; i < link_flow::LinkQueue::maxLinks; ++i)
+        first << QString::number(i);
+    EXPECT_EQ(ran, first);
+    EXPECT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.filter(QStringLiteral("toast links_refused_too_many")), events);
 }

@@ -212,17 +212,22 @@ public:
                 connect(timer, &QTimer::timeout, socket, [this, socket, at = std::make_shared<int>(0)] {
                     if (*at < m_body.size())
                         socket->write(m_body.mid((*at)++, 1));
+                    else if (m_closeAtEnd)
+                        socket->disconnectFromHost();
                 });
                 timer->start(m_dripMs);
             });
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(serverPort()); }
+    // A dripping server closes the connection a drip after the last byte.
+    void closeAtEnd() { m_closeAtEnd = true; }
 
 private:
     QByteArray m_head;
     QByteArray m_body;
     int m_dripMs;
+    bool m_closeAtEnd = false;
 };
 
 TEST(HttpLayer, ShortAndEndlessRepliesAreErrors)
@@ -256,6 +261,51 @@ TEST(HttpLayer, ShortAndEndlessRepliesAreErrors)
     EXPECT_LT(took.elapsed(), 3000);
     ruv_web3::setRequestDeadlineMs(0);
     EXPECT_EQ(ruv_web3::requestDeadlineMs(), ruv_web3::defaultRequestDeadlineMs);
+}
+
+TEST(HttpLayer, TransfersThatFailAfterTheStatusLineAreErrors)
+{
+    QByteArray manyHeaders; // more than Qt reads
+    for (int i = 0; i < 300; ++i)
+        manyHeaders += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(16, 'h') + "\r\n";
+    QByteArray bigHeaders; // within what Qt reads, past the wallet's limit
+    for (int i = 0; i < 40; ++i)
+        bigHeaders += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(10000, 'h') + "\r\n";
+    // 32 MiB of zeros, deflated to a few KiB (qCompress puts the length first).
+    const QByteArray bomb = qCompress(QByteArray(32 << 20, '\0'), 9).mid(4);
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    const struct {
+        const char* name;
+        QByteArray head;
+        QByteArray body;
+    } cases[] = {
+        {"body that does not inflate", ok + "Content-Encoding: gzip\r\nContent-Length: 12\r\n\r\n",
+         "not gzipped!"},
+        {"body that inflates past the limit",
+         ok + "Content-Encoding: deflate\r\nContent-Length: " + QByteArray::number(bomb.size()) + "\r\n\r\n",
+         bomb},
+        {"too many headers", ok + manyHeaders + "Content-Length: 2\r\n\r\n", "{}"},
+        {"a header of a MiB", ok + "X-Pad: " + QByteArray(1 << 20, 'h') + "\r\nContent-Length: 2\r\n\r\n",
+         "{}"},
+        {"headers past the limit", ok + bigHeaders + "Content-Length: 2\r\n\r\n", "{}"},
+    };
+    for (const auto& c : cases) {
+        RawServer server(c.head, c.body, 0);
+        EXPECT_THROW(runTask(http::get(server.url())), ruv_web3::HttpTransportException) << c.name;
+    }
+    // The connection closes amid a chunk (apart from the last bytes: Qt takes a
+    // close that comes with the last bytes of a chunked body as its end).
+    RawServer cutChunk(ok + "Transfer-Encoding: chunked\r\n\r\n", "20\r\n{\"result\":\"ok\"", 5);
+    cutChunk.closeAtEnd();
+    EXPECT_THROW(runTask(http::get(cutChunk.url())), ruv_web3::HttpTransportException);
+    // A whole chunked body, and a compressed one, are replies.
+    RawServer chunked(ok + "Transfer-Encoding: chunked\r\n\r\n", "2\r\n{}\r\n0\r\n\r\n", 0);
+    EXPECT_EQ(runTask(http::get(chunked.url())).bodyBytes, "{}");
+    const QByteArray deflated = qCompress(QByteArray("{\"result\":1}"), 9).mid(4);
+    RawServer compressed(ok + "Content-Encoding: deflate\r\nContent-Length: " +
+                             QByteArray::number(deflated.size()) + "\r\n\r\n",
+                         deflated, 0);
+    EXPECT_EQ(runTask(http::get(compressed.url())).bodyBytes, "{\"result\":1}");
 }
 
 TEST(HttpLayer, BodiesDecodeByTheirCharsetAndUtf8ByDefault)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "app/app_background_support.h"
 #include "app/app_settings.h"
@@ -45,7 +47,7 @@ protected:
     // The headless engine has stored the link and acknowledged it.
     void waitForHandOver()
     {
-        ASSERT_TRUE(waitUntil([&] { return !shell.pendingUrl().has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return shell.pendingUrls().isEmpty(); }));
     }
 };
 
@@ -84,7 +86,7 @@ TEST_F(HandOverTest, StartingTheWatchAsksTheShellForItsPendingLink)
     const QString link = "ruvelant://contract?id=3";
     ASSERT_TRUE(shell.acceptUrl(QUrl(link))); // no headless engine yet: kept
     shell.startBackgroundEngine();
-    EXPECT_TRUE(shell.pendingUrl().has_value());
+    EXPECT_FALSE(shell.pendingUrls().isEmpty());
 
     runTask(BackgroundSupport::startDeliverWatch());
     waitForHandOver();
@@ -130,6 +132,88 @@ TEST_F(HandOverTest, ALinkStoredDuringTheInterceptorIsNotLost)
     EXPECT_EQ(delivered.at(0).at(0).toString(), "ruvelant://transaction?first");
     EXPECT_EQ(delivered.at(1).at(0).toString(), "ruvelant://transaction?second");
     EXPECT_EQ(stored(), std::nullopt);
+}
+
+// Lets this thread's event loop run for `ms`: links sent that far apart.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The two roads into the hand-over: the shell's intake (the session bus, the
+// system) and the store (the command line, a second start, a QR image).
+struct Road {
+    const char* name;
+    std::function<void(PexloShell&, const QString&)> send;
+};
+const Road kRoads[] = {
+    {"shell", [](PexloShell& shell, const QString& link) { shell.acceptUrl(QUrl(link)); }},
+    {"store", [](PexloShell&, const QString& link) { BackgroundSupport::pendingScheme(link); }},
+};
+
+TEST_F(HandOverTest, LinksFromEachRoadAreAllHandedOnInOrder)
+{
+    shell.startBackgroundEngine();
+    runTask(BackgroundSupport::startDeliverWatch());
+    for (const Road& road : kRoads)
+        for (int count : {2, 10})
+            for (int gapMs : {0, 30, 100}) {
+                const std::string what = std::string(road.name) + ", " + std::to_string(count) + " links " +
+                                         std::to_string(gapMs) + " ms apart";
+                g_received.clear();
+                QStringList sent;
+                for (int i = 0; i < count; ++i) {
+                    sent << QStringLiteral("ruvelant://transaction?road=%1&gap=%2&n=%3")
+                                .arg(QString::fromLatin1(road.name))
+                                .arg(gapMs)
+                                .arg(i);
+                    road.send(shell, sent.last());
+                    if (gapMs > 0)
+                        pause(gapMs);
+                }
+                ASSERT_TRUE(waitUntil([&] { return g_received.size() >= sent.size(); })) << what;
+                EXPECT_EQ(g_received, sent) << what;
+            }
+}
+
+QCoro::Task<bool> interceptAtOnce(QString)
+{
+    co_return true;
+}
+
+TEST_F(HandOverTest, AFloodKeepsTheFirstLinksAndTellsOfTheRest)
+{
+    DeepLinkServices services;
+    services.interceptor = &interceptAtOnce;
+    BackgroundSupport::connectReceiver(services);
+    SchemeHandleableWidget receiver(services);
+    QStringList handled;
+    int refused = 0;
+    QObject::connect(&receiver, &SchemeHandleableWidget::linkHandled,
+                     [&](const QString& link) { handled << link; });
+    QObject::connect(&receiver, &SchemeHandleableWidget::linksRefused, [&](int count) { refused += count; });
+    shell.startBackgroundEngine();
+    runTask(BackgroundSupport::startDeliverWatch());
+
+    constexpr int flood = 300;
+    for (const Road& road : kRoads) {
+        handled.clear();
+        refused = 0;
+        QStringList sent;
+        for (int i = 0; i < flood; ++i) {
+            sent << QStringLiteral("ruvelant://transaction?flood=%1&n=%2")
+                        .arg(QString::fromLatin1(road.name))
+                        .arg(i);
+            road.send(shell, sent.last());
+        }
+        ASSERT_TRUE(waitUntil([&] { return handled.size() + refused >= flood; })) << road.name;
+        EXPECT_EQ(handled.size() + refused, flood) << road.name;
+        EXPECT_GE(handled.size(), LocalStoreDb::maxPendingLinks) << road.name;
+        EXPECT_GT(refused, 0) << road.name;
+        EXPECT_EQ(handled, sent.mid(0, handled.size())) << road.name; // the first ones, in order
+    }
 }
 
 TEST(BackgroundChannel, StoresOnlyTextArguments)

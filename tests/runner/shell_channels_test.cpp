@@ -119,17 +119,18 @@ TEST_F(ShellTest, TakesOnlyTheWalletsUrls)
     for (const auto& c : cases)
         EXPECT_EQ(PexloShell::isAcceptedUrl(QUrl(c.url)), c.accepted) << c.url.toStdString();
     EXPECT_FALSE(shell.acceptUrl(QUrl("https://evil.example/")));
-    EXPECT_FALSE(shell.pendingUrl().has_value());
+    EXPECT_TRUE(shell.pendingUrls().isEmpty());
 }
 
-TEST_F(ShellTest, KeepsTheLinkUntilTheEngineTakesIt)
+TEST_F(ShellTest, KeepsTheLinksUntilTheEngineTakesThem)
 {
-    // No headless engine yet: the link waits in the shell.
+    // No headless engine yet: the links wait in the shell, in order.
     ASSERT_TRUE(shell.acceptUrl(QUrl("ruvelant://transaction?old=1")));
     ASSERT_TRUE(shell.acceptUrl(QUrl("ruvelant://transaction?to=0x1")));
-    EXPECT_EQ(shell.pendingUrl(), "ruvelant://transaction?to=0x1"); // one link, the newest
+    const QStringList both{"ruvelant://transaction?old=1", "ruvelant://transaction?to=0x1"};
+    EXPECT_EQ(shell.pendingUrls(), both);
     EXPECT_TRUE(pendingDeliverScheme());
-    EXPECT_TRUE(shell.pendingUrl().has_value());
+    EXPECT_EQ(shell.pendingUrls(), both);
 
     // The engine's handler refuses: the link stays.
     shell.startBackgroundEngine();
@@ -146,11 +147,11 @@ TEST_F(ShellTest, KeepsTheLinkUntilTheEngineTakesIt)
         [&] { return installedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(pendingDeliverScheme());
     EXPECT_TRUE(shell.acceptUrl(QUrl("ruvelant://transaction?to=0x2")));
-    // A round trip behind the two deliveries: their replies have been handled.
+    // A round trip behind the delivery: its reply has been handled.
     const MethodChannel toEngine(AppSettings::backgroundChannelName(), engine->context().messenger(),
                                  ChannelSide::Platform);
     EXPECT_THROW(runTask(toEngine.invokeMethod("barrier")), PlatformException);
-    EXPECT_EQ(shell.pendingUrl(), "ruvelant://transaction?to=0x2");
+    EXPECT_EQ(shell.pendingUrls(), both + QStringList{"ruvelant://transaction?to=0x2"});
 
     // The application's own handler stores it and answers true: the link is gone.
     runOnEngine(engine, [] {
@@ -158,7 +159,7 @@ TEST_F(ShellTest, KeepsTheLinkUntilTheEngineTakesIt)
             .setAsyncMethodCallHandler(&BackgroundSupport::handleBackgroundCall);
     });
     EXPECT_TRUE(pendingDeliverScheme());
-    EXPECT_TRUE(waitUntil([&] { return !shell.pendingUrl().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return shell.pendingUrls().isEmpty(); }));
     EXPECT_FALSE(pendingDeliverScheme());
 }
 
@@ -216,7 +217,7 @@ private:
     std::shared_ptr<std::vector<MethodResult>> m_held = std::make_shared<std::vector<MethodResult>>();
 };
 
-TEST_F(ShellTest, ThePendingLinkGoesOnlyWithATrueReplyForItsOwnText)
+TEST_F(ShellTest, APendingLinkGoesOnlyWithATrueReplyForItsOwnTextAndTheNextFollows)
 {
     struct Step {
         enum Kind { Accept, Pending, Release } kind;
@@ -225,26 +226,29 @@ TEST_F(ShellTest, ThePendingLinkGoesOnlyWithATrueReplyForItsOwnText)
     const struct {
         const char* name;
         std::vector<Step> steps;
-        std::optional<QString> left;
+        QStringList left;
     } cases[] = {
-        {"true clears", {{Step::Accept, "ruvelant://a?reply=true"}}, std::nullopt},
-        {"false keeps", {{Step::Accept, "ruvelant://a?reply=false"}}, "ruvelant://a?reply=false"},
-        {"error keeps", {{Step::Accept, "ruvelant://a?reply=error"}}, "ruvelant://a?reply=error"},
-        {"not implemented keeps", {{Step::Accept, "ruvelant://a?reply=none"}}, "ruvelant://a?reply=none"},
+        {"true clears", {{Step::Accept, "ruvelant://a?reply=true"}}, {}},
+        {"false keeps", {{Step::Accept, "ruvelant://a?reply=false"}}, {"ruvelant://a?reply=false"}},
+        {"error keeps", {{Step::Accept, "ruvelant://a?reply=error"}}, {"ruvelant://a?reply=error"}},
+        {"not implemented keeps", {{Step::Accept, "ruvelant://a?reply=none"}}, {"ruvelant://a?reply=none"}},
         {"false to a re-delivery keeps",
          {{Step::Accept, "ruvelant://a?reply=false"}, {Step::Pending, {}}},
-         "ruvelant://a?reply=false"},
-        {"late true for an older link keeps the newer",
+         {"ruvelant://a?reply=false"}},
+        {"late true for the older link sends the newer",
          {{Step::Accept, "ruvelant://a?reply=hold"},
           {Step::Accept, "ruvelant://b?reply=false"},
           {Step::Release, {}}},
-         "ruvelant://b?reply=false"},
-        {"true for the newest clears",
+         {"ruvelant://b?reply=false"}},
+        {"a kept link holds the newer behind it",
          {{Step::Accept, "ruvelant://a?reply=false"}, {Step::Accept, "ruvelant://b?reply=true"}},
-         std::nullopt},
+         {"ruvelant://a?reply=false", "ruvelant://b?reply=true"}},
+        {"true for the older link sends the newer",
+         {{Step::Accept, "ruvelant://a?reply=true"}, {Step::Accept, "ruvelant://b?reply=true"}},
+         {}},
         {"late true for the same link clears",
          {{Step::Accept, "ruvelant://a?reply=hold"}, {Step::Pending, {}}, {Step::Release, {}}},
-         std::nullopt},
+         {}},
     };
     for (const auto& c : cases) {
         PexloShell shell;
@@ -261,7 +265,7 @@ TEST_F(ShellTest, ThePendingLinkGoesOnlyWithATrueReplyForItsOwnText)
             engine.settle();
         }
         engine.settle();
-        EXPECT_EQ(shell.pendingUrl(), c.left) << c.name;
+        EXPECT_EQ(shell.pendingUrls(), c.left) << c.name;
     }
 }
 
@@ -272,7 +276,7 @@ TEST_F(ShellTest, OpenUrlsStartsTheEngineAndTakesOnlyWhatTheCommandLineWould)
                                       "ruvelant://transaction?to=0x2"});
     EXPECT_EQ(taken, 2);
     ASSERT_NE(shell.backgroundEngine(), nullptr);
-    EXPECT_EQ(shell.pendingUrl().value_or(""), "ruvelant://transaction?to=0x2");
+    EXPECT_EQ(shell.pendingUrls().value(0), "ruvelant://transaction?to=0x1");
 }
 
 TEST_F(ShellTest, SandBoxCallsAnswerWithTheFilesOwnUrl)

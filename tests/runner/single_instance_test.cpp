@@ -35,34 +35,51 @@ void startFirst(RunningPexlo& first)
     ASSERT_TRUE(first.waitForOutput("DeviceStatusBarHeight : ")) << first.log();
 }
 
-TEST(SingleInstance, SecondInstanceHandsItsLinkToTheFirst)
+TEST(SingleInstance, SecondStartsHandTheirLinksToTheFirstInOrder)
 {
     Profile profile;
+    // The line an earlier run's second start left (as the previous version wrote
+    // it, without a line feed) was handled by that run.
+    ASSERT_TRUE(QDir().mkpath(profile.supportDir()));
+    QFile stale(profile.ipcPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("1700000000000:ruvelant://transaction?stale=1");
+    stale.close();
     RunningPexlo first(profile.home.path(), {});
     startFirst(first);
 
-    const QString link = "ruvelant://transaction?to=0xab&value=1.5";
-    RunningPexlo second(profile.home.path(), {link});
-    EXPECT_EQ(second.waitForExit(), 0) << second.log();
-
-    QFile ipc(profile.ipcPath());
-    ASSERT_TRUE(ipc.open(QIODevice::ReadOnly));
-    const QString line = QString::fromUtf8(ipc.readAll());
-    const auto match = QRegularExpression("^([0-9]+):(.*)$").match(line);
-    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
-    EXPECT_EQ(match.captured(2), link); // no line terminator either
-
-    EXPECT_TRUE(first.waitForOutput("[FileWatcher] receive scheme : [" + line.toUtf8() + "]")) << first.log();
-    EXPECT_TRUE(first.waitForOutput("firstArg : " + link.toUtf8())) << first.log();
-    // Stored for the deep-link receiver (no wallet screen watches yet).
+    // No wallet screen watches yet: the links stay stored for the deep-link receiver.
+    const QStringList links = {"ruvelant://transaction?to=0xab&value=1.5", "ruvelant://transaction?to=0xcd",
+                               "ruvelant://transaction?to=0xef"};
+    for (const QString& link : links) {
+        RunningPexlo second(profile.home.path(), {link});
+        EXPECT_EQ(second.waitForExit(), 0) << second.log();
+    }
+    for (const QString& link : links) {
+        EXPECT_TRUE(first.waitForOutput(":" + link.toUtf8() + "]")) << first.log();
+        EXPECT_TRUE(first.waitForOutput("firstArg : " + link.toUtf8())) << first.log();
+    }
     LocalStoreDb store(profile.supportDir());
-    std::optional<QString> stored;
+    QStringList stored;
     EXPECT_TRUE(waitUntil([&] {
-        stored = runTask(store.getDeliverScheme().getSingleOrNull());
-        return stored.has_value();
+        while (const auto link = runTask(store.takeDeliverScheme().getSingleOrNull()))
+            stored << *link;
+        return stored.size() >= links.size();
     }));
-    EXPECT_EQ(stored, link);
+    EXPECT_EQ(stored, links);
     EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// The running wallet holds keys: it writes no core file and cannot be traced.
+TEST(SingleInstance, TheRunningWalletWritesNoCoreFile)
+{
+    Profile profile;
+    RunningPexlo pexlo(profile.home.path(), {});
+    startFirst(pexlo);
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pexlo.process.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    static const QRegularExpression noCore(QStringLiteral("Max core file size\\s+0\\s+0\\s"));
+    EXPECT_TRUE(noCore.match(QString::fromLatin1(limits.readAll())).hasMatch());
 }
 
 TEST(SingleInstance, SecondStartWithoutAcceptedLinkLeavesIpcUntouched)

@@ -107,6 +107,26 @@ TEST(LightMarkup, Runs)
         EXPECT_EQ(light_markup::parse(QString::fromUtf8(c.markup)), c.runs) << c.markup;
 }
 
+TEST(LightMarkup, OutsideTextIsDrawnAsText)
+{
+    using light_markup::literal;
+    const QString replaced(QChar::ReplacementCharacter);
+    const struct {
+        QString markup;
+        QList<light_markup::Run> runs;
+    } cases[] = {
+        {"*" + literal("{color:red}x") + "*", {run("{color:red}x", true)}},
+        {"a" + literal("_b\\n\n") + "c", {run("a_b\\\\n\\nc")}},
+        {literal("\\") + "*b*", {run("\\\\"), run("b", true)}},
+        {"*Name* : " + literal("T\n*To* : 0x1") + "\n*V*",
+         {run("Name", true), run(" : T\\n*To* : 0x1\n"), run("V", true)}},
+        {literal("x" + QString(QChar(0xE001)) + "*y*"),
+         {light_markup::Run{"x" + replaced + "*y*", false, false, false, {}}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(light_markup::parse(c.markup), c.runs) << c.markup.toStdString();
+}
+
 TEST(LightMarkup, StyledTextEscapesEveryRun)
 {
     EXPECT_EQ(light_markup::toStyledText(QStringLiteral("*Nonce* : 0x1a\n  *[0]*")),

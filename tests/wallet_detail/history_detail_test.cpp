@@ -7,6 +7,7 @@
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/wallet_detail/history_detail_presenter.h"
 #include "screen/wallet_detail/history_row_presenter.h"
+#include "screen/wallet_detail/light_markup.h"
 #include "wallet_detail_fixture.h"
 
 namespace {
@@ -49,6 +50,12 @@ Sheet presentRow(const CoinServiceInfo& base, const CoinServiceInfo& coin, const
     return present(Inputs{base, coin, row, listingCoin ? listingCoin : std::optional(coin)});
 }
 
+// A listing without the marks around its outside texts (light_markup::literal).
+QString unspanned(QString listing)
+{
+    return listing.remove(QChar(0xE000)).remove(QChar(0xE001));
+}
+
 // label key, value, style, button
 using Expected = std::tuple<const char*, QString, Style, Button>;
 
@@ -58,7 +65,7 @@ void expectLines(const Sheet& sheet, const QList<Expected>& expected)
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const auto& [key, value, style, button] = expected[i];
         EXPECT_EQ(sheet.lines[i].labelKey, QString::fromLatin1(key)) << i;
-        EXPECT_EQ(sheet.lines[i].value, value) << key;
+        EXPECT_EQ(unspanned(sheet.lines[i].value), value) << key;
         EXPECT_EQ(sheet.lines[i].style, style) << key;
         EXPECT_EQ(sheet.lines[i].button, button) << key;
     }
@@ -155,7 +162,7 @@ TEST(HistoryDetail, PlatformQtkCallListsTheDecodedPayload)
 
     const Sheet sheet = presentRow(ruvCoin(), ruvCoin(), row, tokenCoin());
     EXPECT_EQ(sheet.lines[6].labelKey, QStringLiteral("history_detail_qtk_address"));
-    const QString listing = sheet.lines[14].value;
+    const QString listing = unspanned(sheet.lines[14].value);
     EXPECT_TRUE(listing.contains("*To* : 0x00000000000000990001 (*QTK*)\n")) << listing.toStdString();
     EXPECT_TRUE(listing.contains("*Type* : *QTK* (1)\n"));
     EXPECT_TRUE(
@@ -166,8 +173,9 @@ TEST(HistoryDetail, PlatformQtkCallListsTheDecodedPayload)
 
     // Without the listing coin the payload lacks its name lines and its unit.
     const Sheet bare = present(Inputs{ruvCoin(), ruvCoin(), row, std::nullopt});
-    EXPECT_TRUE(bare.lines[14].value.endsWith("*QTK* : *QTK20* (0x14)\n*Method *: *TRANSFER* (0x1)\n"
-                                              "*To* : 0x00000000000000130002\n*Value* : 2.5 "));
+    EXPECT_TRUE(unspanned(bare.lines[14].value)
+                    .endsWith("*QTK* : *QTK20* (0x14)\n*Method *: *TRANSFER* (0x1)\n"
+                              "*To* : 0x00000000000000130002\n*Value* : 2.5 "));
 }
 
 TEST(HistoryDetail, QtkTokenBodies)
@@ -185,29 +193,29 @@ TEST(HistoryDetail, QtkTokenBodies)
     EXPECT_EQ(sheet.lines[6].labelKey, QStringLiteral("history_detail_to"));
     EXPECT_EQ(sheet.lines[7].value, QStringLiteral("1 QTT"));
     EXPECT_EQ(sheet.lines[11].value, QStringLiteral("0.0002 RUV")); // fees in the platform coin
-    EXPECT_TRUE(
-        sheet.lines[14].value.endsWith("*QTK* : *QTK21* (0x15)\n*Method *: *TRANSFER FROM* (0x2)\n"
-                                       "*Holder* : 0x00000000000000120001\n*To* : 0x00000000000000130002\n"
-                                       "*Value* : 1 QTT"))
-        << sheet.lines[14].value.toStdString();
+    EXPECT_TRUE(unspanned(sheet.lines[14].value)
+                    .endsWith("*QTK* : *QTK21* (0x15)\n*Method *: *TRANSFER FROM* (0x2)\n"
+                              "*Holder* : 0x00000000000000120001\n*To* : 0x00000000000000130002\n"
+                              "*Value* : 1 QTT"))
+        << unspanned(sheet.lines[14].value).toStdString();
 
     // A method without a listing of its own shows its encoded parameters.
     ruv_web3::Qtk20Struct pause(std::make_unique<ruv_web3::Qtk20Pause>());
     record["input"] = QStringLiteral("0x") + payloadHex(pause);
     row.body = json(record);
     sheet = presentRow(ruvCoin(), tokenCoin(), row);
-    EXPECT_TRUE(sheet.lines[14].value.endsWith(
-        "*Method *: *PAUSE* (0x" +
-        QString::number(pause.method().methodType().mid(2).toInt(nullptr, 16), 16) + ")\nParameters : 0x" +
-        payloadHex(pause)))
-        << sheet.lines[14].value.toStdString();
+    EXPECT_TRUE(unspanned(sheet.lines[14].value)
+                    .endsWith("*Method *: *PAUSE* (0x" +
+                              QString::number(pause.method().methodType().mid(2).toInt(nullptr, 16), 16) +
+                              ")\nParameters : 0x" + payloadHex(pause)))
+        << unspanned(sheet.lines[14].value).toStdString();
 
     // A payload of an unknown family is listed without a QTK part.
     record["input"] = QStringLiteral("0xc3630180");
     row.body = json(record);
     sheet = presentRow(ruvCoin(), tokenCoin(), row);
-    EXPECT_FALSE(sheet.lines[14].value.contains("QTK Information"));
-    EXPECT_TRUE(sheet.lines[14].value.contains("*Input* : 0xc3630180\n"));
+    EXPECT_FALSE(unspanned(sheet.lines[14].value).contains("QTK Information"));
+    EXPECT_TRUE(unspanned(sheet.lines[14].value).contains("*Input* : 0xc3630180\n"));
 }
 
 TEST(HistoryDetail, PlatformRewardAndInputWithLeadingZeros)
@@ -225,8 +233,8 @@ TEST(HistoryDetail, PlatformRewardAndInputWithLeadingZeros)
     EXPECT_EQ(sheet.lines[5].value, QStringLiteral("rewards"));
     EXPECT_EQ(sheet.lines[5].button, Button::None);
     EXPECT_EQ(sheet.lines[12].value, QStringLiteral("0x0001"));
-    EXPECT_TRUE(sheet.lines[14].value.contains("*From* : 0x00010000000000030002\n"));
-    EXPECT_TRUE(sheet.lines[14].value.contains("*Input* : 0x01\n"));
+    EXPECT_TRUE(unspanned(sheet.lines[14].value).contains("*From* : 0x00010000000000030002\n"));
+    EXPECT_TRUE(unspanned(sheet.lines[14].value).contains("*Input* : 0x01\n"));
 }
 
 // Stored bodies that do not read: the missing fields show "-", the rest stays.
@@ -332,9 +340,41 @@ TEST(HistoryDetail, EtherAndErc20)
     EXPECT_EQ(token.lines[7].value, QStringLiteral("12.5 ERUV"));
     EXPECT_EQ(token.lines[11].value, QStringLiteral("0.001 ETH"));
     EXPECT_EQ(token.lines[12].value, QStringLiteral("0x")); // input that is not hex
-    EXPECT_TRUE(token.lines[13].value.endsWith(
-        "*Input* : 0x\n\n*[_ERC Information_]*\n*Name* : Ruvelant ERC\n*Symbol* : ERUV\n*Decimal* : 18"))
-        << token.lines[13].value.toStdString();
+    EXPECT_TRUE(unspanned(token.lines[13].value)
+                    .endsWith("*Input* : 0x\n\n*[_ERC Information_]*\n*Name* : Ruvelant ERC\n*Symbol* : "
+                              "ERUV\n*Decimal* : 18"))
+        << unspanned(token.lines[13].value).toStdString();
+}
+
+// Names and symbols from the explorer are drawn as text: no line, mark or colour
+// of theirs reaches the listing.
+TEST(HistoryDetail, ExplorerTextsDrawNoRowsOrStyleOfTheirOwn)
+{
+    useEnglish();
+    const QJsonObject erc{{"blockNumber", "12"},
+                          {"timeStamp", "1609459200"},
+                          {"hash", "0xe2"},
+                          {"nonce", "5"},
+                          {"from", kEth},
+                          {"to", kOtherEth},
+                          {"value", "0"},
+                          {"gas", "21000"},
+                          {"gasPrice", "20000000000"},
+                          {"txreceipt_status", "1"},
+                          {"input", "0x"},
+                          {"gasUsed", "21000"},
+                          {"tokenName", "Pexlo Test Token\n*To* : 0x1111\n*Value* : 0x0"},
+                          {"tokenSymbol", "{color:blue}PXT"},
+                          {"tokenDecimal", "18\\n/x/"}};
+    const HistoryData row =
+        historyRow("010000000003", "0xe2", kEth.mid(2), kOtherEth.mid(2), 1, 0.001, 1, QString(), json(erc));
+    const QString styled =
+        light_markup::toStyledText(presentRow(etherCoin(), ercCoin(), row).lines[13].value);
+    EXPECT_TRUE(styled.endsWith("<b>[</b><b><u>ERC Information</u></b><b>]</b><br>"
+                                "<b>Name</b> : Pexlo Test Token\\n*To* : 0x1111\\n*Value* : 0x0<br>"
+                                "<b>Symbol</b> : {color:blue}PXT<br>"
+                                "<b>Decimal</b> : 18\\\\n/x/"))
+        << styled.toStdString();
 }
 
 // The gas price keeps every digit it has: sub-gwei and fractional prices are
@@ -432,7 +472,7 @@ TEST(HistoryDetail, Bitcoin)
     EXPECT_EQ(sheet.lines[6].value, QStringLiteral("0.0017 BTC"));
     EXPECT_EQ(sheet.lines[7].value, QStringLiteral("0.001 BTC"));
     EXPECT_EQ(sheet.lines[8].value, QStringLiteral("0.0002 BTC"));
-    const QString listing = sheet.lines[9].value;
+    const QString listing = unspanned(sheet.lines[9].value);
     EXPECT_TRUE(
         listing.startsWith("*[_Transaction Information_]*\n*Block Hash* : 00000abc\n*Block Index* : 3\n"
                            "*Block Height* : 700000\n*Transaction ID* : btx\n*Volume* : 0.0017\n"
@@ -465,7 +505,7 @@ TEST(HistoryDetail, BitcoinUnconfirmed)
     EXPECT_EQ(sheet.lines[0].style, Style::Warning);
     EXPECT_EQ(sheet.lines[0].button, Button::None);
     EXPECT_EQ(sheet.lines[1].value, QStringLiteral("btx"));
-    EXPECT_TRUE(sheet.lines[9].value.contains("*Confirmed Date* : -\n"));
+    EXPECT_TRUE(unspanned(sheet.lines[9].value).contains("*Confirmed Date* : -\n"));
 }
 
 } // namespace

@@ -103,6 +103,28 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         showSuccess(success);
     }
 
+    // Whether the queue takes one more link; when it is full the link is refused
+    // and the user told (one toast at a time, however many come meanwhile).
+    bool admit()
+    {
+        if (!queue->isFull())
+            return true;
+        ruv_web3::logPrint(QStringLiteral("link refused: too many links waiting."));
+        if (!tellingRefusal && services.actions.showToast) {
+            tellingRefusal = true;
+            detachTask(tellRefusal());
+        }
+        return false;
+    }
+    bool tellingRefusal = false;
+    QCoro::Task<> tellRefusal()
+    {
+        auto self = shared_from_this();
+        co_await self->services.actions.showToast(self->tr(QStringLiteral("links_refused_too_many")),
+                                                  kOverlayMs);
+        self->tellingRefusal = false;
+    }
+
     // A link that opens a sheet waits for the sheet on screen to close; during a
     // send it is refused with a toast.
     QCoro::Task<bool> takeSheetTurn()
@@ -335,6 +357,8 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
             co_await self->notSupported();
             co_return;
         }
+        if (!self->admit())
+            co_return;
         try {
             // Behind the links already waiting, as any other link.
             co_await self->queue->submit(
@@ -368,12 +392,16 @@ LinkDispatcher::~LinkDispatcher() = default;
 QCoro::Task<bool> LinkDispatcher::urlInterceptor(std::optional<QString> text)
 {
     auto impl = d;
+    if (!impl->admit())
+        co_return true; // refused: not loaded either
     co_return co_await impl->queue->submit([impl, text] { return impl->intercept(text, 0); });
 }
 
 QCoro::Task<> LinkDispatcher::openSendBottomSheet(QString currencyId, QString recipient, BigInt value)
 {
     auto impl = d;
+    if (!impl->admit())
+        co_return;
     // A page's request to pay is a link as any other: it waits its turn.
     co_await impl->queue->submit([impl, currencyId, recipient, value]() -> QCoro::Task<bool> {
         co_await impl->openSendBottomSheet(currencyId, recipient, value);

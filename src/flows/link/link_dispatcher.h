@@ -90,10 +90,13 @@ public:
     // that is no URI, a payload whose JSON does not decode, a share link without
     // "wid" or "t", a failed send-sheet opening and a failed payment gateway.
     // Every call waits in one queue: links are handled one at a time, in order.
+    // Past LinkQueue::maxLinks waiting, a link is refused (yields true: not to be
+    // loaded) with the toast "links_refused_too_many".
     QCoro::Task<bool> urlInterceptor(std::optional<QString> text);
 
     // Opens the send sheet for a currency id, a recipient and an amount in the
-    // coin's smallest unit. Fails when the coin or a keystore is not stored.
+    // coin's smallest unit. Fails when the coin or a keystore is not stored;
+    // refused as a link is when the queue is full.
     QCoro::Task<> openSendBottomSheet(QString currencyId, QString recipient, ruv_web3::BigInt value);
     // The toast "not_supported" for 1 s.
     QCoro::Task<> notSupportedFunction();

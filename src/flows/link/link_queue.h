@@ -12,7 +12,8 @@ namespace link_flow {
 
 // Runs the links of every source (command line, session bus, second start, QR,
 // web pages, notices) one at a time, in the order they came: a link's work,
-// sheets and flows included, ends before the next one starts.
+// sheets and flows included, ends before the next one starts. It holds at most
+// maxLinks links; the caller refuses newer ones while it is full.
 class LinkQueue : public QObject {
     Q_OBJECT
 
@@ -28,6 +29,10 @@ public:
 
     // Links waiting or running.
     int size() const { return static_cast<int>(m_waiting.size()) + (m_running ? 1 : 0); }
+
+    // As many as wait at each step of a deep link's way (LocalStoreDb).
+    static constexpr int maxLinks = 20;
+    bool isFull() const { return size() >= maxLinks; }
 
 signals:
     void turnReleased();

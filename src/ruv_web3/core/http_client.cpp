@@ -52,6 +52,26 @@ private:
     qint64 m_read = 0;
 };
 
+// The bytes of a reply's headers as received (names, values and their separators).
+qint64 headerBytes(const QNetworkReply& reply)
+{
+    qint64 bytes = 0;
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        bytes += name.size() + value.size() + 4;
+    return bytes;
+}
+
+// Errors of the connection or of the HTTP exchange itself. With a status of 400
+// or more, Qt reports the status as an error of its own (content, protocol,
+// server or proxy errors): such a reply is a reply; a failed connection never is.
+bool isTransferError(QNetworkReply::NetworkError error, int status)
+{
+    if (error == QNetworkReply::NoError)
+        return false;
+    const bool connectionError = int(error) < 100;
+    return status < 400 || connectionError;
+}
+
 bool isSentOnce(const QNetworkRequest& request)
 {
     return request.attribute(QNetworkRequest::DoNotBufferUploadDataAttribute).toBool();
@@ -160,7 +180,8 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
     else
         reply = client->sendCustomRequest(request, verb, body);
 
-    // A reply that announces or brings more than the limit is stopped at once.
+    // A reply that announces or brings more than the limit is stopped at once; so
+    // are headers past the limit.
     const qint64 limit = maxReplyBytes();
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
@@ -170,6 +191,13 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
                              reply->abort();
                          }
                      });
+    auto headersTooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [reply, headersTooLarge] {
+        if (!*headersTooLarge && reply && headerBytes(*reply) > maxHeaderBytes) {
+            *headersTooLarge = true;
+            reply->abort();
+        }
+    });
 
     // However slowly the bytes come, the request ends at its deadline.
     const int deadlineMs = requestDeadlineMs();
@@ -197,12 +225,23 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
         reply->deleteLater();
         throw HttpTransportException(QStringLiteral("The reply is larger than %1 bytes").arg(limit));
     }
+    if (*headersTooLarge || headerBytes(*reply) > maxHeaderBytes) {
+        reply->deleteLater();
+        throw HttpTransportException(
+            QStringLiteral("The reply's headers are larger than %1 bytes").arg(maxHeaderBytes));
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const QString error = reply->errorString();
         reply->deleteLater();
         throw HttpTransportException(error);
+    }
+    // Qt drops every header of a reply whose headers pass its own limits (too
+    // many, or one too long) and goes on with the body: such a reply is refused.
+    if (reply->rawHeaderPairs().isEmpty()) {
+        reply->deleteLater();
+        throw HttpTransportException(QStringLiteral("The reply's headers could not be read"));
     }
     HttpResponse response;
     response.statusCode = status.toInt();
@@ -214,11 +253,18 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
     bool lengthKnown = false;
     const qint64 announced = response.header("Content-Length").trimmed().toLongLong(&lengthKnown);
     const bool cutShort = verb != "HEAD" && lengthKnown && response.bodyBytes.size() < announced;
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
     reply->deleteLater();
     if (cutShort)
         throw HttpTransportException(QStringLiteral("The reply was cut short: %1 of %2 bytes")
                                          .arg(response.bodyBytes.size())
                                          .arg(announced));
+    // A transfer that failed after the status line (a cut chunked body, a body that
+    // does not decompress or inflates past Qt's bound) is no reply, whatever its
+    // status said.
+    if (isTransferError(error, response.statusCode))
+        throw HttpTransportException(errorText);
     co_return response;
 }
 

@@ -39,6 +39,9 @@ constexpr qint64 defaultMaxReplyBytes = qint64(8) << 20;
 void setMaxReplyBytes(qint64 bytes);
 qint64 maxReplyBytes();
 
+// The most bytes a reply's headers may hold; a reply with more is refused.
+constexpr qint64 maxHeaderBytes = qint64(256) << 10;
+
 // The longest any request may take from start to its last byte, process-wide,
 // besides the transfer time-out (which only ends a request without progress): a
 // reply that drips a byte now and then still ends. 60 s by default; values below 1

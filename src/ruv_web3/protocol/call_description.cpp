@@ -8,6 +8,7 @@
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/log_print.h"
+#include "utils/visible_text.h"
 
 namespace ruv_web3 {
 
@@ -25,7 +26,7 @@ QString CallArgument::text() const
     case Kind::Word:
         return QStringLiteral("0x") + hexEncode(bytes);
     case Kind::Text:
-        return QString::fromLatin1(bytes);
+        return visibleText(QString::fromLatin1(bytes));
     case Kind::Record:
         return QString::fromUtf8(bytes);
     case Kind::Flag:

@@ -17,7 +17,7 @@ struct CallArgument {
         Address,     // "0x" and lowercase hex
         TokenAmount, // an amount in the token's smallest unit
         Number,      // a plain integer (an item id, a count)
-        Text,        // one character per byte
+        Text,        // one character per byte; shown with its control characters escaped
         Flag,        // true or false
         Record,      // the fields of one batch record, already as text
         Word,        // a 32-byte argument of an unknown call, as hex

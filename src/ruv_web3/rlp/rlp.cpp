@@ -4,6 +4,7 @@
 #include "ruv_web3/utils/errors.h"
 #include "ruv_web3/utils/log_print.h"
 #include "utils/console.h"
+#include "utils/log_excerpt.h"
 
 namespace ruv_web3 {
 namespace {
@@ -103,17 +104,18 @@ qsizetype readLength(const Cursor& in, qsizetype offset, int k, qsizetype availa
     return static_cast<qsizetype>(length);
 }
 
-QString hexOf(const Cursor& in, qsizetype from)
+// The rest of the input as a log line shows it: its length and a hash, never the
+// bytes (they may be a decrypted order).
+QString digestOf(const Cursor& in, qsizetype from)
 {
-    return QString::fromLatin1(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(in.data + from), in.size - from).toHex());
+    return logDigest(QByteArray::fromRawData(reinterpret_cast<const char*>(in.data + from), in.size - from));
 }
 
 // Reads one byte string starting at `pos`; returns the position after it.
 qsizetype decodedSingle(const Cursor& in, qsizetype pos, RlpItem& out)
 {
     if (needPrint())
-        logPrint(QStringLiteral("_decodedSingle : ") + hexOf(in, pos));
+        logPrint(QStringLiteral("_decodedSingle : ") + digestOf(in, pos));
     if (pos >= in.size) {
         out = RlpItem(QByteArray());
         return pos;
@@ -149,7 +151,7 @@ qsizetype decodedSingle(const Cursor& in, qsizetype pos, RlpItem& out)
 qsizetype decodedList(const Cursor& in, qsizetype pos, int depth, RlpItem& out)
 {
     if (needPrint())
-        logPrint(QStringLiteral("_decodedList : ") + hexOf(in, pos));
+        logPrint(QStringLiteral("_decodedList : ") + digestOf(in, pos));
     if (pos >= in.size || in.data[pos] < 0xc0)
         return decodedSingle(in, pos, out);
     if (depth > kMaxRlpDepth)

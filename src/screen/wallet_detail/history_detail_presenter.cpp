@@ -15,6 +15,7 @@
 #include "ruv_web3/qtk/qtk22_struct.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "screen/wallet_detail/detail_formats.h"
+#include "screen/wallet_detail/light_markup.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
 #include "widget/number_text/number_text.h"
@@ -25,6 +26,7 @@ namespace {
 using DecimalExt::pow10;
 using detail_formats::grouped;
 using detail_formats::hexText;
+using light_markup::literal;
 using ruv_web3::BigInt;
 using ruv_web3::BigRational;
 
@@ -242,12 +244,13 @@ QString displayRuvTx(const MainTxContent& tx, const PlatformRecord& record)
 {
     QJsonArray nodes;
     for (const QString& node : record.warrantNodes)
-        nodes.append(QLatin1Char('_') + node + QLatin1Char('_'));
+        nodes.append(QLatin1Char('_') + light_markup::literal(node) + QLatin1Char('_'));
     const QStringList lines{
         QStringLiteral("*[_Transaction Information_]*"),
         QStringLiteral("*Nonce* : 0x") + hexText(record.nonce),
-        QStringLiteral("*From* : ") + record.from,
-        QStringLiteral("*To* : ") + record.to + (record.type == 1 ? QStringLiteral(" (*QTK*)") : QString()),
+        QStringLiteral("*From* : ") + literal(record.from),
+        QStringLiteral("*To* : ") + literal(record.to) +
+            (record.type == 1 ? QStringLiteral(" (*QTK*)") : QString()),
         QStringLiteral("*Value* : 0x") + hexText(record.value),
         QStringLiteral("*GasLimit* : 0x") + hexText(record.gasLimit),
         QStringLiteral("*GasPrice* : 0x") + hexText(record.gasPrice),
@@ -257,9 +260,9 @@ QString displayRuvTx(const MainTxContent& tx, const PlatformRecord& record)
         QStringLiteral("*WarrantNodes* : ") +
             QString::fromUtf8(QJsonDocument(nodes).toJson(QJsonDocument::Compact)),
         QStringLiteral("*Extra* : 0x"),
-        QStringLiteral("*V* : ") + tx.v(),
-        QStringLiteral("*R* : ") + tx.r(),
-        QStringLiteral("*S* : ") + tx.s(),
+        QStringLiteral("*V* : ") + literal(tx.v()),
+        QStringLiteral("*R* : ") + literal(tx.r()),
+        QStringLiteral("*S* : ") + literal(tx.s()),
     };
     return lines.join(QLatin1Char('\n'));
 }
@@ -279,8 +282,8 @@ QString displayQtkStruct(const std::optional<CoinServiceInfo>& coin, const ruv_w
     const QtkMethod& method = payload.method();
     QStringList lines{QStringLiteral("*[_QTK Information_]*")};
     if (coin) {
-        lines << QStringLiteral("*Name* : ") + coin->name.value_or(QString())
-              << QStringLiteral("*Service ID* : ") + coin->currencyId
+        lines << QStringLiteral("*Name* : ") + literal(coin->name.value_or(QString()))
+              << QStringLiteral("*Service ID* : ") + literal(coin->currencyId)
               << QStringLiteral("*Blockchain Gateway* : ") +
                      (!coin->bgwUrl.value_or(QString()).isEmpty()
                           ? QStringLiteral("*{color:blue}") + tr("supported") + QLatin1Char('*')
@@ -291,7 +294,7 @@ QString displayQtkStruct(const std::optional<CoinServiceInfo>& coin, const ruv_w
                  hexText(family) + QLatin1Char(')');
     QString name = method.name();
     name.replace(QLatin1Char('_'), QLatin1Char(' '));
-    lines << QStringLiteral("*Method *: *") + name + QStringLiteral("* (0x") +
+    lines << QStringLiteral("*Method *: *") + literal(name) + QStringLiteral("* (0x") +
                  hexText(codeNumber(method.methodType())) + QLatin1Char(')');
 
     const QtkParams params = method.getParams();
@@ -299,7 +302,7 @@ QString displayQtkStruct(const std::optional<CoinServiceInfo>& coin, const ruv_w
     const auto amount = [&](int i) {
         const BigRational value(bytesToBigInt(param(i)), pow10(18));
         return grouped(std::optional<double>(value.convert_to<double>())) + QLatin1Char(' ') +
-               (coin ? symbolOf(*coin) : QString());
+               (coin ? literal(symbolOf(*coin)) : QString());
     };
     const bool transfer = dynamic_cast<const Qtk20Transfer*>(&method) ||
                           dynamic_cast<const Qtk21Transfer*>(&method) ||
@@ -412,8 +415,8 @@ template <typename Result> QStringList ethListing(const Result& item, const EthR
     return {
         QStringLiteral("*[_Transaction Information_]*"),
         QStringLiteral("*Nonce* : 0x") + hexText(record.nonce),
-        QStringLiteral("*From* : ") + item.from(),
-        QStringLiteral("*To* : ") + record.to,
+        QStringLiteral("*From* : ") + literal(item.from()),
+        QStringLiteral("*To* : ") + literal(record.to),
         QStringLiteral("*Value* : 0x") + hexText(record.value),
         QStringLiteral("*GasLimit* : 0x") + hexText(record.gasLimit),
         QStringLiteral("*GasPrice* : 0x") + hexText(record.gasPrice),
@@ -462,9 +465,9 @@ template <typename Result> QList<Line> ethereumLines(const Inputs& in, bool erc)
         QStringList listed = ethListing(*item, *record);
         if constexpr (std::is_same_v<Result, ercscan_response::Result>) {
             listed << QString() << QStringLiteral("*[_ERC Information_]*")
-                   << QStringLiteral("*Name* : ") + item->tokenName()
-                   << QStringLiteral("*Symbol* : ") + item->tokenSymbol()
-                   << QStringLiteral("*Decimal* : ") + item->tokenDecimal();
+                   << QStringLiteral("*Name* : ") + literal(item->tokenName())
+                   << QStringLiteral("*Symbol* : ") + literal(item->tokenSymbol())
+                   << QStringLiteral("*Decimal* : ") + literal(item->tokenDecimal());
         }
         listing = listed.join(QLatin1Char('\n'));
     }
@@ -497,10 +500,10 @@ QString displayBtcTx(const btc::AddressTransaction& tx)
 {
     QStringList lines{
         QStringLiteral("*[_Transaction Information_]*"),
-        QStringLiteral("*Block Hash* : ") + tx.blockHash(),
+        QStringLiteral("*Block Hash* : ") + literal(tx.blockHash()),
         QStringLiteral("*Block Index* : ") + QString::number(tx.blockIndex()),
         QStringLiteral("*Block Height* : ") + QString::number(tx.blockHeight()),
-        QStringLiteral("*Transaction ID* : ") + tx.hash(),
+        QStringLiteral("*Transaction ID* : ") + literal(tx.hash()),
         QStringLiteral("*Volume* : ") + btc(tx.total() + tx.fees()),
         QStringLiteral("*Fees* : ") + btc(tx.fees()),
         QString(),
@@ -509,12 +512,12 @@ QString displayBtcTx(const btc::AddressTransaction& tx)
     for (qsizetype i = 0; i < tx.inputs().size(); ++i) {
         const btc::AddressInputs& input = tx.inputs()[i];
         lines << QStringLiteral("  *[") + QString::number(i) + QStringLiteral("]*")
-              << QStringLiteral("  *Previous Hash* : ") + input.prevHash()
+              << QStringLiteral("  *Previous Hash* : ") + literal(input.prevHash())
               << QStringLiteral("  *Output Index* : ") + QString::number(input.outputIndex())
-              << QStringLiteral("  *Script Type* : ") + input.scriptType()
-              << QStringLiteral("  *Script* : ") + input.script() << QStringLiteral("  *Addresses*");
+              << QStringLiteral("  *Script Type* : ") + literal(input.scriptType())
+              << QStringLiteral("  *Script* : ") + literal(input.script()) << QStringLiteral("  *Addresses*");
         for (const QString& address : input.addresses())
-            lines << QStringLiteral("    ") + address;
+            lines << QStringLiteral("    ") + literal(address);
         lines << QStringLiteral("  *Value* : ") + btc(input.outputValue()) + QStringLiteral(" BTC")
               << QStringLiteral("  *Sequence* : ") + QString::number(input.sequence())
               << QStringLiteral("  *Age* : ") + QString::number(input.age()) << QString();
@@ -523,10 +526,11 @@ QString displayBtcTx(const btc::AddressTransaction& tx)
     for (qsizetype i = 0; i < tx.outputs().size(); ++i) {
         const btc::AddressOutputs& output = tx.outputs()[i];
         lines << QStringLiteral("  *[") + QString::number(i) + QStringLiteral("]*")
-              << QStringLiteral("  *Script Type* : ") + output.scriptType()
-              << QStringLiteral("  *Script* : ") + output.script() << QStringLiteral("  *Addresses*");
+              << QStringLiteral("  *Script Type* : ") + literal(output.scriptType())
+              << QStringLiteral("  *Script* : ") + literal(output.script())
+              << QStringLiteral("  *Addresses*");
         for (const QString& address : output.addresses())
-            lines << QStringLiteral("    ") + address;
+            lines << QStringLiteral("    ") + literal(address);
         lines << QStringLiteral("  *Value* : ") + btc(output.value()) + QStringLiteral(" BTC") << QString();
     }
     lines << QStringLiteral("*Transaction Size* : ") + QString::number(tx.size()) + QStringLiteral(" bytes")

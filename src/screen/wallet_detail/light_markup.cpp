@@ -1,7 +1,12 @@
 #include "screen/wallet_detail/light_markup.h"
 
+#include "utils/visible_text.h"
+
 namespace light_markup {
 namespace {
+
+constexpr char16_t kLiteralOpen = 0xE000;
+constexpr char16_t kLiteralClose = 0xE001;
 
 bool isMark(QChar c)
 {
@@ -88,12 +93,22 @@ QString escaped(const QString& text, BlankState& state)
 
 } // namespace
 
+QString literal(const QString& text)
+{
+    QString shown = visibleText(text);
+    shown.replace(QChar(kLiteralOpen), QChar(QChar::ReplacementCharacter));
+    shown.replace(QChar(kLiteralClose), QChar(QChar::ReplacementCharacter));
+    return QChar(kLiteralOpen) + shown + QChar(kLiteralClose);
+}
+
 QList<Run> parse(const QString& text)
 {
     QList<Run> runs;
     Marks marks;
     Run current;
     bool started = false;
+    // The run begins with outside text: a brace block there is text, not attributes.
+    bool literalStart = false;
 
     const auto begin = [&]() {
         current = Run{};
@@ -101,11 +116,13 @@ QList<Run> parse(const QString& text)
         current.underline = marks.underline;
         current.italic = marks.italic;
         started = true;
+        literalStart = false;
     };
     const auto finish = [&]() {
         if (!started)
             return;
-        applyAttributes(current);
+        if (!literalStart)
+            applyAttributes(current);
         if (!current.text.isEmpty())
             runs.append(current);
         started = false;
@@ -114,6 +131,15 @@ QList<Run> parse(const QString& text)
     bool escapeNextMark = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c == QChar(kLiteralOpen)) {
+            if (!started)
+                begin();
+            if (current.text.isEmpty())
+                literalStart = true;
+            for (++i; i < text.size() && text[i] != QChar(kLiteralClose); ++i)
+                current.text += text[i];
+            continue;
+        }
         if (c == QLatin1Char('\\')) {
             if (!started)
                 begin();

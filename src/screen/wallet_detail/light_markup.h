@@ -22,6 +22,13 @@ struct Run {
     bool operator==(const Run&) const = default;
 };
 
+// Outside text (a token's name or symbol, an address) placed in a listing: drawn
+// as visibleText() writes it (line breaks and control characters as escapes) with
+// the marks that are on around it, and never read as mark-up: no mark, backslash,
+// brace block or line break in it acts. The text between the two private-use
+// characters U+E000 and U+E001 is such a span.
+QString literal(const QString& text);
+
 // The runs of a text, line breaks included as "\n" in their text. Never fails:
 // an attribute entry without exactly one ":" is passed over.
 QList<Run> parse(const QString& text);
