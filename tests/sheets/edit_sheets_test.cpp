@@ -115,6 +115,11 @@ TEST(AmountEditModel, TextsAndTheConfirmedAmount)
     EXPECT_EQ(model.amountOf(QStringLiteral("abc")), QStringLiteral("0"));
     EXPECT_FALSE(model.canSave(QString()));
     EXPECT_TRUE(model.canSave(QStringLiteral("0")));
+    // A comma that does not group names no amount: never 5 for "0,5".
+    for (const char* misplaced : {"0,5", "1,25", ",5", "1,,000", "1,00"}) {
+        EXPECT_FALSE(model.canSave(QString::fromLatin1(misplaced))) << misplaced;
+        EXPECT_EQ(model.amountOf(QString::fromLatin1(misplaced)), QStringLiteral("0")) << misplaced;
+    }
 }
 
 TEST(KeystoreSelectorModel, ListsEveryKeystoreInPriorityOrderOnce)
