@@ -204,6 +204,12 @@ BigInt StringToBigInt::toBigInt(const QString& text)
     const QString s = removeHexHeading(text);
     if (s.isEmpty())
         throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text.left(80));
+    // Only hex digits after the one heading: "0x0xab" names no number.
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return 0;
+    }
     try {
         return ruv_web3::parseHexBigInt(s);
     } catch (const FormatException&) {

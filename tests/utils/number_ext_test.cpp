@@ -102,6 +102,7 @@ TEST(StringToBigInt, HexTexts)
     EXPECT_EQ(StringToBigInt::toBigInt("0XFF"), 0);
     EXPECT_EQ(StringToBigInt::toBigInt("0xzz"), 0);
     EXPECT_EQ(StringToBigInt::toBigInt("0xff\n"), 0); // not 255·16 + a garbage digit
+    EXPECT_EQ(StringToBigInt::toBigInt("0x0xab"), 0); // one heading only
     EXPECT_THROW(StringToBigInt::toBigInt("0x"), FormatException);
     EXPECT_THROW(StringToBigInt::toBigInt(""), FormatException);
 
