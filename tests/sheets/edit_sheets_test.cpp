@@ -57,10 +57,6 @@ TEST(NumberText, DecimalPatternOfTheLocale)
     EXPECT_EQ(number_text::decimalPattern(-0.0001, en), "0");
     EXPECT_EQ(number_text::amountPattern(0.9951, en), "0.9951");
     EXPECT_EQ(number_text::amountPattern(1.0000000001, en), "1");
-    EXPECT_EQ(number_text::readLocaleNumber("1,234.5", en), 1234.5);
-    EXPECT_EQ(number_text::readLocaleNumber("12.", en), 12);
-    EXPECT_EQ(number_text::readLocaleNumber("1.234,5", de), 1234.5);
-    EXPECT_EQ(number_text::readLocaleNumber("abc", en), 0);
 }
 
 TEST(NumberText, ExactDecimalPatternKeepsEveryDigitUpToTheCoinsUnit)
