@@ -90,7 +90,8 @@ public:
         co_return !(co_await db->allKeystoreList().get()).isEmpty();
     }
 
-    // The app lock is not part of this build yet: nothing to arm.
+    // The wallet is launched: the app lock decides whether to show (a PIN is set
+    // and the lock is due).
     QCoro::Task<> armAppLock() override
     {
         window_objects::appLock().setLaunchState(true);

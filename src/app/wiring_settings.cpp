@@ -132,11 +132,18 @@ QCoro::Task<> importKeystores()
         KeystoreFileContext& context = windowKeystoreFileContext();
         auto db = serviceDb();
         // Not imported: the import has said why, or the user closed a sheet.
-        if (co_await importKeystoreFromPlatformFile(context, *db)) {
+        const KeystoreImportResult result = co_await importKeystoreFromPlatformFile(context, *db);
+        if (result.written > 0) {
             OverlayService::ToastOptions options;
             options.durationMs = 500;
             window_objects::overlay().showSuccess(tr(QStringLiteral("importing_keystores_completed")),
                                                   options);
+        } else if (result.present > 0) {
+            // Nothing new: the file's keys are all in the wallet already.
+            OverlayService::ToastOptions options;
+            options.durationMs = 2000;
+            window_objects::overlay().showInfo(tr(QStringLiteral("importing_keystores_already_present")),
+                                               options);
         }
     } catch (const std::exception& error) {
         // The import has shown why (the file's reason, or a full disk).

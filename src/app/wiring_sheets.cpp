@@ -1,8 +1,8 @@
 // The shared sheets' services on this engine's configuration, which the
 // composition root hands to the engine (the send sheet; the password sheet's
 // device-unlock store of secure storage, preferences and keystore table; the
-// keystore selector's and recipient picker's tables), and the keystore file flows
-// that QML starts through the "KeystoreFiles" singleton (app/keystore_file_actions.h).
+// keystore selector's and recipient picker's tables), and the window's context of
+// the keystore file flows.
 #include "app/wiring_sheets.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "ruv_web3/utils/bytes_ext.h"
 #include "ruv_web3/utils/errors.h"
@@ -79,7 +80,7 @@ BigInt ValueConverter::decimalStringToBigInt(const QString& text, int decimals, 
         s = s.left(e);
     }
 
-    QString whole;
+    QString grouped;
     QString fraction;
     bool seenPoint = false;
     for (qsizetype i = 0; i < s.size();) {
@@ -89,15 +90,22 @@ BigInt ValueConverter::decimalStringToBigInt(const QString& text, int decimals, 
             continue;
         }
         if (!seenPoint && !group.isEmpty() && s.mid(i, group.size()) == group) {
+            grouped += group;
             i += group.size();
             continue;
         }
         const QChar c = s[i];
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             throw FormatException(QStringLiteral("Invalid number: ") + text);
-        (seenPoint ? fraction : whole).append(c);
+        (seenPoint ? fraction : grouped).append(c);
         ++i;
     }
+    // A group separator counts only where it groups; anywhere else the text says
+    // another number than its digits joined up ("0,5" is no 5).
+    const std::optional<QString> ungrouped = DecimalExt::ungroupedDigits(grouped, group);
+    if (!ungrouped)
+        throw FormatException(QStringLiteral("Invalid number: ") + text);
+    const QString whole = *ungrouped;
     if (whole.isEmpty() && fraction.isEmpty())
         throw FormatException(QStringLiteral("Invalid number: ") + text);
 
@@ -164,6 +172,20 @@ QString formatExactDecimal(const BigRational& value)
     return QString::fromStdString(digits);
 }
 
+std::optional<QString> DecimalExt::ungroupedDigits(const QString& whole, const QString& group)
+{
+    if (group.isEmpty() || !whole.contains(group))
+        return whole;
+    const QStringList groups = whole.split(group);
+    if (groups.first().isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups.at(i).size() != 3)
+            return std::nullopt;
+    }
+    return groups.join(QString());
+}
+
 BigRational DecimalExt::decimal(std::optional<double> value)
 {
     if (!value || !std::isfinite(*value))
@@ -182,6 +204,12 @@ BigInt StringToBigInt::toBigInt(const QString& text)
     const QString s = removeHexHeading(text);
     if (s.isEmpty())
         throw FormatException(QStringLiteral("Invalid radix-16 number: ") + text.left(80));
+    // Only hex digits after the one heading: "0x0xab" names no number.
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return 0;
+    }
     try {
         return ruv_web3::parseHexBigInt(s);
     } catch (const FormatException&) {

@@ -20,7 +20,8 @@ public:
     // The amount a typed text names, in units of 10^-decimals. The text is read
     // exactly (no floating point on the way), with the grouping and decimal
     // separators of the given locale; digits past `decimals` round half away
-    // from zero. Throws ruv_web3::FormatException for a text that is no number.
+    // from zero. Throws ruv_web3::FormatException for a text that is no number,
+    // and for a group separator that does not group (see ungroupedDigits).
     static BigInt decimalStringToBigInt(const QString& text, int decimals, const QLocale& locale = QLocale());
 
     // value in units of 10^-18, through its shortest round-trip decimal.
@@ -30,6 +31,11 @@ public:
 namespace DecimalExt {
 // 10^exponent; 1 for an exponent of 0 or less.
 BigInt pow10(int exponent);
+
+// The digits of an integer part written with `group` separators, when each
+// separator groups: a digit before the first, exactly three digits after each one
+// up to the next or the end. Nothing for a separator anywhere else.
+std::optional<QString> ungroupedDigits(const QString& whole, const QString& group);
 
 // The exact decimal of a floating-point value's shortest round-trip text; 0 for
 // an absent or non-finite value.

@@ -6,6 +6,7 @@
 #include "ruv_web3/bitcoin/base58.h"
 #include "ruv_web3/bitcoin/btc_errors.h"
 #include "ruv_web3/bitcoin/btc_raw_transaction.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
 
 using namespace btc;
@@ -219,6 +220,27 @@ TEST(BitcoinTransaction, WireFormOfInputsAndOutputs)
     QByteArray wide(4, '\x00');
     _FillValue::fillValue(wide, hex("0102"));
     EXPECT_EQ(wide.toHex(), "00000102");
+}
+
+// An output's script type is a line of the Bitcoin log: nothing without its
+// switch, plain text with it.
+TEST(BitcoinTransaction, OutputsLogTheirScriptTypeOnlyWithTheSwitch)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        btc::setNeedPrint(on);
+        testing::internal::CaptureStdout();
+        Output(kKeyOneMain, AddressType::P2PKH, 1000);
+        const std::string log = testing::internal::GetCapturedStdout();
+        btc::setNeedPrint(false);
+        if (!on) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_NE(log.find("_scriptType : AddressType.P2PKH " + kKeyOneMain.toStdString()),
+                  std::string::npos);
+        EXPECT_EQ(log.find('\x1b'), std::string::npos) << "no colour";
+    }
 }
 
 TEST(BitcoinTransaction, CompactSizeCounts)

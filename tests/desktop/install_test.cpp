@@ -75,6 +75,12 @@ TEST(Install, PutsTheProgramAndItsDesktopFilesInTheirPlaces)
     };
     for (const QString& path : expected)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << path.toStdString();
+    // install_manifest.txt names every installed file, so that all can be removed.
+    QFile manifest(QDir(PEXLO_BUILD_DIR).filePath("install_manifest.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QStringList listed = QString::fromUtf8(manifest.readAll()).split('\n');
+    for (const QString& path : expected)
+        EXPECT_TRUE(listed.contains(QDir::cleanPath(root.filePath(path)))) << path.toStdString();
     // The libraries loaded when first needed, in the private folder where the
     // program looks for them, and none in the public library folder; each loads
     // from there and offers its interface. The program's code is its own (no

@@ -173,6 +173,15 @@ TEST_F(Journey, Keys)
     ASSERT_EQ(pickerRequests.size(), 1);
     EXPECT_EQ(pickerRequests.first(), QStringList{QStringLiteral("ruvkey")});
     ASSERT_EQ(storedKeystores().size(), 2);
+    // The same file again brings nothing new, and says so.
+    ASSERT_TRUE(tap(QStringLiteral("settingsRow_import")));
+    enterPassword(QStringLiteral("importing_keystores_input_password"), QString::fromLatin1(kPassword), {});
+    enterPassword(QStringLiteral("importing_keystores_input_verify_password"), QString::fromLatin1(kPassword),
+                  {});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(toastShown(AppLocalization::tr(QStringLiteral("importing_keystores_already_present"))))
+        << describeWindow().toStdString();
+    ASSERT_EQ(storedKeystores().size(), 2);
     ASSERT_TRUE(tap(QStringLiteral("settingsClose")));
     ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main")));
 

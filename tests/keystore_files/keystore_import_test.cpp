@@ -170,7 +170,9 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
              json(makeKeystore(privateKey(17), kFile, QStringLiteral("good two")))}));
     context.passwords = {kFile, kWallet};
 
-    EXPECT_TRUE(import());
+    const KeystoreImportResult result = runTask(importKeystoreFromPlatformFile(context, db));
+    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(result.present, 1);
 
     const QList<KeystoreData> stored = rows();
     QStringList names;
@@ -205,6 +207,23 @@ TEST_F(KeystoreImport, RefusesRecordsThatFailTheirChecksAndSkipsStoredKeys)
     ASSERT_EQ(context.progress.size(), 5);
     EXPECT_EQ(context.progress.first(), QStringLiteral("importing_keystores 1/5"));
     EXPECT_EQ(context.progress.last(), QStringLiteral("importing_keystores 5/5"));
+}
+
+// A file of keys the wallet holds already writes nothing, and tells the caller so.
+TEST_F(KeystoreImport, AFileOfStoredKeysWritesNothing)
+{
+    const Keystore existing = makeKeystore(privateKey(10), kWallet, QStringLiteral("existing"));
+    store(existing, 0);
+    context.pickedFile =
+        writeFile(QStringLiteral("again.ruvkey"),
+                  listText({json(makeKeystore(privateKey(10), kFile, QStringLiteral("again")))}));
+    context.passwords = {kFile, kWallet};
+
+    const KeystoreImportResult result = runTask(importKeystoreFromPlatformFile(context, db));
+    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(result.present, 1);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first().body, existing.toJson().toJsonText());
 }
 
 TEST_F(KeystoreImport, SingleRecordFileAndRepeatedKeyIntoAnEmptyWallet)

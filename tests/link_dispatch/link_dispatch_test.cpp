@@ -24,6 +24,7 @@
 #include "database/services_db.h"
 #include "flows/link/link_dispatcher.h"
 #include "flows/link/link_queue.h"
+#include "flows/send/share_data.h"
 
 using link_flow::LinkDispatcher;
 using link_flow::LinkServices;
@@ -475,6 +476,46 @@ TEST_F(LinkDispatchTest, TheAmountReachesTheSheetDigitForDigit)
                   QStringLiteral("true"));
         ASSERT_EQ(sheets.size(), 1);
         EXPECT_EQ(sheets[0].amount, c.amount);
+    }
+}
+
+// A link pasted into the send sheet reads as the same link opened: recipient and
+// amount alike, or no link of the coin at all.
+TEST_F(LinkDispatchTest, APastedLinkReadsAsTheOpenedLink)
+{
+    const struct {
+        const char* name;
+        QString link;
+        std::optional<QString> recipient; // none: no RUV sheet opens
+        QString amount;
+    } cases[] = {
+        {"payment link", "ruvelant://transaction?wid=000000000001&t=" + kRecipient20 + "&v=de0b6b3a7640000",
+         "0x" + kRecipient20, "1"},
+        {"plus in a payment link is a blank",
+         "ruvelant://transaction?wid=000000000001&t=" + kRecipient20 + "&v=+1", "0x" + kRecipient20, "0"},
+        {"short t stays short", "ruvelant://transaction?wid=000000000001&t=ab&v=1", "0xab",
+         "0.000000000000000001"},
+        {"short wid names no coin", "ruvelant://transaction?wid=1&t=" + kRecipient20 + "&v=1", std::nullopt,
+         ""},
+        {"share link", "https://wallet.example/share?wid=000000000001&t=" + kRecipient20 + "&v=+1",
+         "0x" + kRecipient20, "0.000000000000000001"},
+        {"share link pads wid and t", "https://wallet.example/share?wid=1&t=ab&v=0x10",
+         "0x" + QString(18, '0') + "ab", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheets.clear();
+        run(c.link);
+        const bool opened = sheets.size() == 1 && sheets[0].coin.currencyId == QStringLiteral("000000000001");
+        ASSERT_EQ(opened, c.recipient.has_value());
+        const auto pasted = send_flow::readShareLink(c.link, kWalletHost, QStringLiteral("000000000001"), 18);
+        ASSERT_EQ(pasted.has_value(), c.recipient.has_value());
+        if (!opened)
+            continue;
+        EXPECT_EQ(sheets[0].recipient, *c.recipient);
+        EXPECT_EQ(sheets[0].amount, c.amount);
+        EXPECT_EQ(pasted->recipient, *c.recipient);
+        EXPECT_EQ(pasted->amountText, c.amount);
     }
 }
 

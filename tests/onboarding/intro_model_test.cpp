@@ -61,7 +61,8 @@ TEST_F(IntroModelTest, AKeystoreFileOfTheExportFlowsImportsAndOpensTheWallet)
     ScriptedFileContext importing;
     importing.pickedFile = file.value(keystore_file_result::path);
     importing.passwords = {QStringLiteral("file password"), QStringLiteral("new wallet")};
-    IntroModel model(introServices([&] { return importKeystoreFromPlatformFile(importing, db); }));
+    IntroModel model(introServices(
+        [&]() -> QCoro::Task<bool> { co_return co_await importKeystoreFromPlatformFile(importing, db); }));
     runTask(model.importKeystoreTask());
 
     const QList<KeystoreData> rows = runTask(db.allKeystoreList().get());

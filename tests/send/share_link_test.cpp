@@ -93,8 +93,11 @@ TEST(ShareData, LinkOfAnotherCoinOrSiteIsRefused)
                                           "wallet.example.org", token, 6));
     EXPECT_FALSE(send_flow::readShareLink("ftp://wallet.example.org/share?wid=010000000007&t=aa",
                                           "wallet.example.org", token, 6));
-    EXPECT_FALSE(send_flow::readShareLink("https://wallet.example.org/share?wid=010000000007&t=aa&v=-5",
-                                          "wallet.example.org", token, 6));
+    // A signed amount reads as the link dispatch reads it: no amount, 0.
+    const auto negative = send_flow::readShareLink(
+        "https://wallet.example.org/share?wid=010000000007&t=aa&v=-5", "wallet.example.org", token, 6);
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(negative->amountText, "0");
     EXPECT_FALSE(
         send_flow::readShareLink("https://wallet.example.org/share?t=aa", "wallet.example.org", token, 6));
     // An amount of more than 64 hex digits is no amount, never an exception.
@@ -103,7 +106,7 @@ TEST(ShareData, LinkOfAnotherCoinOrSiteIsRefused)
     EXPECT_NO_THROW(fill = send_flow::readShareLink(longAmount, "wallet.example.org", token, 6));
     ASSERT_TRUE(fill);
     EXPECT_EQ(fill->amountText, "0");
-    EXPECT_NO_THROW(ShareData::fromUrl(longAmount, "wallet.example.org"));
+    EXPECT_NO_THROW(send_flow::readPaymentLink(QUrl(longAmount), "wallet.example.org"));
 }
 
 // A payment link reads as the link dispatch reads it, short and long names alike.
@@ -124,7 +127,7 @@ TEST(ShareData, PaymentLinksFillTheSheetOfTheirCoin)
         {"no amount", "ruvelant://transaction?wid=000000000001&t=" + ruv, "0x" + ruv, "0"},
         {"another coin", "ruvelant://transaction?wid=010000000002&t=" + QString(40, 'a'), std::nullopt, ""},
         {"another host", "ruvelant://extinterface?wid=000000000001&t=" + ruv, std::nullopt, ""},
-        {"negative amount", "ruvelant://transaction?wid=000000000001&t=" + ruv + "&v=-5", std::nullopt, ""},
+        {"negative amount", "ruvelant://transaction?wid=000000000001&t=" + ruv + "&v=-5", "0x" + ruv, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +135,40 @@ TEST(ShareData, PaymentLinksFillTheSheetOfTheirCoin)
         ASSERT_EQ(fill.has_value(), c.recipient.has_value());
         if (fill) {
             EXPECT_EQ(fill->recipient, *c.recipient);
+            EXPECT_EQ(fill->amountText, c.amount);
+        }
+    }
+}
+
+// A pasted text is read for the one link of this wallet it holds, with blanks,
+// words and a sentence's punctuation around it; with two links it is no link.
+TEST(ShareData, TheOneLinkOfAPastedTextIsRead)
+{
+    const QString ruv = "00000000000012ab0099";
+    const QString link = "https://wallet.example.org/share?wid=000000000001&t=" + ruv + "&v=1bc16d674ec80000";
+    const QString payment = "ruvelant://transaction?wid=000000000001&t=" + ruv + "&v=de0b6b3a7640000";
+    struct Case {
+        const char* name;
+        QString text;
+        QString amount; // "": no link read
+    };
+    const Case cases[] = {
+        {"link alone", link, "2"},
+        {"blanks and a line break around", " \t" + link + "\n", "2"},
+        {"the wallet's own share text", link + "\nOpen this link to pay me with Pexlo.", "2"},
+        {"inside a sentence", "Please pay me (" + link + "). Thanks!", "2"},
+        {"payment link in a sentence", "Pay here: " + payment + ".", "1"},
+        {"two links", link + " or " + payment, ""},
+        {"the same link twice", link + "\n" + link, ""},
+        {"link of another site", "https://other.example.org/share?wid=000000000001&t=" + ruv, ""},
+        {"no link", "Open this link to pay me with Pexlo.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fill = send_flow::readShareLink(c.text, "wallet.example.org", "000000000001", 18);
+        ASSERT_EQ(fill.has_value(), !c.amount.isEmpty());
+        if (fill) {
+            EXPECT_EQ(fill->recipient, "0x" + ruv);
             EXPECT_EQ(fill->amountText, c.amount);
         }
     }

@@ -57,10 +57,6 @@ TEST(NumberText, DecimalPatternOfTheLocale)
     EXPECT_EQ(number_text::decimalPattern(-0.0001, en), "0");
     EXPECT_EQ(number_text::amountPattern(0.9951, en), "0.9951");
     EXPECT_EQ(number_text::amountPattern(1.0000000001, en), "1");
-    EXPECT_EQ(number_text::readLocaleNumber("1,234.5", en), 1234.5);
-    EXPECT_EQ(number_text::readLocaleNumber("12.", en), 12);
-    EXPECT_EQ(number_text::readLocaleNumber("1.234,5", de), 1234.5);
-    EXPECT_EQ(number_text::readLocaleNumber("abc", en), 0);
 }
 
 TEST(NumberText, ExactDecimalPatternKeepsEveryDigitUpToTheCoinsUnit)
@@ -115,6 +111,11 @@ TEST(AmountEditModel, TextsAndTheConfirmedAmount)
     EXPECT_EQ(model.amountOf(QStringLiteral("abc")), QStringLiteral("0"));
     EXPECT_FALSE(model.canSave(QString()));
     EXPECT_TRUE(model.canSave(QStringLiteral("0")));
+    // A comma that does not group names no amount: never 5 for "0,5".
+    for (const char* misplaced : {"0,5", "1,25", ",5", "1,,000", "1,00"}) {
+        EXPECT_FALSE(model.canSave(QString::fromLatin1(misplaced))) << misplaced;
+        EXPECT_EQ(model.amountOf(QString::fromLatin1(misplaced)), QStringLiteral("0")) << misplaced;
+    }
 }
 
 TEST(KeystoreSelectorModel, ListsEveryKeystoreInPriorityOrderOnce)

@@ -172,7 +172,6 @@ TEST(SendSheetRules, FeeRowTexts)
         EXPECT_EQ(texts.gas, c.gasText);
         EXPECT_EQ(texts.time, c.time);
     }
-    EXPECT_EQ(send_sheet::emptyFeeRowTexts().fee, "-");
 }
 
 } // namespace

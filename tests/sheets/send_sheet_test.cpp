@@ -233,9 +233,11 @@ TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
 }
 
 // Pasted or dropped into the recipient field, a text is never rewritten into
-// another address: a link of this wallet fills recipient and amount; anything else
-// stays as it was given, is refused beside the field, and never reaches the
-// summary. What does reach it is exactly what the field shows.
+// another address: the blanks around a pasted line go; a text holding one link of
+// this wallet (the wallet's own share text, a link in a sentence) fills recipient
+// and amount; anything else stays as it was given, is refused beside the field,
+// and never reaches the summary. What does reach it is exactly what the field
+// shows.
 TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
 {
     SendWorld world;
@@ -262,16 +264,22 @@ TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
         QString amount; // "" : unchanged
         bool accepted;
     };
+    const QString twoRuv = "https://wallet.example/share?wid=000000000001&t=" + ruv + "&v=1bc16d674ec80000";
+    const QString threeRuv = "https://wallet.example/share?wid=000000000001&t=" + ruv + "&v=29a2241af62c0000";
     const Case cases[] = {
         {"address of another chain", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
          "1BoatSLRHtKNngkdXEeobR76b53LETtpyT", "", false},
         {"address with a typo", "0x0000000000001zab0099", "0x0000000000001zab0099", "", false},
         {"one digit too many", "0x" + ruv + "7", "0x" + ruv + "7", "", false},
-        {"text with blanks", " 0x" + ruv + " ", " 0x" + ruv + " ", "", false},
         {"blank inside", "0x0000000000 0012ab0099", "0x0000000000 0012ab0099", "", false},
-        {"share link of this wallet",
-         "https://wallet.example/share?wid=000000000001&t=" + ruv + "&v=1bc16d674ec80000", "0x" + ruv, "2",
-         true},
+        {"trailing space", "0x" + ruv + " ", "0x" + ruv, "", true},
+        {"trailing line break", "0x" + ruv + "\n", "0x" + ruv, "", true},
+        {"tabs around", "\t0x" + ruv + "\t", "0x" + ruv, "", true},
+        {"two links", twoRuv + " or " + threeRuv, twoRuv + " or " + threeRuv, "", false},
+        {"link inside a sentence", "Please pay me here: " + threeRuv + ". Thanks!", "0x" + ruv, "3", true},
+        {"the wallet's own share text",
+         twoRuv + "\n" + AppLocalization::tr(QStringLiteral("wallet_share_url_share_message")), "0x" + ruv,
+         "2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +293,11 @@ TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
         EXPECT_EQ(field->property("text").toString(), c.shown);
         if (!c.amount.isEmpty())
             EXPECT_EQ(amount->property("text").toString(), c.amount);
+        if (c.accepted)
+            EXPECT_TRUE(waitUntil([&] {
+                QQuickItem* error = window.find(QStringLiteral("recipientError"), 0);
+                return !error || !error->isVisible();
+            }));
         if (!c.accepted) {
             // Shown only while there is something to say.
             QQuickItem* error = window.find(QStringLiteral("recipientError"));

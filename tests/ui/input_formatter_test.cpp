@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/number_ext.h"
+#include "ruv_web3/utils/errors.h"
 #include "widget/input_formatter/amount_input_formatter.h"
 #include "widget/input_formatter/fixed_length_input_formatter.h"
 
@@ -38,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AmountCase{"Groups", "1234567", 7, "1,234,567", 9},
                       AmountCase{"LeadingZerosVanish", "0012", 4, "12", 2},
                       AmountCase{"EmptyStaysEmpty", "", 0, "", 0},
-                      AmountCase{"LoneSeparatorDropped", ".", 1, "", 0},
+                      AmountCase{"LoneSeparatorReadAsZeroPoint", ".", 1, "0.", 2},
+                      AmountCase{"LeadingSeparatorReadAsZeroPoint", ".5", 2, "0.5", 3},
                       AmountCase{"TrailingSeparatorKept", "12.", 3, "12.", 3},
                       AmountCase{"SecondSeparatorShownThenDropped", "1.5.", 4, "1.5.", 4},
                       AmountCase{"DigitAfterSecondSeparator", "1.5.3", 5, "1.53", 4},
@@ -111,6 +114,102 @@ TEST(AmountInputFormatter, RefusalsAreNamed)
                                        TextEditingValue::withCaret(c.after, int(c.after.size())));
         EXPECT_EQ(out.text, c.shown);
         EXPECT_EQ(formatter.lastRefusal(), c.refusal);
+    }
+}
+
+// A group separator counts only where it groups (three digits after it, before the
+// decimal point); where the locale writes a decimal comma the comma is that point.
+// Anywhere else it stays in the field, refused, and the text names no amount: the
+// digits around it are never joined into a larger number. Pasted or typed key by
+// key, the field ends the same.
+TEST(AmountInputFormatter, CommasAreReadExactlyOrRefused)
+{
+    struct Case {
+        const char* text;
+        QString shown;
+        const char* units; // the amount read from the shown text at 9 decimals; none: refused
+    };
+    const struct {
+        QLocale locale;
+        std::vector<Case> cases;
+    } tables[] = {
+        {QLocale(QLocale::English),
+         {{"0,5", "0,5", nullptr},
+          {"1,25", "1,25", nullptr},
+          {"1,000", "1,000", "1000000000000"},
+          {"1,000.5", "1,000.5", "1000500000000"},
+          {"1,00", "1,00", nullptr},
+          {",5", ",5", nullptr},
+          {"1,,000", "1,,000", nullptr},
+          {"1,234,567", "1,234,567", "1234567000000000"},
+          {"1.000,5", "1.000,5", nullptr}}},
+        {QLocale(QLocale::German, QLocale::Germany),
+         {{"0,5", "0,5", "500000000"},
+          {"1,25", "1,25", "1250000000"},
+          {"1,000", "1,000", "1000000000"},
+          {"1,000.5", "1,000.5", nullptr},
+          {"1,00", "1,00", "1000000000"},
+          {",5", "0,5", "500000000"},
+          {"1,,000", "1,000", "1000000000"},
+          {"1.000", "1.000", "1000000000000"},
+          {"0.5", "0.5", nullptr}}},
+    };
+    using Refusal = AmountInputFormatter::Refusal;
+    for (const auto& table : tables) {
+        for (const Case& c : table.cases) {
+            const QString text = QString::fromUtf8(c.text);
+            SCOPED_TRACE(table.locale.name().toStdString() + " " + c.text);
+            AmountInputFormatter pasting(
+                NumberFormat::fromPattern(AmountInputFormatter::kSendPattern, table.locale));
+            const TextEditingValue pasted =
+                pasting.formatEditUpdate({}, TextEditingValue::withCaret(text, int(text.size())));
+            AmountInputFormatter typing(
+                NumberFormat::fromPattern(AmountInputFormatter::kSendPattern, table.locale));
+            TextEditingValue typed;
+            for (const QChar key : text)
+                typed = typing.formatEditUpdate(
+                    typed, TextEditingValue::withCaret(typed.text + key, int(typed.text.size() + 1)));
+            for (const auto& [formatter, out] : {std::pair{&pasting, pasted}, std::pair{&typing, typed}}) {
+                EXPECT_EQ(out.text.toStdString(), c.shown.toStdString());
+                EXPECT_EQ(out.selectionExtent, out.text.size());
+                EXPECT_EQ(formatter->lastRefusal() == Refusal::Grouping, c.units == nullptr);
+                if (c.units) {
+                    EXPECT_EQ(ValueConverter::decimalStringToBigInt(out.text, 9, table.locale),
+                              BigInt(c.units));
+                } else {
+                    EXPECT_THROW(ValueConverter::decimalStringToBigInt(out.text, 9, table.locale),
+                                 ruv_web3::FormatException);
+                }
+            }
+        }
+    }
+}
+
+// Mending a refused comma, or moving the field's own groups by typing digits,
+// gives the grouped amount again.
+TEST(AmountInputFormatter, OwnGroupsFollowTheDigits)
+{
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"DigitTypedBehindTheGroup", "1,234", "1,2345", "12,345"},
+        {"GroupDigitDeleted", "1,234", "1,34", "134"},
+        {"RefusedCommaDeleted", "0,5", "05", "5"},
+        {"RefusedCommaMadeAPoint", "0,5", "0.5", "0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AmountInputFormatter formatter = sendAmount();
+        formatter.formatEditUpdate({}, TextEditingValue::withCaret(c.before, int(c.before.size())));
+        const TextEditingValue out =
+            formatter.formatEditUpdate(TextEditingValue::withCaret(c.before, int(c.before.size())),
+                                       TextEditingValue::withCaret(c.after, int(c.after.size())));
+        EXPECT_EQ(out.text, c.shown);
+        EXPECT_NE(formatter.lastRefusal(), AmountInputFormatter::Refusal::Grouping);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,41 @@ TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
 
     base->setViewHeight(641);
     EXPECT_FALSE(base->landscape());
+}
+
+// The recipient picker, the in-app browser and its web view stand on the screen
+// base as the other screens do: opening one reloads the coin list.
+TEST(LifecycleState, EveryScreenStandsOnTheBase)
+{
+    const struct {
+        const char* file;
+        const char* screenType;
+    } screens[] = {
+        {"qrc:/qml/screen/send/QRScanWithAddressBookView.qml", "QRScanWithAddressBookView"},
+        {"qrc:/qml/screen/web/PlatformWebBrowser.qml", "PlatformWebBrowser"},
+        {"qrc:/qml/widget/web/PlatformWebView.qml", "PlatformWebView"},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.file);
+        int reloads = 0;
+        QQmlEngine engine;
+        composition_root::attachWindowObjects(engine);
+        WidgetServices::of(engine).lifecycle = [&reloads] {
+            return LifecycleState::Services{[&reloads]() -> QCoro::Task<> {
+                                                ++reloads;
+                                                co_return;
+                                            },
+                                            &window_objects::overlay()};
+        };
+        QQmlComponent component(&engine, QUrl(QString::fromLatin1(screen.file)));
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        const QList<LifecycleState*> bases = object->findChildren<LifecycleState*>();
+        EXPECT_TRUE(std::any_of(bases.begin(), bases.end(), [&](const LifecycleState* base) {
+            return base->screenType() == QLatin1String(screen.screenType);
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reloads >= 1; }));
+    }
 }
 
 TEST(LifecycleState, AFailingReloadLeavesTheScreen)

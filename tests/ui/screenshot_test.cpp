@@ -34,7 +34,7 @@ public:
 
 // Writes the screenshots of docs/ when PEXLO_SCREENSHOT_DIR names a folder
 // (run under a display, for example xvfb-run); otherwise it does nothing.
-TEST(Screenshots, SplashAndPlaceholderInBothThemes)
+TEST(Screenshots, SplashAndIntroInBothThemes)
 {
     const QString folder = qEnvironmentVariable("PEXLO_SCREENSHOT_DIR");
     if (folder.isEmpty())

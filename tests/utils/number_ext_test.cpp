@@ -63,7 +63,9 @@ TEST(ValueConverter, DecimalStringIsExact)
                   big(c.expected))
             << c.text;
 
-    for (const char* bad : {"abc", "", "1.2.3", "1,234.5,6", "--1", "0x10"})
+    // A group separator that does not group makes no number ("0,5" is not 5).
+    for (const char* bad :
+         {"abc", "", "1.2.3", "1,234.5,6", "--1", "0x10", "0,5", "1,25", ",5", "1,,000", "1,00", "12,34,567"})
         EXPECT_THROW(ValueConverter::decimalStringToBigInt(QString::fromLatin1(bad), 18, english),
                      FormatException)
             << bad;
@@ -100,6 +102,7 @@ TEST(StringToBigInt, HexTexts)
     EXPECT_EQ(StringToBigInt::toBigInt("0XFF"), 0);
     EXPECT_EQ(StringToBigInt::toBigInt("0xzz"), 0);
     EXPECT_EQ(StringToBigInt::toBigInt("0xff\n"), 0); // not 255·16 + a garbage digit
+    EXPECT_EQ(StringToBigInt::toBigInt("0x0xab"), 0); // one heading only
     EXPECT_THROW(StringToBigInt::toBigInt("0x"), FormatException);
     EXPECT_THROW(StringToBigInt::toBigInt(""), FormatException);
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -56,8 +58,11 @@ protected:
         s.isMainNet = [this] { return mainNet; };
         s.walletHost = [] { return QStringLiteral("wallet.example"); };
         s.updateBalance = [this](QList<KeystoreData> keystores, QList<CoinInfoData> coins) -> QCoro::Task<> {
-            jobs << QStringLiteral("balance ") + keystores.value(0).pubHash + QLatin1Char(' ') +
-                        coins.value(0).currencyId + QLatin1Char(' ') + coins.value(0).symbol;
+            QString job = QStringLiteral("balance ") + keystores.value(0).pubHash + QLatin1Char(' ') +
+                          coins.value(0).currencyId + QLatin1Char(' ') + coins.value(0).symbol;
+            for (const CoinInfoData& also : coins.mid(1))
+                job += QStringLiteral(" +") + also.currencyId;
+            jobs << job;
             co_return;
         };
         s.updateHistories = [this](QList<KeystoreData> keystores,
@@ -529,8 +534,21 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
         ASSERT_TRUE(arguments);
         EXPECT_EQ(arguments->opening().networkCoin.currencyId, c.networkCoin);
         EXPECT_EQ(arguments->opening().coin.currencyId, c.currencyId);
+        jobs.clear();
         overlay.close(opened.first().at(0).toInt(), QStringLiteral("onClose"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.openRequests().isEmpty(); }, 2000));
+        // The balances refresh: a token's with its fee coin's, whose balance the
+        // fee took from.
+        const QString feeCoin = c.networkCoin == c.currencyId ? QString() : " +" + c.networkCoin;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::any_of(jobs.begin(), jobs.end(), [&](const QString& job) {
+                    return job.startsWith("balance " + kPubHash + " " + c.currencyId + " ") &&
+                           (feeCoin.isEmpty() ? !job.contains(" +") : job.endsWith(feeCoin));
+                });
+            },
+            2000))
+            << jobs.join(" | ").toStdString();
     }
 }
 

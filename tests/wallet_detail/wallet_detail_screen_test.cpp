@@ -253,6 +253,20 @@ TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
     QQuickItem* value = findItem(amount, QStringLiteral("historyDetailValue"));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->property("text").toString(), QStringLiteral("12.5 RUV"));
+    // The copy and explorer buttons lie clear of the scroll bar.
+    QQuickItem* scrollBar = waitFor(QStringLiteral("historyDetailScrollBar"));
+    ASSERT_TRUE(scrollBar);
+    const qreal barLeft = scrollBar->mapToScene(QPointF(0, 0)).x();
+    int buttons = 0;
+    for (int i = 0; i < 15; ++i) {
+        QQuickItem* line = waitFor(QStringLiteral("historyDetailLine_%1").arg(i));
+        QQuickItem* button = line ? findItem(line, QStringLiteral("historyDetailButton")) : nullptr;
+        if (!button || !button->isVisible())
+            continue;
+        ++buttons;
+        EXPECT_LE(button->mapToScene(QPointF(button->width(), 0)).x(), barLeft) << i;
+    }
+    EXPECT_GT(buttons, 0);
 
     // The close icon closes the sheet.
     QQuickItem* close = waitFor(QStringLiteral("historyDetailCloseIcon"));

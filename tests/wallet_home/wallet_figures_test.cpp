@@ -87,26 +87,4 @@ TEST(WalletFigures, PriceOfAMarketRow)
     EXPECT_EQ(WalletFigures::priceOf(&noPrice), 0);
 }
 
-TEST(WalletFigures, KeystoreAddressFollowsTheChainOfTheCurrencyId)
-{
-    const QString body = keystoreBody(QStringLiteral("aa"), QStringLiteral("Alice"));
-    const struct {
-        const char* currencyId;
-        bool mainNet;
-        const char* address;
-    } cases[] = {
-        {"000000000001", true, "0x00000000000012ab0001"},
-        {"0x000000000001", true, "0x00000000000012ab0001"},
-        {"010000000002", true, "0x7e5f4552091a69125d5dfcb7b8c2659029395bdf"},
-        {"020000000003", true, "1BgGZ9tcN4rm9KBzDn7KprQz87SZ26SAMH"},
-        {"020000000003", false, "mrCDrCybB6J1vRfbwM5hemdJz73FwDBC8r"},
-        {"030000000001", true, "unknown"},
-        {"x00000000001", true, "unknown"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WalletCoinListModel::addressFor(body, QString::fromUtf8(c.currencyId), c.mainNet),
-                  QString::fromUtf8(c.address))
-            << c.currencyId;
-}
-
 } // namespace

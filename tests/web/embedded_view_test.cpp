@@ -17,6 +17,7 @@
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "flows/link/link_dispatcher.h"
+#include "flows/send/share_data.h"
 #include "widget/web/embedded_web_page.h"
 #include "widget/web/ruv_wallet_web_view_handler.h"
 #include "widget/widget_services.h"
@@ -247,14 +248,14 @@ TEST_F(EmbeddedViewTest, AServicePageUsesTheBridgeAndAForeignPageGetsNone)
 // many hex digits; a longer one is no amount.
 TEST_F(EmbeddedViewTest, SendTransactionValuesAreBoundLikePaymentLinkAmounts)
 {
-    const QString max(link_flow::LinkDispatcher::kMaxAmountDigits, QLatin1Char('f'));
+    const QString max(send_flow::kMaxLinkAmountDigits, QLatin1Char('f'));
     const struct {
         QString value;
         QString amount;
     } cases[] = {
         {QStringLiteral("de0b6b3a7640000"), QStringLiteral("1000000000000000000")},
         {QStringLiteral("0x") + max, QString::fromStdString(((ruv_web3::BigInt(1) << 256) - 1).str())},
-        {QStringLiteral("1") + QString(link_flow::LinkDispatcher::kMaxAmountDigits, QLatin1Char('0')),
+        {QStringLiteral("1") + QString(send_flow::kMaxLinkAmountDigits, QLatin1Char('0')),
          QStringLiteral("0")},
         {QString(200000, QLatin1Char('f')), QStringLiteral("0")},
     };

@@ -205,20 +205,21 @@ std::optional<QString> keystoreRecordMismatch(const Keystore& keystore, const QB
     return std::nullopt;
 }
 
-QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, ServicesDb& db)
+QCoro::Task<KeystoreImportResult> importKeystoreFromPlatformFile(KeystoreFileContext& context, ServicesDb& db)
 {
     const std::optional<QString> path = co_await pickKeystoreFile(context);
     if (!path)
-        co_return false;
+        co_return {};
     if (!EndWithChecker::checkEndWith({kKeystoreFileExtension}, *path)) {
         context.showToast(FilePickContext::ToastKind::Info, {QStringLiteral("can_not_use"), *path},
                           kShortToastMs, false);
-        co_return false;
+        co_return {};
     }
     co_return co_await importKeystoreFromFile(context, db, *path);
 }
 
-QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesDb& db, QString path)
+QCoro::Task<KeystoreImportResult> importKeystoreFromFile(KeystoreFileContext& context, ServicesDb& db,
+                                                         QString path)
 {
     Keystores keystores;
     try {
@@ -240,12 +241,12 @@ QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesD
                   .check = checkAgainst(keystores[0]),
                   .wrongNotice = {kPasswordCheckErrorFor, QFileInfo(path).fileName()}});
     if (!filePassword)
-        co_return false;
+        co_return {};
 
     // From here on the loading overlay may be up: any failure removes it first.
     std::exception_ptr failure;
     bool finished = false;
-    bool result = false;
+    KeystoreImportResult result;
     try {
         const QList<KeystoreData> rows = co_await db.allKeystoreList().get();
 
@@ -264,7 +265,7 @@ QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesD
                           .wrongNotice = {kPasswordCheckErrorFor, first.name()}});
         }
         if (!walletPassword)
-            co_return false;
+            co_return {};
         context.showLoading(kImporting);
 
         const std::optional<std::optional<qint64>> latest =
@@ -335,7 +336,7 @@ QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesD
             co_await context.delay(kRefusedToastMs);
         }
         finished = true;
-        result = written + present > 0;
+        result = {written, present};
     } catch (...) {
         failure = std::current_exception();
     }

@@ -31,18 +31,26 @@ class ServicesDb;
 //    one, numbered from one past the table's highest priority (0 on an empty
 //    table), so that imported keystores follow the existing ones.
 //
-// Yields true when keystores were written or were all present already; false
-// when the import stopped before writing (no file, a refused name, a sheet
-// dismissed or left empty, every record refused), having said why where the user
-// did not stop it. A file that cannot be read or parsed, or holds no record, ends
+// Yields the keystores written and the records found stored already: true when
+// there are any; false when the import stopped before writing (no file, a
+// refused name, a sheet dismissed or left empty, every record refused), having
+// said why where the user did not stop it. A file that cannot be read or parsed, or holds no record, ends
 // the task with that error; so does a database failure. Such a failure is shown
 // first: the file's reason, or "Not enough disk space" for a full disk. Log lines
 // carry counts and pubHashes only.
 // `context` and `db` must outlive the task.
-QCoro::Task<bool> importKeystoreFromPlatformFile(KeystoreFileContext& context, ServicesDb& db);
+struct KeystoreImportResult {
+    qsizetype written = 0; // keystores stored by this import
+    qsizetype present = 0; // records skipped: stored already
+    // Keystores were written, or all were stored already.
+    operator bool() const { return written + present > 0; }
+};
+QCoro::Task<KeystoreImportResult> importKeystoreFromPlatformFile(KeystoreFileContext& context,
+                                                                 ServicesDb& db);
 // The same from step 2 on, for a file the application names itself: the kept
 // copy of a new key that could not be read (it may also hold {"keystore": …}).
-QCoro::Task<bool> importKeystoreFromFile(KeystoreFileContext& context, ServicesDb& db, QString path);
+QCoro::Task<KeystoreImportResult> importKeystoreFromFile(KeystoreFileContext& context, ServicesDb& db,
+                                                         QString path);
 
 // Why a decrypted private key does not belong to its record (its pubHash, or a
 // stored address that differs from the key's), or nothing when it does. Empty

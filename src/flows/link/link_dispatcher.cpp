@@ -27,35 +27,6 @@ namespace {
 constexpr int kToastMs = 1000;
 constexpr int kOverlayMs = 2000;
 
-// A hex number text of at most 64 digits as an integer; 0 when it is not one.
-BigInt parseHex(QString text)
-{
-    if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
-        text = text.mid(2);
-    static const QRegularExpression hex(
-        QStringLiteral("\\A[0-9a-fA-F]{1,%1}\\z").arg(LinkDispatcher::kMaxAmountDigits));
-    if (!hex.match(text).hasMatch())
-        return 0;
-    return ruv_web3::parseHexBigInt(text);
-}
-
-QString firstOf(const QUrlQuery& query, std::initializer_list<const char*> keys, const QString& fallback)
-{
-    for (const char* key : keys) {
-        const QString name = QString::fromLatin1(key);
-        if (query.hasQueryItem(name))
-            return query.queryItemValue(name, QUrl::FullyDecoded);
-    }
-    return fallback;
-}
-
-QString hostOf(const QString& site)
-{
-    if (site.contains(QLatin1String("://")))
-        return QUrl(site).host();
-    return site.trimmed().toLower();
-}
-
 QString errorText(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
@@ -150,16 +121,12 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         ServicesDb& db = *current;
         int exponent = 1; // an unknown chain divides by 10
         std::optional<QString> networkCoinId;
-        auto strip0x = [](const QString& text) {
-            return text.startsWith(QLatin1String("0x")) ? text.mid(2) : text;
-        };
+        recipient = send_flow::linkRecipient(currencyId, recipient);
         if (currencyId.startsWith(QLatin1String("00"))) {
             networkCoinId = QStringLiteral("000000000001");
-            recipient = QStringLiteral("0x") + strip0x(recipient);
             exponent = 18;
         } else if (currencyId.startsWith(QLatin1String("01"))) {
             networkCoinId = QStringLiteral("010000000002");
-            recipient = QStringLiteral("0x") + strip0x(recipient);
             exponent = 18;
         } else if (currencyId.startsWith(QLatin1String("02"))) {
             networkCoinId = QStringLiteral("020000000003");
@@ -290,24 +257,19 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         if (!uri.isValid())
             throw std::invalid_argument("FormatException: " + uri.errorString().toStdString());
         const QString scheme = uri.scheme().toLower();
-        const QUrlQuery query(uri);
         // 5.
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
             const QString host = uri.host().toLower();
             const QString walletHost =
-                self->services.walletHost ? hostOf(self->services.walletHost()) : QString();
+                self->services.walletHost ? send_flow::siteHost(self->services.walletHost()) : QString();
             const QString deepLinkHost =
-                self->services.deepLinkHost ? hostOf(self->services.deepLinkHost()) : QString();
+                self->services.deepLinkHost ? send_flow::siteHost(self->services.deepLinkHost()) : QString();
             if (!walletHost.isEmpty() && host == walletHost) {
-                static const QRegularExpression share(QStringLiteral("^/?share"));
-                if (!share.match(uri.path()).hasMatch())
+                const std::optional<send_flow::PaymentLink> link =
+                    send_flow::readPaymentLink(uri, walletHost);
+                if (!link)
                     co_return false;
-                QVariantMap map;
-                for (const auto& item : query.queryItems(QUrl::FullyDecoded))
-                    if (!map.contains(item.first))
-                        map.insert(item.first, item.second);
-                const ShareData data = ShareData::fromJson(map);
-                co_await self->openSendBottomSheet(data.wid(), data.t(), parseHex(data.v()));
+                co_await self->openSendBottomSheet(link->currencyId, link->recipient, link->value);
                 co_return true;
             }
             if (!deepLinkHost.isEmpty() && host == deepLinkHost) {
@@ -319,17 +281,15 @@ struct LinkDispatcher::Impl : std::enable_shared_from_this<Impl> {
         // 6.
         if (scheme == QLatin1String("ruvelant")) {
             const QString host = uri.host();
+            if (const std::optional<send_flow::PaymentLink> link =
+                    send_flow::readPaymentLink(uri, QString())) {
+                co_await self->openSendBottomSheet(link->currencyId, link->recipient, link->value);
+                co_return true;
+            }
             // Form encoding, as QR codes of a payload are written: a "+" is a space
             // (a plus itself comes as "%2B", as the wallet's own encoding writes it).
             const QUrlQuery form(
                 uri.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QStringLiteral("%20")));
-            if (host == QLatin1String("transaction") || host == QLatin1String("contract")) {
-                const QString currencyId = firstOf(form, {"wid", "walletId"}, QStringLiteral("0x"));
-                const QString recipient = firstOf(form, {"t", "to"}, QStringLiteral("0x"));
-                const QString value = firstOf(form, {"v", "value"}, QStringLiteral("0"));
-                co_await self->openSendBottomSheet(currencyId, recipient, parseHex(value));
-                co_return true;
-            }
             if (host == QLatin1String("extinterface")) {
                 if (!form.hasQueryItem(QStringLiteral("payload"))) {
                     self->detachTask(self->notSupported());

@@ -108,8 +108,6 @@ public:
     // How deep re-fed links may nest: a deep-link-site link re-fed from a re-fed
     // link is refused, so no text can loop.
     static constexpr int kMaxNesting = 1;
-    // The most hex digits of a payment link's amount (a 256-bit number).
-    static constexpr int kMaxAmountDigits = 64;
 
     struct Impl;
 

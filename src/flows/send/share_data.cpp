@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include "flows/send/recipient_rules.h"
 #include "ruv_web3/utils/bytes_ext.h"
 
 using ruv_web3::BigInt;
@@ -112,65 +111,108 @@ QUrl ShareData::toUrl(const QString& walletSite) const
     return url;
 }
 
-std::optional<ShareData> ShareData::fromUrl(const QString& text, const QString& walletSite)
+namespace send_flow {
+
+QString siteHost(const QString& site)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        return std::nullopt;
-    if (url.host().compare(hostOf(walletSite), Qt::CaseInsensitive) != 0 ||
-        !url.path().startsWith(QLatin1String("/share")))
-        return std::nullopt;
-    const QUrlQuery query(url);
-    QVariantMap map;
-    for (const auto& item : query.queryItems(QUrl::FullyDecoded))
-        if (!map.contains(item.first))
-            map.insert(item.first, item.second);
-    try {
-        return fromJson(map);
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
+    if (site.contains(QLatin1String("://")))
+        return QUrl(site).host();
+    return site.trimmed().toLower();
 }
 
-std::optional<ShareData> ShareData::fromPaymentLink(const QString& text)
+BigInt linkAmount(QString text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("ruvelant") ||
-        (url.host() != QLatin1String("transaction") && url.host() != QLatin1String("contract")))
+    if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
+        text = text.mid(2);
+    static const QRegularExpression hex(QStringLiteral("\\A[0-9a-fA-F]{1,%1}\\z").arg(kMaxLinkAmountDigits));
+    if (!hex.match(text).hasMatch())
+        return 0;
+    return ruv_web3::parseHexBigInt(text);
+}
+
+std::optional<PaymentLink> readPaymentLink(const QUrl& uri, const QString& walletHost)
+{
+    if (!uri.isValid())
         return std::nullopt;
-    const QUrlQuery query(url);
+    const QString scheme = uri.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        static const QRegularExpression share(QStringLiteral("^/?share"));
+        if (walletHost.isEmpty() || uri.host().toLower() != walletHost || !share.match(uri.path()).hasMatch())
+            return std::nullopt;
+        QVariantMap map;
+        for (const auto& item : QUrlQuery(uri).queryItems(QUrl::FullyDecoded))
+            if (!map.contains(item.first))
+                map.insert(item.first, item.second);
+        const ShareData data = ShareData::fromJson(map);
+        return PaymentLink{data.wid(), data.t(), linkAmount(data.v())};
+    }
+    if (scheme != QLatin1String("ruvelant") ||
+        (uri.host() != QLatin1String("transaction") && uri.host() != QLatin1String("contract")))
+        return std::nullopt;
+    // Form encoding, as QR codes of a payload are written: a "+" is a space (a plus
+    // itself comes as "%2B", as the wallet's own encoding writes it).
+    const QUrlQuery form(uri.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QStringLiteral("%20")));
     // Each value under its short or long name, the short one first.
-    const auto value = [&query](const QString& shortName, const QString& longName, const QString& fallback) {
+    const auto value = [&form](const QString& shortName, const QString& longName, const QString& fallback) {
         for (const QString& name : {shortName, longName})
-            if (query.hasQueryItem(name))
-                return query.queryItemValue(name, QUrl::FullyDecoded);
+            if (form.hasQueryItem(name))
+                return form.queryItemValue(name, QUrl::FullyDecoded);
         return fallback;
     };
-    const QString v = value(QStringLiteral("v"), QStringLiteral("value"), QStringLiteral("0"));
-    return instance(value(QStringLiteral("wid"), QStringLiteral("walletId"), QStringLiteral("0x")),
-                    value(QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("0x")),
-                    parseSignedHex(withoutHexHeading(v.trimmed())));
+    return PaymentLink{value(QStringLiteral("wid"), QStringLiteral("walletId"), QStringLiteral("0x")),
+                       value(QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("0x")),
+                       linkAmount(value(QStringLiteral("v"), QStringLiteral("value"), QStringLiteral("0")))};
 }
 
-namespace send_flow {
+QString linkRecipient(const QString& currencyId, const QString& recipient)
+{
+    if (currencyId.startsWith(QLatin1String("00")) || currencyId.startsWith(QLatin1String("01")))
+        return QStringLiteral("0x") + withoutHexHeading(recipient);
+    return recipient;
+}
+
+std::optional<QString> linkInText(const QString& text, const QString& walletHost)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    // Punctuation a sentence puts around a link; no link of the wallet ends in it.
+    static const QRegularExpression around(QStringLiteral("\\A[(<\\[\"']+|[.,;:!?)>\\]\"']+\\z"));
+    std::optional<QString> found;
+    for (QString word : text.split(blanks, Qt::SkipEmptyParts)) {
+        word.remove(around);
+        const QUrl uri(word);
+        bool isLink = true;
+        try {
+            isLink = readPaymentLink(uri, walletHost).has_value();
+        } catch (const std::invalid_argument&) {
+            // A share link that lacks a value is a link all the same.
+        }
+        if (!isLink)
+            continue;
+        if (found)
+            return std::nullopt; // two links: which one was meant is not for the wallet to guess
+        found = word;
+    }
+    return found;
+}
 
 std::optional<ShareLinkFill> readShareLink(const QString& text, const QString& walletSite,
                                            const QString& currencyId, int decimals)
 {
-    std::optional<ShareData> share = ShareData::fromUrl(text, walletSite);
-    if (!share)
-        share = ShareData::fromPaymentLink(text);
-    if (!share)
+    const QString host = siteHost(walletSite);
+    const std::optional<QString> word = linkInText(text, host);
+    if (!word)
         return std::nullopt;
+    std::optional<PaymentLink> link;
+    try {
+        link = readPaymentLink(QUrl(*word), host);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
     // The link names what it pays: a token link must never send the network coin.
-    if (share->wid() != ShareData::instance(currencyId, QString()).wid())
+    if (!link || link->currencyId != ShareData::instance(currencyId, QString()).wid())
         return std::nullopt;
-    if (share->amount() < 0)
-        return std::nullopt;
-    const Chain chain = chainOf(share->wid());
-    const QString recipient =
-        chain == Chain::Bitcoin ? normalizeRecipient(chain, share->t()) : QStringLiteral("0x") + share->t();
-    return ShareLinkFill{recipient, share->amountText(decimals)};
+    const ShareData amount = ShareData::instance(link->currencyId, QString(), link->value);
+    return ShareLinkFill{linkRecipient(link->currencyId, link->recipient), amount.amountText(decimals)};
 }
 
 } // namespace send_flow

@@ -38,14 +38,6 @@ public:
 
     // The link on the wallet site host (with or without a scheme; https when none).
     QUrl toUrl(const QString& walletSite) const;
-    // The payload of a link on the wallet site (http or https, path beginning with
-    // "/share"); none for any other text.
-    static std::optional<ShareData> fromUrl(const QString& text, const QString& walletSite);
-    // The payload of a payment link, "ruvelant://transaction?wid=…&t=…&v=…" (or
-    // "ruvelant://contract"; "walletId", "to" and "value" name the same), as the
-    // link dispatch reads it: a missing value is "0x" (an amount, 0); none for any
-    // other text.
-    static std::optional<ShareData> fromPaymentLink(const QString& text);
 
 private:
     ShareData(QString wid, QString t, QString v) : _wid(std::move(wid)), _t(std::move(t)), _v(std::move(v)) {}
@@ -56,14 +48,45 @@ private:
 
 namespace send_flow {
 
+// The most hex digits of a link's amount (a 256-bit number).
+constexpr int kMaxLinkAmountDigits = 64;
+
+// A share link or a payment link, as the link dispatch reads it.
+struct PaymentLink {
+    // Share links: as ShareData reads them ("wid" and "t" padded). Payment links:
+    // as given, under the short or long name ("wid"/"walletId", "t"/"to"), "0x"
+    // when absent.
+    QString currencyId;
+    QString recipient;
+    ruv_web3::BigInt value; // see linkAmount
+};
+
+// The host of a site setting: a URL's host, or the setting itself in lower case.
+QString siteHost(const QString& site);
+// A link's amount: at most 64 hex digits, one "0x" allowed; anything else is 0.
+ruv_web3::BigInt linkAmount(QString text);
+// A share link, "http(s)://<walletHost>/share?wid=…&t=…&v=…", or a payment link,
+// "ruvelant://transaction?…" or "ruvelant://contract?…" (form encoded: "+" is a
+// blank). None for any other URI; throws std::invalid_argument for a share link
+// without "wid" or "t".
+std::optional<PaymentLink> readPaymentLink(const QUrl& uri, const QString& walletHost);
+// The recipient a link hands the send sheet: platform and Ethereum addresses
+// with one "0x", any other as given.
+QString linkRecipient(const QString& currencyId, const QString& recipient);
+// The one share or payment link in a text with blanks, words and a sentence's
+// punctuation around it (the wallet's own share text, a link in a message).
+// None when the text holds no link or several.
+std::optional<QString> linkInText(const QString& text, const QString& walletHost);
+
 // What a share link read for a send sheet gives.
 struct ShareLinkFill {
     QString recipient;  // "0x" + t for the platform and Ethereum, t for Bitcoin
     QString amountText; // plain decimal whole coins at `decimals`
 };
 
-// Reads a share link or a payment link for the sheet of `currencyId` whose
-// amounts have `decimals`. None when the text is neither, or names another coin.
+// Reads the one share or payment link in a text (see linkInText) as the link
+// dispatch reads it, for the sheet of `currencyId` whose amounts have `decimals`.
+// None when the text holds no link or several, or the link names another coin.
 std::optional<ShareLinkFill> readShareLink(const QString& text, const QString& walletSite,
                                            const QString& currencyId, int decimals);
 

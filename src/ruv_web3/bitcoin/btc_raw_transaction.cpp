@@ -5,9 +5,8 @@
 #include <openssl/sha.h>
 
 #include "ruv_web3/bitcoin/btc_errors.h"
+#include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/utils/bytes_ext.h"
-#include "utils/ansi_color.h"
-#include "utils/log_print.h"
 
 namespace btc {
 namespace {
@@ -124,8 +123,7 @@ QByteArray Input::message() const
 Output::Output(const QString& address, AddressType type, qint64 value)
     : _address(address), _value(valueBytes(value)), _scriptType(type)
 {
-    printLine(AnsiColor::consoleRed(QStringLiteral("_scriptType : ") + addressTypeText(type) +
-                                    QLatin1Char(' ') + address));
+    btc::logPrint(QStringLiteral("_scriptType : ") + addressTypeText(type) + QLatin1Char(' ') + address);
     if (type != AddressType::UNKNOWN)
         _scriptPubKey = ScriptBuilder::lockingScript(address, type);
 }

@@ -346,7 +346,8 @@ void SendSheetModel::start()
 
 void SendSheetModel::setRecipientText(const QString& text, bool keptAsGiven)
 {
-    // A share or payment link of this wallet is read, as the link dispatch does.
+    // A share or payment link of this wallet, alone or with words around it, is
+    // read as the link dispatch reads it.
     if (keptAsGiven || text.contains(QLatin1String("://"))) {
         if (const std::optional<send_flow::ShareLinkFill> fill =
                 send_flow::readShareLink(text, m_services.walletSite, m_coin.currencyId, decimals())) {
@@ -354,11 +355,19 @@ void SendSheetModel::setRecipientText(const QString& text, bool keptAsGiven)
             return;
         }
     }
-    if (m_recipientText == text && m_recipientRefused == keptAsGiven)
+    // A pasted line brings its blanks and line break along: they are no part of
+    // the address. Anything else stays as given.
+    const QString given = keptAsGiven ? text.trimmed() : text;
+    if (m_recipientText == given && m_recipientRefused == keptAsGiven) {
+        if (given != text)
+            emit recipientFieldSet(given);
         return;
-    m_recipientText = text;
+    }
+    m_recipientText = given;
     m_recipientRefused = keptAsGiven;
     m_recipientSendError.clear();
+    if (given != text)
+        emit recipientFieldSet(given);
     scheduleQuote();
     emit changed();
 }

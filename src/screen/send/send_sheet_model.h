@@ -171,9 +171,10 @@ public:
     // The sheet's start: the first texts, then keystores, balances and fee options.
     Q_INVOKABLE void start();
     // An edit of the recipient field. `keptAsGiven`: several characters came in at
-    // once (a paste, a drop) that the field did not format. A share or payment link
-    // of this wallet fills recipient and amount; any other text stays as it is and
-    // is refused beside the field when it is no address of the coin's chain.
+    // once (a paste, a drop) that the field did not format. A text holding one
+    // share or payment link of this wallet fills recipient and amount; any other
+    // text loses the blanks around it (when kept as given) and stays as it is
+    // otherwise, refused beside the field when it is no address of the coin's chain.
     Q_INVOKABLE void setRecipientText(const QString& text, bool keptAsGiven = false);
     // The recipient field lost the focus or was submitted: an incomplete address is
     // refused now.

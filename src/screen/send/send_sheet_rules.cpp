@@ -175,9 +175,4 @@ FeeRowTexts feeRowTexts(const QString& currencyId, double feeValue, double feeUn
     return texts;
 }
 
-FeeRowTexts emptyFeeRowTexts()
-{
-    return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
-}
-
 } // namespace send_sheet

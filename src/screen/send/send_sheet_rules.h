@@ -57,7 +57,5 @@ struct FeeRowTexts {
 // its size in bytes), `estTime` seconds.
 FeeRowTexts feeRowTexts(const QString& currencyId, double feeValue, double feeUnitValue, qint64 estTime,
                         double gas, const QLocale& locale);
-// The texts of a row without an option: "-" each.
-FeeRowTexts emptyFeeRowTexts();
 
 } // namespace send_sheet

@@ -210,17 +210,6 @@ const RowRoles<WalletCoinListModel::Row>& coinRoles()
 WalletCoinListModel::WalletCoinListModel(QObject* parent) : KeyedListModel(parent) {}
 WalletCoinListModel::~WalletCoinListModel() = default;
 
-QString WalletCoinListModel::addressFor(const QString& keystoreBody, const QString& currencyId, bool mainNet)
-{
-    const Chain chain = chainOf(currencyId);
-    if (chain == Chain::Unknown)
-        return QStringLiteral("unknown");
-    const std::optional<ruv_keystore::Keystore> keystore = readKeystore(keystoreBody);
-    if (!keystore)
-        return {};
-    return addressOf(keystore->getRuvId(), keystore->getEthereum(), keystore->getBitcoin(mainNet), chain);
-}
-
 const WalletCoinListModel::Decoded& WalletCoinListModel::decode(const KeystoreData& row)
 {
     auto found = m_decoded.find(row.body);

@@ -128,10 +128,6 @@ public:
     const Row* rowAt(int index) const;
     const QList<KeystoreData>& keystores() const { return m_keystores; }
 
-    // The address of a keystore on a coin's chain, by the currency id's start:
-    // RuvID, Ethereum address, Bitcoin address of the network, else "unknown".
-    static QString addressFor(const QString& keystoreBody, const QString& currencyId, bool mainNet);
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -356,21 +356,32 @@ QCoro::Task<> WalletDetailModel::checkGrant()
 
 void WalletDetailModel::refresh()
 {
+    refreshWith(std::nullopt);
+}
+
+void WalletDetailModel::refreshWith(const std::optional<CoinServiceInfo>& feeCoin)
+{
     if (!m_keystoreRow || !m_coin)
         return;
-    CoinInfoData coinRow;
-    coinRow.currencyId = m_coin->currencyId;
-    coinRow.symbol = m_coin->dappSymbol.value_or(QString());
-    coinRow.networkSymbol = m_coin->dappType.value_or(QString());
-    coinRow.contract = m_coin->contract;
-    coinRow.body = m_coin->toJson().toJsonText();
+    const auto rowOf = [](const CoinServiceInfo& coin) {
+        CoinInfoData coinRow;
+        coinRow.currencyId = coin.currencyId;
+        coinRow.symbol = coin.dappSymbol.value_or(QString());
+        coinRow.networkSymbol = coin.dappType.value_or(QString());
+        coinRow.contract = coin.contract;
+        coinRow.body = coin.toJson().toJsonText();
+        return coinRow;
+    };
     const QList<KeystoreData> keystores{*m_keystoreRow};
-    const QList<CoinInfoData> coins{coinRow};
+    const QList<CoinInfoData> coins{rowOf(*m_coin)};
+    QList<CoinInfoData> balanceCoins = coins;
+    if (feeCoin && feeCoin->currencyId != m_coin->currencyId)
+        balanceCoins.append(rowOf(*feeCoin));
     if (m_services.updateBalance) {
         logPrint(QStringLiteral("reloadBalance"));
         m_refreshNote.clear();
         runJob(
-            m_services.updateBalance(keystores, coins), QStringLiteral("balance"),
+            m_services.updateBalance(keystores, balanceCoins), QStringLiteral("balance"),
             [self = QPointer<WalletDetailModel>(this), generation = m_generation](std::exception_ptr error) {
                 if (!self || generation != self->m_generation)
                     return;
@@ -597,7 +608,8 @@ void WalletDetailModel::openSend()
 }
 
 // The send sheet for this keystore and coin, with the network coin of the coin's
-// chain from the coin table; the balance and history refresh whatever it returns.
+// chain from the coin table; the balance (with the network coin's) and history
+// refresh whatever it returns.
 // A coin of another chain, or a chain whose network coin is not stored (or not
 // readable), opens nothing.
 QCoro::Task<> WalletDetailModel::openSendSheet()
@@ -632,8 +644,9 @@ QCoro::Task<> WalletDetailModel::openSendSheet()
         co_return;
     }
     co_await SendSheetModel::open(overlay, *networkCoin, coin, keystore, QString(), QStringLiteral("0"));
+    // A token's send paid its fee in the chain's coin: that balance changed too.
     if (self)
-        self->refresh();
+        self->refreshWith(networkCoin);
 }
 
 QVariantMap WalletDetailModel::receiveContent() const

@@ -149,6 +149,9 @@ private:
     QCoro::Task<> openReceiveSheet();
     QCoro::Task<> openSendSheet();
     QCoro::Task<> openHistorySheet(int index);
+    // refresh, the balance also of `feeCoin` (the chain's coin a token's send
+    // paid its fee in) when it is another coin.
+    void refreshWith(const std::optional<CoinServiceInfo>& feeCoin);
     void rebuildHistory();
     // Another keystore or coin: forget everything and start again.
     void restart();

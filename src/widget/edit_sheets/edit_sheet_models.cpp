@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "data/number_ext.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 #include "widget/localization/app_localization.h"
@@ -52,18 +53,29 @@ QString AmountEditModel::pattern() const
     return QStringLiteral("#,##0.") + QString(m_decimals, QLatin1Char('#'));
 }
 
-QString AmountEditModel::amountOf(const QString& text) const
+std::optional<QString> AmountEditModel::readAmount(const QString& text) const
 {
     const QLocale locale = currentLocaleOf(WidgetServices::objectOf(this, &WidgetServices::localization));
     QString amountString = text.trimmed();
     if (amountString.endsWith(locale.decimalPoint()))
         amountString.chop(locale.decimalPoint().size());
-    amountString.remove(locale.groupSeparator());
-    amountString.replace(locale.decimalPoint(), QStringLiteral("."));
+    // Group separators only where they group; "0,5" is no 5.
+    const qsizetype point = amountString.indexOf(locale.decimalPoint());
+    const std::optional<QString> whole = DecimalExt::ungroupedDigits(
+        point < 0 ? amountString : amountString.left(point), locale.groupSeparator());
+    if (!whole)
+        return std::nullopt;
+    amountString = *whole + (point < 0 ? QString() : QStringLiteral(".") + amountString.mid(point + 1));
     static const QRegularExpression plain(QStringLiteral("\\A[0-9]+(\\.[0-9]+)?\\z"));
     const QRegularExpressionMatch match = plain.match(amountString);
     if (!match.hasMatch() || match.capturedLength(1) - 1 > m_decimals)
-        amountString = QStringLiteral("0");
+        return std::nullopt;
+    return amountString;
+}
+
+QString AmountEditModel::amountOf(const QString& text) const
+{
+    const QString amountString = readAmount(text).value_or(QStringLiteral("0"));
     printLine(AnsiColor::consoleGreen(QStringLiteral("_inputController.text : ") + text));
     printLine(AnsiColor::consoleGreen(QStringLiteral("amountString : ") + amountString));
     return amountString;

@@ -47,18 +47,22 @@ public:
     QString hintText() const;
     QString pattern() const;
 
-    Q_INVOKABLE bool canSave(const QString& text) const { return !text.isEmpty(); }
+    // A text that names an amount (see amountOf); a group separator where it does
+    // not group names none.
+    Q_INVOKABLE bool canSave(const QString& text) const { return readAmount(text).has_value(); }
     // The confirmed amount as exact plain decimal text: the text read in the current
     // locale of the engine's catalogs (the system's for a model made in C++; group
-    // separators dropped, its decimal separator as "."), without one
-    // trailing separator; "0" when it is no number of at most `decimals` fraction
-    // digits.
+    // separators where they group dropped, its decimal separator as "."), without
+    // one trailing separator; "0" when it is no number of at most `decimals`
+    // fraction digits.
     Q_INVOKABLE QString amountOf(const QString& text) const;
 
 signals:
     void changed();
 
 private:
+    std::optional<QString> readAmount(const QString& text) const;
+
     double m_value = 0;
     int m_decimals = 18;
     QString m_dappSymbol;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "data/number_ext.h"
 #include "utils/log_print.h"
 
 NumberFormat NumberFormat::fromPattern(const QString& pattern, const QLocale& locale)
@@ -18,15 +19,33 @@ NumberFormat NumberFormat::fromPattern(const QString& pattern, const QLocale& lo
 
 AmountInputFormatter::AmountInputFormatter(NumberFormat numberFormat)
     : m_numberFormat(std::move(numberFormat)), m_decimalSeparator(m_numberFormat.decimalSeparator()),
+      m_groupSeparator(m_numberFormat.groupSeparator()),
       m_decimalRegex(QStringLiteral("[0-9]+([") + QRegularExpression::escape(m_decimalSeparator) +
-                     QStringLiteral("])?"))
+                     QStringLiteral("])?")),
+      // Kept besides the digits: a leading decimal separator (".5" is no 5) and
+      // every group separator, which groups or is refused but is never dropped.
+      m_keptRegex(QStringLiteral("[0-9]+(") + QRegularExpression::escape(m_decimalSeparator) +
+                  QStringLiteral(")?|") + QRegularExpression::escape(m_decimalSeparator) +
+                  (m_groupSeparator.isEmpty()
+                       ? QString()
+                       : QStringLiteral("|") + QRegularExpression::escape(m_groupSeparator)))
 {
+}
+
+bool AmountInputFormatter::groupsHold(const QString& text) const
+{
+    if (m_groupSeparator.isEmpty())
+        return true;
+    const qsizetype point = text.indexOf(m_decimalSeparator);
+    if (point >= 0 && text.indexOf(m_groupSeparator, point) >= 0)
+        return false;
+    return DecimalExt::ungroupedDigits(point < 0 ? text : text.left(point), m_groupSeparator).has_value();
 }
 
 QString AmountInputFormatter::filter(const QString& text) const
 {
     QString kept;
-    auto it = m_decimalRegex.globalMatch(text);
+    auto it = m_keptRegex.globalMatch(text);
     while (it.hasNext())
         kept += it.next().captured(0);
     return kept;
@@ -91,7 +110,11 @@ QString AmountInputFormatter::formatPattern(const QString& text, Refusal* cut) c
     logPrint(QStringLiteral("decimalSequence : [") + sequence.join(QStringLiteral(", ")) +
              QStringLiteral("]"));
     QString naturalNum = sequence.first();
+    if (!m_groupSeparator.isEmpty())
+        naturalNum.remove(m_groupSeparator);
     QString factionNum = sequence.mid(1).join(QString());
+    if (!m_groupSeparator.isEmpty())
+        factionNum.remove(m_groupSeparator);
 
     if (naturalNum.isEmpty())
         naturalNum = QStringLiteral("0");
@@ -157,7 +180,27 @@ TextEditingValue AmountInputFormatter::formatEditUpdate(const TextEditingValue& 
     const QString brought = newValue.text.mid(front, newValue.text.size() - front - back);
 
     TextEditingValue filtered = formatValue(newValue);
-    const int caretEnd = filtered.selectionEnd();
+    if (filtered.text.startsWith(m_decimalSeparator)) {
+        filtered.text.prepend(QLatin1Char('0'));
+        ++filtered.selectionBase;
+        ++filtered.selectionExtent;
+    }
+    // A group separator where it does not group is kept as given and refused (the
+    // amount reads as no number until it is mended), unless the separators are
+    // this formatter's own that an edit of the digits around them displaced.
+    const bool ownGroupsMoved = m_groupSeparator.isEmpty() || !brought.contains(m_groupSeparator);
+    if (!groupsHold(filtered.text) && !(ownGroupsMoved && groupsHold(filter(oldValue.text)))) {
+        filtered.composingStart = -1;
+        filtered.composingEnd = -1;
+        m_refusal = Refusal::Grouping;
+        m_lastShown = filtered;
+        return filtered;
+    }
+    int caretEnd = 0;
+    for (int i = 0; i < filtered.selectionEnd() && i < filtered.text.size(); ++i) {
+        if (isUserInput(filtered.text.at(i)))
+            ++caretEnd;
+    }
     Refusal cut = Refusal::None;
     const QString formatted = formatPattern(filtered.text, &cut);
     m_refusal = refusalOf(brought);

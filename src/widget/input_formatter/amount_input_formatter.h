@@ -33,10 +33,11 @@ public:
     static inline const QString kAmountEditPattern = QStringLiteral("#,##0.##################");
 
     // Why the last edit's new characters were not all taken, strongest first: a
-    // sign, a character that is no digit or separator, a fraction digit beyond the
-    // format's, an integer digit beyond the 18th. None when all were taken (and
-    // after an edit that only removed characters).
-    enum class Refusal { None, Sign, NotANumber, FractionDigits, IntegerDigits };
+    // group separator where it does not group (kept in the text, which then names
+    // no amount), a sign, a character that is no digit or separator, a fraction
+    // digit beyond the format's, an integer digit beyond the 18th. None when all
+    // were taken (and after an edit that only removed characters).
+    enum class Refusal { None, Grouping, Sign, NotANumber, FractionDigits, IntegerDigits };
 
     explicit AmountInputFormatter(NumberFormat numberFormat);
 
@@ -54,13 +55,18 @@ private:
     QString filter(const QString& text) const;
     bool isUserInput(QChar ch) const;
     QString groupInteger(const QString& digits) const;
+    // Every group separator of the filtered text groups: three digits after it,
+    // before the decimal separator.
+    bool groupsHold(const QString& text) const;
     // formatPattern, telling which part was cut (FractionDigits, IntegerDigits).
     QString formatPattern(const QString& text, Refusal* cut) const;
     Refusal refusalOf(const QString& inserted) const;
 
     NumberFormat m_numberFormat;
     QString m_decimalSeparator;
+    QString m_groupSeparator;
     QRegularExpression m_decimalRegex;
+    QRegularExpression m_keptRegex;
     // The value this formatter showed last: the field reporting it again (a
     // selection change, the text set back) is no new input.
     std::optional<TextEditingValue> m_lastShown;

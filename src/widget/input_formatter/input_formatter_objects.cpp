@@ -43,11 +43,17 @@ void QmlAmountInputFormatter::setPattern(const QString& pattern)
     emit patternChanged();
 }
 
-QString QmlAmountInputFormatter::refusalText(AmountInputFormatter::Refusal refusal, int maxFractionDigits)
+QString QmlAmountInputFormatter::refusalText(AmountInputFormatter::Refusal refusal,
+                                             const NumberFormat& format)
 {
+    const int maxFractionDigits = format.maximumFractionDigits;
     switch (refusal) {
     case AmountInputFormatter::Refusal::None:
         break;
+    case AmountInputFormatter::Refusal::Grouping:
+        return AppLocalization::tr(QStringLiteral("amount_input_refused_group"))
+            .replace(QStringLiteral("{group}"), format.groupSeparator())
+            .replace(QStringLiteral("{point}"), format.decimalSeparator());
     case AmountInputFormatter::Refusal::Sign:
         return AppLocalization::tr(QStringLiteral("amount_input_refused_sign"));
     case AmountInputFormatter::Refusal::NotANumber:
@@ -66,7 +72,7 @@ QString QmlAmountInputFormatter::refusal() const
 {
     if (!m_formatter)
         return {};
-    return refusalText(m_formatter->lastRefusal(), m_formatter->numberFormat().maximumFractionDigits);
+    return refusalText(m_formatter->lastRefusal(), m_formatter->numberFormat());
 }
 
 TextInputFormatter& QmlAmountInputFormatter::formatter()

@@ -47,8 +47,8 @@ public:
     void setPattern(const QString& pattern);
     QString refusal() const;
 
-    // The text of a refusal for a field of `maxFractionDigits` fraction digits.
-    static QString refusalText(AmountInputFormatter::Refusal refusal, int maxFractionDigits);
+    // The text of a refusal for a field of the given format.
+    static QString refusalText(AmountInputFormatter::Refusal refusal, const NumberFormat& format);
 
 signals:
     void patternChanged();

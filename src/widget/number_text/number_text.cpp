@@ -137,15 +137,4 @@ QString truncatedDecimal(double value, const Separators& separators, int maxFrac
     return text;
 }
 
-double readLocaleNumber(const QString& text, const QLocale& locale)
-{
-    QString plain = text;
-    const QString point = locale.decimalPoint();
-    if (plain.endsWith(point))
-        plain.chop(point.size());
-    bool ok = false;
-    const double value = locale.toDouble(plain, &ok);
-    return ok ? value : 0;
-}
-
 } // namespace number_text

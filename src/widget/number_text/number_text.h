@@ -49,8 +49,4 @@ inline QString amountPattern(double value, const QLocale& locale)
     return decimalPattern(value, locale, 9);
 }
 
-// A number typed in the locale (grouping separators allowed, one trailing
-// decimal separator ignored); 0 when it does not read.
-double readLocaleNumber(const QString& text, const QLocale& locale);
-
 } // namespace number_text

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "flows/link/link_dispatcher.h"
+#include "flows/send/share_data.h"
 #include "ruv_web3/core/ordered_json.h"
 #include "ruv_web3/utils/bytes_ext.h"
 #include "utils/log_print.h"
@@ -55,7 +56,7 @@ ruv_web3::BigInt parseHex(QString text)
     if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))
         text = text.mid(2);
     static const QRegularExpression hex(
-        QStringLiteral("\\A[0-9a-fA-F]{1,%1}\\z").arg(link_flow::LinkDispatcher::kMaxAmountDigits));
+        QStringLiteral("\\A[0-9a-fA-F]{1,%1}\\z").arg(send_flow::kMaxLinkAmountDigits));
     if (!hex.match(text).hasMatch())
         return 0;
     return ruv_web3::parseHexBigInt(text);

@@ -22,6 +22,12 @@ Item {
         OverlayService.close(overlayId, result)
     }
 
+    LifecycleState {
+        screenType: "QRScanWithAddressBookView"
+        viewWidth: page.width
+        viewHeight: page.height
+    }
+
     RecipientPickerModel {
         id: picker
         type: page.type

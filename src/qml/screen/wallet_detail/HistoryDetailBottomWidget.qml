@@ -76,11 +76,16 @@ Item {
             contentHeight: lineColumn.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            // The lines keep clear of the scroll bar: a click on a copy or explorer
+            // button never lands on the bar.
+            ScrollBar.vertical: ScrollBar {
+                id: bodyScrollBar
+                objectName: "historyDetailScrollBar"
+            }
 
             Column {
                 id: lineColumn
-                width: body.width
+                width: body.width - bodyScrollBar.implicitWidth
                 spacing: 10
                 Repeater {
                     model: sheet.lines

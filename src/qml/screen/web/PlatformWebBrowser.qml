@@ -15,6 +15,12 @@ StatusBarSupportWidget {
     safeArea: true
     focus: true
 
+    LifecycleState {
+        screenType: "PlatformWebBrowser"
+        viewWidth: page.width
+        viewHeight: page.height
+    }
+
     PlatformWebBrowserModel { id: browser }
 
     // The system's back: a page back while there is one, else the screen closes.

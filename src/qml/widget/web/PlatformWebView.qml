@@ -16,6 +16,12 @@ Item {
 
     readonly property alias model: model
 
+    LifecycleState {
+        screenType: "PlatformWebView"
+        viewWidth: view.width
+        viewHeight: view.height
+    }
+
     PlatformWebViewModel {
         id: model
         url: view.url
