@@ -48,9 +48,9 @@ void runEngine(const QString& name, const QString& directory, const std::functio
 {
     auto db = std::make_unique<PersonalizeDb>(Network::MAIN_NET, directory);
     QList<BalanceData> seen;
-    auto watch = std::make_unique<Subscription>(
-        db->allBalance().watch([&](const QList<BalanceData>& rows) { seen = rows; },
-                               [&](std::exception_ptr error) { ADD_FAILURE() << watchErrorText(error).toStdString(); }));
+    auto watch = std::make_unique<Subscription>(db->allBalance().watch(
+        [&](const QList<BalanceData>& rows) { seen = rows; },
+        [&](std::exception_ptr error) { ADD_FAILURE() << watchErrorText(error).toStdString(); }));
     for (int round = 0; round < kRounds; ++round) {
         const BalanceData written = balance(name, round);
         runTask(db->insertOnConflictUpdate(db->balance(), written));
@@ -61,7 +61,8 @@ void runEngine(const QString& name, const QString& directory, const std::functio
                          SqliteException);
         if (beside)
             beside();
-        ASSERT_TRUE(waitUntil([&] { return holds(seen, written); })) << name.toStdString() << " round " << round;
+        ASSERT_TRUE(waitUntil([&] { return holds(seen, written); }))
+            << name.toStdString() << " round " << round;
         if (round % 5 == 4) {
             // Closed with its watch's query possibly still on the reader.
             runTask(db->insertOnConflictUpdate(db->balance(), written));
@@ -69,9 +70,8 @@ void runEngine(const QString& name, const QString& directory, const std::functio
             db = std::make_unique<PersonalizeDb>(Network::MAIN_NET, directory);
             seen.clear();
             watch = std::make_unique<Subscription>(db->allBalance().watch(
-                [&](const QList<BalanceData>& rows) { seen = rows; }, [&](std::exception_ptr error) {
-                    ADD_FAILURE() << watchErrorText(error).toStdString();
-                }));
+                [&](const QList<BalanceData>& rows) { seen = rows; },
+                [&](std::exception_ptr error) { ADD_FAILURE() << watchErrorText(error).toStdString(); }));
         }
     }
 }

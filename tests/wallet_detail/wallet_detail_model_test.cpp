@@ -367,7 +367,7 @@ TEST_F(WalletDetailModelTest, JobsStartOnOpenRefreshAndClosingTheReceiveSheet)
     ASSERT_EQ(overlay.openRequests().size(), 1);
     EXPECT_TRUE(jobs.isEmpty());
     overlay.close(overlay.openRequests().first(), QStringLiteral("onClose"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return jobs.size() == 2; }));
     EXPECT_EQ(jobs.first(), QStringLiteral("balance ph1 000000000010 QTT"));
 }
 
@@ -399,14 +399,14 @@ TEST_F(WalletDetailModelTest, GrantCheckAndLinks)
         const bool grant = expected;
         parties = ContractParties{creator, owner};
         const auto token = model(QStringLiteral("000000000010"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return token->ownerOrCreator() == grant; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return token->ownerOrCreator() == grant; }));
         EXPECT_EQ(linkIds(*token).contains(QStringLiteral("qtk_panel")), grant);
     }
 
     // Explorer link of a token.
     opened.clear();
     noNode->openLink(QStringLiteral("scan"));
-    QTest::qWait(0);
+    waitUntil([&] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList{ruvScanQtkLink(QStringLiteral("0x") + kTokenContract)});
 }
 
@@ -430,7 +430,9 @@ TEST_F(WalletDetailModelTest, HomepageOpensOnlyOverHttps)
         opened.clear();
         detail->openLink(QStringLiteral("homepage"));
         detail->openLink(QStringLiteral("dapp")); // logs only
-        QTest::qWait(0);
+        // Whether a page opens is decided at once; the opening itself is awaited.
+        if (c.opens)
+            waitUntil([&] { return !opened.isEmpty(); });
         EXPECT_EQ(opened, c.opens ? QStringList{QString::fromLatin1(c.homepage)} : QStringList())
             << c.homepage;
     }
@@ -466,7 +468,7 @@ TEST_F(WalletDetailModelTest, HistoryDetailContent)
     const QVariantMap hash = lines[1].toMap();
     detail->detailButton(hash.value("button").toInt(), hash.value("explorer").toInt(),
                          hash.value("buttonValue").toString());
-    QTest::qWait(0);
+    waitUntil([&] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList{ruvScanTxHashLink(QStringLiteral("0xh"))});
     const QVariantMap from = lines[5].toMap();
     detail->detailButton(from.value("button").toInt(), from.value("explorer").toInt(),
@@ -523,14 +525,14 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
             EXPECT_EQ(opened.count(), 0);
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
         const auto* arguments = qobject_cast<SendSheetArguments*>(
             opened.first().at(3).toMap().value("arguments").value<QObject*>());
         ASSERT_TRUE(arguments);
         EXPECT_EQ(arguments->opening().networkCoin.currencyId, c.networkCoin);
         EXPECT_EQ(arguments->opening().coin.currencyId, c.currencyId);
         overlay.close(opened.first().at(0).toInt(), QStringLiteral("onClose"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.openRequests().isEmpty(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return overlay.openRequests().isEmpty(); }));
     }
 }
 
