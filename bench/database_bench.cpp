@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "await_task.h"
 #include "database/personalize_db.h"
 
 namespace {
@@ -37,7 +38,7 @@ void BM_HistoryBatchUpsert1000(benchmark::State& state)
 {
     QTemporaryDir dir;
     PersonalizeDb db(Network::MAIN_NET, dir.path());
-    QCoro::waitFor(db.allBalance().get()); // open outside the measurement
+    awaitTask(db.allBalance().get()); // open outside the measurement
     qint64 refresh = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,7 +48,7 @@ void BM_HistoryBatchUpsert1000(benchmark::State& state)
             rows.append(historyRow(QStringLiteral("%1-%2").arg(refresh).arg(i), refresh * 1000 + i));
         ++refresh;
         state.ResumeTiming();
-        QCoro::waitFor(db.batch([&](Batch& batch) { batch.insertAllOnConflictUpdate(db.history(), rows); }));
+        awaitTask(db.batch([&](Batch& batch) { batch.insertAllOnConflictUpdate(db.history(), rows); }));
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -62,16 +63,15 @@ void BM_WriteToWatchDelivery(benchmark::State& state)
     const bool noSync = state.range(0) == 1;
     QTemporaryDir dir;
     PersonalizeDb db(Network::MAIN_NET, dir.path());
-    // The no-sync variant keeps the same file and schema but never waits for the
-    // disk, which leaves the layer's own cost.
+    // The no-sync variant keeps the same file, schema and write-ahead log but
+    // never waits for the disk, which leaves the layer's own cost.
     if (noSync) {
-        QCoro::waitFor(db.customUpdate(QStringLiteral("PRAGMA journal_mode = MEMORY"), {}, {}));
-        QCoro::waitFor(db.customUpdate(QStringLiteral("PRAGMA synchronous = OFF"), {}, {}));
+        awaitTask(db.customUpdate(QStringLiteral("PRAGMA synchronous = OFF"), {}, {}));
     }
     QList<HistoryData> rows;
     for (int i = 0; i < 500; ++i)
         rows.append(historyRow(QString::number(i), i));
-    QCoro::waitFor(db.batch([&](Batch& batch) { batch.insertAllOnConflictUpdate(db.history(), rows); }));
+    awaitTask(db.batch([&](Batch& batch) { batch.insertAllOnConflictUpdate(db.history(), rows); }));
 
     bool delivered = false;
     std::chrono::steady_clock::time_point deliveredAt;
@@ -88,7 +88,7 @@ void BM_WriteToWatchDelivery(benchmark::State& state)
     for (auto _ : state) {
         delivered = false;
         const auto start = std::chrono::steady_clock::now();
-        QCoro::waitFor(db.insertOnConflictUpdate(db.history(), historyRow(QString::number(next), next)));
+        awaitTask(db.insertOnConflictUpdate(db.history(), historyRow(QString::number(next), next)));
         ++next;
         while (!delivered)
             QCoreApplication::processEvents();

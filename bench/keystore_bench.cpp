@@ -23,6 +23,7 @@
 #include <QCoro/QCoroTask>
 #include <libscrypt.h>
 
+#include "await_task.h"
 #include "flows/keystore/keystore_parallel.h"
 #include "ruv_keystore_loader/src/keystore/crypto.h"
 
@@ -64,11 +65,11 @@ bool bareLibscrypt()
 bool unlock(bool native)
 {
     const Crypto& block = defaultBlock();
-    const QByteArray key = QCoro::waitFor(
-        _asyncDeriveKey({block.toJson().toJsonValue().toObject(), kPassword.toUtf8(), native}));
+    const QByteArray key =
+        awaitTask(_asyncDeriveKey({block.toJson().toJsonValue().toObject(), kPassword.toUtf8(), native}));
     if (!block.verifyWithKdf(key))
         return false;
-    const QByteArray secret = QCoro::waitFor(block.asyncDecrypt(key));
+    const QByteArray secret = awaitTask(block.asyncDecrypt(key));
     benchmark::DoNotOptimize(secret.constData());
     return true;
 }
@@ -158,8 +159,7 @@ void BM_KeystoresInParallel(benchmark::State& state, int keystores, int parallel
     const Crypto& block = defaultBlock();
     auto unlockAll = [&] {
         int opened = 0;
-        QCoro::waitFor(
-            runKeystoreJobs(keystores, parallel, [&](qsizetype) { return restore(block, opened); }));
+        awaitTask(runKeystoreJobs(keystores, parallel, [&](qsizetype) { return restore(block, opened); }));
         return opened == keystores;
     };
     enum Variant { Bare, All, BareInParallel };

@@ -10,9 +10,10 @@
 # --benchmark_filter=… go to every program. A benchmark that states a ratio
 # reports the counters "ratio" (measured) and "target" (the most it may be); one
 # line per such benchmark: name, ratio, target, the floor when it reports one
-# (the ratio its bare reference reaches here), "met" or "NOT met". The exit
-# status is non-zero when a target is not met, a benchmark failed or a program
-# could not run.
+# (the ratio its bare reference reaches here), "met" or "NOT met". Each program
+# may run PEXLO_BENCH_LIMIT_S seconds at most (default 1800); one that takes
+# longer is stopped and named. The exit status is non-zero when a target is not
+# met, a benchmark failed, a program could not run or was stopped.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,6 +28,7 @@ if [ ! -d "$bench_dir" ]; then
   exit 2
 fi
 
+limit="${PEXLO_BENCH_LIMIT_S:-1800}"
 status=0
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -38,7 +40,16 @@ for program in "$bench_dir"/*_bench; do
   name="$(basename "$program")"
   json="$work/$name.json"
   echo "== $name" >&2
-  if ! "$program" --benchmark_format=json "$@" >"$json" 2>"$work/$name.err"; then
+  # TERM at the limit, KILL 10 s later when that is not enough.
+  timeout --kill-after=10 "$limit" "$program" --benchmark_format=json "$@" >"$json" 2>"$work/$name.err"
+  result=$?
+  if [ "$result" -eq 124 ] || [ "$result" -eq 137 ]; then
+    echo "$name: still running after ${limit} s: stopped (it hangs or is far too slow)" >&2
+    tail -n 5 "$work/$name.err" >&2
+    status=1
+    continue
+  fi
+  if [ "$result" -ne 0 ]; then
     echo "$name: the program failed" >&2
     tail -n 5 "$work/$name.err" >&2
     status=1

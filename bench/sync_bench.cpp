@@ -33,6 +33,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/configured_jobs.h"
+#include "await_task.h"
 #include "common/fakes/chain_node_fakes.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
@@ -181,7 +182,7 @@ Measure refreshOnce(World& world, bool onDisk)
 {
     world.clearRequests();
     const auto start = std::chrono::steady_clock::now();
-    const BalanceMap map = QCoro::waitFor(world.run(onDisk));
+    const BalanceMap map = awaitTask(world.run(onDisk));
     Measure measure;
     measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measure.requests = world.requestsSeen();

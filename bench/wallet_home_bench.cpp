@@ -5,7 +5,8 @@
 // rebuilt (timed from the start of the write). The baseline is the same write
 // with only the balance watch listening (the watched query alone). Target: the
 // model within 2× of the baseline. "no_sync" keeps the files off the disk's
-// commits, which leaves the layers' own cost.
+// commits (synchronous = OFF; the files keep their write-ahead log, as the
+// watched queries' reader needs), which leaves the layers' own cost.
 //
 // QR decoding: a 1000 × 1000 PNG of a payment link read by QrFileReader (on its
 // worker, awaited) against ZXing-cpp's bare call on the same picture (Qt's PNG
@@ -31,6 +32,7 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "await_task.h"
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
@@ -79,8 +81,7 @@ struct Wallet {
         if (noSync) {
             for (Database* db :
                  {static_cast<Database*>(services.get()), static_cast<Database*>(personalize.get())}) {
-                QCoro::waitFor(db->customUpdate(QStringLiteral("PRAGMA journal_mode = MEMORY"), {}, {}));
-                QCoro::waitFor(db->customUpdate(QStringLiteral("PRAGMA synchronous = OFF"), {}, {}));
+                awaitTask(db->customUpdate(QStringLiteral("PRAGMA synchronous = OFF"), {}, {}));
             }
         }
         QList<KeystoreData> keystores;
@@ -123,12 +124,12 @@ struct Wallet {
         for (int k = 0; k < kKeystores; ++k)
             for (int c = 0; c < kCoins; ++c)
                 balances.append(balance(k, c, k + c / 10.0));
-        QCoro::waitFor(services->batch([&](Batch& batch) {
+        awaitTask(services->batch([&](Batch& batch) {
             batch.insertAllOnConflictUpdate(services->keystore(), keystores);
             batch.insertAllOnConflictUpdate(services->coinInfo(), coins);
             batch.insertAllOnConflictUpdate(services->exchangeRatio(), ratios);
         }));
-        QCoro::waitFor(personalize->batch(
+        awaitTask(personalize->batch(
             [&](Batch& batch) { batch.insertAllOnConflictUpdate(personalize->balance(), balances); }));
     }
 };
@@ -141,7 +142,7 @@ void measureWrites(benchmark::State& state, Wallet& wallet, bool& delivered,
     for (auto _ : state) {
         delivered = false;
         const auto start = std::chrono::steady_clock::now();
-        QCoro::waitFor(wallet.personalize->insertOnConflictUpdate(
+        awaitTask(wallet.personalize->insertOnConflictUpdate(
             wallet.personalize->balance(), balance(next % kKeystores, next % kCoins, next)));
         ++next;
         while (!delivered)
@@ -187,7 +188,7 @@ void BM_CoinListModelAfterBalanceWrite(benchmark::State& state)
     });
     while (!screen.loaded() || screen.coinList()->count() != kCoins)
         QCoreApplication::processEvents();
-    for (int i = 0; i < 5; ++i) // the other first deliveries
+    while (database_detail::watchWorkPending()) // the other first deliveries
         QCoreApplication::processEvents();
     measureWrites<void>(state, wallet, delivered, deliveredAt);
 }
@@ -216,7 +217,7 @@ void BM_QrFileReaderReadFile(benchmark::State& state)
 {
     QrPicture picture;
     for (auto _ : state) {
-        const std::optional<QString> text = QCoro::waitFor(QrFileReader::readFile(picture.path));
+        const std::optional<QString> text = awaitTask(QrFileReader::readFile(picture.path));
         if (!text)
             state.SkipWithError("no code read");
         benchmark::DoNotOptimize(text);
@@ -258,7 +259,7 @@ void BM_ZXingBareCallOnAWorker(benchmark::State& state)
 {
     QrPicture picture;
     for (auto _ : state) {
-        if (!QCoro::waitFor(bareCallOnAWorker(picture.path)))
+        if (!awaitTask(bareCallOnAWorker(picture.path)))
             state.SkipWithError("no code read");
     }
 }

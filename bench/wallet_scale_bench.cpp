@@ -73,6 +73,7 @@
 #include "app/entry_points.h"
 #include "app/window_manager.h"
 #include "app/window_objects.h"
+#include "await_task.h"
 #include "common/fakes/chain_node_fakes.h"
 #include "common/fakes/explorer_fakes.h"
 #include "common/fakes/fake_http_server.h"
@@ -252,7 +253,7 @@ void writeProfile(const Profile& profile)
                 .toCurrencySymbol = QStringLiteral("USD"),
                 .body = QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact))});
         }
-        QCoro::waitFor(services.batch([&](Batch& batch) {
+        awaitTask(services.batch([&](Batch& batch) {
             batch.insertAllOnConflictUpdate(services.keystore(), keystores);
             batch.insertAllOnConflictUpdate(services.coinInfo(), coins);
             batch.insertAllOnConflictUpdate(services.exchangeRatio(), ratios);
@@ -271,7 +272,7 @@ void writeProfile(const Profile& profile)
                                             .lockBalance = 0,
                                             .chargeBalance = 0,
                                             .body = QStringLiteral("{}")});
-        QCoro::waitFor(personal.batch(
+        awaitTask(personal.batch(
             [&](Batch& batch) { batch.insertAllOnConflictUpdate(personal.balance(), balances); }));
         personalFile = QDir(dir).filePath(networkText(Network::LOCAL_NET) + QStringLiteral("_pdb.db"));
     }

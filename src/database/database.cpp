@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -110,6 +111,10 @@ void deleteContext(QObject* object)
     // Deliveries may be running on this object right now; let the loop drop it.
     object->deleteLater();
 }
+
+// How long a write to a file that logs ahead waits for another connection's
+// write lock.
+constexpr int sharedWriteWaitMs = 5000;
 
 // Watch work of this thread's databases not done yet (queued refreshes, queries
 // running on a reader, deliveries queued).
@@ -296,11 +301,19 @@ SqliteConnection& DatabaseCore::connection()
 
 std::unique_ptr<SqliteConnection> DatabaseCore::connect(const QString& path) const
 {
-    auto connection = std::make_unique<SqliteConnection>(path, options_.busyTimeoutMs);
-    if (options_.writeAheadLog && path != QLatin1String(":memory:")) {
+    // Engines share a file that logs ahead, each through its own connection: a
+    // write waits for another engine's write to end instead of failing at once.
+    const bool logsAhead = options_.writeAheadLog && path != QLatin1String(":memory:");
+    const int busyTimeoutMs =
+        logsAhead ? std::max(options_.busyTimeoutMs, sharedWriteWaitMs) : options_.busyTimeoutMs;
+    auto connection = std::make_unique<SqliteConnection>(path, busyTimeoutMs);
+    if (logsAhead) {
         // The journal mode stays with the file; the sync level is the connection's.
         connection->select(QStringLiteral("PRAGMA journal_mode=WAL"));
         connection->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // The watched queries' reader reads beside this writer only through the
+        // log: a statement that would switch it off fails instead.
+        connection->refuseJournalModeChanges();
     }
     return connection;
 }

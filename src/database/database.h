@@ -89,7 +89,10 @@ struct OpenOptions {
     // Write-ahead logging with synchronous=NORMAL: a commit appends to the log
     // and the disk is synced at checkpoints only. A crash of the program loses
     // nothing; a power loss may undo the last commits but never damages the file.
-    // Off: the rollback journal, synced at every commit.
+    // Off: the rollback journal, synced at every commit. A statement that sets
+    // the journal mode of such a file fails (the watched queries' reader relies on
+    // the log). Engines share such a file: a write waits up to 5 s for another
+    // connection's write to end (at least; see busyTimeoutMs) before it fails.
     bool writeAheadLog = false;
     int schemaVersion = 1;
     QList<const TableSchema*> tables;

@@ -218,6 +218,20 @@ QList<SqlRow> SqliteConnection::select(const QString& sql, const SqlArgs& args)
     return rows;
 }
 
+void SqliteConnection::refuseJournalModeChanges()
+{
+    // Prepared statements that were allowed before would run unchecked.
+    statements_.clear();
+    sqlite3_set_authorizer(
+        db_.get(),
+        [](void*, int action, const char* name, const char* value, const char*, const char*) {
+            const bool setsJournalMode =
+                action == SQLITE_PRAGMA && value && name && sqlite3_stricmp(name, "journal_mode") == 0;
+            return setsJournalMode ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+}
+
 qint64 SqliteConnection::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(db_.get());

@@ -37,6 +37,9 @@ public:
     QList<SqlRow> select(const QString& sql, const SqlArgs& args = {});
 
     qint64 lastInsertRowId() const;
+    // From now on a statement that sets the journal mode ("PRAGMA journal_mode =
+    // …") fails to prepare (SQLITE_AUTH); reading the mode stays allowed.
+    void refuseJournalModeChanges();
     int userVersion();
     void setUserVersion(int version);
 

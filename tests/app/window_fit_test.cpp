@@ -19,6 +19,7 @@
 #include "app/main_material_app.h"
 #include "app/window_manager.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "widget/navigator/app_navigator.h"
@@ -91,7 +92,7 @@ TEST(WindowFitScreens, Child)
     // The intro's two ways in are on the window, not below its edge.
     window_objects::navigator().restart(QStringLiteral("/intro"));
     QQuickItem* button = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return (button = quick_find::findItem(window->contentItem(), QStringLiteral("introNewCreate")));
     }));
     QTest::qWait(300);

@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "common/event_wait.h"
+
 // Finding and tapping items of a real window by objectName, for interaction
 // tests of the screens.
 namespace quick_find {
@@ -52,14 +54,14 @@ inline QQuickItem* find(QQuickWindow* window, const QString& name, const QString
     return nullptr;
 }
 
-inline bool waitFor(QQuickWindow* window, const QString& name, int ms = 5000)
+inline bool waitFor(QQuickWindow* window, const QString& name, int ms = waitDeadlineMs())
 {
-    return QTest::qWaitFor([&] { return find(window, name) != nullptr; }, ms);
+    return waitUntil([&] { return find(window, name) != nullptr; }, ms);
 }
 
-inline bool waitGone(QQuickWindow* window, const QString& name, int ms = 5000)
+inline bool waitGone(QQuickWindow* window, const QString& name, int ms = waitDeadlineMs())
 {
-    return QTest::qWaitFor([&] { return find(window, name) == nullptr; }, ms);
+    return waitUntil([&] { return find(window, name) == nullptr; }, ms);
 }
 
 // A left click at the item's centre.

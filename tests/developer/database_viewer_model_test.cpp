@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "database/memory_db.h"
 #include "database/services_db.h"
@@ -35,7 +36,7 @@ TEST(DatabaseViewer, TablesColumnsRowsAndFilter)
     EXPECT_EQ(viewer.tables(), (QStringList{"keystore", "coin_info", "exchange_ratio"}));
     EXPECT_EQ(viewer.currentTable(), 0);
     EXPECT_EQ(viewer.columns(), (QStringList{"pub_hash", "priority", "body"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.totalRows() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return viewer.totalRows() == 2; }));
 
     viewer.setFilter("BB2");
     ASSERT_EQ(viewer.rows().size(), 1) << "any column, without regard to case";
@@ -50,11 +51,11 @@ TEST(DatabaseViewer, TablesColumnsRowsAndFilter)
     third.priority = 2;
     third.body = "{}";
     runTask(services->insertOnConflictUpdate(services->keystore(), third));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.totalRows() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return viewer.totalRows() == 3; }));
 
     viewer.setCurrentTable(2);
     EXPECT_EQ(viewer.columns().value(0), "market_cap_id");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.totalRows() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return viewer.totalRows() == 0; }));
     viewer.setCurrentTable(7);
     EXPECT_EQ(viewer.currentTable(), 2) << "an index past the tables is ignored";
 }
@@ -69,7 +70,7 @@ TEST(DatabaseViewer, NullsAndTheMemoryDatabase)
     viewer.setSource("memory");
     EXPECT_EQ(viewer.tables(), (QStringList{"nodes", "instant_value"}));
     viewer.setCurrentTable(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.totalRows() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return viewer.totalRows() == 1; }));
     EXPECT_EQ(viewer.rows().first().toStringList(), (QStringList{"screen_lock", "NULL"}));
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "database/services_db.h"
@@ -134,16 +135,16 @@ TEST_F(DeveloperInteraction, TheCodeOpensTheSectionWhoseRowsWork)
 
     // A log switch: on, then off (the key goes).
     ASSERT_TRUE(click(window, QStringLiteral("developerSwitch_log_print_btc")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.value("log_print_btc").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return prefs.value("log_print_btc").toBool(); }));
     ASSERT_TRUE(click(window, QStringLiteral("developerSwitch_log_print_btc")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prefs.contains("log_print_btc"); }));
+    ASSERT_TRUE(waitUntil([&] { return !prefs.contains("log_print_btc"); }));
     EXPECT_EQ(gates, (QStringList{"log_print_btc=on", "log_print_btc=off"}));
 
     // The services database in its viewer.
     ASSERT_TRUE(click(window, QStringLiteral("developerRow_service_db")));
     ASSERT_TRUE(waitFor(window, QStringLiteral("databaseViewerRows")));
     auto* rows = find(window, QStringLiteral("databaseViewerRows"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->property("count").toInt() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rows->property("count").toInt() == 1; }));
     QTest::qWait(400);
     shootBothThemes(window, QStringLiteral("developer_db_viewer"));
     ASSERT_TRUE(click(window, QStringLiteral("databaseViewerClose")));
@@ -169,7 +170,7 @@ TEST_F(DeveloperInteraction, TheCodeOpensTheSectionWhoseRowsWork)
     ASSERT_TRUE(waitFor(window, QStringLiteral("developerClearConfirm")));
     QTest::qWait(300);
     ASSERT_TRUE(click(window, QStringLiteral("developerClearConfirm")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.contains("restart /"); }))
+    ASSERT_TRUE(waitUntil([&] { return steps.contains("restart /"); }))
         << steps.join(",").toStdString() << prefs.allKeys().join(",").toStdString();
     EXPECT_EQ(steps, (QStringList{"deleteWalletRows", "restart /"}));
     EXPECT_FALSE(prefs.contains("debug_mode"));
@@ -200,7 +201,7 @@ TEST_F(DeveloperInteraction, ThreeHiddenTapsOpenTheTouchSpeedTest)
         ASSERT_TRUE(click(window, QStringLiteral("touchSpeedTapArea")));
     }
     EXPECT_EQ(state->property("tapCount").toInt(), 6) << "the starting tap is not counted";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->property("instantRate").toDouble() > 10; }));
+    ASSERT_TRUE(waitUntil([&] { return state->property("instantRate").toDouble() > 10; }));
     shootBothThemes(window, QStringLiteral("touch_speed_test"));
     ASSERT_TRUE(click(window, QStringLiteral("touchSpeedRefresh")));
     EXPECT_FALSE(state->property("tracking").toBool());

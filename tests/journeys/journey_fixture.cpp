@@ -323,7 +323,7 @@ bool Journey::routeIs(const QString& route, int ms)
 
 bool Journey::waitFor(const std::function<bool()>& done, int ms)
 {
-    return QTest::qWaitFor(done, ms);
+    return waitUntil(done, ms);
 }
 
 void Journey::shoot(const QString& step)
@@ -547,7 +547,7 @@ Journey::SendResult Journey::sendThroughSheet(const QString& recipient, const QS
     };
     EXPECT_TRUE(waitFor(outcome, 30000)) << describeWindow().toStdString();
     // Readable over the sheet that is still open.
-    EXPECT_TRUE(waitFor([&] { return toastOnTop(); }, 2000)) << "the toast lies under the sheet";
+    EXPECT_TRUE(waitFor([&] { return toastOnTop(); })) << "the toast lies under the sheet";
     if (!shotPrefix.isEmpty())
         shoot(shotPrefix + (result.hash.isEmpty() ? QStringLiteral("failed") : QStringLiteral("sent")));
     if (result.hash.isEmpty())

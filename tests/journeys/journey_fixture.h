@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/event_wait.h"
 #include "common/fakes/qt_printers.h"
 #include "ruv_keystore_loader/src/keystore/scrypt_kdfparams.h"
 
@@ -93,18 +94,18 @@ protected:
     QQuickWindow* window() const { return m_window; }
     // The visible item named `name` (inside the visible item `scope` when given),
     // waiting up to `ms` for it; null when it does not appear.
-    QQuickItem* find(const QString& name, int ms = 5000, const QString& scope = {});
+    QQuickItem* find(const QString& name, int ms = waitDeadlineMs(), const QString& scope = {});
     // The item, without waiting.
     QQuickItem* findNow(const QString& name, const QString& scope = {}) const;
     // Clicks the middle of the named item once it lies inside the window and its
     // page or sheet has come to rest. False when it never appears.
-    [[nodiscard]] bool tap(const QString& name, int ms = 5000, const QString& scope = {});
+    [[nodiscard]] bool tap(const QString& name, int ms = waitDeadlineMs(), const QString& scope = {});
     // Focuses the named field and types the text key by key.
     [[nodiscard]] bool type(const QString& name, const QString& text);
     // Waits for the navigator's top route.
-    [[nodiscard]] bool routeIs(const QString& route, int ms = 10000);
+    [[nodiscard]] bool routeIs(const QString& route, int ms = waitDeadlineMs());
     // Waits until `done` holds, spinning the event loop.
-    [[nodiscard]] bool waitFor(const std::function<bool()>& done, int ms = 10000);
+    [[nodiscard]] bool waitFor(const std::function<bool()>& done, int ms = waitDeadlineMs());
     // The window as it is now, saved as <output>/<journey>/<NN>_<step>.png.
     void shoot(const QString& step);
     // The text property of the named item ("" when it is not there).
@@ -120,7 +121,7 @@ protected:
     // the window's pixel at its middle is the toast's dark colour.
     [[nodiscard]] bool toastOnTop();
     // Whether a toast holding `text` has been shown, waiting up to `ms`.
-    [[nodiscard]] bool toastShown(const QString& text, int ms = 10000);
+    [[nodiscard]] bool toastShown(const QString& text, int ms = waitDeadlineMs());
 
     // The wallet list's row of the coin, and the text of its item whose name
     // starts with `prefix` (e.g. "walletCoinTotal_").

@@ -9,6 +9,7 @@
 
 #include "app/window_objects.h"
 #include "common/consent_samples.h"
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "sheets/sheet_window_fixture.h"
 #include "widget/ext_consent/consent_sheet_model.h"
@@ -34,7 +35,7 @@ TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
     QTest::qWait(200);
     ASSERT_TRUE(window.find(QStringLiteral("consentSheet"), 100)) << "confirm alone does not agree";
     window.click(window.find(QStringLiteral("consentAcknowledge")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
     window.click(confirm);
     EXPECT_TRUE(runTask(std::move(answer)));
     window.waitClosed();

@@ -4,6 +4,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "screen/notification/notice_popup_model.h"
@@ -98,12 +99,12 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
 
     // A tap on the first page opens its web link.
     ASSERT_TRUE(click(window, QStringLiteral("noticePage_0")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched == QStringList{"https://maker.example/event"}; }));
+    ASSERT_TRUE(waitUntil([&] { return launched == QStringList{"https://maker.example/event"}; }));
 
     // The arrow moves to the second page, whose tap opens the notice dialog.
     ASSERT_TRUE(click(window, QStringLiteral("noticeNext")));
     auto* pager = find(window, QStringLiteral("noticePager"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pager->property("currentIndex").toInt() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return pager->property("currentIndex").toInt() == 1; }));
     QTest::qWait(300);
     ASSERT_TRUE(click(window, QStringLiteral("noticePage_1")));
     ASSERT_TRUE(waitFor(window, QStringLiteral("noticeDocumentBody")));
@@ -119,7 +120,7 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     EXPECT_EQ(pager->property("currentIndex").toInt(), 1) << "on the same page";
 
     ASSERT_TRUE(click(window, QStringLiteral("noticeDoNotShowToday")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }));
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
     EXPECT_EQ(written, QStringList{"20261217"});
 
     // From the wallet list: one notice, one dot and only "close".
@@ -130,7 +131,7 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     EXPECT_EQ(find(window, QStringLiteral("noticeDots"))->property("count").toInt(), 1);
     EXPECT_FALSE(find(window, QStringLiteral("noticeDoNotShowToday")));
     ASSERT_TRUE(click(window, QStringLiteral("noticeClose")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }));
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/screen_window.h"
 #include "common/stuck_splash_steps.h"
@@ -125,11 +126,10 @@ protected:
         file.write(R"({"ruvId":"00000000000a1b2c0001","keystore":{"cry)");
     }
 
-    QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
+    QQuickItem* waitFor(const QString& name, int timeoutMs = waitDeadlineMs())
     {
         QQuickItem* item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; },
-                              timeoutMs);
+        (void)waitUntil([&] { return (item = findItem(window->contentItem(), name)) != nullptr; }, timeoutMs);
         return item;
     }
 
@@ -139,13 +139,10 @@ protected:
         QQuickItem* item = waitFor(name);
         ASSERT_TRUE(item) << name.toStdString();
         const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QPointF p = centre();
-                return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
-            },
-            3000))
-            << name.toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            const QPointF p = centre();
+            return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
+        })) << name.toStdString();
         QTest::qWait(350); // the end of the transition
         QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
     }
@@ -159,10 +156,9 @@ protected:
             QTest::keyClick(window, c.toLatin1());
     }
 
-    bool routeIs(const QString& route, int timeoutMs = 5000)
+    bool routeIs(const QString& route, int timeoutMs = waitDeadlineMs())
     {
-        return QTest::qWaitFor([&] { return window_objects::navigator().currentRoute() == route; },
-                               timeoutMs);
+        return waitUntil([&] { return window_objects::navigator().currentRoute() == route; }, timeoutMs);
     }
 
     void shoot(const QString& name)
@@ -253,7 +249,7 @@ TEST_F(OnboardingScreenTest, TermsSheetShowsTheDocumentAsRichText)
     tap(QStringLiteral("termsSheetAccept"));
     QQuickItem* row = waitFor(QStringLiteral("joinAgreeTerms"));
     ASSERT_TRUE(row);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row->property("checked").toBool(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return row->property("checked").toBool(); }));
 }
 
 TEST_F(OnboardingScreenTest, ALateCitizenShowsWhyAndTheRetryFinishes)
@@ -331,11 +327,11 @@ TEST_F(OnboardingScreenTest, AnUnreadableKeptKeyIsNamedWithItsImport)
     tap(QStringLiteral("joinNext"));
     QQuickItem* text = waitFor(QStringLiteral("joinDamagedPending"));
     ASSERT_TRUE(text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return text->isVisible(); }));
     EXPECT_TRUE(text->property("text").toString().contains(pending->path() + QStringLiteral(".damaged-")));
     EXPECT_TRUE(waitFor(QStringLiteral("joinCreate")));
     tap(QStringLiteral("joinImportKept"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return importedFiles.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return importedFiles.size() == 1; }));
     EXPECT_TRUE(importedFiles.first().startsWith(pending->path() + QStringLiteral(".damaged-")));
     EXPECT_TRUE(QFile::exists(importedFiles.first()));
 }

@@ -12,6 +12,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
@@ -80,20 +81,19 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     lock.setLaunchState(true); // as the splash does once it finds keystores
 
     window_objects::navigator().restart(QStringLiteral("/settings"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
     QTest::qWait(400);
 
     // The switch opens the set dialog: the PIN twice, a mismatch first.
     ASSERT_TRUE(click(window, QStringLiteral("settingsSwitch_lock")));
     const QString dialog = QStringLiteral("settingsPasscodePad");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, dialog) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, dialog) != nullptr; }));
     QTest::qWait(300);
     ASSERT_TRUE(type(window, QStringLiteral("135790"), dialog));
     ASSERT_TRUE(type(window, QStringLiteral("135791"), dialog));
     EXPECT_FALSE(pins->hasPin()) << "a second entry that differs is refused";
     ASSERT_TRUE(type(window, QStringLiteral("135790"), dialog));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pins->hasPin() && !find(window, dialog); }));
+    ASSERT_TRUE(waitUntil([&] { return pins->hasPin() && !find(window, dialog); }));
     QQuickItem* lockSwitch = find(window, QStringLiteral("settingsSwitch_lock"));
     ASSERT_TRUE(lockSwitch);
     EXPECT_TRUE(lockSwitch->property("checked").toBool());
@@ -108,7 +108,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
             window->grabWindow().save(
                 QDir(folder).filePath(QStringLiteral("settings_") + theme + QStringLiteral(".png")));
             click(window, QStringLiteral("settingsSwitch_lock"));
-            (void)QTest::qWaitFor([&] { return find(window, dialog) != nullptr; });
+            (void)waitUntil([&] { return find(window, dialog) != nullptr; });
             QTest::qWait(400);
             type(window, QStringLiteral("13"), dialog);
             window->grabWindow().save(
@@ -116,13 +116,13 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
             click(window, QStringLiteral("passcodeDelete"), dialog);
             click(window, QStringLiteral("passcodeDelete"), dialog);
             click(window, QStringLiteral("passcodeCancel"), dialog);
-            (void)QTest::qWaitFor([&] { return !find(window, dialog); });
+            (void)waitUntil([&] { return !find(window, dialog); });
         }
         QGuiApplication::setPalette(QPalette(Qt::white));
     }
     ASSERT_TRUE(pins->hasPin());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(window, QStringLiteral("passcodeDialogBackground")); }))
+    ASSERT_TRUE(waitUntil([&] { return !find(window, QStringLiteral("passcodeDialogBackground")); }))
         << "the dialog closes";
 
     // The application is left and comes back: the pad covers everything.
@@ -130,7 +130,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     EXPECT_FALSE(lock.locked());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     const QString pad = QStringLiteral("screenLockPad");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, pad) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, pad) != nullptr; }));
     EXPECT_TRUE(lock.locked());
     QTest::qWait(400);
 
@@ -139,7 +139,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     ASSERT_TRUE(type(window, QStringLiteral("000000"), pad));
     EXPECT_TRUE(lock.locked()) << "a wrong PIN keeps the lock";
     ASSERT_TRUE(type(window, QStringLiteral("135790"), pad));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !lock.locked() && !find(window, pad); }));
+    ASSERT_TRUE(waitUntil([&] { return !lock.locked() && !find(window, pad); }));
     lock.setLaunchState(false);
 }
 
@@ -166,8 +166,8 @@ TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}});
     QQuickItem* content = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (content = find(window, QStringLiteral("overlayContent"))) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (content = find(window, QStringLiteral("overlayContent"))) != nullptr; }));
     const auto blurred = [&] {
         return content->property("layer").value<QObject*>()->property("enabled").toBool();
     };

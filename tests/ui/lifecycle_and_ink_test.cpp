@@ -11,6 +11,7 @@
 #include "app/composition_root.h"
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "widget/lifecycle_state.h"
 #include "widget/overlay/overlay_service.h"
@@ -72,7 +73,7 @@ TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
     ASSERT_TRUE(screen);
     // Desktop: opening reloads, right after the current event.
     EXPECT_EQ(reloads, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return reloads == 1; }));
     EXPECT_TRUE(screen->property("landscape").toBool());
 
     auto* base = qobject_cast<LifecycleState*>(screen.get());
@@ -80,7 +81,7 @@ TEST(LifecycleState, OpeningAndResumingReloadTheCoinList)
     QObject::connect(base, &LifecycleState::resumed, [&] { ++resumed; });
     base->didChangeAppLifecycleState(QStringLiteral("inactive"));
     base->didChangeAppLifecycleState(QStringLiteral("resumed"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return reloads == 2; }));
     EXPECT_EQ(resumed, 1);
 
     base->setViewHeight(641);
@@ -192,7 +193,7 @@ TEST(VariableInkSplash, DurationIsProcessWideAndReadAtCreation)
     EXPECT_LE(fresh->radiusDurationMs(), 112);
     EXPECT_TRUE(fresh->fading());
     QPointer<VariableInkSplash> watched(fresh);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }));
     EXPECT_EQ(growing->targetRadius(), 112);
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
@@ -83,7 +84,7 @@ protected:
     {
         window_objects::navigator().restart(route);
         const QUrl expected = window_objects::navigator().screenOf(route);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             QQuickItem* screen = currentScreen(window);
             return screen && screen->isVisible();
         }));
@@ -108,7 +109,7 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
     EXPECT_EQ(window->minimumSize(), QSize(400, 600));
 
     // The first screen is the splash; its failed step is shown with a retry.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Retry")); }));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window, QStringLiteral("Retry")); }));
     EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
     EXPECT_TRUE(showsText(window, QStringLiteral("Failed host lookup for pullNodes")));
 
@@ -124,8 +125,8 @@ TEST_F(ApplicationWindowTest, EveryRouteBuildsInBothThemesWithoutWarnings)
     // Routes opened on top keep what is under them and hand back a result.
     open(window, QStringLiteral("/wallet_main"));
     auto edited = window_objects::navigator().pushNamed(QStringLiteral("/coin_list_edit"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window_objects::navigator().stack().size() == 2 && currentScreen(window); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return window_objects::navigator().stack().size() == 2 && currentScreen(window); }));
     window_objects::navigator().pop(1);
     EXPECT_EQ(runTask(std::move(edited)), QVariant(1));
 
@@ -164,7 +165,7 @@ TEST_F(ApplicationWindowTest, WindowShowsBeforeTheApplicationIsLoadedIntoIt)
     EXPECT_EQ(window->property("navigator").value<QQuickItem*>(), nullptr);
 
     ASSERT_TRUE(MainMaterialApp::loadContent(*window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Retry")); }));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window, QStringLiteral("Retry")); }));
     EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
 
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
@@ -191,7 +192,7 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
               QVariantList{QVariantMap{{QStringLiteral("title"), QStringLiteral("T")},
                                        {QStringLiteral("contents"), QStringLiteral("C")}}}}});
         QObject* popup = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             for (QObject* child : window->findChildren<QObject*>())
                 popup = child->inherits("QQuickPopup") ? child : popup;
             return popup != nullptr;
@@ -202,7 +203,7 @@ TEST_F(ApplicationWindowTest, WindowCarriesTheThemeAndPopupsTheBundledFont)
         EXPECT_EQ(popup->property("font").value<QFont>().family(), MainMaterialApp::instance().fontFamily());
 
         quick_find::useTheme(!dark);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return windowTheme.read().toInt() == (dark ? 0 : 1); }));
+        EXPECT_TRUE(waitUntil([&] { return windowTheme.read().toInt() == (dark ? 0 : 1); }));
         window_objects::overlay().close(window_objects::overlay().openRequests().first(), {});
         runTask(std::move(dialog));
     }
@@ -247,7 +248,7 @@ TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)
     EXPECT_TRUE(showsText(window, QStringLiteral("Settings")));
 
     AppLocalization::instance().setLocaleName(QStringLiteral("ko_KR"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("설정")); }));
+    EXPECT_TRUE(waitUntil([&] { return showsText(window, QStringLiteral("설정")); }));
     EXPECT_EQ(QSettings().value(QStringLiteral("locale")).toString(), QStringLiteral("ko-KR"));
     EXPECT_EQ(AppLocalization::tr(QStringLiteral("close")), QStringLiteral("닫기"));
     // A key missing from a catalog falls back to English, then to the key.
@@ -256,7 +257,7 @@ TEST_F(ApplicationWindowTest, LocaleSwitchesLiveAndIsSaved)
     AppLocalization::instance().setLocaleName(QStringLiteral("fr"));
     EXPECT_EQ(AppLocalization::instance().localeName(), QStringLiteral("ko-KR"));
     AppLocalization::instance().setLocaleName(QStringLiteral("en"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Settings")); }));
+    EXPECT_TRUE(waitUntil([&] { return showsText(window, QStringLiteral("Settings")); }));
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -277,7 +278,7 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
         {{QStringLiteral("popups"), popups}, {QStringLiteral("showDismissButton"), true}},
         {{QStringLiteral("transparent"), true}});
     QQuickItem* title = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (title = findText(window, markup)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (title = findText(window, markup)) != nullptr; }));
     EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_FALSE(window->grabWindow().isNull());
 
@@ -289,7 +290,7 @@ TEST_F(ApplicationWindowTest, NoticeDialogShowsServiceTextAsPlainText)
     auto sheet = window_objects::overlay().showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findText(window, markup) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return findText(window, markup) != nullptr; }));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(sheet)).isValid());
     EXPECT_TRUE(window_objects::overlay().openRequests().isEmpty());
@@ -317,7 +318,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
     const auto mouseBack = [&] { QTest::mouseClick(window, Qt::BackButton, {}, middle); };
     const auto push = [&](const QString& route) {
         navigator.push(route);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             QQuickItem* screen = currentScreen(window);
             return screen && qmlContext(screen)->baseUrl() == navigator.screenOf(route);
         }));
@@ -329,7 +330,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
                                      {QStringLiteral("content"), QStringLiteral("<p>Body</p>")}};
         auto task =
             dialog ? overlay.showDialog(content, properties) : overlay.showBottomSheet(content, properties);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(window, title); }));
+        EXPECT_TRUE(waitUntil([&] { return showsText(window, title); }));
         QTest::qWait(400); // the opening transition
         return task;
     };
@@ -359,7 +360,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
     EXPECT_FALSE(runTask(std::move(another)).isValid());
     EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/settings"));
     altLeft();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentRoute() == QStringLiteral("/wallet_main"); }));
+    EXPECT_TRUE(waitUntil([&] { return navigator.currentRoute() == QStringLiteral("/wallet_main"); }));
 
     // The mouse's back button does the same; the loading mask holds every key.
     push(QStringLiteral("/coin_list_edit"));
@@ -371,7 +372,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
     EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/coin_list_edit"));
     runTask(overlay.dismiss());
     mouseBack();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentRoute() == QStringLiteral("/wallet_main"); }));
+    EXPECT_TRUE(waitUntil([&] { return navigator.currentRoute() == QStringLiteral("/wallet_main"); }));
 
     // Ctrl+Q closes the window, as its close button does (which would end a
     // program; not this test's).
@@ -399,14 +400,14 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
     auto sheet = window_objects::overlay().showBottomSheet(
         QUrl(QStringLiteral("qrc:/qml/screen/notification/NotificationPopupWidget.qml")),
         {{QStringLiteral("popups"), popups}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(window, QStringLiteral("Sheet body")); }));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window, QStringLiteral("Sheet body")); }));
 
     const QString reason = QStringLiteral("The balance does not cover this amount.");
     OverlayService::ToastOptions options;
     options.durationMs = 3000;
     auto toast = window_objects::overlay().showError(reason, options);
     QQuickItem* message = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (message = findText(window, reason)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (message = findText(window, reason)) != nullptr; }));
     QTest::qWait(OverlayService::kFadeMs + 50);
 
     // Beside the message's text, inside the toast: the toast's own dark colour, not
@@ -436,12 +437,11 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     AppFilePickContext context(window_objects::overlay(), window_objects::appLock());
     auto picked = context.pickFile({QStringLiteral("ruvkey")});
     QQuickItem* cancel = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
     QTest::qWait(400); // the dialog's opening transition
     const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([] { return window_objects::overlay().openRequests().isEmpty(); }, 2000));
+    EXPECT_TRUE(waitUntil([] { return window_objects::overlay().openRequests().isEmpty(); }));
     if (window_objects::overlay().openRequests().isEmpty())
         EXPECT_EQ(runTask(std::move(picked)), std::nullopt);
     else

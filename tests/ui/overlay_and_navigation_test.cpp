@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -60,7 +61,7 @@ TEST(OverlayService, AToastsEndReachesItsWaiterWhenTheWindowFlushesDeletions)
     auto waiter = wait();
     overlay.tapOverlay();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
     runTask(std::move(waiter));
 }
 
@@ -144,7 +145,7 @@ TEST(SchemeHandleableWidget, LinksWaitForTheInterceptorAndFailuresAreShown)
     services.overlay = &window_objects::overlay();
     SchemeHandleableWidget receiver(services);
     QSignalSpy failed(&receiver, &SchemeHandleableWidget::linkFailed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
     EXPECT_EQ(seen, (QStringList{"ruvelant://transaction?early", "ruvelant://extinterface?type=bad"}));
     EXPECT_EQ(failed.first().at(1).toString(), QStringLiteral("not support function."));
     EXPECT_EQ(window_objects::overlay().kind(), OverlayService::Error);
@@ -178,7 +179,7 @@ TEST(SchemeHandleableWidget, TakesItsEnginesServices)
     ASSERT_TRUE(receiver) << component.errorString().toStdString();
     EXPECT_EQ(setUp, 1);
     SchemeHandleableWidget::deliver(QStringLiteral("ruvelant://transaction?qml"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(seen, QStringList{QStringLiteral("ruvelant://transaction?qml")});
     receiver.reset();
     EXPECT_EQ(removed, 1);

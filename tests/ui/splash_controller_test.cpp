@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "fake_splash_steps_fixture.h"
 #include "screen/splash/splash_controller.h"
 #include "utils/log_print.h"
@@ -34,7 +35,7 @@ protected:
     // Runs the splash until it has replaced itself, or has stopped on a failure.
     void runUntilSettled(SplashController& splash)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return splash.failed() || window_objects::navigator().currentRoute() != QStringLiteral("/");
         }));
     }
@@ -145,8 +146,8 @@ TEST_F(SplashTest, FailureGoesOnByItselfAfterTheCountdown)
     steps->failing << QStringLiteral("updateNotifications");
     auto splash = make();
     splash->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window_objects::navigator().currentRoute() == QStringLiteral("/intro"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return window_objects::navigator().currentRoute() == QStringLiteral("/intro"); }));
     EXPECT_FALSE(splash->failed());
 }
 
@@ -288,8 +289,7 @@ TEST_F(SplashTest, ClosedSplashLetsItsStepsFinish)
     splash->start();
     splash.reset();
     // The sequence still runs to its end but no longer launches anything.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return steps->calls.contains(QStringLiteral("updateNotifications")); }));
+    ASSERT_TRUE(waitUntil([&] { return steps->calls.contains(QStringLiteral("updateNotifications")); }));
     QTest::qWait(10);
     EXPECT_FALSE(steps->calls.contains(QStringLiteral("hasKeystore")));
     EXPECT_EQ(window_objects::navigator().currentRoute(), QStringLiteral("/"));

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "common/event_wait.h"
 #include "widget/vector_image/vector_image_provider.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(VectorImageProvider, ServesQmlImages)
         QUrl());
     std::unique_ptr<QObject> image(component.create());
     ASSERT_TRUE(image) << component.errorString().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 1; })); // Image.Ready
+    EXPECT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })); // Image.Ready
     EXPECT_EQ(image->property("implicitWidth").toReal(), 50);
 }
 

@@ -372,7 +372,7 @@ TEST_F(WalletDetailModelTest, JobsStartOnOpenRefreshAndClosingTheReceiveSheet)
     ASSERT_EQ(overlay.openRequests().size(), 1);
     EXPECT_TRUE(jobs.isEmpty());
     overlay.close(overlay.openRequests().first(), QStringLiteral("onClose"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return jobs.size() == 2; }));
     EXPECT_EQ(jobs.first(), QStringLiteral("balance ph1 000000000010 QTT"));
 }
 
@@ -404,14 +404,14 @@ TEST_F(WalletDetailModelTest, GrantCheckAndLinks)
         const bool grant = expected;
         parties = ContractParties{creator, owner};
         const auto token = model(QStringLiteral("000000000010"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return token->ownerOrCreator() == grant; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return token->ownerOrCreator() == grant; }));
         EXPECT_EQ(linkIds(*token).contains(QStringLiteral("qtk_panel")), grant);
     }
 
     // Explorer link of a token.
     opened.clear();
     noNode->openLink(QStringLiteral("scan"));
-    QTest::qWait(0);
+    waitUntil([&] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList{ruvScanQtkLink(QStringLiteral("0x") + kTokenContract)});
 }
 
@@ -435,7 +435,9 @@ TEST_F(WalletDetailModelTest, HomepageOpensOnlyOverHttps)
         opened.clear();
         detail->openLink(QStringLiteral("homepage"));
         detail->openLink(QStringLiteral("dapp")); // logs only
-        QTest::qWait(0);
+        // Whether a page opens is decided at once; the opening itself is awaited.
+        if (c.opens)
+            waitUntil([&] { return !opened.isEmpty(); });
         EXPECT_EQ(opened, c.opens ? QStringList{QString::fromLatin1(c.homepage)} : QStringList())
             << c.homepage;
     }
@@ -471,7 +473,7 @@ TEST_F(WalletDetailModelTest, HistoryDetailContent)
     const QVariantMap hash = lines[1].toMap();
     detail->detailButton(hash.value("button").toInt(), hash.value("explorer").toInt(),
                          hash.value("buttonValue").toString());
-    QTest::qWait(0);
+    waitUntil([&] { return !opened.isEmpty(); });
     EXPECT_EQ(opened, QStringList{ruvScanTxHashLink(QStringLiteral("0xh"))});
     const QVariantMap from = lines[5].toMap();
     detail->detailButton(from.value("button").toInt(), from.value("explorer").toInt(),
@@ -528,7 +530,7 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
             EXPECT_EQ(opened.count(), 0);
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
         const auto* arguments = qobject_cast<SendSheetArguments*>(
             opened.first().at(3).toMap().value("arguments").value<QObject*>());
         ASSERT_TRUE(arguments);
@@ -536,18 +538,17 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
         EXPECT_EQ(arguments->opening().coin.currencyId, c.currencyId);
         jobs.clear();
         overlay.close(opened.first().at(0).toInt(), QStringLiteral("onClose"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.openRequests().isEmpty(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return overlay.openRequests().isEmpty(); }));
         // The balances refresh: a token's with its fee coin's, whose balance the
         // fee took from.
         const QString feeCoin = c.networkCoin == c.currencyId ? QString() : " +" + c.networkCoin;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 return std::any_of(jobs.begin(), jobs.end(), [&](const QString& job) {
                     return job.startsWith("balance " + kPubHash + " " + c.currencyId + " ") &&
                            (feeCoin.isEmpty() ? !job.contains(" +") : job.endsWith(feeCoin));
                 });
-            },
-            2000))
+            }))
             << jobs.join(" | ").toStdString();
     }
 }

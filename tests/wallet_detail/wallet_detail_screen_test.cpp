@@ -17,6 +17,7 @@
 
 #include "app/main_material_app.h"
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/quick_find.h"
 #include "common/screen_window.h"
 #include "common/stuck_splash_steps.h"
@@ -60,12 +61,10 @@ void tap(QQuickWindow* window, QQuickItem* item)
 {
     ASSERT_TRUE(item);
     const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QPointF p = centre();
-            return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
-        },
-        3000));
+    ASSERT_TRUE(waitUntil([&] {
+        const QPointF p = centre();
+        return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
+    }));
     QTest::qWait(350); // the end of the transition
     QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
 }
@@ -201,11 +200,10 @@ protected:
             [&](auto& batch) { batch.insertAllOnConflictUpdate(personal->history(), rows); }));
     }
 
-    QQuickItem* waitFor(const QString& name, int timeoutMs = 3000)
+    QQuickItem* waitFor(const QString& name, int timeoutMs = waitDeadlineMs())
     {
         QQuickItem* item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; },
-                              timeoutMs);
+        (void)waitUntil([&] { return (item = findItem(window->contentItem(), name)) != nullptr; }, timeoutMs);
         return item;
     }
 
@@ -218,7 +216,9 @@ protected:
         if (!view)
             return nullptr;
         auto* model = qobject_cast<WalletDetailModel*>(view->property("model").value<QObject*>());
-        (void)QTest::qWaitFor([&] { return model && model->ready() && model->history()->count() > 0; }, 3000);
+        // Every coin opened here has history rows: they come from a watched query.
+        if (!waitUntil([&] { return model && model->ready() && model->history()->count() > 0; }))
+            ADD_FAILURE() << "the detail of " << currencyId.toStdString() << " did not fill";
         return model;
     }
 
@@ -237,9 +237,12 @@ TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
     ASSERT_TRUE(model);
     QQuickItem* balance = waitFor(QStringLiteral("walletDetailBalance"));
     ASSERT_TRUE(balance);
-    EXPECT_EQ(balance->property("text").toString(), QStringLiteral("1,234.567"));
+    // The balance comes from a watched query.
+    EXPECT_TRUE(waitUntil([&] {
+        return balance->property("text").toString() == QStringLiteral("1,234.567");
+    })) << balance->property("text").toString().toStdString();
     // The page turns the deep-link deliver watch on when it is built.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return deliverWatches > 0; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return deliverWatches > 0; }));
 
     QQuickItem* row = waitFor(QStringLiteral("historyRow_1"));
     ASSERT_TRUE(row);
@@ -272,7 +275,7 @@ TEST_F(WalletDetailScreenTest, HistoryRowOpensItsDetailSheet)
     QQuickItem* close = waitFor(QStringLiteral("historyDetailCloseIcon"));
     ASSERT_TRUE(close);
     tap(window, close);
-    EXPECT_TRUE(QTest::qWaitFor([] { return window_objects::overlay().openRequests().isEmpty(); }, 2000));
+    EXPECT_TRUE(waitUntil([] { return window_objects::overlay().openRequests().isEmpty(); }));
 }
 
 TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
@@ -285,7 +288,7 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     QQuickItem* qr = waitFor(QStringLiteral("receiveQr"));
     ASSERT_TRUE(qr);
     // Image.Ready is 1.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qr->property("status").toInt() == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return qr->property("status").toInt() == 1; }));
     EXPECT_EQ(waitFor(QStringLiteral("receiveAddress"))->property("text").toString(), kRuvId);
 
     QGuiApplication::clipboard()->clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -58,6 +60,33 @@ private:
     }
 };
 
+// What still animates under `root`: running animations and busy indicators, by
+// class and object name, for the failure message.
+QStringList animating(QObject* root)
+{
+    QStringList found;
+    const auto inherits = [](const QMetaObject* meta, const char* name) {
+        for (; meta; meta = meta->superClass()) {
+            if (qstrcmp(meta->className(), name) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (QObject* object : root->findChildren<QObject*>()) {
+        const QMetaObject* meta = object->metaObject();
+        const bool animation = inherits(meta, "QQuickAbstractAnimation");
+        const bool busy = inherits(meta, "QQuickBusyIndicator") && object->property("visible").toBool();
+        if ((animation || busy) && object->property("running").toBool()) {
+            QObject* owner = object->parent();
+            found << QStringLiteral("%1 \"%2\" in %3 \"%4\"")
+                         .arg(QString::fromLatin1(meta->className()), object->objectName(),
+                              owner ? QString::fromLatin1(owner->metaObject()->className()) : QString(),
+                              owner ? owner->objectName() : QString());
+        }
+    }
+    return found;
+}
+
 // The wallet home through its real QML, offscreen, with stored keystores and
 // fake outside services.
 class WalletHomeUiTest : public WalletHomeFixture {
@@ -108,13 +137,38 @@ protected:
     QQuickItem* item(const QString& name)
     {
         QQuickItem* found = nullptr;
-        waitUntil(
-            [&] {
-                found = quick_find::findItem(window->contentItem(), name);
-                return found && found->isVisible() && found->width() > 0;
-            },
-            5000);
+        waitUntil([&] {
+            found = quick_find::findItem(window->contentItem(), name);
+            return found && found->isVisible() && found->width() > 0;
+        });
         return found;
+    }
+    // Waits until the item shows `expected`: the screen's models fill from watched
+    // queries whose results come from another thread.
+    void expectText(const QString& name, const QString& expected)
+    {
+        waitUntil([&] { return textOf(name) == expected; });
+        EXPECT_EQ(textOf(name), expected) << name.toStdString();
+    }
+    // Waits until no page transition (a busy StackView) and no animation runs in
+    // the window.
+    void waitForRest()
+    {
+        const auto atRest = [&] {
+            const auto objects = window->findChildren<QObject*>();
+            return std::none_of(objects.begin(), objects.end(), [](QObject* object) {
+                return (object->inherits("QQuickAbstractAnimation") &&
+                        object->property("running").toBool()) ||
+                       (object->inherits("QQuickStackView") && object->property("busy").toBool());
+            });
+        };
+        EXPECT_TRUE(waitUntil(atRest)) << animating(window).join(u'\n').toStdString();
+    }
+    // Waits until the row has opened all the way (its opening animation ended).
+    void waitUntilOpened(int index)
+    {
+        EXPECT_TRUE(
+            waitUntil([&] { return row(index) && row(index)->property("progress").toReal() == 1.0; }));
     }
     void click(QQuickItem* target)
     {
@@ -138,15 +192,15 @@ TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
 
     // Rows with balances and fiat.
     ASSERT_TRUE(row(0));
-    EXPECT_EQ(textOf(QStringLiteral("walletCoinTotal_0")), QLocale().toString(1500.5, 'f', 1));
-    EXPECT_EQ(textOf(QStringLiteral("walletCoinFiat_0")), QLocale().toString(3001.0, 'f', 0) + code);
-    EXPECT_EQ(textOf(QStringLiteral("walletCoinTotal_1")), QStringLiteral("0.25"));
-    EXPECT_EQ(textOf(QStringLiteral("walletCoinFiat_1")), QStringLiteral("450") + code);
+    expectText(QStringLiteral("walletCoinTotal_0"), QLocale().toString(1500.5, 'f', 1));
+    expectText(QStringLiteral("walletCoinFiat_0"), QLocale().toString(3001.0, 'f', 0) + code);
+    expectText(QStringLiteral("walletCoinTotal_1"), QStringLiteral("0.25"));
+    expectText(QStringLiteral("walletCoinFiat_1"), QStringLiteral("450") + code);
     EXPECT_GE(calls->refresh, 1);
 
     // Expand the second row: its keystore lines appear.
     click(item(QStringLiteral("walletCoinHeader_1")));
-    ASSERT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }));
     QQuickItem* alice = item(QStringLiteral("walletKeystoreLine_1_0"));
     ASSERT_TRUE(alice);
     EXPECT_FALSE(row(0)->property("expanded").toBool());
@@ -155,38 +209,37 @@ TEST_F(WalletHomeUiTest, RowsExpandReorderAndSurviveReopening)
     auto* state = screen->property("mainState").value<WalletMainState*>();
     ASSERT_TRUE(state);
     QSignalSpy detail(state, &WalletMainState::detailRequested);
-    settle(700); // the row's opening animation
+    waitUntilOpened(1);
     click(alice);
     ASSERT_EQ(detail.size(), 1);
     EXPECT_EQ(detail.first().at(0).toString(), QStringLiteral("aa"));
     EXPECT_EQ(detail.first().at(1).toString(), QStringLiteral("010000000002"));
-    settle(600);
+    waitForRest();
     if (window_objects::navigator().currentRoute() != QStringLiteral("/wallet_main")) {
         // The wallet detail page opened: back to the list.
         window_objects::navigator().pop();
-        settle(600);
+        waitForRest();
     }
 
     // Reorder: hide RUV's neighbour ETH in the editor and save.
     click(item(QStringLiteral("walletEditButton")));
     ASSERT_TRUE(item(QStringLiteral("walletCoinOrderEdit")));
-    settle(600);                                        // the page's entry transition
+    waitForRest();                                      // the page's entry transition
     click(item(QStringLiteral("walletOrderTile_0_1"))); // ETH moves to the hidden grid
     ASSERT_TRUE(item(QStringLiteral("walletOrderTile_1_0")));
     const int refreshes = calls->refresh;
     click(item(QStringLiteral("walletOrderSave")));
     ASSERT_TRUE(waitUntil(
-        [] { return window_objects::navigator().currentRoute() == QStringLiteral("/wallet_main"); }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return calls->refresh > refreshes; }, 3000)) << "a save refreshes the list";
+        [] { return window_objects::navigator().currentRoute() == QStringLiteral("/wallet_main"); }));
+    ASSERT_TRUE(waitUntil([&] { return calls->refresh > refreshes; })) << "a save refreshes the list";
     ASSERT_TRUE(waitUntil(
-        [&] { return row(1) && row(1)->property("currencyId") == QStringLiteral("020000000003"); }, 3000));
+        [&] { return row(1) && row(1)->property("currencyId") == QStringLiteral("020000000003"); }));
     EXPECT_EQ(runTask(servicesDb->findCoinInfo(QStringLiteral("010000000002")).getSingle()).priority, 1000);
 
     // Reopen: the expanded row is still the second one.
     window_objects::navigator().restart(QStringLiteral("/wallet_main"));
-    settle(100);
     ASSERT_TRUE(row(1));
-    EXPECT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return row(1)->property("expanded").toBool(); }));
 }
 
 TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
@@ -202,7 +255,7 @@ TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
     // Picking a keystore of a coin shows its detail in the pane; picking it
     // again brings the guide back.
     click(item(QStringLiteral("walletCoinHeader_0")));
-    settle(700);
+    waitUntilOpened(0);
     QQuickItem* line = item(QStringLiteral("walletKeystoreLine_0_1"));
     ASSERT_TRUE(line);
     click(line);
@@ -212,34 +265,7 @@ TEST_F(WalletHomeUiTest, LandscapeShowsTheGuideBesideTheList)
     EXPECT_EQ(detail->property("currencyId").toString(), QStringLiteral("000000000001"));
     EXPECT_FALSE(guide->isVisible());
     click(line);
-    EXPECT_TRUE(waitUntil([&] { return guide->isVisible(); }, 3000));
-}
-
-// What still animates under `root`: running animations and busy indicators, by
-// class and object name, for the failure message.
-QStringList animating(QObject* root)
-{
-    QStringList found;
-    const auto inherits = [](const QMetaObject* meta, const char* name) {
-        for (; meta; meta = meta->superClass()) {
-            if (qstrcmp(meta->className(), name) == 0)
-                return true;
-        }
-        return false;
-    };
-    for (QObject* object : root->findChildren<QObject*>()) {
-        const QMetaObject* meta = object->metaObject();
-        const bool animation = inherits(meta, "QQuickAbstractAnimation");
-        const bool busy = inherits(meta, "QQuickBusyIndicator") && object->property("visible").toBool();
-        if ((animation || busy) && object->property("running").toBool()) {
-            QObject* owner = object->parent();
-            found << QStringLiteral("%1 \"%2\" in %3 \"%4\"")
-                         .arg(QString::fromLatin1(meta->className()), object->objectName(),
-                              owner ? QString::fromLatin1(owner->metaObject()->className()) : QString(),
-                              owner ? owner->objectName() : QString());
-        }
-    }
-    return found;
+    EXPECT_TRUE(waitUntil([&] { return guide->isVisible(); }));
 }
 
 // Frames the window renders over `ms` once it has settled (no frame for 500 ms, or
@@ -282,7 +308,7 @@ TEST_F(Screenshots, WalletHomeInBothThemes)
         GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
     QDir().mkpath(folder);
     const auto shoot = [&](const QString& name) {
-        settle(900); // transitions and the row animation
+        waitForRest(); // transitions and the row animation
         quick_find::saveWindow(window, folder, name);
     };
     for (bool dark : {false, true}) {

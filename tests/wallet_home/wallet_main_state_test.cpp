@@ -8,6 +8,7 @@
 
 #include "app/window_objects.h"
 #include "common/damaged_database.h"
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "data/number_ext.h"
 #include "database/database_errors.h"
@@ -258,7 +259,9 @@ TEST_F(WalletMainStateTest, WebTabsOpenTheirPageInTheBrowserAndWalletStays)
         calls->openedUrls.clear();
         auto state = open();
         state->setTab(c.tab);
-        settle(5);
+        // A page to open is opened through the event loop; none is decided at once.
+        if (*c.url)
+            waitUntil([&] { return !calls->openedUrls.isEmpty(); });
         EXPECT_EQ(state->currentTab(), int(WalletMainState::WALLET));
         EXPECT_EQ(calls->openedUrls, *c.url ? QStringList{QString::fromUtf8(c.url)} : QStringList()) << c.tab;
     }

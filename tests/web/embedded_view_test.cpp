@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/composition_root.h"
+#include "common/event_wait.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
@@ -155,7 +156,7 @@ protected:
 
     bool waitForEvent(const QString& event)
     {
-        return QTest::qWaitFor([&] { return events.contains(event); }, kWaitMs);
+        return waitUntil([&] { return events.contains(event); }, kWaitMs);
     }
 
     // The view at `url`, shown in `window`.
@@ -216,7 +217,7 @@ TEST_F(EmbeddedViewTest, AServicePageUsesTheBridgeAndAForeignPageGetsNone)
     const QUrl foreignUrl(foreign.baseUrl() + QStringLiteral("/page.html"));
     runTask(controller.loadUrl(foreignUrl.toString()));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->property("title").toString().startsWith("foreign:"); }, kWaitMs));
+        waitUntil([&] { return view->property("title").toString().startsWith("foreign:"); }, kWaitMs));
     EXPECT_EQ(view->property("title").toString(), QStringLiteral("foreign:undefined/undefined"));
     QTest::qWait(300);
     EXPECT_FALSE(events.contains(QStringLiteral("toast evil")))
@@ -234,7 +235,7 @@ TEST_F(EmbeddedViewTest, AServicePageUsesTheBridgeAndAForeignPageGetsNone)
         "var f = document.createElement('form'); f.method = 'POST'; f.action = '/post';"
         "var i = document.createElement('input'); i.name = 'amount'; i.value = '5'; f.appendChild(i);"
         "document.body.appendChild(f); f.submit(); 1")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !posts.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !posts.isEmpty(); }, kWaitMs));
     EXPECT_EQ(posts[0].method, QStringLiteral("POST"));
     EXPECT_EQ(posts[0].body, "amount=5");
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/composition_root.h"
+#include "common/event_wait.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "widget/web/platform_web_view.h"
@@ -89,9 +90,9 @@ TEST_F(DesktopPanelTest, OpensTheBrowserOnceWhenShownAndAgainPerPress)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return launches.size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return launches.size() == 2; }));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return launches.size() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return launches.size() == 3; }));
     EXPECT_EQ(launches.last().url, launches.first().url);
 }
 
