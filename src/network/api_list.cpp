@@ -5,8 +5,10 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QUrl>
 
 #include "network/app_preferences.h"
+#include "network/ethereum_settings.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
 #include "ruv_web3/core/json_read.h"
@@ -14,6 +16,12 @@
 #include "utils/log_print.h"
 
 using ruv_web3::OrderedJson;
+
+namespace {
+// A node address's path (and query) is kept out of the log once it is long
+// enough to hold an access key; "/" or "/rpc" are not.
+constexpr qsizetype kShortestHiddenNodePart = 8;
+} // namespace
 namespace json_read = ruv_web3::json_read;
 
 namespace {
@@ -252,7 +260,12 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     const QJsonObject root = json_read::requireObject(json_read::decode(assetText), QStringLiteral("asset"));
     // Read everything before anything is replaced, so a bad asset changes nothing.
     const RuvelantApi ruvelant = RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
-    const EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
+    EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
+    // The user's own node and account-API key take the place of the list's.
+    const QString node = ethereum_settings::storedNode(network);
+    if (!node.isEmpty())
+        ethereum.infura.infuraJsonRpc = node;
+    ethereum.ethScan.apiKey = ethereum_settings::storedAccountApiKey();
     const BitcoinApi bitcoin = BitcoinApi::fromJson(memberObject(root, QStringLiteral("bitcoin")));
     const MarketDataApi marketData =
         MarketDataApi::fromJson(memberObject(root, QStringLiteral("marketData")));
@@ -265,6 +278,15 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     ruv_web3::log_redaction::addSecret(ruvelant.service.checkToken);
     if (bitcoin.providerToken)
         ruv_web3::log_redaction::addSecret(*bitcoin.providerToken);
+    // A node's access key rides in its path or query (".../v3/<key>").
+    ruv_web3::log_redaction::addSecret(ethereum.ethScan.apiKey);
+    if (!node.isEmpty()) {
+        const QUrl nodeUrl(node);
+        const QString hidden =
+            nodeUrl.path() + (nodeUrl.hasQuery() ? QLatin1Char('?') + nodeUrl.query() : QString());
+        if (hidden.size() >= kShortestHiddenNodePart)
+            ruv_web3::log_redaction::addSecret(hidden);
+    }
     t_ruvelantApi = ruvelant;
     t_ethereumApi = ethereum;
     t_bitcoinApi = bitcoin;

@@ -204,8 +204,7 @@ TEST_F(Journey, Keys)
     enterPassword(QStringLiteral("exporting_keystores_input_new_password"), kExportPassword,
                   QStringLiteral("export_file_password"));
     ASSERT_FALSE(HasFatalFailure());
-    // The automatic backups said "Keystores exported" too: the export's own
-    // toast is the one that names the export's file, by its whole path.
+    // The export's toast names the export's file, by its whole path.
     const QString completed = AppLocalization::tr(QStringLiteral("exporting_keystores_completed"));
     QStringList exports;
     ASSERT_TRUE(waitFor(
@@ -219,6 +218,17 @@ TEST_F(Journey, Keys)
     // The toast and its mask go; the settings take taps again (their close below).
     ASSERT_TRUE(waitFor([] { return !window_objects::overlay().visible(); }, 15000))
         << describeWindow().toStdString();
+    // Without a Drive sign-in the export is offered by e-mail: the mail composer
+    // receives the file.
+    ASSERT_TRUE(find(QStringLiteral("fileWrittenDialog"), 20000)) << describeWindow().toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("fileWrittenMessage")),
+              AppLocalization::tr(QStringLiteral("export_written_mail_offer")));
+    EXPECT_EQ(textOf(QStringLiteral("fileWrittenPath")), exportPath);
+    ASSERT_TRUE(tap(QStringLiteral("mailWrittenFile")));
+    ASSERT_TRUE(waitFor([&] {
+        return startedPrograms.contains(
+            QStringList{QStringLiteral("xdg-email"), QStringLiteral("--attach"), exportPath});
+    })) << ::testing::PrintToString(startedPrograms);
 
     // The file holds both keystores, in the list's order, under the file's
     // password alone.
