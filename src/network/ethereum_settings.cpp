@@ -87,7 +87,8 @@ QCoro::Task<Check> checkNode(QString url, std::optional<qint64> chainId)
     bool read = false;
     const qint64 served = result.startsWith(QLatin1String("0x")) ? result.mid(2).toLongLong(&read, 16) : 0;
     if (!read) {
-        const QString message = body.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+        const QString message =
+            body.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
         co_return refused(message.isEmpty() ? QStringLiteral("No chain id in the answer.") : message);
     }
     if (chainId && served != *chainId)
@@ -99,13 +100,13 @@ QCoro::Task<Check> checkNode(QString url, std::optional<qint64> chainId)
 
 QCoro::Task<Check> checkAccountApiKey(QString base, QString key)
 {
-    const QUrl url = accountApiUrl(base, {{QStringLiteral("module"), QStringLiteral("account")},
-                                          {QStringLiteral("action"), QStringLiteral("txlist")},
-                                          {QStringLiteral("address"),
-                                           QStringLiteral("0x0000000000000000000000000000000000000000")},
-                                          {QStringLiteral("page"), QStringLiteral("1")},
-                                          {QStringLiteral("offset"), QStringLiteral("1")},
-                                          {QStringLiteral("apikey"), key.trimmed()}});
+    const QUrl url = accountApiUrl(
+        base, {{QStringLiteral("module"), QStringLiteral("account")},
+               {QStringLiteral("action"), QStringLiteral("txlist")},
+               {QStringLiteral("address"), QStringLiteral("0x0000000000000000000000000000000000000000")},
+               {QStringLiteral("page"), QStringLiteral("1")},
+               {QStringLiteral("offset"), QStringLiteral("1")},
+               {QStringLiteral("apikey"), key.trimmed()}});
     if (!isWebAddress(url))
         co_return refused(QStringLiteral("No account API on this network."));
     ruv_web3::HttpResponse reply;

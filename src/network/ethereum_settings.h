@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
-#include <utility>
 #include <QList>
 #include <QUrl>
+#include <optional>
+#include <utility>
 
 #include <QString>
 

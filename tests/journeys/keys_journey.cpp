@@ -281,9 +281,17 @@ TEST_F(Journey, Keys)
     }
     shoot(QStringLiteral("restored"));
 
-    // After each file (two backups, one export) the exports folder was shown.
+    // Each backup went to the mail composer from the dialog that said where it
+    // is; the export showed its folder, then went to the mail composer too.
+    const QStringList backupFiles = keystoreFiles(QStringLiteral("backup_*.ruvkey"));
+    ASSERT_EQ(backupFiles.size(), 2);
+    const auto mailed = [](const QString& name) {
+        return QStringList{QStringLiteral("xdg-email"), QStringLiteral("--attach"),
+                           QDir(keystoreExportFolder()).filePath(name)};
+    };
     const QStringList shown{QStringLiteral("xdg-open"), keystoreExportFolder()};
-    EXPECT_EQ(startedPrograms, (QList<QStringList>{shown, shown, shown})) << startedPrograms.size();
+    EXPECT_EQ(startedPrograms, (QList<QStringList>{mailed(backupFiles.at(0)), mailed(backupFiles.at(1)),
+                                                   shown, mailed(exports.first())}));
 }
 
 } // namespace journeys
