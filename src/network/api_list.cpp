@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QUrl>
 
 #include "network/app_preferences.h"
 #include "network/ethereum_settings.h"
@@ -17,11 +16,6 @@
 
 using ruv_web3::OrderedJson;
 
-namespace {
-// A node address's path (and query) is kept out of the log once it is long
-// enough to hold an access key; "/" or "/rpc" are not.
-constexpr qsizetype kShortestHiddenNodePart = 8;
-} // namespace
 namespace json_read = ruv_web3::json_read;
 
 namespace {
@@ -278,15 +272,9 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     ruv_web3::log_redaction::addSecret(ruvelant.service.checkToken);
     if (bitcoin.providerToken)
         ruv_web3::log_redaction::addSecret(*bitcoin.providerToken);
-    // A node's access key rides in its path or query (".../v3/<key>").
-    ruv_web3::log_redaction::addSecret(ethereum.ethScan.apiKey);
-    if (!node.isEmpty()) {
-        const QUrl nodeUrl(node);
-        const QString hidden =
-            nodeUrl.path() + (nodeUrl.hasQuery() ? QLatin1Char('?') + nodeUrl.query() : QString());
-        if (hidden.size() >= kShortestHiddenNodePart)
-            ruv_web3::log_redaction::addSecret(hidden);
-    }
+    ethereum_settings::hideAccountApiKey(ethereum.ethScan.apiKey);
+    if (!node.isEmpty())
+        ethereum_settings::hideNodeSecret(node);
     t_ruvelantApi = ruvelant;
     t_ethereumApi = ethereum;
     t_bitcoinApi = bitcoin;

@@ -11,12 +11,15 @@
 
 #include "network/app_preferences.h"
 #include "ruv_web3/core/http_client.h"
+#include "ruv_web3/core/log_redaction.h"
 #include "ruv_web3/core/ordered_json.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 
 namespace ethereum_settings {
 
 namespace {
+
+constexpr qsizetype kShortestHiddenNodePart = 8;
 
 bool isWebAddress(const QUrl& url)
 {
@@ -54,6 +57,19 @@ QUrl accountApiUrl(const QString& base, const QList<std::pair<QString, QString>>
     return url;
 }
 
+void hideAccountApiKey(const QString& key)
+{
+    ruv_web3::log_redaction::addSecret(key.trimmed());
+}
+
+void hideNodeSecret(const QString& node)
+{
+    const QUrl url(node.trimmed());
+    const QString hidden = url.path() + (url.hasQuery() ? QLatin1Char('?') + url.query() : QString());
+    if (hidden.size() >= kShortestHiddenNodePart)
+        ruv_web3::log_redaction::addSecret(hidden);
+}
+
 QString nodePreferenceKey(Network network)
 {
     // "Network.MAIN_NET" -> "ethereum_node_main_net"
@@ -75,6 +91,7 @@ QCoro::Task<Check> checkNode(QString url, std::optional<qint64> chainId)
     const QUrl address(url.trimmed(), QUrl::StrictMode);
     if (!isWebAddress(address))
         co_return refused(QStringLiteral("Not an http or https address."));
+    hideNodeSecret(url);
     QString reply;
     try {
         reply = co_await ruv_web3::eth::postRequest(address, QStringLiteral("eth_chainId"),
@@ -109,6 +126,7 @@ QCoro::Task<Check> checkAccountApiKey(QString base, QString key)
                {QStringLiteral("apikey"), key.trimmed()}});
     if (!isWebAddress(url))
         co_return refused(QStringLiteral("No account API on this network."));
+    hideAccountApiKey(key);
     ruv_web3::HttpResponse reply;
     try {
         reply = co_await ruv_web3::sendHttpRequest(nullptr, "GET", QNetworkRequest(url));

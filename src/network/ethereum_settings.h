@@ -33,6 +33,12 @@ QUrl accountApiUrl(const QString& base, const QList<std::pair<QString, QString>>
 QString storedNode(Network network);
 QString storedAccountApiKey();
 
+// Keeps the user's secrets out of every later log line: the key, and the part of
+// a node's address after its host (".../v3/<key>") once it is long enough to hold
+// one ("/" or "/rpc" is not).
+void hideAccountApiKey(const QString& key);
+void hideNodeSecret(const QString& node);
+
 // What a check found: fine, or refused with the reason (the reply's or the
 // transport's own words, shown after the screen's message).
 struct Check {
