@@ -23,6 +23,7 @@
 #include "screen/intro/intro_model.h"
 #include "screen/join/join_services.h"
 #include "utils/log_print.h"
+#include "widget/desktop_open/desktop_open.h"
 #include "widget/file_drop/keystore_export_app_context.h"
 #include "widget/navigator/app_navigator.h"
 #include "widget/overlay/overlay_service.h"
@@ -49,8 +50,16 @@ QCoro::Task<bool> backup(ruv_keystore::Keystore keystore)
 {
     NoPasswordPrompt prompt;
     AppKeystoreFileContext context(prompt, window_objects::overlay(), window_objects::appLock());
-    const KeystoreFileResult written = co_await backupKeystoreToPlatformFileSystem(context, {keystore});
-    co_return written.contains(keystore_file_result::path);
+    const KeystoreFileResult written =
+        co_await backupKeystoreToPlatformFileSystem(context, {keystore}, KeystoreFileReport::ByCaller);
+    const QString path = written.value(keystore_file_result::path);
+    if (path.isEmpty())
+        co_return false; // the write step said why
+    // Says that the backup was written and where, and offers to send it by e-mail
+    // so that a copy leaves this computer.
+    co_await desktop_open::offerFileByEmail(window_objects::overlay(),
+                                            QStringLiteral("backup_written_mail_offer"), path);
+    co_return true;
 }
 
 // Through the window's password sheet, as the settings' import.

@@ -1,5 +1,5 @@
-// Wires the settings screen, the app lock and the Drive copy of an export to
-// this engine's configuration.
+// Wires the settings screen, the app lock, the hand-on of an export (Drive or
+// e-mail) and the user's Ethereum settings to this engine's configuration.
 #include "app/wiring_settings.h"
 
 #include <QCoreApplication>
@@ -25,10 +25,13 @@
 #include "flows/keystore/keystore_export.h"
 #include "flows/keystore/keystore_import.h"
 #include "network/api_list.h"
+#include "network/ethereum_settings.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
+#include "network/web3_provider.h"
 #include "screen/settings/settings_model.h"
 #include "utils/log_print.h"
+#include "widget/desktop_open/desktop_open.h"
 #include "widget/localization/app_localization.h"
 #include "widget/overlay/overlay_service.h"
 
@@ -115,11 +118,14 @@ QCoro::Task<> exportKeystores()
         // The export asks through the window's password sheet.
         KeystoreFileContext& context = windowKeystoreFileContext();
         const KeystoreFileResult result = co_await exportKeystoreToPlatformFileSystem(context, keystores);
-        if (!result.value(keystore_file_result::path).isEmpty() &&
-            !getSharedPreferences().value(kDriveClientIdKey).toString().isEmpty()) {
-            if (!co_await copyExportToDrive(result))
-                sendKeystoreFileByEmail(context, result.value(keystore_file_result::path));
-        }
+        const QString path = result.value(keystore_file_result::path);
+        if (path.isEmpty())
+            co_return;
+        // The file is handed on: to the Drive when a sign-in is set up, else (or
+        // when that copy fails) by e-mail when the user wants it.
+        if (!co_await copyExportToDrive(result))
+            co_await desktop_open::offerFileByEmail(window_objects::overlay(),
+                                                    QStringLiteral("export_written_mail_offer"), path);
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("export failed : ") + QString::fromUtf8(error.what()));
         window_objects::overlay().dismiss(); // not awaited inside the handler
@@ -149,6 +155,42 @@ QCoro::Task<> importKeystores()
         // The import has shown why (the file's reason, or a full disk).
         logPrint(QStringLiteral("import failed : ") + QString::fromUtf8(error.what()));
     }
+}
+
+// Stores an Ethereum setting and puts it to use: the endpoint list is read again
+// (it takes the user's values) and the Ethereum client opens on its node.
+QCoro::Task<> storeEthereumSetting(QString key, QString value)
+{
+    getSharedPreferences().setValue(key, value);
+    getSharedPreferences().sync();
+    co_await loadApiList();
+    Web3Provider::setEthRpcUrl(ethereumApi().infura.infuraJsonRpc);
+}
+
+QCoro::Task<QString> saveEthereumNode(QString value)
+{
+    const Network current = network();
+    if (!value.isEmpty()) {
+        const ethereum_settings::Check check =
+            co_await ethereum_settings::checkNode(value, ethereumApi().chainIdFor(current));
+        if (!check.ok)
+            co_return tr(QStringLiteral("settings_ethereum_node_refused")) + QLatin1Char('\n') + check.reason;
+    }
+    co_await storeEthereumSetting(ethereum_settings::nodePreferenceKey(current), value);
+    co_return QString();
+}
+
+QCoro::Task<QString> saveEthereumAccountApiKey(QString value)
+{
+    if (!value.isEmpty()) {
+        const ethereum_settings::Check check =
+            co_await ethereum_settings::checkAccountApiKey(ethereumApi().ethScan.scan, value);
+        if (!check.ok)
+            co_return tr(QStringLiteral("settings_ethereum_api_key_refused")) + QLatin1Char('\n') +
+                check.reason;
+    }
+    co_await storeEthereumSetting(ethereum_settings::kAccountApiKeyPreference, value);
+    co_return QString();
 }
 
 } // namespace
@@ -201,6 +243,10 @@ SettingsServices settingsServices()
     services.exportKeystores = exportKeystores;
     services.importKeystores = importKeystores;
     services.pins = window_objects::appLock().pinStore();
+    services.ethereumNode = [] { return ethereum_settings::storedNode(network()); };
+    services.ethereumAccountApiKeySet = [] { return !ethereum_settings::storedAccountApiKey().isEmpty(); };
+    services.saveEthereumNode = saveEthereumNode;
+    services.saveEthereumAccountApiKey = saveEthereumAccountApiKey;
     services.licenses = [] {
         QVariantList list;
         for (const LicenseRegistry::Entry& entry : LicenseRegistry::licenses())

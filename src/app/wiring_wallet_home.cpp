@@ -137,5 +137,6 @@ WalletHomeServices walletHomeServices()
     services.storePendingLink = &storePendingLink;
     services.startDeliverWatch = &startDeliverWatch;
     services.hasCamera = &QrCamera::hasCamera;
+    services.ethereumNodeMissing = [] { return ethereumApi().infura.infuraJsonRpc.isEmpty(); };
     return services;
 }

@@ -7,6 +7,7 @@
 #include <QSysInfo>
 
 #include "network/app_preferences.h"
+#include "network/ethereum_settings.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
 #include "ruv_web3/core/json_read.h"
@@ -14,6 +15,7 @@
 #include "utils/log_print.h"
 
 using ruv_web3::OrderedJson;
+
 namespace json_read = ruv_web3::json_read;
 
 namespace {
@@ -252,7 +254,12 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     const QJsonObject root = json_read::requireObject(json_read::decode(assetText), QStringLiteral("asset"));
     // Read everything before anything is replaced, so a bad asset changes nothing.
     const RuvelantApi ruvelant = RuvelantApi::fromJson(memberObject(root, QStringLiteral("ruvelant")));
-    const EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
+    EthereumApi ethereum = EthereumApi::fromJson(memberObject(root, QStringLiteral("ethereum")));
+    // The user's own node and account-API key take the place of the list's.
+    const QString node = ethereum_settings::storedNode(network);
+    if (!node.isEmpty())
+        ethereum.infura.infuraJsonRpc = node;
+    ethereum.ethScan.apiKey = ethereum_settings::storedAccountApiKey();
     const BitcoinApi bitcoin = BitcoinApi::fromJson(memberObject(root, QStringLiteral("bitcoin")));
     const MarketDataApi marketData =
         MarketDataApi::fromJson(memberObject(root, QStringLiteral("marketData")));
@@ -265,6 +272,9 @@ void loadApiListFromJson(const QByteArray& assetText, Network network)
     ruv_web3::log_redaction::addSecret(ruvelant.service.checkToken);
     if (bitcoin.providerToken)
         ruv_web3::log_redaction::addSecret(*bitcoin.providerToken);
+    ethereum_settings::hideAccountApiKey(ethereum.ethScan.apiKey);
+    if (!node.isEmpty())
+        ethereum_settings::hideNodeSecret(node);
     t_ruvelantApi = ruvelant;
     t_ethereumApi = ethereum;
     t_bitcoinApi = bitcoin;

@@ -110,6 +110,8 @@ struct RuvelantApi {
 struct EthScan {
     QString scan;
     QString contractScan;
+    // The account API's key ("apikey"): the user's setting, never the list's.
+    QString apiKey;
     ruv_web3::OrderedJson toJson() const;
 };
 

@@ -26,6 +26,14 @@ void Web3Provider::initialize(const QString& ethRpcUrl, const std::vector<Node>&
     t_ethWeb3->open();
 }
 
+void Web3Provider::setEthRpcUrl(const QString& ethRpcUrl)
+{
+    if (t_ethWeb3)
+        t_ethWeb3->close();
+    t_ethWeb3 = std::make_shared<ruv_web3::eth::Web3Service>(ethRpcUrl);
+    t_ethWeb3->open();
+}
+
 std::shared_ptr<ruv_web3::Web3Service> Web3Provider::anyRuvWeb3Service()
 {
     if (t_ruvWeb3List.empty())

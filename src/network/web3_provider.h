@@ -26,6 +26,10 @@ public:
     // node, in order, and one Ethereum client on ethRpcUrl.
     static void initialize(const QString& ethRpcUrl, const std::vector<Node>& nodes);
 
+    // Closes the Ethereum client and opens one on ethRpcUrl (the user's node
+    // changed); the Ruvelant clients stay.
+    static void setEthRpcUrl(const QString& ethRpcUrl);
+
     // A Ruvelant client picked at random; throws NotInitializedException when
     // there is none.
     static std::shared_ptr<ruv_web3::Web3Service> anyRuvWeb3Service();

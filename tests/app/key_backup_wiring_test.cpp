@@ -5,11 +5,14 @@
 
 #include "app/app_config.h"
 #include "app/app_paths.h"
+#include "app/window_objects.h"
 #include "app/wiring_onboarding.h"
 #include "common/task_helpers.h"
 #include "flows/keystore/keystore_export.h"
 #include "flows/onboarding/pending_registration.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
+#include "widget/desktop_open/desktop_open.h"
+#include "widget/overlay/overlay_service.h"
 
 namespace {
 
@@ -27,13 +30,39 @@ TEST(KeyBackupWiring, ABackupThatDidNotHappenIsWrittenAtTheNextStart)
     FilePendingRegistrationStore(path).save(
         {PendingRegistration::Stage::Stored, "00000000000000120001", keystore});
 
+    // The backup's dialog says where the file went; the user sends it by e-mail,
+    // and the mail composer (a stand-in here) receives the file.
+    OverlayService& overlay = window_objects::overlay();
+    QVariantMap offered;
+    const QMetaObject::Connection answering =
+        QObject::connect(&overlay, &OverlayService::sheetRequested, &overlay,
+                         [&](int id, const QString&, const QUrl& content, const QVariantMap& properties) {
+                             if (content != desktop_open::kFileWrittenDialog)
+                                 return;
+                             offered = properties;
+                             QMetaObject::invokeMethod(
+                                 &overlay, [&overlay, id] { overlay.close(id, QStringLiteral("mail")); },
+                                 Qt::QueuedConnection);
+                         });
+    QList<QStringList> started;
+    desktop_open::setProgramStandIn([&](const QString& program, const QStringList& arguments) {
+        started << QStringList{program} + arguments;
+    });
     runTask(writeDueKeyBackup());
+    desktop_open::setProgramStandIn({});
+    QObject::disconnect(answering);
 
     EXPECT_FALSE(QFile::exists(path));
     const QStringList written =
         QDir(keystoreExportFolder()).entryList({QStringLiteral("backup_*.ruvkey")}, QDir::Files);
     ASSERT_EQ(written.size(), 1);
-    QFile file(QDir(keystoreExportFolder()).filePath(written.first()));
+    const QString backup = QDir(keystoreExportFolder()).filePath(written.first());
+    EXPECT_EQ(offered.value(QStringLiteral("messageKey")).toString(),
+              QStringLiteral("backup_written_mail_offer"));
+    EXPECT_EQ(offered.value(QStringLiteral("path")).toString(), backup);
+    EXPECT_EQ(started,
+              (QList<QStringList>{{QStringLiteral("xdg-email"), QStringLiteral("--attach"), backup}}));
+    QFile file(backup);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\"pubHash\":\"ab01\""));
 

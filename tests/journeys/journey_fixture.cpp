@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -376,6 +377,19 @@ void Journey::createKey(const QString& name)
     ASSERT_TRUE(type(QStringLiteral("joinPasswordInput"), QString::fromLatin1(kPassword)));
     ASSERT_TRUE(type(QStringLiteral("joinConfirmationInput"), QString::fromLatin1(kPassword)));
     ASSERT_TRUE(tap(QStringLiteral("joinCreate")));
+    // The backup's dialog says where the backup went and hands it to the mail
+    // composer, which receives the file.
+    ASSERT_TRUE(find(QStringLiteral("fileWrittenDialog"), 30000)) << describeWindow().toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("fileWrittenMessage")),
+              AppLocalization::tr(QStringLiteral("backup_written_mail_offer")));
+    const QString backup = textOf(QStringLiteral("fileWrittenPath"));
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(QStringLiteral("backup_"))) << backup.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(backup)) << backup.toStdString();
+    ASSERT_TRUE(tap(QStringLiteral("mailWrittenFile")));
+    ASSERT_TRUE(waitFor([&] {
+        return startedPrograms.contains(
+            QStringList{QStringLiteral("xdg-email"), QStringLiteral("--attach"), backup});
+    })) << ::testing::PrintToString(startedPrograms);
     ASSERT_TRUE(routeIs(QStringLiteral("/wallet_main"), 30000))
         << window_objects::navigator().currentRoute().toStdString();
 }

@@ -213,8 +213,7 @@ TEST_F(Journey, Keys)
     enterPassword(QStringLiteral("exporting_keystores_input_new_password"), kExportPassword,
                   QStringLiteral("export_file_password"));
     ASSERT_FALSE(HasFatalFailure());
-    // The automatic backups said "Keystores exported" too: the export's own
-    // toast is the one that names the export's file, by its whole path.
+    // The export's toast names the export's file, by its whole path.
     const QString completed = AppLocalization::tr(QStringLiteral("exporting_keystores_completed"));
     QStringList exports;
     ASSERT_TRUE(waitFor(
@@ -228,6 +227,17 @@ TEST_F(Journey, Keys)
     // The toast and its mask go; the settings take taps again (their close below).
     ASSERT_TRUE(waitFor([] { return !window_objects::overlay().visible(); }, 15000))
         << describeWindow().toStdString();
+    // Without a Drive sign-in the export is offered by e-mail: the mail composer
+    // receives the file.
+    ASSERT_TRUE(find(QStringLiteral("fileWrittenDialog"), 20000)) << describeWindow().toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("fileWrittenMessage")),
+              AppLocalization::tr(QStringLiteral("export_written_mail_offer")));
+    EXPECT_EQ(textOf(QStringLiteral("fileWrittenPath")), exportPath);
+    ASSERT_TRUE(tap(QStringLiteral("mailWrittenFile")));
+    ASSERT_TRUE(waitFor([&] {
+        return startedPrograms.contains(
+            QStringList{QStringLiteral("xdg-email"), QStringLiteral("--attach"), exportPath});
+    })) << ::testing::PrintToString(startedPrograms);
 
     // The file holds both keystores, in the list's order, under the file's
     // password alone.
@@ -280,9 +290,17 @@ TEST_F(Journey, Keys)
     }
     shoot(QStringLiteral("restored"));
 
-    // After each file (two backups, one export) the exports folder was shown.
+    // Each backup went to the mail composer from the dialog that said where it
+    // is; the export showed its folder, then went to the mail composer too.
+    const QStringList backupFiles = keystoreFiles(QStringLiteral("backup_*.ruvkey"));
+    ASSERT_EQ(backupFiles.size(), 2);
+    const auto mailed = [](const QString& name) {
+        return QStringList{QStringLiteral("xdg-email"), QStringLiteral("--attach"),
+                           QDir(keystoreExportFolder()).filePath(name)};
+    };
     const QStringList shown{QStringLiteral("xdg-open"), keystoreExportFolder()};
-    EXPECT_EQ(startedPrograms, (QList<QStringList>{shown, shown, shown})) << startedPrograms.size();
+    EXPECT_EQ(startedPrograms, (QList<QStringList>{mailed(backupFiles.at(0)), mailed(backupFiles.at(1)),
+                                                   shown, mailed(exports.first())}));
 }
 
 } // namespace journeys

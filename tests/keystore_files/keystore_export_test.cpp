@@ -256,13 +256,27 @@ TEST_F(KeystoreExport, BackupWritesTheRecordsAsStoredWithoutAsking)
     const QList<Keystore> keystores{makeKeystore(privateKey(3), kWallet, QStringLiteral("a")),
                                     makeKeystore(privateKey(4), kWallet, QStringLiteral("b"))};
 
-    const KeystoreFileResult result = runTask(backupKeystoreToPlatformFileSystem(context, keystores));
+    // Reported by the write step (its toast, then the folder), or left to the
+    // caller, which says itself where the file went.
+    for (const KeystoreFileReport report : {KeystoreFileReport::Toast, KeystoreFileReport::ByCaller}) {
+        const bool byCaller = report == KeystoreFileReport::ByCaller;
+        SCOPED_TRACE(byCaller ? "by the caller" : "by the write step");
+        context.toasts.clear();
+        context.programs.clear();
+        const KeystoreFileResult result =
+            runTask(backupKeystoreToPlatformFileSystem(context, keystores, report));
 
-    EXPECT_TRUE(context.sheets.isEmpty());
-    EXPECT_TRUE(result.value(keystore_file_result::fileName).startsWith(QStringLiteral("backup_")));
-    EXPECT_EQ(readFile(result.value(keystore_file_result::path)), Keystores(keystores).toJsonText());
-    EXPECT_EQ(context.onlyToast().kind, ToastKind::Success);
-    EXPECT_EQ(context.programs, (QList<QStringList>{{QStringLiteral("xdg-open"), exportFolder()}}));
+        EXPECT_TRUE(context.sheets.isEmpty());
+        EXPECT_TRUE(result.value(keystore_file_result::fileName).startsWith(QStringLiteral("backup_")));
+        EXPECT_EQ(readFile(result.value(keystore_file_result::path)), Keystores(keystores).toJsonText());
+        if (byCaller) {
+            EXPECT_TRUE(context.toasts.isEmpty());
+            EXPECT_TRUE(context.programs.isEmpty());
+        } else {
+            EXPECT_EQ(context.onlyToast().kind, ToastKind::Success);
+            EXPECT_EQ(context.programs, (QList<QStringList>{{QStringLiteral("xdg-open"), exportFolder()}}));
+        }
+    }
 }
 
 TEST_F(KeystoreExport, WriteFailureYieldsContentsAndShowsTheReason)
@@ -283,25 +297,4 @@ TEST_F(KeystoreExport, WriteFailureYieldsContentsAndShowsTheReason)
     EXPECT_TRUE(toast.notice.key.isEmpty());
     EXPECT_FALSE(toast.notice.detail.isEmpty());
     EXPECT_TRUE(context.programs.isEmpty());
-}
-
-TEST_F(KeystoreExport, MailHandOffOnlyWhenTheDesktopOffersIt)
-{
-    QTemporaryDir bin;
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()));
-
-    EXPECT_FALSE(sendKeystoreFileByEmail(context, QStringLiteral("/tmp/a.ruvkey")));
-    EXPECT_TRUE(context.programs.isEmpty());
-
-    QFile mailer(bin.filePath(QStringLiteral("xdg-email")));
-    ASSERT_TRUE(mailer.open(QIODevice::WriteOnly));
-    mailer.write("#!/bin/sh\n");
-    mailer.close();
-    mailer.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(sendKeystoreFileByEmail(context, QStringLiteral("/tmp/a.ruvkey")));
-    qputenv("PATH", path);
-
-    EXPECT_EQ(context.programs, (QList<QStringList>{{mailer.fileName(), QStringLiteral("--attach"),
-                                                     QStringLiteral("/tmp/a.ruvkey")}}));
 }

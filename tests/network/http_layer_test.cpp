@@ -14,12 +14,15 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
+#include "network/ethereum_settings.h"
 #include "network/http.h"
 #include "network/http_overrides.h"
 #include "network/locale_platform.h"
@@ -321,11 +324,55 @@ TEST(HttpLayer, BodiesDecodeByTheirCharsetAndUtf8ByDefault)
     EXPECT_EQ(runTask(http::get(server.baseUrl() + "/json")).body(), QStringLiteral("\"café\""));
 }
 
+// Each network's account API is asked at its path for the chain the network
+// signs for, and its explorer pages name that chain. No network ships an
+// Ethereum node or account-API key: the user's settings, hidden in the log.
+TEST(EndpointList, EthereumEndpointsMatchTheChainAndTakeTheUsersSettings)
+{
+    struct Case {
+        Network network;
+        qint64 chainId;
+        const char* explorer;
+    };
+    const Case cases[] = {
+        {Network::MAIN_NET, 1, "etherscan.io"},
+        {Network::TEST_NET, 11155111, "sepolia.etherscan.io"},
+        {Network::DEV_NET, 11155111, "sepolia.etherscan.io"},
+    };
+    const QString node = QStringLiteral("https://node.example/v3/NODESECRET0123456789");
+    const QString key = QStringLiteral("APIKEYSECRET0123456789");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(networkText(c.network).toStdString());
+        const QString nodeKey = ethereum_settings::nodePreferenceKey(c.network);
+        setNetwork(c.network);
+        runTask(loadApiList());
+        const QUrl scan(ethereumApi().ethScan.scan);
+        EXPECT_TRUE(scan.path().endsWith(QLatin1String("/api"))) << scan.toString().toStdString();
+        EXPECT_EQ(QUrlQuery(scan).queryItemValue(QStringLiteral("chainid")), QString::number(c.chainId));
+        EXPECT_EQ(ethereumApi().chainIdFor(c.network), c.chainId);
+        EXPECT_EQ(ethereumApi().explorerWeb.hostFor(c.network), QString::fromLatin1(c.explorer));
+        EXPECT_TRUE(ethereumApi().infura.infuraJsonRpc.isEmpty());
+        EXPECT_TRUE(ethereumApi().ethScan.apiKey.isEmpty());
+
+        app_preferences::writeText(nodeKey, node);
+        app_preferences::writeText(ethereum_settings::kAccountApiKeyPreference, key);
+        const QString log = captureLog([] { runTask(loadApiList()); });
+        QSettings().remove(nodeKey);
+        QSettings().remove(ethereum_settings::kAccountApiKeyPreference);
+        EXPECT_EQ(ethereumApi().infura.infuraJsonRpc, node);
+        EXPECT_EQ(ethereumApi().ethScan.apiKey, key);
+        EXPECT_TRUE(log.contains(QLatin1String("load api[Ethereum"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("NODESECRET"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("APIKEYSECRET"))) << log.toStdString();
+    }
+    setNetwork(Network::MAIN_NET);
+}
+
 TEST(EndpointList, ReadsTheAssetOfTheNetworkAndLogsItWithKeysHidden)
 {
     setNetwork(Network::DEV_NET);
     runTask(loadApiList());
-    EXPECT_TRUE(ethereumApi().infura.infuraJsonRpc.startsWith("https://sepolia."));
+    EXPECT_TRUE(ethereumApi().infura.infuraJsonRpc.isEmpty()); // the user's setting, none by default
     EXPECT_FALSE(ruvelantApi().gateway.devGateway.isEmpty());
 
     const QByteArray asset = R"({"ruvelant":{"service":"http://ca","api":"http://svc","checkToken":"9876"},

@@ -1,6 +1,8 @@
 // The join screen's view models: the form's rules, the terms agreements and their
 // sheets, and the key creation with its backup, reset and restart, or its
 // translated failure and retry.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -93,15 +95,32 @@ TEST_F(JoinCreateKeyModelTest, TheFormFollowsItsRules)
 
 TEST_F(JoinCreateKeyModelTest, CreatingStoresBacksUpResetsAndRestarts)
 {
-    JoinCreateKeyModel model(joinServices());
-    fill(model);
-    runTask(model.createTask());
-    ASSERT_EQ(storedRows().size(), 1);
-    ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(backups.first().pubHash(), storedRows().first().pubHash);
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
-    EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
+    // Whether the backup was written or not, the page restarts without ever
+    // showing the waiting state of a kept key.
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "backup written" : "backup not written");
+        const qsizetype stored = storedRows().size();
+        backups.clear();
+        resets = 0;
+        backupWrites = written;
+        window_objects::navigator().restart(QStringLiteral("/join"));
+        JoinCreateKeyModel model(joinServices());
+        fill(model);
+        bool waitingShown = false;
+        QObject::connect(&model, &JoinCreateKeyModel::changed, &model,
+                         [&] { waitingShown = waitingShown || model.hasPending(); });
+        runTask(model.createTask());
+        EXPECT_FALSE(waitingShown);
+        const QList<KeystoreData> rows = storedRows();
+        ASSERT_EQ(rows.size(), stored + 1);
+        ASSERT_EQ(backups.size(), 1);
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const KeystoreData& row) {
+            return row.pubHash == backups.first().pubHash();
+        }));
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(window_objects::navigator().stack(), QStringList{QStringLiteral("/")});
+        EXPECT_FALSE(window_objects::overlay().isLoadingShowing());
+    }
 }
 
 TEST_F(JoinCreateKeyModelTest, FailuresShowTranslatedMessagesAndKeepTheForm)

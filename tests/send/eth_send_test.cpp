@@ -8,11 +8,16 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 
 #include "common/fakes/qt_printers.h"
 #include "common/task_helpers.h"
 #include "data/number_ext.h"
+#include "network/api_list.h"
+#include "network/app_preferences.h"
+#include "network/ethereum_settings.h"
 #include "network/http_overrides.h"
+#include "network/web3_provider.h"
 #include "ruv_web3/core/http_client.h"
 #include "ruv_web3/core/response/response.h"
 #include "ruv_web3/crypto/ec_key_pair.h"
@@ -348,4 +353,53 @@ TEST_F(EthSendTest, PushIsSentOnceAndItsFateIsKnown)
         EXPECT_EQ(nonceOf(senderAddress()), nonce + (c.applied ? 2 : 1));
     }
     setHttpClientFactory(nullptr);
+}
+
+// The test network ships no Ethereum node: until the user sets one nothing is
+// asked of Ethereum. A node is checked by its chain id before it is kept; once
+// kept, the endpoint list takes it and an Ether send goes through it.
+TEST_F(EthSendTest, TheUsersNodeIsCheckedThenUsedInPlaceOfTheListsNone)
+{
+    const QString key = ethereum_settings::nodePreferenceKey(Network::TEST_NET);
+    QSettings().remove(key);
+    QFile asset(apiAssetPath(Network::TEST_NET));
+    ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+    const QByteArray assetText = asset.readAll();
+    loadApiListFromJson(assetText, Network::TEST_NET);
+    EXPECT_TRUE(ethereumApi().infura.infuraJsonRpc.isEmpty());
+
+    struct Case {
+        const char* name;
+        QString node;
+        std::optional<qint64> chainId;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"the node of the network's chain", url, chainId, true},
+        {"a node of another chain", url, 1, false},
+        {"no node there", QStringLiteral("http://127.0.0.1:1"), chainId, false},
+        {"not a web address", QStringLiteral("ftp://127.0.0.1/"), chainId, false},
+        {"no address at all", QString(), chainId, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ethereum_settings::Check check = runTask(ethereum_settings::checkNode(c.node, c.chainId));
+        EXPECT_EQ(check.ok, c.ok);
+        EXPECT_EQ(check.reason.isEmpty(), c.ok) << check.reason.toStdString();
+    }
+
+    app_preferences::writeText(key, url);
+    loadApiListFromJson(assetText, Network::TEST_NET);
+    QSettings().remove(key);
+    EXPECT_EQ(ethereumApi().infura.infuraJsonRpc, url);
+    Web3Provider::setEthRpcUrl(ethereumApi().infura.infuraJsonRpc);
+    services.ethService = [] { return Web3Provider::ethWeb3Service(); };
+    services.ethChainId = ethereumApi().chainIdFor(Network::TEST_NET);
+    const QString recipient = "0x" + hexEncode(ECKeyPair::generatePair().address());
+    request.recipientText = recipient;
+    request.amountText = "0.5";
+    const SendOutcome sent = send();
+    ASSERT_EQ(sent.status, SendOutcome::Status::Sent) << sent.error.toStdString();
+    EXPECT_EQ(balanceOf(recipient), BigInt("500000000000000000"));
+    Web3Provider::setEthRpcUrl(QString());
 }

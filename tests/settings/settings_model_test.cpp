@@ -28,6 +28,7 @@ TEST(SettingsModel, SectionsByPlatformAndDebugMode)
 {
     const QString manage = QStringLiteral("settings_manage_section_title");
     const QString desktop = QStringLiteral("settings_desktop_section_title");
+    const QString ethereum = QStringLiteral("settings_ethereum_section_title");
     const QString service = QStringLiteral("settings_service_section_title");
     const QString dev = QStringLiteral("settings_dev_title");
     struct Case {
@@ -36,12 +37,12 @@ TEST(SettingsModel, SectionsByPlatformAndDebugMode)
         QStringList titles;
     };
     const Case cases[] = {
-        {SettingsPlatform::Linux, false, {manage, desktop, service}},
-        {SettingsPlatform::Linux, true, {manage, desktop, service, dev}},
-        {SettingsPlatform::MacOS, false, {manage, desktop, service}},
-        {SettingsPlatform::Windows, true, {manage, desktop, service, dev}},
-        {SettingsPlatform::Android, false, {manage, service}},
-        {SettingsPlatform::IOS, true, {manage, service, dev}},
+        {SettingsPlatform::Linux, false, {manage, desktop, ethereum, service}},
+        {SettingsPlatform::Linux, true, {manage, desktop, ethereum, service, dev}},
+        {SettingsPlatform::MacOS, false, {manage, desktop, ethereum, service}},
+        {SettingsPlatform::Windows, true, {manage, desktop, ethereum, service, dev}},
+        {SettingsPlatform::Android, false, {manage, ethereum, service}},
+        {SettingsPlatform::IOS, true, {manage, ethereum, service, dev}},
     };
     for (const Case& c : cases) {
         SettingsServices services;
@@ -53,8 +54,73 @@ TEST(SettingsModel, SectionsByPlatformAndDebugMode)
     SettingsModel linux(SettingsServices{});
     EXPECT_EQ(rowIds(linux, 0), (QStringList{"lock", "export", "import"}));
     EXPECT_EQ(rowIds(linux, 1), (QStringList{"always_on_top", "service_pages_inside"}));
-    EXPECT_EQ(rowIds(linux, 2),
+    EXPECT_EQ(rowIds(linux, 2), (QStringList{"ethereum_node", "ethereum_api_key"}));
+    EXPECT_EQ(rowIds(linux, 3),
               (QStringList{"notices", "white_paper", "user_guide", "qna", "licenses", "version"}));
+}
+
+// The Ethereum rows say what is unset, show a node by its host alone (its path
+// may hold a key), and store a value only when its check passed.
+TEST(SettingsModel, EthereumSettingsAreSaidAndSavedOnlyOnceChecked)
+{
+    QString node;
+    QString apiKey;
+    QStringList asked;
+    SettingsServices services;
+    services.ethereumNode = [&] { return node; };
+    services.ethereumAccountApiKeySet = [&] { return !apiKey.isEmpty(); };
+    // The check passes for values that start with "good".
+    const auto saver = [&](QString& stored) {
+        return [&](QString value) -> QCoro::Task<QString> {
+            asked.append(value);
+            if (!value.isEmpty() && !value.startsWith(QLatin1String("good")))
+                co_return QStringLiteral("refused: ") + value;
+            stored = value;
+            co_return QString();
+        };
+    };
+    services.saveEthereumNode = saver(node);
+    services.saveEthereumAccountApiKey = saver(apiKey);
+    SettingsModel model(services);
+    const auto ethereumRow = [&](int index) {
+        return model.sections().value(2).toMap().value("rows").toList().value(index).toMap();
+    };
+
+    EXPECT_EQ(ethereumRow(0).value("subtitle").toString(), "settings_ethereum_node_unset");
+    EXPECT_EQ(ethereumRow(1).value("subtitle").toString(), "settings_ethereum_api_key_unset");
+    QSignalSpy edits(&model, &SettingsModel::ethereumEditRequested);
+    model.tapRow(QStringLiteral("ethereum_api_key"));
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.first().first().toString(), "ethereum_api_key");
+
+    struct Case {
+        const char* id;
+        QString typed;
+        QString error; // "" when stored
+    };
+    const Case cases[] = {
+        {"ethereum_node", QStringLiteral("http://bad/v3/KEY"), QStringLiteral("refused: http://bad/v3/KEY")},
+        {"ethereum_node", QStringLiteral(" good://node.example:8545/v3/KEY \n"), QString()},
+        {"ethereum_api_key", QStringLiteral("bad"), QStringLiteral("refused: bad")},
+        {"ethereum_api_key", QStringLiteral("goodkey"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QSignalSpy saved(&model, &SettingsModel::ethereumSettingSaved);
+        runTask(model.saveEthereumSettingTask(QString::fromLatin1(c.id), c.typed));
+        EXPECT_EQ(asked.last(), c.typed.trimmed());
+        EXPECT_EQ(model.ethereumError(), c.error);
+        EXPECT_FALSE(model.ethereumChecking());
+        EXPECT_EQ(saved.size(), c.error.isEmpty() ? 1 : 0);
+    }
+    EXPECT_EQ(node, "good://node.example:8545/v3/KEY");
+    EXPECT_EQ(ethereumRow(0).value("subtitleText").toString(), "good://node.example:8545/…");
+    EXPECT_EQ(ethereumRow(1).value("subtitle").toString(), "settings_ethereum_api_key_set");
+
+    // An empty field removes the setting.
+    runTask(model.saveEthereumSettingTask(QStringLiteral("ethereum_node"), QString()));
+    EXPECT_TRUE(node.isEmpty());
+    EXPECT_EQ(ethereumRow(0).value("subtitle").toString(), "settings_ethereum_node_unset");
 }
 
 TEST(SettingsModel, ServicePagesFollowTheNetworkAndTheLocale)

@@ -332,6 +332,31 @@ TEST_F(WalletMainStateTest, UnreadableBalancesAreDashesNeverZero)
     }
 }
 
+// Without an Ethereum node, the Ethereum rows say how to set one instead of
+// showing stored or zero figures; the other chains' rows are as they were.
+TEST_F(WalletMainStateTest, WithoutAnEthereumNodeTheEthereumRowsSaySo)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    setBalance(QStringLiteral("aa"), QStringLiteral("000000000001"), 1.5);
+    setBalance(QStringLiteral("aa"), QStringLiteral("010000000002"), 2.5);
+    WalletHomeServices s = services();
+    s.ethereumNodeMissing = [] { return true; };
+    WalletMainState state(s);
+    settle();
+    ASSERT_TRUE(state.loaded());
+    const QString unset = AppLocalization::tr(QStringLiteral("wallet_ethereum_node_not_set"));
+    ASSERT_EQ(unset, QStringLiteral("Set an Ethereum node in Settings"));
+    for (int row = 0; row < state.coinList()->count(); ++row) {
+        const QString currency = text(state, row, WalletCoinListModel::CurrencyIdRole);
+        SCOPED_TRACE(currency.toStdString());
+        const bool ethereum = currency == QLatin1String("010000000002");
+        EXPECT_EQ(text(state, row, WalletCoinListModel::TotalBalanceTextRole) == unset, ethereum);
+        for (int keystore = 0; keystore < 2; ++keystore)
+            EXPECT_EQ(line(state, row, keystore).value(QStringLiteral("balanceText")).toString() == unset,
+                      ethereum);
+    }
+}
+
 // A refresh that fails leaves the stored figures, marked with their time; the
 // next one that works takes the mark away.
 TEST_F(WalletMainStateTest, AFailedRefreshMarksTheStoredFiguresWithTheirTime)

@@ -70,7 +70,8 @@ QCoro::Task<bool> renewKeystore(Keystore& keystore, QString password, QString ne
 
 // Shared end of the export and the backup: write the file, report, and show the
 // folder where the desktop does so.
-QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArray contents, QString fileName)
+QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArray contents, QString fileName,
+                                          KeystoreFileReport report = KeystoreFileReport::Toast)
 {
     const QString folder = keystoreExportFolder();
     if (!QFileInfo(folder).isDir()) {
@@ -88,6 +89,8 @@ QCoro::Task<KeystoreFileResult> writeStep(KeystoreFileContext& context, QByteArr
     if (write.success) {
         result.insert(keystore_file_result::path, write.path);
         result.insert(keystore_file_result::fileName, write.fileName);
+        if (report == KeystoreFileReport::ByCaller)
+            co_return result;
         // The whole path: where the file is, not only its name.
         context.showToast(KeystoreFileContext::ToastKind::Success,
                           {QStringLiteral("exporting_keystores_completed"), write.path}, kCompletedToastMs,
@@ -237,15 +240,16 @@ QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileC
 }
 
 QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
-                                                                   QList<Keystore> keystores)
+                                                                   QList<Keystore> keystores,
+                                                                   KeystoreFileReport report)
 {
     if (keystores.isEmpty()) {
         showError(context, {kEmptyList, {}});
         co_return KeystoreFileResult();
     }
     const QByteArray contents = ruv_keystore::Keystores(keystores).toJsonText();
-    co_return co_await writeStep(context, contents,
-                                 keystoreFileName(QStringLiteral("backup_"), QDateTime::currentDateTime()));
+    co_return co_await writeStep(
+        context, contents, keystoreFileName(QStringLiteral("backup_"), QDateTime::currentDateTime()), report);
 }
 
 bool keystoreBackupExists(const QString& folder, const Keystore& keystore)
@@ -261,13 +265,4 @@ bool keystoreBackupExists(const QString& folder, const Keystore& keystore)
             return true;
     }
     return false;
-}
-
-bool sendKeystoreFileByEmail(KeystoreFileContext& context, const QString& path)
-{
-    const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (mailer.isEmpty() || path.isEmpty())
-        return false;
-    context.startProgram(mailer, {QStringLiteral("--attach"), path});
-    return true;
 }

@@ -16,7 +16,7 @@
 // named "export_" or "backup_" + local time "yyyyMMddHHmmss" + ".ruvkey" and
 // written to the documents folder under "Pexlo Exports" ("export" on macOS). The
 // folder is shown once the file is written, and the toast before it names the
-// file's whole path. An export holds the
+// file's whole path (unless the caller says itself where the file went). An export holds the
 // keystores re-encrypted under a password of its own; a backup holds them as
 // stored. Files are created for the user alone (0600) and never replace another
 // file: a second file within the same second gets "_2" (then "_3", …) before
@@ -78,16 +78,18 @@ KeystoreFileWrite writeKeystoreFile(const QString& folder, const QString& fileNa
 QCoro::Task<KeystoreFileResult> exportKeystoreToPlatformFileSystem(KeystoreFileContext& context,
                                                                    QList<ruv_keystore::Keystore> keystores);
 
+// Who tells the user where a written file went: the write step (its toast, then
+// the folder shown), or the caller, which says so itself (a failure is still
+// reported by the write step).
+enum class KeystoreFileReport { Toast, ByCaller };
+
 // The backup after key creation: writes the keystores as stored into a "backup_"
 // file, asking nothing.
-QCoro::Task<KeystoreFileResult> backupKeystoreToPlatformFileSystem(KeystoreFileContext& context,
-                                                                   QList<ruv_keystore::Keystore> keystores);
+QCoro::Task<KeystoreFileResult>
+backupKeystoreToPlatformFileSystem(KeystoreFileContext& context, QList<ruv_keystore::Keystore> keystores,
+                                   KeystoreFileReport report = KeystoreFileReport::Toast);
 
 // Whether a "backup_" keystore file in `folder` holds exactly this keystore alone
 // (as backupKeystoreToPlatformFileSystem writes it). Files that do not read are
 // passed over.
 bool keystoreBackupExists(const QString& folder, const ruv_keystore::Keystore& keystore);
-
-// Hands a written keystore file to the user's mail program ("xdg-email --attach").
-// False, and nothing started, when the desktop offers no mail hand-off.
-bool sendKeystoreFileByEmail(KeystoreFileContext& context, const QString& path);

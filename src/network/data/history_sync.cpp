@@ -15,6 +15,7 @@
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
 #include "network/data/parsed_keystores.h"
+#include "network/ethereum_settings.h"
 #include "network/ruvscan_v2/outside_text.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/user_agent.h"
@@ -46,31 +47,6 @@ QString errorText(const std::exception& error)
 void logError(const std::exception& error)
 {
     ruv_web3::logPrint(errorText(error));
-}
-
-// The account API's request: the configured URL with its own query kept, and
-// `params` set in order (a key the URL already has keeps its place).
-QUrl accountApiUrl(const QString& base, const QList<std::pair<QString, QString>>& params)
-{
-    QUrl url(base, QUrl::StrictMode);
-    QList<std::pair<QString, QString>> items;
-    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded))
-        items.append({key, value});
-    for (const auto& [key, value] : params) {
-        const QString encodedValue = QString::fromLatin1(QUrl::toPercentEncoding(value));
-        const QString& name = key;
-        auto it = std::find_if(items.begin(), items.end(),
-                               [&name](const auto& item) { return item.first == name; });
-        if (it != items.end())
-            it->second = encodedValue;
-        else
-            items.append({key, encodedValue});
-    }
-    QStringList pairs;
-    for (const auto& [key, value] : items)
-        pairs.append(key + QLatin1Char('=') + value);
-    url.setQuery(pairs.join(QLatin1Char('&')), QUrl::StrictMode);
-    return url;
 }
 
 enum class AccountAction { TxList, TokenTx };
@@ -278,11 +254,13 @@ QCoro::Task<> HistorySyncRun::account(const Keystore& keystore, const CoinServic
                       {QStringLiteral("offset"), QStringLiteral("100")},
                       {QStringLiteral("sort"), QStringLiteral("desc")}};
         }
+        if (!ethereumApi().ethScan.apiKey.isEmpty())
+            params.append({QStringLiteral("apikey"), ethereumApi().ethScan.apiKey});
 
         int listed = 0;
         bool reachedStored = false;
         try {
-            QNetworkRequest request(accountApiUrl(ethereumApi().ethScan.scan, params));
+            QNetworkRequest request(ethereum_settings::accountApiUrl(ethereumApi().ethScan.scan, params));
             request.setRawHeader("Content-Type", "application/json");
             request.setRawHeader("User-Agent", getUserAgent().toUtf8());
             const ruv_web3::HttpResponse reply =

@@ -206,18 +206,22 @@ QCoro::Task<> JoinCreateKeyModel::finish(KeyCreationFlow::Result result)
                                                       : QStringLiteral("unknown_error"));
         break;
     }
-    refreshPending();
-    if (m_pending && result.outcome != Outcome::Created)
-        message += QLatin1Char('\n') + AppLocalization::tr(QStringLiteral("join_key_kept"));
-    m_errorText = message;
-    if (result.outcome != Outcome::Created) {
-        setBusy(false);
+    if (result.outcome == Outcome::Created) {
+        // The new key is kept until its backup is written, but it waits for
+        // nothing: the page does not show the waiting state for it.
+        m_pending.reset();
+        m_errorText.clear();
         emit changed();
-        m_services.overlay->showError(message);
+        co_await postCreate(*result.keystore);
         co_return;
     }
+    refreshPending();
+    if (m_pending)
+        message += QLatin1Char('\n') + AppLocalization::tr(QStringLiteral("join_key_kept"));
+    m_errorText = message;
+    setBusy(false);
     emit changed();
-    co_await postCreate(*result.keystore);
+    m_services.overlay->showError(message);
 }
 
 QCoro::Task<> JoinCreateKeyModel::postCreate(ruv_keystore::Keystore keystore)
@@ -226,15 +230,15 @@ QCoro::Task<> JoinCreateKeyModel::postCreate(ruv_keystore::Keystore keystore)
     const JoinServices services = m_services;
     try {
         // Not written (it said why): the next start writes it again.
-        if (co_await services.backup(keystore) && self) {
+        if (co_await services.backup(keystore) && self)
             self->m_flow->backupWritten();
-            self->refreshPending();
-        }
     } catch (const std::exception& error) {
         // The keystore is stored: the next start opens the wallet with it.
         logPrint(QStringLiteral("[Join] after storing : ") + QString::fromUtf8(error.what()));
-        if (self)
+        if (self) {
+            self->refreshPending();
             self->setBusy(false);
+        }
         co_return;
     }
     co_await restart();
@@ -248,8 +252,10 @@ QCoro::Task<> JoinCreateKeyModel::restart()
         co_await m_services.resetMainConfigs();
     } catch (const std::exception& error) {
         logPrint(QStringLiteral("[Join] configuration reset : ") + QString::fromUtf8(error.what()));
-        if (self)
+        if (self) {
+            self->refreshPending();
             self->setBusy(false);
+        }
         co_return;
     }
     navigator.restart(QStringLiteral("/"));

@@ -16,9 +16,9 @@ struct JoinServices {
     // The window's overlays and navigator.
     OverlayService* overlay = nullptr;
     AppNavigator* navigator = nullptr;
-    // Writes the backup file of the new keystore (showing its own toasts); yields
-    // whether the file was written. A failure it throws stops the run after
-    // storing.
+    // Writes the backup file of the new keystore and says itself where it went
+    // (or why it was not written); yields whether the file was written. A failure it throws stops the run
+    // after storing.
     std::function<QCoro::Task<bool>(ruv_keystore::Keystore)> backup;
     // Imports the keystore file at `path` (the kept copy of an unreadable pending
     // registration) through the window's password sheets; yields whether

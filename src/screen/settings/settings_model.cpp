@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QUrl>
 
 #include "flows/app_lock/pin_store.h"
 #include "screen/screen_services.h"
@@ -83,6 +84,20 @@ QVariantList SettingsModel::sections() const
             {row(QStringLiteral("always_on_top"), QStringLiteral("settings_desktop_always_on_top"), kSwitch),
              row(QStringLiteral("service_pages_inside"),
                  QStringLiteral("settings_desktop_open_service_pages_inside"), kSwitch)}));
+    // The Ethereum node and the account API's key of the network in use; unset
+    // ones say what is missing.
+    const QString node = m_services.ethereumNode ? m_services.ethereumNode() : QString();
+    QVariantMap nodeRow =
+        row(QStringLiteral("ethereum_node"), QStringLiteral("settings_ethereum_node"), kArrow,
+            node.isEmpty() ? QStringLiteral("settings_ethereum_node_unset") : QString());
+    if (!node.isEmpty())
+        nodeRow.insert(QStringLiteral("subtitleText"), shownNode(node));
+    const bool keySet = m_services.ethereumAccountApiKeySet && m_services.ethereumAccountApiKeySet();
+    result.append(section(
+        QStringLiteral("settings_ethereum_section_title"),
+        {nodeRow, row(QStringLiteral("ethereum_api_key"), QStringLiteral("settings_ethereum_api_key"), kArrow,
+                      keySet ? QStringLiteral("settings_ethereum_api_key_set")
+                             : QStringLiteral("settings_ethereum_api_key_unset"))}));
     QVariantMap version =
         row(QStringLiteral("version"), QStringLiteral("settings_version"), QStringLiteral("none"));
     version.insert(QStringLiteral("subtitleText"), m_services.appVersion);
@@ -207,6 +222,9 @@ void SettingsModel::tapRow(const QString& id)
         emit pdfRequested(m_services.userGuideUrl, QStringLiteral("settings_service_user_guide"));
     } else if (id == QLatin1String("licenses")) {
         emit licensesRequested();
+    } else if (id == QLatin1String("ethereum_node") || id == QLatin1String("ethereum_api_key")) {
+        clearEthereumError();
+        emit ethereumEditRequested(id);
     }
     // "version": the developer tools count its taps.
 }
@@ -230,4 +248,53 @@ void SettingsModel::setSwitch(const QString& id, bool value)
 QVariantList SettingsModel::licenses() const
 {
     return m_services.licenses ? m_services.licenses() : QVariantList();
+}
+
+QString SettingsModel::shownNode(const QString& node)
+{
+    const QUrl url(node);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("…");
+    const bool more = url.path().size() > 1 || url.hasQuery();
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+               .toString() +
+           (more ? QStringLiteral("/…") : QString());
+}
+
+void SettingsModel::clearEthereumError()
+{
+    if (m_ethereumError.isEmpty())
+        return;
+    m_ethereumError.clear();
+    emit changed();
+}
+
+void SettingsModel::saveEthereumSetting(const QString& id, const QString& value)
+{
+    saveEthereumSettingTask(id, value);
+}
+
+QCoro::Task<> SettingsModel::saveEthereumSettingTask(QString id, QString value)
+{
+    const auto save = id == QLatin1String("ethereum_node") ? m_services.saveEthereumNode
+                                                           : m_services.saveEthereumAccountApiKey;
+    if (m_ethereumChecking || !save)
+        co_return;
+    QPointer<SettingsModel> self(this);
+    m_ethereumChecking = true;
+    m_ethereumError.clear();
+    emit changed();
+    QString refusal;
+    try {
+        refusal = co_await save(value.trimmed());
+    } catch (const std::exception& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    m_ethereumChecking = false;
+    m_ethereumError = refusal;
+    emit changed();
+    if (refusal.isEmpty())
+        emit ethereumSettingSaved(id);
 }

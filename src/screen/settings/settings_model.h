@@ -47,6 +47,15 @@ struct SettingsServices {
     std::function<QCoro::Task<>()> exportKeystores;
     std::function<QCoro::Task<>()> importKeystores;
     std::shared_ptr<PinStore> pins;
+    // The user's Ethereum settings on the network in use: the node's address
+    // ("" when unset) and whether an account-API key is set.
+    std::function<QString()> ethereumNode;
+    std::function<bool()> ethereumAccountApiKeySet;
+    // Checks a new value by a request and, when it passes, stores it and puts it
+    // to use; an empty value removes the setting. Yields "" when stored, else why
+    // not, in the user's words.
+    std::function<QCoro::Task<QString>(QString value)> saveEthereumNode;
+    std::function<QCoro::Task<QString>(QString value)> saveEthereumAccountApiKey;
     // Registered licences: {"package", "text"} maps.
     std::function<QVariantList()> licenses;
 };
@@ -65,6 +74,9 @@ class SettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool servicePagesInside READ servicePagesInside NOTIFY changed)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     Q_PROPERTY(QString licenceVersion READ licenceVersion CONSTANT)
+    // An Ethereum setting is being checked; why the last one was not stored.
+    Q_PROPERTY(bool ethereumChecking READ ethereumChecking NOTIFY changed)
+    Q_PROPERTY(QString ethereumError READ ethereumError NOTIFY changed)
 
 public:
     static inline const QString kServicePagesInsideKey = QStringLiteral("open_service_pages_inside");
@@ -97,6 +109,18 @@ public:
     // Re-reads the stored app-lock value (after the passcode dialog closed).
     Q_INVOKABLE void readScreenLockHash();
     Q_INVOKABLE QVariantList licenses() const;
+    // The Ethereum setting `id` ("ethereum_node", "ethereum_api_key") given
+    // `value`: checked, then stored (ethereumSettingSaved) or refused
+    // (ethereumError).
+    Q_INVOKABLE void saveEthereumSetting(const QString& id, const QString& value);
+    QCoro::Task<> saveEthereumSettingTask(QString id, QString value);
+    bool ethereumChecking() const { return m_ethereumChecking; }
+    QString ethereumError() const { return m_ethereumError; }
+    // Forgets the last refusal (the edit dialog opened again).
+    Q_INVOKABLE void clearEthereumError();
+    // The node as the settings row shows it: scheme and host only (its path may
+    // hold an access key).
+    static QString shownNode(const QString& node);
 
     // The white paper path for a locale name ("ko_KR" -> "/whitepaper/KOREAN").
     static QString whitePaperPath(const QString& localeName);
@@ -112,6 +136,9 @@ signals:
     void passcodeRequested(const QString& mode);
     void pdfRequested(const QString& url, const QString& titleKey);
     void licensesRequested();
+    // A row asks for the edit dialog of an Ethereum setting.
+    void ethereumEditRequested(const QString& id);
+    void ethereumSettingSaved(const QString& id);
 
 private:
     QCoro::Task<> runAlwaysOnTop(std::function<QCoro::Task<bool>()> operation);
@@ -119,5 +146,7 @@ private:
     SettingsServices m_services;
     QString m_screenLockHash;
     bool m_alwaysOnTop = false;
+    bool m_ethereumChecking = false;
+    QString m_ethereumError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

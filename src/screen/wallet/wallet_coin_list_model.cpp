@@ -288,6 +288,16 @@ void WalletCoinListModel::rebuild(const Input& input)
         row.totalBalanceText = input.balances ? format.balance(row.totalBalance) : kUnreadable;
         row.totalFiatText = input.balances ? format.fiat(row.totalFiat, row.totalFiat) : kUnreadable;
         row.expandedFiatText = input.balances ? format.fiat(row.totalFiat, row.price) : kUnreadable;
+        if (chain == Chain::Ethereum && !input.ethereumUnavailable.isEmpty()) {
+            // No stored figure stands for a balance that cannot be asked for.
+            for (KeystoreLine& line : row.lines) {
+                line.balanceText = input.ethereumUnavailable;
+                line.fiatText = kUnreadable;
+            }
+            row.totalBalanceText = input.ethereumUnavailable;
+            row.totalFiatText = kUnreadable;
+            row.expandedFiatText = kUnreadable;
+        }
         rows.append(std::move(row));
     }
 

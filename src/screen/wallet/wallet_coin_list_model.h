@@ -111,6 +111,9 @@ public:
         const QHash<QString, ExchangeRatioData>* ratios = nullptr; // none: no rates yet
         bool mainNet = true;
         QString currencyCode;
+        // Said in place of the balances of the Ethereum coins (Ether and its
+        // tokens) when they cannot be asked for (no node set); "" when they can.
+        QString ethereumUnavailable;
     };
 
     explicit WalletCoinListModel(QObject* parent = nullptr);

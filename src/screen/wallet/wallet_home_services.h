@@ -65,6 +65,9 @@ struct WalletHomeServices {
     std::function<QCoro::Task<qint64>(QString link)> storePendingLink;
     // Turns the deep-link deliver watch on (and asks the shell for a pending link).
     std::function<QCoro::Task<>()> startDeliverWatch;
+    // Whether no Ethereum node is set for the network in use (the user's
+    // setting, else the endpoint list's): Ethereum balances cannot be asked for.
+    std::function<bool()> ethereumNodeMissing = [] { return false; };
     // Whether the machine has a camera for the QR scanner.
     std::function<bool()> hasCamera = [] { return false; };
 };

@@ -153,6 +153,8 @@ void WalletMainState::rebuild()
     input.ratios = m_exchangeRatioMap ? &*m_exchangeRatioMap : nullptr;
     input.mainNet = m_services.network && m_services.network() == Network::MAIN_NET;
     input.currencyCode = supportCurrency();
+    if (m_services.ethereumNodeMissing && m_services.ethereumNodeMissing())
+        input.ethereumUnavailable = AppLocalization::tr(QStringLiteral("wallet_ethereum_node_not_set"));
     m_coinList.rebuild(input);
     if (m_services.startDeliverWatch)
         runUnawaited(m_services.startDeliverWatch, QStringLiteral("[WalletMain] deliver watch"));

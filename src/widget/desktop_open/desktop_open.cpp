@@ -99,4 +99,14 @@ QCoro::Task<bool> openFolder(OverlayService& overlay, QString folder)
                            QStringLiteral("desktop_open_no_file_manager"));
 }
 
+QCoro::Task<bool> offerFileByEmail(OverlayService& overlay, QString messageKey, QString path, QString mailer)
+{
+    const QVariant answer = co_await overlay.showDialog(
+        kFileWrittenDialog, {{QStringLiteral("messageKey"), messageKey}, {QStringLiteral("path"), path}});
+    if (answer.toString() != QLatin1String("mail"))
+        co_return false;
+    co_return co_await run(overlay, mailer, {QStringLiteral("--attach"), path}, path,
+                           QStringLiteral("desktop_open_no_mail"));
+}
+
 } // namespace desktop_open

@@ -46,6 +46,18 @@ QCoro::Task<bool> openUrl(OverlayService& overlay, QString url);
 // A folder in the desktop's file manager ("xdg-open <folder>").
 QCoro::Task<bool> openFolder(OverlayService& overlay, QString folder);
 
+// The dialog that says a file was written and where, and offers to send it by
+// e-mail; it closes with "mail" when the user asks for that.
+inline const QUrl kFileWrittenDialog{QStringLiteral("qrc:/qml/widget/overlay/FileWrittenDialog.qml")};
+
+// Shows the file-written dialog with the message of the catalog key `messageKey`
+// and `path`; when the user asks, hands the file to the mail program `mailer`
+// ("<mailer> --attach <path>", the desktop's mail composer by default), with the
+// fallback dialog offering the path when no mail program takes it. Yields
+// whether a mail program took the file.
+QCoro::Task<bool> offerFileByEmail(OverlayService& overlay, QString messageKey, QString path,
+                                   QString mailer = QStringLiteral("xdg-email"));
+
 // The fallback dialog alone.
 QCoro::Task<> offerToCopy(OverlayService& overlay, QString messageKey, QString offered);
 

@@ -31,6 +31,8 @@ StatusBarSupportWidget {
         onPasscodeRequested: mode => passcodeDialog.openFor(mode)
         onPdfRequested: (url, titleKey) => screen.StackView.view.push(pdfPage, { uri: url, title: qsTrId(titleKey) })
         onLicensesRequested: screen.StackView.view.push(licensesPage)
+        onEthereumEditRequested: id => ethereumDialog.openFor(id)
+        onEthereumSettingSaved: ethereumDialog.close()
     }
 
     // The hidden developer section; a change rebuilds the screen.
@@ -226,6 +228,85 @@ StatusBarSupportWidget {
             // qmllint enable unqualified
         }
         onOpened: contentItem.forceActiveFocus()
+    }
+
+    // One Ethereum setting typed in: checked by a request before it is stored;
+    // an empty field removes the setting.
+    Popup {
+        id: ethereumDialog
+        objectName: "ethereumSettingDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 420)
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        padding: 24
+        background: Rectangle { radius: 16; color: AppTheme.surfaceColor }
+
+        property string settingId: "ethereum_node"
+
+        function openFor(id) {
+            ethereumDialog.settingId = id
+            ethereumField.text = ""
+            open()
+        }
+
+        Column {
+            width: ethereumDialog.availableWidth
+            spacing: 12
+
+            AppText {
+                width: parent.width
+                textStyle: AppTheme.textTheme.subtitle1
+                text: qsTrId(ethereumDialog.settingId === "ethereum_node" ? "settings_ethereum_node"
+                                                                          : "settings_ethereum_api_key")
+            }
+            AppText {
+                width: parent.width
+                wrapMode: Text.Wrap
+                textStyle: AppTheme.textTheme.caption
+                text: qsTrId(ethereumDialog.settingId === "ethereum_node" ? "settings_ethereum_node_hint"
+                                                                          : "settings_ethereum_api_key_hint")
+            }
+            TextField {
+                id: ethereumField
+                objectName: "ethereumSettingField"
+                width: parent.width
+                enabled: !settings.ethereumChecking
+                echoMode: ethereumDialog.settingId === "ethereum_node" ? TextInput.Normal : TextInput.PasswordEchoOnEdit
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                onTextEdited: settings.clearEthereumError()
+            }
+            AppText {
+                objectName: "ethereumSettingError"
+                width: parent.width
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                color: AppColors.colorBrinkPink
+                text: settings.ethereumError
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                TextButton {
+                    objectName: "ethereumSettingSave"
+                    width: 120
+                    filled: true
+                    enabledTap: !settings.ethereumChecking
+                    text: qsTrId(settings.ethereumChecking ? "settings_ethereum_checking" : "save")
+                    onClicked: settings.saveEthereumSetting(ethereumDialog.settingId, ethereumField.text)
+                }
+                TextButton {
+                    objectName: "ethereumSettingCancel"
+                    width: 120
+                    text: qsTrId("cancel")
+                    onClicked: ethereumDialog.close()
+                }
+            }
+        }
+        onOpened: ethereumField.forceActiveFocus()
     }
 
     Component {
