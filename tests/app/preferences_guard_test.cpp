@@ -73,7 +73,8 @@ TEST(PreferencesGuard, AWholeFileReadsAndAnOlderOneGainsTheGuard)
 }
 
 // One table of damaged preferences files: each is named, kept aside whole, and
-// the defaults are used (the network is the main one again, no PIN).
+// the defaults are used (the network is the main one again, no PIN), whoever
+// reads the file first.
 TEST(PreferencesGuard, ADamagedFileIsKeptAsideAndTheDefaultsUsed)
 {
     app_preferences::installGuardedFormat();
@@ -94,24 +95,30 @@ TEST(PreferencesGuard, ADamagedFileIsKeptAsideAndTheDefaultsUsed)
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = writePreferences();
-        const QByteArray damaged = c.damage(readAll(path));
-        writeAll(path, damaged);
-        app_preferences::takeKeptAside();
+        for (const bool readFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readFirst ? ", read first by another reader" : ""));
+            const QString path = writePreferences();
+            const QByteArray damaged = c.damage(readAll(path));
+            writeAll(path, damaged);
+            app_preferences::takeKeptAside();
+            // The language setting is read before the start's check: what Qt made
+            // of the file then does not hide the damage from the check.
+            if (readFirst)
+                QSettings().value("language");
 
-        runTask(initConfig());
-        const std::optional<QString> kept = app_preferences::takeKeptAside();
-        ASSERT_TRUE(kept) << "named for the splash";
-        EXPECT_TRUE(kept->startsWith(path + ".damaged-")) << kept->toStdString();
-        EXPECT_EQ(readAll(*kept), damaged);
-        QFile::remove(*kept);
-        EXPECT_EQ(network(), Network::MAIN_NET) << "the defaults";
-        EXPECT_FALSE(getSharedPreferences().contains("screen_lock"));
-        // Written afresh, guarded.
-        getSharedPreferences().setValue("uuid", "new");
-        getSharedPreferences().sync();
-        EXPECT_TRUE(readAll(path).startsWith(";pexlo-preferences\n"));
+            runTask(initConfig());
+            const std::optional<QString> kept = app_preferences::takeKeptAside();
+            ASSERT_TRUE(kept) << "named for the splash";
+            EXPECT_TRUE(kept->startsWith(path + ".damaged-")) << kept->toStdString();
+            EXPECT_EQ(readAll(*kept), damaged);
+            QFile::remove(*kept);
+            EXPECT_EQ(network(), Network::MAIN_NET) << "the defaults";
+            EXPECT_FALSE(getSharedPreferences().contains("screen_lock"));
+            // Written afresh, guarded.
+            getSharedPreferences().setValue("uuid", "new");
+            getSharedPreferences().sync();
+            EXPECT_TRUE(readAll(path).startsWith(";pexlo-preferences\n"));
+        }
     }
 }
 
