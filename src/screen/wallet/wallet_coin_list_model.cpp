@@ -202,6 +202,7 @@ const RowRoles<WalletCoinListModel::Row>& coinRoles()
          [](const Row& row) { return QVariant(row.totalFiatText); }},
         {Model::ExpandedFiatTextRole, "expandedFiatText",
          [](const Row& row) { return QVariant(row.expandedFiatText); }},
+        {Model::RefreshNoteRole, "refreshNote", [](const Row& row) { return QVariant(row.refreshNote); }},
     };
     return roles;
 }
@@ -299,6 +300,7 @@ void WalletCoinListModel::rebuild(const Input& input)
         row.totalBalanceText = input.balances ? format.balance(row.totalBalance) : kUnreadable;
         row.totalFiatText = input.balances ? format.fiat(row.totalFiat, row.totalFiat) : kUnreadable;
         row.expandedFiatText = input.balances ? format.fiat(row.totalFiat, row.price) : kUnreadable;
+        row.refreshNote = input.refreshNotes.value(coin.currencyId);
         rows.append(std::move(row));
     }
 

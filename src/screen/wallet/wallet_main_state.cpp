@@ -153,6 +153,7 @@ void WalletMainState::rebuild()
     input.ratios = m_exchangeRatioMap ? &*m_exchangeRatioMap : nullptr;
     input.mainNet = m_services.network && m_services.network() == Network::MAIN_NET;
     input.currencyCode = supportCurrency();
+    input.refreshNotes = m_coinNotes;
     m_coinList.rebuild(input);
     if (m_services.startDeliverWatch)
         runUnawaited(m_services.startDeliverWatch, QStringLiteral("[WalletMain] deliver watch"));
@@ -187,13 +188,18 @@ QCoro::Task<> WalletMainState::update()
     }
     if (!self)
         co_return;
+    RefreshNotes notes;
     if (failure) {
         logPrint(QStringLiteral("[WalletMain] refresh failed: ") + watchErrorText(failure));
-        m_refreshNote =
-            refreshFailedNote(m_services.balancesUpdatedAt ? m_services.balancesUpdatedAt() : std::nullopt,
-                              disk_space::isDiskFull(failure));
-    } else {
-        m_refreshNote.clear();
+        notes = refreshFailedNotes(failure, m_services.balancesUpdatedAt ? m_services.balancesUpdatedAt()
+                                                                         : std::nullopt);
+    }
+    m_refreshNote = notes.whole;
+    // The rows of a coin that could not be read are marked on the list itself.
+    if (notes.coins != m_coinNotes) {
+        m_coinNotes = notes.coins;
+        rebuild();
+        co_return;
     }
     emit rebuilt();
 }

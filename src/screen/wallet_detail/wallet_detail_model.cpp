@@ -396,15 +396,28 @@ void WalletDetailModel::refresh()
             [self = QPointer<WalletDetailModel>(this), generation = m_generation](std::exception_ptr error) {
                 if (!self || generation != self->m_generation)
                     return;
-                self->m_refreshNote = refreshFailedNote(
-                    self->m_services.balancesUpdatedAt ? self->m_services.balancesUpdatedAt() : std::nullopt,
-                    disk_space::isDiskFull(error));
+                const RefreshNotes notes = refreshFailedNotes(
+                    error,
+                    self->m_services.balancesUpdatedAt ? self->m_services.balancesUpdatedAt() : std::nullopt);
+                self->m_refreshNote = notes.coins.isEmpty() ? notes.whole : notes.coins.cbegin().value();
                 emit self->changed();
             });
     }
     if (m_services.updateHistories) {
         logPrint(QStringLiteral("reloadHistory"));
-        runJob(m_services.updateHistories(keystores, coins), QStringLiteral("history"));
+        // A history service that does not answer marks the figures as a failed
+        // balance read does (the balance's own mark, when it has one, stays).
+        runJob(
+            m_services.updateHistories(keystores, coins), QStringLiteral("history"),
+            [self = QPointer<WalletDetailModel>(this), generation = m_generation](std::exception_ptr error) {
+                if (!self || generation != self->m_generation || !self->m_refreshNote.isEmpty())
+                    return;
+                self->m_refreshNote = refreshFailedNotes(error, self->m_services.balancesUpdatedAt
+                                                                    ? self->m_services.balancesUpdatedAt()
+                                                                    : std::nullopt)
+                                          .whole;
+                emit self->changed();
+            });
     }
 }
 
