@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "app/app_config.h"
+#include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/app_preferences.h"
@@ -120,6 +122,25 @@ TEST(PreferencesGuard, ADamagedFileIsKeptAsideAndTheDefaultsUsed)
             EXPECT_TRUE(readAll(path).startsWith(";pexlo-preferences\n"));
         }
     }
+}
+
+// A value written on a full disk is not kept as if it were saved: the write
+// says so and the earlier value stays (a real small disk; needs root).
+TEST(PreferencesGuard, AValueThatCannotBeWrittenKeepsTheEarlierOne)
+{
+    app_preferences::installGuardedFormat();
+    SmallTmpfs disk(256 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    // The preferences of this test live on the small disk: "<folder>/Pexlo/Pexlo.conf".
+    const QString folder = QFileInfo(QFileInfo(QSettings().fileName()).absolutePath()).absolutePath();
+    QSettings::setPath(QSettings::defaultFormat(), QSettings::UserScope, disk.path());
+    EXPECT_TRUE(app_preferences::writeNow("service_pages_inside", false));
+    disk.fill();
+    EXPECT_FALSE(app_preferences::writeNow("service_pages_inside", true));
+    EXPECT_FALSE(QSettings().value("service_pages_inside").toBool());
+    disk.free();
+    QSettings::setPath(QSettings::defaultFormat(), QSettings::UserScope, folder);
 }
 
 } // namespace
