@@ -46,7 +46,8 @@ TEST(TransportFailureText, SilenceIsATimeOutAndAClosedClientACancel)
         }
         QString text;
         try {
-            runTask(ruv_web3::sendHttpRequest(client, "GET", QNetworkRequest(QUrl(proxy.baseUrl() + "/count"))));
+            runTask(
+                ruv_web3::sendHttpRequest(client, "GET", QNetworkRequest(QUrl(proxy.baseUrl() + "/count"))));
         } catch (const ruv_web3::HttpTransportException& error) {
             text = QString::fromUtf8(error.what());
         }
