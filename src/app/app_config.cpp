@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -153,16 +154,45 @@ std::optional<QDateTime> balancesUpdatedAt()
     return stored.isValid() ? std::optional<QDateTime>(stored) : std::nullopt;
 }
 
+std::optional<QDateTime> balancesUpdatedAt(const QString& chainCoin)
+{
+    const QDateTime stored = QDateTime::fromString(
+        getSharedPreferences().value(balancesUpdatedKey() + QLatin1Char('/') + chainCoin).toString(),
+        Qt::ISODate);
+    return stored.isValid() ? std::optional<QDateTime>(stored) : balancesUpdatedAt();
+}
+
+void checkBalancesRefreshed(const BalanceMap& balances)
+{
+    QHash<QString, std::optional<QDateTime>> failed;
+    for (const QString& currencyId : balances.failedCoins())
+        failed.insert(currencyId, balancesUpdatedAt(chainCoinOf(currencyId)));
+    if (!failed.isEmpty())
+        throw BalancesNotRefreshed(std::move(failed));
+}
+
 QCoro::Task<> refreshData()
 {
     const QList<NodeInfo> nodes = co_await updateNodeList();
     const QList<CoinServiceInfo> coins = co_await updateCoinList();
     const BalanceMap balances = co_await allUpdateBalance();
-    getSharedPreferences().setValue(balancesUpdatedKey(),
-                                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     logPrint(QStringLiteral("[refreshData] reload node list[%1]").arg(nodes.size()));
     logPrint(QStringLiteral("[refreshData] reload coin list[%1]").arg(coins.size()));
     logPrint(QStringLiteral("[refreshData] reload balance map[%1]").arg(balances.size()));
+    // A chain that could not be read keeps the time of its last good refresh;
+    // the others, and the whole when all were read, get this one.
+    QSet<QString> failed;
+    for (const QString& currencyId : balances.failedCoins())
+        failed.insert(chainCoinOf(currencyId));
+    QSettings& prefs = getSharedPreferences();
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    for (const QString& chainCoin :
+         {QStringLiteral("000000000001"), QStringLiteral("010000000002"), QStringLiteral("020000000003")}) {
+        if (!failed.contains(chainCoin))
+            prefs.setValue(balancesUpdatedKey() + QLatin1Char('/') + chainCoin, now);
+    }
+    checkBalancesRefreshed(balances);
+    prefs.setValue(balancesUpdatedKey(), now);
     logPrint(QStringLiteral("[refreshData] done refresh data."));
 }
 

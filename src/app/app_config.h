@@ -16,6 +16,7 @@ class QSettings;
 class MemoryDb;
 class PersonalizeDb;
 class ServicesDb;
+class BalanceMap;
 
 // The configuration of the window's engine: the preferences store, the selected
 // network, the three databases of that network and the log gates. Every value is
@@ -41,7 +42,8 @@ bool isDebugMode();
 
 // The wallet main screen's full data refresh: the node list, then the coin list
 // (with the exchange rates), then the balances of every keystore, each waited
-// for; stops at the first failure and passes it on.
+// for; stops at the first failure and passes it on. Chains whose balances could
+// not be read end it with BalancesNotRefreshed once the others are stored.
 QCoro::Task<> refreshData();
 
 // A boolean preference: true only for a stored true (or the text "true").
@@ -50,6 +52,13 @@ bool preferenceBool(const QSettings& settings, const QString& key);
 // When the balances of the configured network were last refreshed in full by
 // refreshData (none: not on record).
 std::optional<QDateTime> balancesUpdatedAt();
+// The same for one chain, by its base coin id ("000000000001", "010000000002",
+// "020000000003"): the last refresh that read it whole (the whole's time when
+// none is on record for it).
+std::optional<QDateTime> balancesUpdatedAt(const QString& chainCoin);
+// Throws BalancesNotRefreshed (network/data/balance_update.h) naming the coins
+// whose balances `balances` could not read, with their chains' last good times.
+void checkBalancesRefreshed(const BalanceMap& balances);
 
 // LocalePlatform::formedLocaleName() (network/locale_platform.h) when `names`
 // contains it exactly, else "en_KR".

@@ -25,6 +25,7 @@
 #include "flows/keystore/keystore_export.h"
 #include "flows/keystore/keystore_import.h"
 #include "network/api_list.h"
+#include "network/app_preferences.h"
 #include "network/ethereum_settings.h"
 #include "network/locale_platform.h"
 #include "network/user_agent.h"
@@ -235,11 +236,13 @@ SettingsServices settingsServices()
     };
     services.writeFlag = [](const QString& key, bool value) {
         try {
-            getSharedPreferences().setValue(key, value);
-            getSharedPreferences().sync();
+            getSharedPreferences(); // the configuration is open
         } catch (const std::logic_error&) {
+            return false;
         }
+        return app_preferences::writeNow(key, value);
     };
+    services.showError = [](const QString& text) { window_objects::overlay().showError(text); };
     services.exportKeystores = exportKeystores;
     services.importKeystores = importKeystores;
     services.pins = window_objects::appLock().pinStore();

@@ -21,7 +21,8 @@ namespace {
 
 QCoro::Task<> balanceJob(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
 {
-    co_await updateBalance(std::move(keystores), std::move(coins));
+    // A chain that could not be read ends the job with its last good time.
+    checkBalancesRefreshed(co_await updateBalance(std::move(keystores), std::move(coins)));
 }
 
 QCoro::Task<std::optional<ContractParties>> readContract(QString contract)

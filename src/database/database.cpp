@@ -332,11 +332,22 @@ bool wasEmptied(const QString& path)
     const QFileInfo log(path + QStringLiteral("-wal"));
     return !isMemory(path) && file.exists() && file.size() == 0 && (!log.exists() || log.size() == 0);
 }
+// Removes the file (and its logs) an opening made but could not set up, while
+// nothing reached it; a file that holds anything is left alone.
+void removeUnmade(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || file.size() != 0)
+        return;
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
+        QFile::remove(path + QLatin1String(suffix));
+}
 } // namespace
 
 void DatabaseCore::open()
 {
     const QString path = options_.path();
+    const bool isNew = !isMemory(path) && !QFileInfo::exists(path);
     try {
         if (options_.emptyFileIsDamaged && wasEmptied(path))
             throw SqliteException(SQLITE_NOTADB, QStringLiteral("the file is empty"));
@@ -346,6 +357,10 @@ void DatabaseCore::open()
         opened(path);
         return;
     } catch (const SqliteException& e) {
+        // A new file that could not be made (a full disk) is not left behind
+        // empty, where the next opening would take it for an emptied one.
+        if (isNew && !e.isDamage())
+            removeUnmade(path);
         // A file that is no database (or a damaged one) is named, so the user can
         // be told which file it is and offered to move it aside.
         if (isMemory(path) || !e.isDamage())

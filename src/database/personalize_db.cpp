@@ -37,6 +37,14 @@ const TableSchema& AddressBookData::schema()
     return table;
 }
 
+const TableSchema& UnsettledSendData::schema()
+{
+    static const TableSchema table = makeTableSchema<UnsettledSendData>(
+        QStringLiteral("unsettled_send"), {QStringLiteral("pub_hash"), QStringLiteral("currency_id")},
+        {QStringLiteral("PRIMARY KEY(pub_hash, currency_id)")});
+    return table;
+}
+
 AddressBookData AddressBookData::copyWith(const QDateTime& newUpdateDt,
                                           const AddressBookChanges& changes) const
 {
@@ -95,8 +103,12 @@ PersonalizeDb::PersonalizeDb(std::optional<Network> network, const QString& dire
                      &AddressBookData::schema()},
           .upgrade = upgradePersonalize,
           // The newest rows of a keystore's coin without reading its older ones.
-          .indexes = {QStringLiteral(
-              "CREATE INDEX IF NOT EXISTS history_by_time ON history (pub_hash, currency_id, tx_dt)")},
+          // The unsettled sends' table is made beside them, as an index is: a
+          // file with it keeps its version and stays readable by every program.
+          .indexes =
+              {QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS history_by_time ON history (pub_hash, currency_id, tx_dt)"),
+               UnsettledSendData::schema().createStatement()},
           .emptyFileIsDamaged = true,
       })
 {
@@ -149,6 +161,14 @@ Query<SessionData> PersonalizeDb::findServiceSession(const QString& serviceRuvId
     return selectRows<SessionData>(
         QStringLiteral("SELECT * FROM session WHERE service_ruv_id = ? AND session_id = ? LIMIT 1"),
         {serviceRuvId, sessionId});
+}
+
+Query<UnsettledSendData> PersonalizeDb::findUnsettledSend(const QString& pubHash,
+                                                          const QString& currencyId) const
+{
+    return selectRows<UnsettledSendData>(
+        QStringLiteral("SELECT * FROM unsettled_send WHERE pub_hash = ? AND currency_id = ? LIMIT 1"),
+        {pubHash, currencyId});
 }
 
 Query<AddressBookData> PersonalizeDb::findAddress(const QString& netCcyId, const QString& recipient) const

@@ -134,12 +134,44 @@ struct AddressBookData : RowRecord<AddressBookData> {
     AddressBookData copyWith(const QDateTime& updateDt, const AddressBookChanges& changes = {}) const;
 };
 
+// A send of one keystore and coin whose push ended without a clear answer while
+// the chain did not know it yet: it may still arrive. `txId` is its own hash;
+// `nonce` the account's nonce it used (platform and Ethereum) and `inputs` the
+// outputs it spends, "<txid>:<index>" joined by "," (Bitcoin). The next send of
+// the coin asks the chain about it first; the row goes once the chain settled it.
+struct UnsettledSendData : RowRecord<UnsettledSendData> {
+    QString pubHash;
+    QString currencyId;
+    QString txId;
+    QString recipient;
+    std::optional<QString> nonce;
+    std::optional<QString> inputs;
+    std::optional<double> amount;
+    QDateTime txDt;
+
+    static constexpr const char* recordName = "UnsettledSendData";
+    static constexpr auto fields()
+    {
+        return std::make_tuple(field("pub_hash", "pubHash", &UnsettledSendData::pubHash, "NOT NULL"),
+                               field("currency_id", "currencyId", &UnsettledSendData::currencyId, "NOT NULL"),
+                               field("tx_id", "txId", &UnsettledSendData::txId, "NOT NULL"),
+                               field("recipient", "recipient", &UnsettledSendData::recipient, "NOT NULL"),
+                               field("nonce", "nonce", &UnsettledSendData::nonce),
+                               field("inputs", "inputs", &UnsettledSendData::inputs),
+                               field("amount", "amount", &UnsettledSendData::amount),
+                               field("tx_dt", "txDt", &UnsettledSendData::txDt, "NOT NULL"));
+    }
+    static const TableSchema& schema();
+    bool operator==(const UnsettledSendData&) const = default;
+};
+
 // What the wallet learns about the user's own accounts and contacts, for one
 // network: balances, histories, login sessions and the address book, in the file
 // "<network text>_pdb.db". Schema version 3; a version-1 file gains the address
 // book when opened, a file of version 1 or 2 gets the session table keyed by
-// service and session id (its rows kept), and a file of a newer version than this
-// program knows is refused (SchemaVersionException) and left unchanged.
+// service and session id (its rows kept), and the table of unsettled sends is
+// made at every opening when missing (files stay readable by every version); a file of a newer version than
+// this program knows is refused (SchemaVersionException) and left unchanged.
 class PersonalizeDb : public Database {
 public:
     // Opens lazily. Without a network, the network current at the first statement
@@ -151,6 +183,7 @@ public:
     Table<HistoryData> history() const { return {}; }
     Table<SessionData> session() const { return {}; }
     Table<AddressBookData> addressBook() const { return {}; }
+    Table<UnsettledSendData> unsettledSend() const { return {}; }
 
     Query<BalanceData> findBalanceByPubHashWithCurrencyId(const QString& pubHash,
                                                           const QString& currencyId) const;
@@ -166,6 +199,8 @@ public:
     Query<SessionData> findSessions(const QString& sessionId) const;
     // The one row of this service and session id.
     Query<SessionData> findServiceSession(const QString& serviceRuvId, const QString& sessionId) const;
+    // The unsettled send of a keystore and coin, if any.
+    Query<UnsettledSendData> findUnsettledSend(const QString& pubHash, const QString& currencyId) const;
     Query<AddressBookData> findAddress(const QString& netCcyId, const QString& recipient) const;
     // Address-book lists: newest update first, at most 100 rows. The find* forms
     // hold the favourites only; RUV, ETH and BTC hold one chain's entries.

@@ -101,6 +101,22 @@ void writeText(const QString& key, const QString& value)
     settings.setValue(key, value);
 }
 
+bool writeNow(const QString& key, const QVariant& value)
+{
+    // An object of its own: its status is this write's alone.
+    QSettings settings;
+    const QVariant before = settings.value(key);
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    if (before.isValid())
+        settings.setValue(key, before);
+    else
+        settings.remove(key);
+    return false;
+}
+
 void installGuardedFormat()
 {
     static std::once_flag once;
@@ -109,19 +125,30 @@ void installGuardedFormat()
             QSettings::registerFormat(QStringLiteral("conf"), readGuarded, writeGuarded);
         if (format != QSettings::InvalidFormat)
             QSettings::setDefaultFormat(format);
+        // Before any reader: one that reads a damaged file first would leave Qt
+        // holding what it made of it, and no later reader would see the damage.
+        try {
+            keepDamagedFileAside();
+        } catch (const std::exception&) {
+            // Not moved: the start's own check meets it again and says so.
+        }
     });
 }
 
 std::optional<QString> keepDamagedFileAside()
 {
-    QString path;
+    const QString path = QSettings().fileName();
     {
-        const QSettings settings;
-        path = settings.fileName();
+        // The file's own bytes, not Qt's copy of them: Qt does not read again a
+        // file it read before and that did not change since.
+        // A file that cannot be opened at all is no damage: the start says it
+        // cannot read the preferences.
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QSettings::SettingsMap map;
         // An emptied file is no file Qt reads at all: it has lost every key too.
-        const QFileInfo file(path);
-        const bool emptied = file.exists() && file.size() == 0;
-        if (settings.status() != QSettings::FormatError && !emptied)
+        if (file.size() > 0 && readGuarded(file, map))
             return std::nullopt;
     }
     // Out of the way before anything writes over it; the defaults are used.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QString>
+#include <QVariant>
 
 // The preferences store, and the few preference reads and writes of the network
 // layer. They go through these functions so that the store can change in one
@@ -13,6 +14,10 @@ namespace app_preferences {
 std::optional<QString> readText(const QString& key);
 // Stores a text; the next readText sees it at once.
 void writeText(const QString& key, const QString& value);
+// Stores a value and writes the file at once. False when the file could not be
+// written (a full disk): then the earlier value is put back, so that what the
+// preferences read is what the file holds.
+bool writeNow(const QString& key, const QVariant& value);
 
 // Every QSettings() of the process reads and writes its file guarded: the INI
 // text between a first line ";pexlo-preferences" and a last line ";sha256 <hex>"
@@ -27,7 +32,8 @@ void installGuardedFormat();
 // At start: when the preferences file cannot be read (or was emptied), it is moved aside
 // ("<file>.damaged-<UTC time>", never deleted) before anything writes over it,
 // so that the defaults are used. Yields where it went; none when the file reads.
-// Throws DatabaseException when it cannot be moved.
+// Throws DatabaseException when it cannot be moved. installGuardedFormat() does
+// it first, before any reader; a later call sees a file damaged since.
 // The first call of takeKeptAside() after it yields the same name once.
 std::optional<QString> keepDamagedFileAside();
 std::optional<QString> takeKeptAside();

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "database/disk_space.h"
+#include "network/data/balance_update.h"
 #include "widget/localization/app_localization.h"
 
 QString refreshFailedNote(const std::optional<QDateTime>& updatedAt, bool diskFull, const QDateTime& now)
@@ -22,4 +23,19 @@ QString refreshFailedNote(const std::optional<QDateTime>& updatedAt, bool diskFu
         note +=
             QStringLiteral(" (") + AppLocalization::tr(disk_space::kNotEnoughDiskSpace) + QLatin1Char(')');
     return note;
+}
+
+RefreshNotes refreshFailedNotes(std::exception_ptr failure, const std::optional<QDateTime>& updatedAt,
+                                const QDateTime& now)
+{
+    RefreshNotes notes;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BalancesNotRefreshed& chains) {
+        for (auto it = chains.lastGood().cbegin(); it != chains.lastGood().cend(); ++it)
+            notes.coins.insert(it.key(), refreshFailedNote(it.value(), false, now));
+    } catch (...) {
+        notes.whole = refreshFailedNote(updatedAt, disk_space::isDiskFull(failure), now);
+    }
+    return notes;
 }

@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "app/app_config.h"
+#include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/app_preferences.h"
@@ -73,7 +75,8 @@ TEST(PreferencesGuard, AWholeFileReadsAndAnOlderOneGainsTheGuard)
 }
 
 // One table of damaged preferences files: each is named, kept aside whole, and
-// the defaults are used (the network is the main one again, no PIN).
+// the defaults are used (the network is the main one again, no PIN), whoever
+// reads the file first.
 TEST(PreferencesGuard, ADamagedFileIsKeptAsideAndTheDefaultsUsed)
 {
     app_preferences::installGuardedFormat();
@@ -94,25 +97,50 @@ TEST(PreferencesGuard, ADamagedFileIsKeptAsideAndTheDefaultsUsed)
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = writePreferences();
-        const QByteArray damaged = c.damage(readAll(path));
-        writeAll(path, damaged);
-        app_preferences::takeKeptAside();
+        for (const bool readFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readFirst ? ", read first by another reader" : ""));
+            const QString path = writePreferences();
+            const QByteArray damaged = c.damage(readAll(path));
+            writeAll(path, damaged);
+            app_preferences::takeKeptAside();
+            // The language setting is read before the start's check: what Qt made
+            // of the file then does not hide the damage from the check.
+            if (readFirst)
+                QSettings().value("language");
 
-        runTask(initConfig());
-        const std::optional<QString> kept = app_preferences::takeKeptAside();
-        ASSERT_TRUE(kept) << "named for the splash";
-        EXPECT_TRUE(kept->startsWith(path + ".damaged-")) << kept->toStdString();
-        EXPECT_EQ(readAll(*kept), damaged);
-        QFile::remove(*kept);
-        EXPECT_EQ(network(), Network::MAIN_NET) << "the defaults";
-        EXPECT_FALSE(getSharedPreferences().contains("screen_lock"));
-        // Written afresh, guarded.
-        getSharedPreferences().setValue("uuid", "new");
-        getSharedPreferences().sync();
-        EXPECT_TRUE(readAll(path).startsWith(";pexlo-preferences\n"));
+            runTask(initConfig());
+            const std::optional<QString> kept = app_preferences::takeKeptAside();
+            ASSERT_TRUE(kept) << "named for the splash";
+            EXPECT_TRUE(kept->startsWith(path + ".damaged-")) << kept->toStdString();
+            EXPECT_EQ(readAll(*kept), damaged);
+            QFile::remove(*kept);
+            EXPECT_EQ(network(), Network::MAIN_NET) << "the defaults";
+            EXPECT_FALSE(getSharedPreferences().contains("screen_lock"));
+            // Written afresh, guarded.
+            getSharedPreferences().setValue("uuid", "new");
+            getSharedPreferences().sync();
+            EXPECT_TRUE(readAll(path).startsWith(";pexlo-preferences\n"));
+        }
     }
+}
+
+// A value written on a full disk is not kept as if it were saved: the write
+// says so and the earlier value stays (a real small disk; needs root).
+TEST(PreferencesGuard, AValueThatCannotBeWrittenKeepsTheEarlierOne)
+{
+    app_preferences::installGuardedFormat();
+    SmallTmpfs disk(256 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    // The preferences of this test live on the small disk: "<folder>/Pexlo/Pexlo.conf".
+    const QString folder = QFileInfo(QFileInfo(QSettings().fileName()).absolutePath()).absolutePath();
+    QSettings::setPath(QSettings::defaultFormat(), QSettings::UserScope, disk.path());
+    EXPECT_TRUE(app_preferences::writeNow("service_pages_inside", false));
+    disk.fill();
+    EXPECT_FALSE(app_preferences::writeNow("service_pages_inside", true));
+    EXPECT_FALSE(QSettings().value("service_pages_inside").toBool());
+    disk.free();
+    QSettings::setPath(QSettings::defaultFormat(), QSettings::UserScope, folder);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "common/small_tmpfs.h"
+#include "database/disk_space.h"
 #include "database/local_store_db.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
@@ -217,5 +219,52 @@ TEST(DamagedDatabase, DamageFoundAtAnyStatementIsNamedAndKeptAside)
             runTask(db->customUpdate("CREATE TABLE filler (n INTEGER, body TEXT)", {}, {}));
             EXPECT_TRUE(readAll().isEmpty());
         }
+    }
+}
+
+// A database that a first start could not make for lack of space is not taken
+// for a damaged one later: each start on the full disk says the disk is full,
+// and once space returns the file is made.
+TEST(DamagedDatabase, AFileNotMadeOnAFullDiskIsMadeWhenSpaceReturns)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Database>(const QString&)> open;
+        QString file;
+    } databases[] = {
+        {"services", [](const QString& dir) { return std::make_unique<ServicesDb>(Network::TEST_NET, dir); },
+         "Network.TEST_NET_sdb.db"},
+        {"personalize",
+         [](const QString& dir) { return std::make_unique<PersonalizeDb>(Network::TEST_NET, dir); },
+         "Network.TEST_NET_pdb.db"},
+    };
+    for (const auto& database : databases) {
+        SCOPED_TRACE(database.name);
+        SmallTmpfs disk(256 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        disk.fill();
+        QStringList told;
+        const auto readOnce = [&] {
+            // Every start opens its own object.
+            const auto db = database.open(disk.path());
+            db->setDamageHandler([&told](const QString& file) { told.append(file); });
+            runTask(db->customSelect("SELECT name FROM sqlite_master", {}, {}).get());
+        };
+        for (int start = 0; start < 2; ++start) {
+            try {
+                readOnce();
+                ADD_FAILURE() << "a full disk made a database";
+            } catch (const DamagedDatabaseException& e) {
+                ADD_FAILURE() << "called damaged: " << e.what();
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(disk_space::isDiskFull(e)) << e.what();
+            }
+        }
+        disk.free();
+        EXPECT_NO_THROW(readOnce());
+        EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+        EXPECT_GT(QFileInfo(disk.filePath(database.file)).size(), 0);
+        EXPECT_TRUE(asideOf(QDir(disk.path()), database.file).isEmpty());
     }
 }

@@ -416,6 +416,18 @@ TEST_F(HistorySync, BitcoinFailureKeepsTheOtherChainsRows)
     EXPECT_EQ(rows(kRuvCoin).size(), 1);
 }
 
+// An account API that answers 500 is a source that did not answer, as a
+// failing Bitcoin provider is: the run stores the other chains' rows and fails.
+TEST_F(HistorySync, AnAccountApiThatDoesNotAnswerFailsTheRunAfterTheOthers)
+{
+    explorer.setAccountTxs(kRuvId, {platformTx(1, kPeer, kRuvId, QStringLiteral("2"), 10)});
+    account.setReply(
+        fakes::Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("busy")}}, 500));
+    EXPECT_ANY_THROW(sync({coinRow(kEthCoin), coinRow(kRuvCoin)}));
+    EXPECT_EQ(rows(kRuvCoin).size(), 1);
+    EXPECT_TRUE(rows(kEthCoin).isEmpty());
+}
+
 TEST_F(HistorySync, RunsThatReachNoSource)
 {
     sync({coinRow(QStringLiteral("030000000001"))});

@@ -358,8 +358,15 @@ TEST_F(BtcSendTest, FailuresPushNothingAndFileNothing)
              w.pushReply.status = 400;
              w.pushReply.body = R"({"error": "bad tx"})";
          },
-         S::Failed, SendToastKeys::transactionError, R"(API not responding. reason : {"error": "bad tx"})",
-         true},
+         S::Failed, SendToastKeys::transactionError, R"({"error": "bad tx"} (400))", true},
+        // Pushed once, the transaction cannot be what spent its inputs: a refusal,
+        // never "may have been sent".
+        {"push refused, its input already spent",
+         [](BtcWorld& w) {
+             w.pushReply.status = 400;
+             w.pushReply.body = R"({"error": "input 0 is already spent"})";
+         },
+         S::Failed, SendToastKeys::transactionError, R"({"error": "input 0 is already spent"} (400))", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -658,6 +665,9 @@ TEST_F(BtcSendTest, PushWithoutAClearAnswerIsSettledByTheProvider)
     const struct {
         const char* name;
         std::function<void(BtcWorld&)> push;
+        // The provider said the inputs were spent: pushed once, the transaction
+        // was refused unless the provider knows it.
+        bool refusedUnlessKnown = false;
     } ends[] = {
         {"server error",
          [](BtcWorld& w) {
@@ -667,7 +677,8 @@ TEST_F(BtcSendTest, PushWithoutAClearAnswerIsSettledByTheProvider)
          [](BtcWorld& w) {
              w.pushReply = Reply::json(
                  QJsonObject{{"error", "Error validating transaction: output already been spent."}}, 400);
-         }},
+         },
+         true},
         {"accepted without a hash",
          [](BtcWorld& w) {
              w.pushReply = Reply::json(QJsonObject{{"tx", 1}}, 201);
@@ -699,8 +710,15 @@ TEST_F(BtcSendTest, PushWithoutAClearAnswerIsSettledByTheProvider)
             QByteArray id = sha256(sha256(world.pushes.first()));
             std::reverse(id.begin(), id.end());
             EXPECT_EQ(own, ruv_web3::hexEncode(id));
-            EXPECT_EQ(outcome.hash, own);
             EXPECT_EQ(asked, QStringList(known ? 1 : 3, own));
+            if (end.refusedUnlessKnown && !known) {
+                EXPECT_EQ(outcome.status, SendOutcome::Status::Failed);
+                EXPECT_TRUE(outcome.error.contains("already been spent")) << outcome.error.toStdString();
+                EXPECT_FALSE(outcome.error.contains("API not responding")) << outcome.error.toStdString();
+                EXPECT_FALSE(world.bench.addressRow("020000000003", world.request.recipientText));
+                continue;
+            }
+            EXPECT_EQ(outcome.hash, own);
             EXPECT_EQ(outcome.status, known ? SendOutcome::Status::Sent : SendOutcome::Status::Unsettled)
                 << outcome.error.toStdString();
             EXPECT_TRUE(world.bench.addressRow("020000000003", world.request.recipientText));

@@ -184,6 +184,108 @@ TEST_F(PushFateTest, BitcoinPushIsSentOnceAndItsFateIsKnown)
     }
 }
 
+// A send left "not known yet" guards the next send of the coin: until the chain
+// settles it, the summary names its hash before the user confirms, and the
+// ledger holds what the user confirmed. A settled one is forgotten.
+namespace {
+struct EarlierSendCase {
+    const char* name;
+    fakes::FaultProxy::Fault fault; // of the first push; its lookup fails
+    bool lookupWorksLater;          // the chain can be asked at the next send
+    bool confirm;                   // the user confirms the next send
+    bool warned;                    // the next summary names the first hash
+};
+const EarlierSendCase kEarlierSendCases[] = {
+    {"reply lost, lookups failing, confirmed", fakes::FaultProxy::Fault::CloseAfter, false, true, true},
+    {"reply lost, lookups failing, closed", fakes::FaultProxy::Fault::CloseAfter, false, false, true},
+    {"push lost, the chain asked again", fakes::FaultProxy::Fault::CloseBefore, true, true, true},
+    {"reply lost, the chain asked again", fakes::FaultProxy::Fault::CloseAfter, true, true, false},
+};
+} // namespace
+
+TEST_F(PushFateTest, PlatformSendAfterAnUnsettledOneNamesItFirst)
+{
+    const auto pushes = fakes::FaultProxy::rpcMethod("ruv_sendRawTransaction");
+    int n = 0;
+    for (const EarlierSendCase& c : kEarlierSendCases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray key = privateKey(400 + ++n);
+        const QString ruvId = localnet.platform().registerCitizen(
+            fakes::RuvLedger::keyHashOf(ruv_web3::ECKeyPair(key).publicKeyBytes()));
+        localnet.platform().mint(ruvId, 10 * kOneCoin);
+        SendRequest request;
+        request.networkCoin = coin("000000000001", "RUV");
+        request.coin = request.networkCoin;
+        request.keystore = withRuvId(makeKeystore(key), ruvId);
+        request.recipientText =
+            QStringLiteral("0x00000000000012ab%1").arg(0x100 + n, 4, 16, QLatin1Char('0'));
+        request.amountText = "1";
+        request.selectedFee = FeeEstimateInfo(2, "wallet_send_fee_normal", BigInt(100) * 1000000000, 9, 18);
+        request.coinBalance = 10 * kOneCoin;
+        request.networkCoinBalance = 10 * kOneCoin;
+        request.locale = QLocale::c();
+
+        gatewayProxy.setFault(c.fault, pushes);
+        const SendOutcome first = send(services(false), request);
+        ASSERT_EQ(first.status, SendOutcome::Status::Unsettled) << first.error.toStdString();
+        const bool firstApplied = localnet.platform().transaction(first.hash).has_value();
+        EXPECT_TRUE(bench.summary.shown.last().earlierHash.isEmpty());
+
+        gatewayProxy.setFault(fakes::FaultProxy::Fault::None, {});
+        bench.summary.confirm = c.confirm;
+        const SendOutcome second = send(services(c.lookupWorksLater), request);
+        bench.summary.confirm = true;
+        EXPECT_EQ(bench.summary.shown.last().earlierHash, c.warned ? first.hash : QString());
+        EXPECT_EQ(second.status, c.confirm ? SendOutcome::Status::Sent : SendOutcome::Status::Cancelled);
+        EXPECT_EQ(localnet.platform().nonce(ruvId), int(firstApplied) + int(c.confirm));
+        EXPECT_EQ(runTask(bench.personalizeDb.findUnsettledSend(request.keystore->pubHash(), "000000000001")
+                              .getSingleOrNull())
+                      .has_value(),
+                  c.warned)
+            << "kept until settled";
+    }
+}
+
+TEST_F(PushFateTest, BitcoinSendAfterAnUnsettledOneNamesItFirst)
+{
+    const auto pushes = fakes::FaultProxy::pathEndsWith("/txs/push");
+    int n = 0;
+    for (const EarlierSendCase& c : kEarlierSendCases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray key = privateKey(500 + ++n);
+        const QString recipient = localnet.bitcoinLedger().addressOf(
+            ruv_web3::ECKeyPair(privateKey(600 + n)).compressedPublicKeyBytes());
+        SendRequest request;
+        request.networkCoin = coin("020000000003", "BTC");
+        request.coin = request.networkCoin;
+        request.keystore = makeKeystore(key);
+        request.recipientText = recipient;
+        request.amountText = "0.001";
+        request.selectedFee = FeeEstimateInfo(3600, "wallet_send_fee_normal", 20, 0, 8);
+        request.coinBalance = BigInt(fakes::LocalnetServices::kFaucetSatoshi);
+        request.networkCoinBalance = request.coinBalance;
+        request.locale = QLocale::c();
+
+        bitcoinProxy.setFault(c.fault, pushes);
+        const SendOutcome first = send(services(false), request);
+        ASSERT_EQ(first.status, SendOutcome::Status::Unsettled) << first.error.toStdString();
+        const bool firstApplied = localnet.bitcoinLedger().transaction(first.hash).has_value();
+
+        bitcoinProxy.setFault(fakes::FaultProxy::Fault::None, {});
+        bench.summary.confirm = c.confirm;
+        const SendOutcome second = send(services(c.lookupWorksLater), request);
+        bench.summary.confirm = true;
+        EXPECT_EQ(bench.summary.shown.last().earlierHash, c.warned ? first.hash : QString());
+        EXPECT_EQ(second.status, c.confirm ? SendOutcome::Status::Sent : SendOutcome::Status::Cancelled);
+        EXPECT_EQ(localnet.bitcoinLedger().balance(recipient), 100000 * (int(firstApplied) + int(c.confirm)));
+        EXPECT_EQ(runTask(bench.personalizeDb.findUnsettledSend(request.keystore->pubHash(), "020000000003")
+                              .getSingleOrNull())
+                      .has_value(),
+                  c.warned)
+            << "kept until settled";
+    }
+}
+
 // An Ethereum node that refuses the push as one it may already have: asked for
 // the hash and the nonce, it tells the push apart from another transaction that
 // took the same nonce, which stays "not sent".

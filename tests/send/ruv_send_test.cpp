@@ -10,6 +10,7 @@
 
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
+#include "common/small_tmpfs.h"
 #include "common/task_helpers.h"
 #include "data/number_ext.h"
 #include "ruv_keystore_loader/src/keystore/aes_cipherparams.h"
@@ -525,8 +526,12 @@ TEST_F(RuvSendTest, PushWithoutAClearAnswerIsSettledByTheExplorer)
     const struct {
         const char* name;
         std::function<void(fakes::RpcScript&)> push;
+        // The node said the nonce was taken: pushed once, the transaction was
+        // refused unless the explorer knows it.
+        bool refusedUnlessKnown = false;
     } ends[] = {
-        {"nonce too low", [](auto& n) { n.setError("ruv_sendRawTransaction", -32010, "nonce too low"); }},
+        {"nonce too low", [](auto& n) { n.setError("ruv_sendRawTransaction", -32010, "nonce too low"); },
+         true},
         {"already known", [](auto& n) { n.setError("ruv_sendRawTransaction", -32000, "already known"); }},
         {"a result that is no hash",
          [](auto& n) { n.setResult("ruv_sendRawTransaction", "insufficient funds for gas * price"); }},
@@ -554,8 +559,16 @@ TEST_F(RuvSendTest, PushWithoutAClearAnswerIsSettledByTheExplorer)
 
             ASSERT_EQ(world.callsOf("ruv_sendRawTransaction").size(), 1);
             const QString own = ruvTransactionHash(world.lastPushed().raw);
-            EXPECT_EQ(outcome.hash, own);
             EXPECT_EQ(asked, QStringList(explorer == Explorer::Knows ? 1 : 3, own));
+            if (end.refusedUnlessKnown && explorer != Explorer::Knows) {
+                EXPECT_EQ(outcome.status, SendOutcome::Status::Failed);
+                EXPECT_EQ(outcome.toastKey, SendToastKeys::transactionError);
+                EXPECT_TRUE(outcome.error.contains("nonce too low")) << outcome.error.toStdString();
+                EXPECT_FALSE(world.bench.addressRow("000000000001", kRecipient.mid(2)));
+                EXPECT_FALSE(world.bench.overlay.showing);
+                continue;
+            }
+            EXPECT_EQ(outcome.hash, own);
             const auto row = world.bench.addressRow("000000000001", kRecipient.mid(2));
             ASSERT_TRUE(row);
             EXPECT_EQ(QJsonDocument::fromJson(row->body.toUtf8()).object().value("hash").toString(), own);
@@ -584,4 +597,25 @@ TEST_F(RuvSendTest, RefusedPushPutsTheAddressBookBack)
     node.setError("ruv_sendRawTransaction", -32010, "insufficient funds for gas * price + value");
     EXPECT_EQ(send().status, SendOutcome::Status::Failed);
     EXPECT_EQ(bench.addressRow("000000000001", kRecipient.mid(2)), before);
+}
+
+// A send on a full disk goes out and is "Sent"; that its recipient could not be
+// kept in the address book is said after it (a real small disk; needs root).
+TEST_F(RuvSendTest, ASentSendWhoseAddressBookEntryIsNotWrittenSaysSo)
+{
+    SmallTmpfs disk(512 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    PersonalizeDb db(Network::TEST_NET, disk.path());
+    runTask(db.allBalance().get()); // the file exists before the disk fills
+    services.personalizeDb = &db;
+    disk.fill();
+
+    const SendOutcome outcome = send();
+    EXPECT_EQ(outcome.status, SendOutcome::Status::Sent) << outcome.error.toStdString();
+    EXPECT_EQ(callsOf("ruv_sendRawTransaction").size(), 1);
+    ASSERT_FALSE(bench.overlay.toasts.isEmpty());
+    EXPECT_EQ(bench.overlay.toasts.last().key, SendToastKeys::addressBookNotSaved);
+    disk.free();
+    EXPECT_FALSE(runTask(db.findAddress("000000000001", kRecipient.mid(2)).getSingleOrNull()));
 }

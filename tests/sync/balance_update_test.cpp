@@ -203,6 +203,22 @@ TEST_F(BalanceUpdate, AFailingBitcoinReadSkipsOnlyThatKeystore)
     EXPECT_DOUBLE_EQ(stored("ph2", "020000000003")->balance.value_or(-1), 0.00000007);
 }
 
+// A chain whose node answers 500 is named in the map, coin by coin; the other
+// chains are stored and not named, and its earlier rows stay.
+TEST_F(BalanceUpdate, ACoinThatCouldNotBeReadIsNamed)
+{
+    const QList<CoinInfoData> coins{coinRow("000000000001", "RUV"), coinRow("010000000002", "ETH"),
+                                    coinRow("010000000009", "TOK", kToken), coinRow("020000000003", "BTC")};
+    runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, coins));
+    ethNode.on("/", [](const fakes::Request&) {
+        return fakes::Reply::json(QJsonObject{{"error", "busy"}}, 500);
+    });
+    const BalanceMap map = runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, coins));
+    EXPECT_EQ(map.failedCoins(), (QStringList{"010000000002", "010000000009"}));
+    EXPECT_EQ(map.keys(), (QStringList{"000000000001-ph1", "020000000003-ph1"}));
+    EXPECT_DOUBLE_EQ(stored("ph1", "010000000002")->balance.value_or(-1), 0.5) << "the earlier row stays";
+}
+
 TEST_F(BalanceUpdate, AnEmptyRegistryEndsTheRunKeepingWhatWasWritten)
 {
     Web3Provider::initialize(ethNode.baseUrl(), {});

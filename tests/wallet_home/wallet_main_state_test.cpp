@@ -12,6 +12,7 @@
 #include "common/task_helpers.h"
 #include "data/number_ext.h"
 #include "database/database_errors.h"
+#include "network/data/balance_update.h"
 #include "screen/wallet/wallet_main_state.h"
 #include "wallet_home/wallet_home_fixture.h"
 #include "widget/localization/app_localization.h"
@@ -389,6 +390,36 @@ TEST_F(WalletMainStateTest, AFailedRefreshMarksTheStoredFiguresWithTheirTime)
     *failure = nullptr;
     runTask(state.update());
     EXPECT_EQ(state.refreshNote(), QString());
+}
+
+// A refresh that could not read one chain marks that chain's rows with the
+// time of its last good refresh; the others stay unmarked, and so does the list.
+TEST_F(WalletMainStateTest, ACoinTheRefreshCouldNotReadIsMarkedOnItsRow)
+{
+    AppLocalization::instance().setLocaleName(QStringLiteral("en"));
+    const QDateTime lastGood(QDate::currentDate(), QTime(9, 15));
+    auto failure = std::make_shared<std::exception_ptr>(std::make_exception_ptr(
+        BalancesNotRefreshed({{QStringLiteral("010000000002"), std::optional<QDateTime>(lastGood)}})));
+    WalletHomeServices s = services();
+    s.refresh = [failure]() -> QCoro::Task<> {
+        if (*failure)
+            std::rethrow_exception(*failure);
+        co_return;
+    };
+    WalletMainState state(s);
+    settle();
+    runTask(state.update());
+    EXPECT_EQ(state.refreshNote(), QString());
+    QStringList marked;
+    for (int row = 0; row < state.coinList()->count(); ++row)
+        marked.append(text(state, row, WalletCoinListModel::CurrencyIdRole) + " " +
+                      text(state, row, WalletCoinListModel::RefreshNoteRole));
+    EXPECT_EQ(marked, (QStringList{"000000000001 ", "010000000002 Updated 09:15 — couldn't refresh",
+                                   "020000000003 "}));
+
+    *failure = nullptr;
+    runTask(state.update());
+    EXPECT_EQ(text(state, 1, WalletCoinListModel::RefreshNoteRole), QString());
 }
 
 TEST(RefreshNote, SaysTheTimeOfTheFiguresAndWhy)

@@ -85,6 +85,7 @@ QCoro::Task<PushEnd> rpcPushEnd(QCoro::Task<ruv_web3::SendTransactionResponse> p
             end = pushEnd(mayBeKnownRefusal(reply.error->message) ? PushEnd::Kind::Unclear
                                                                   : PushEnd::Kind::Refused,
                           {}, errorJsonText(reply.error), true);
+            end.taken = isTakenRefusal(reply.error->message);
         } else {
             end = pushEnd(PushEnd::Kind::Unclear, {},
                           reply.result ? QStringLiteral("no transaction hash in the reply: ") + *reply.result
@@ -112,9 +113,17 @@ QCoro::Task<PushEnd> btcPushEnd(QCoro::Task<QString> push)
     } catch (const btc::APINotResponding& error) {
         btc::logPrint(consoleMagenta(QStringLiteral("error : ") + error.toString()));
         const bool refused = error.status >= 400 && error.status < 500;
-        const bool known = refused && mayBeKnownRefusal(error.message.value_or(QString()));
+        const QString message = error.message.value_or(QString());
+        const bool known = refused && mayBeKnownRefusal(message);
+        // A refusal is the provider's answer, said as such; only a provider that
+        // gave none "is not responding".
         end = pushEnd(refused && !known ? PushEnd::Kind::Refused : PushEnd::Kind::Unclear, {},
-                      error.toString(), refused);
+                      refused ? QStringLiteral("%1 (%2)")
+                                    .arg(message.isEmpty() ? QStringLiteral("refused") : message)
+                                    .arg(error.status)
+                              : error.toString(),
+                      refused);
+        end.taken = refused && isTakenRefusal(message);
     } catch (const std::exception& error) {
         btc::logPrint(consoleMagenta(QStringLiteral("error : ") + QString::fromUtf8(error.what())));
         end = pushEnd(PushEnd::Kind::Unclear, {}, QString::fromUtf8(error.what()));
@@ -194,6 +203,12 @@ QString unspentListJson(const QList<btc::BTCTxUnspent>& list)
     return array.toJsonText();
 }
 
+// An output as an unsettled send names what it spends.
+QString outputName(const btc::BTCTxUnspent& unspent)
+{
+    return unspent.txHash() + QLatin1Char(':') + QString::number(unspent.txOutputN());
+}
+
 // The platform client a send of `coin` goes through: the coin's own gateway,
 // through a client of this send, or one of the registry's.
 std::shared_ptr<ruv_web3::Web3Service> ruvServiceFor(const CoinServiceInfo& coin,
@@ -240,6 +255,14 @@ bool mayBeKnownRefusal(const QString& reason)
                        "missingorspent|missing ?inputs|mempool-conflict"),
         QRegularExpression::CaseInsensitiveOption);
     return known.match(reason).hasMatch();
+}
+
+bool isTakenRefusal(const QString& reason)
+{
+    static const QRegularExpression taken(
+        QStringLiteral("nonce too low|already (been )?spent|missingorspent|missing ?inputs|mempool-conflict"),
+        QRegularExpression::CaseInsensitiveOption);
+    return taken.match(reason).hasMatch();
 }
 
 SendChainServices SendChainServices::fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb,
@@ -431,10 +454,15 @@ QCoro::Task<QString> RawTransactionUtil::sendRuvTransaction(CoinServiceInfo coin
         keyPair.signMessage(transaction.parameters(), chainId, forkId, ruv_web3::HashAlgorithm::SHA3_256);
 
     const QString hash = ruvTransactionHash(signedTx);
-    co_return co_await pushAndSettle(
-        kRuvNetCcyId, withoutHexHeading(recipient), signedTx, hash,
-        [service, signedTx] { return rpcPushEnd(service->ruv().sendRawTransaction(signedTx)); },
-        [find = m_services.findRuvTransaction, hash] { return lookUp(find, hash); });
+    try {
+        co_return co_await pushAndSettle(
+            kRuvNetCcyId, withoutHexHeading(recipient), signedTx, hash,
+            [service, signedTx] { return rpcPushEnd(service->ruv().sendRawTransaction(signedTx)); },
+            [find = m_services.findRuvTransaction, hash] { return lookUp(find, hash); });
+    } catch (PushUnsettled& unsettled) {
+        unsettled.setSpent(QString::fromStdString(nonce.str()), {});
+        throw;
+    }
 }
 
 QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QByteArray data, BigInt gasLimit,
@@ -475,10 +503,15 @@ QCoro::Task<QString> RawTransactionUtil::sendEthTransaction(CoinServiceInfo, QBy
         keyPair.signMessage(transaction.parameters(), chainId, 0, ruv_web3::HashAlgorithm::Keccak256);
 
     const QString hash = ethTransactionHash(signedTx);
-    co_return co_await pushAndSettle(
-        kEthNetCcyId, withoutHexHeading(recipient), signedTx, hash,
-        [service, signedTx] { return rpcPushEnd(service->eth().sendRawTransaction(signedTx)); },
-        [service, hash, address, nonce] { return ethLookUp(service, hash, address, nonce); });
+    try {
+        co_return co_await pushAndSettle(
+            kEthNetCcyId, withoutHexHeading(recipient), signedTx, hash,
+            [service, signedTx] { return rpcPushEnd(service->eth().sendRawTransaction(signedTx)); },
+            [service, hash, address, nonce] { return ethLookUp(service, hash, address, nonce); });
+    } catch (PushUnsettled& unsettled) {
+        unsettled.setSpent(QString::fromStdString(nonce.str()), {});
+        throw;
+    }
 }
 
 QCoro::Task<QString> RawTransactionUtil::sendBtcTransaction(
@@ -550,10 +583,64 @@ QCoro::Task<QString> RawTransactionUtil::sendBtcTransaction(
                 .arg(feeRate)
                 .arg(signedTx.size()));
     const QString hash = btcTransactionHash(signedTx);
-    co_return co_await pushAndSettle(
-        kBtcNetCcyId, recipient, signedTx, hash,
-        [push = m_services.pushBitcoin, signedTx] { return btcPushEnd(push(signedTx)); },
-        [find = m_services.findBitcoinTransaction, hash] { return lookUp(find, hash); });
+    try {
+        co_return co_await pushAndSettle(
+            kBtcNetCcyId, recipient, signedTx, hash,
+            [push = m_services.pushBitcoin, signedTx] { return btcPushEnd(push(signedTx)); },
+            [find = m_services.findBitcoinTransaction, hash] { return lookUp(find, hash); });
+    } catch (PushUnsettled& unsettled) {
+        QStringList inputs;
+        for (const auto& unspent : chosen)
+            inputs.append(outputName(unspent));
+        unsettled.setSpent(std::nullopt, inputs);
+        throw;
+    }
+}
+
+QCoro::Task<bool> RawTransactionUtil::isSettled(UnsettledSendData earlier,
+                                                ruv_keystore::Keystore keystore) const
+{
+    // Settled when the chain knows the hash, or says it does not while what the
+    // transaction needs (its nonce, its inputs) was taken since: then it never
+    // arrives. A lookup that fails settles nothing.
+    const QString chain = earlier.currencyId.left(2);
+    const BigInt nonce(earlier.nonce.value_or(QStringLiteral("0")).toStdString());
+    std::optional<QString> failure;
+    try {
+        if (chain == QLatin1String("01")) {
+            if (m_services.ethService)
+                co_return co_await ethLookUp(m_services.ethService(), earlier.txId, keystore.getEthereum(),
+                                             nonce) != ChainAnswer::NotKnown;
+            co_return false;
+        }
+        const bool bitcoin = chain == QLatin1String("02");
+        const auto& find = bitcoin ? m_services.findBitcoinTransaction : m_services.findRuvTransaction;
+        if (!find)
+            co_return false;
+        if (co_await find(earlier.txId))
+            co_return true;
+        if (!bitcoin && earlier.nonce && m_services.anyRuvService) {
+            const auto count =
+                co_await m_services.anyRuvService()->ruv().getTransactionCount(keystore.getRuvId());
+            co_return count.hasUsableResult() && count.getCount() > nonce;
+        }
+        const QStringList inputs =
+            earlier.inputs.value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (bitcoin && !inputs.isEmpty() && m_services.readUnspents) {
+            const QList<btc::BTCTxUnspent> unspent = co_await m_services.readUnspents(
+                keystore.getBitcoin(m_services.network == Network::MAIN_NET));
+            QStringList names;
+            for (const auto& output : unspent)
+                names.append(outputName(output));
+            co_return std::any_of(inputs.cbegin(), inputs.cend(),
+                                  [&names](const QString& input) { return !names.contains(input); });
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure)
+        logPrint(QStringLiteral("[send] lookup of %1 failed : %2").arg(earlier.txId, *failure));
+    co_return false;
 }
 
 QCoro::Task<QString> RawTransactionUtil::pushAndSettle(QString netCcyId, QString recipient,
@@ -596,7 +683,9 @@ QCoro::Task<QString> RawTransactionUtil::pushAndSettle(QString netCcyId, QString
                 co_return hash;
         }
     }
-    if (end.kind == PushEnd::Kind::Unclear && answer == ChainAnswer::NotKnown)
+    // A refusal that says its nonce or inputs were taken is one: pushed once,
+    // the transaction cannot be what took them unless the chain knows its hash.
+    if (end.kind == PushEnd::Kind::Unclear && answer == ChainAnswer::NotKnown && !end.taken)
         throw PushUnsettled(hash, end.reason);
 
     // Not sent: the entry goes back to what it was.

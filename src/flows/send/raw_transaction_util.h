@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -24,6 +25,7 @@
 
 class MemoryDb;
 class PersonalizeDb;
+struct UnsettledSendData;
 
 // The numbers of a prepared transfer.
 struct CalcResult {
@@ -57,9 +59,20 @@ public:
     {
     }
     const QString& hash() const { return m_hash; }
+    // What the transaction takes that another could take instead: the account's
+    // nonce (platform, Ethereum) or the outputs it spends, "<txid>:<index>" (Bitcoin).
+    const std::optional<QString>& nonce() const { return m_nonce; }
+    const QStringList& inputs() const { return m_inputs; }
+    void setSpent(std::optional<QString> nonce, QStringList inputs)
+    {
+        m_nonce = std::move(nonce);
+        m_inputs = std::move(inputs);
+    }
 
 private:
     QString m_hash;
+    std::optional<QString> m_nonce;
+    QStringList m_inputs;
 };
 
 // The chain does not fit what is about to be signed (chain id of the node, key of
@@ -101,6 +114,10 @@ QString btcTransactionHash(const QByteArray& signedTransaction);
 // (its nonce taken, its inputs spent, "already known"): then the chain is asked
 // before the push counts as refused.
 bool mayBeKnownRefusal(const QString& reason);
+// Whether such a refusal says that what the transaction needs was taken (its
+// nonce, its inputs): unless the chain knows the transaction's own hash, the
+// push was refused, whether or not the chain could be asked.
+bool isTakenRefusal(const QString& reason);
 
 // The chain clients and stores a send uses. The application fills it from its
 // registry and configuration (fromRegistry); tests hand in their fakes.
@@ -202,6 +219,12 @@ public:
 
     const SendChainServices& services() const { return m_services; }
 
+    // Whether an earlier send that was left unsettled is settled: the chain knows
+    // its hash, or answers that it does not while its nonce was taken or one of
+    // its inputs spent since (it never arrives). False while it may still arrive,
+    // and when the chain cannot be asked.
+    QCoro::Task<bool> isSettled(UnsettledSendData earlier, ruv_keystore::Keystore keystore) const;
+
     // How a push ended before the chain is asked.
     struct PushEnd {
         enum class Kind { Accepted, Refused, Unclear };
@@ -209,6 +232,7 @@ public:
         QString hash;          // Accepted: the hash the node named
         QString reason;        // the node's refusal or the failure's text
         bool fromNode = false; // `reason` is the node's answer
+        bool taken = false;    // a refusal that says its nonce or inputs were taken (isTakenRefusal)
     };
     // What the chain says of a transaction after an unclear push.
     enum class ChainAnswer { Known, TakenByAnother, NotKnown };

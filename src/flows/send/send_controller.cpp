@@ -3,11 +3,14 @@
 #include <memory>
 #include <utility>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
 
 #include "data/number_ext.h"
+#include "database/personalize_db.h"
 #include "flows/keystore/keystore_import.h"
 #include "flows/send/chain_senders.h"
 #include "flows/send/recipient_rules.h"
@@ -242,7 +245,8 @@ QCoro::Task<SendOutcome> SendController::run(SendRequest request)
     PreparedSend prepared;
     if (std::optional<SendOutcome> end = co_await checkBeforeSummary(request, prepared))
         co_return *end;
-    if (std::optional<SendOutcome> end = co_await confirmSummary(request, prepared))
+    const QString earlierHash = co_await earlierUnsettled(request);
+    if (std::optional<SendOutcome> end = co_await confirmSummary(request, prepared, earlierHash))
         co_return *end;
     const ruv_keystore::Keystore keystore = *request.keystore;
     QString password;
@@ -271,8 +275,89 @@ QCoro::Task<std::optional<SendOutcome>> SendController::checkBeforeSummary(const
     co_return std::nullopt;
 }
 
+QCoro::Task<QString> SendController::earlierUnsettled(const SendRequest& request)
+{
+    PersonalizeDb* db = m_util.services().personalizeDb;
+    if (!db)
+        co_return QString();
+    const QString pubHash = request.keystore->pubHash();
+    const QString currencyId = request.coin.currencyId;
+    std::optional<UnsettledSendData> earlier;
+    std::optional<QString> failure;
+    try {
+        earlier = co_await db->findUnsettledSend(pubHash, currencyId).getSingleOrNull();
+        if (earlier && co_await m_util.isSettled(*earlier, *request.keystore)) {
+            logPrint(QStringLiteral("[send] earlier send settled : ") + earlier->txId);
+            co_await db->deleteRow(db->unsettledSend(), *earlier);
+            earlier.reset();
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure)
+        logPrint(consoleMagenta(QStringLiteral("[send] unsettled sends : ") + *failure));
+    co_return earlier ? earlier->txId : QString();
+}
+
+QCoro::Task<> SendController::keepUnsettled(const SendRequest& request, const PreparedSend& prepared,
+                                            const PushUnsettled& unsettled)
+{
+    PersonalizeDb* db = m_util.services().personalizeDb;
+    if (!db)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await db->insertOnConflictUpdate(
+            db->unsettledSend(),
+            UnsettledSendData{
+                .pubHash = request.keystore->pubHash(),
+                .currencyId = request.coin.currencyId,
+                .txId = unsettled.hash(),
+                .recipient = prepared.recipient,
+                .nonce = unsettled.nonce(),
+                .inputs = unsettled.inputs().isEmpty()
+                              ? std::nullopt
+                              : std::optional<QString>(unsettled.inputs().join(QLatin1Char(','))),
+                .amount = wholeCoins(prepared.value, prepared.decimals).toDouble(),
+                .txDt = QDateTime::currentDateTimeUtc(),
+            });
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure)
+        logPrint(consoleRed(QStringLiteral("[send] unsettled send not kept : ") + *failure));
+}
+
+QCoro::Task<bool> SendController::isFiled(const SendRequest& request, const PreparedSend& prepared,
+                                          const QString& hash)
+{
+    PersonalizeDb* db = m_util.services().personalizeDb;
+    if (!db)
+        co_return true;
+    const auto bare = [](const QString& text) {
+        return text.startsWith(QLatin1String("0x")) ? text.mid(2) : text;
+    };
+    const Chain chain = chainOf(request.coin.currencyId);
+    const QString netCcyId = chain == Chain::Ruvelant   ? QStringLiteral("000000000001")
+                             : chain == Chain::Ethereum ? QStringLiteral("010000000002")
+                                                        : QStringLiteral("020000000003");
+    const QString recipient = chain == Chain::Bitcoin ? prepared.recipient : bare(prepared.recipient);
+    std::optional<AddressBookData> entry;
+    try {
+        entry = co_await db->findAddress(netCcyId, recipient).getSingleOrNull();
+    } catch (const std::exception& error) {
+        logPrint(consoleMagenta(QStringLiteral("address book : ") + QString::fromUtf8(error.what())));
+    }
+    if (!entry)
+        co_return false;
+    const QString filed =
+        QJsonDocument::fromJson(entry->body.toUtf8()).object().value(QStringLiteral("hash")).toString();
+    co_return bare(filed).compare(bare(hash), Qt::CaseInsensitive) == 0;
+}
+
 QCoro::Task<std::optional<SendOutcome>> SendController::confirmSummary(const SendRequest& request,
-                                                                       const PreparedSend& prepared)
+                                                                       const PreparedSend& prepared,
+                                                                       const QString& earlierHash)
 {
     const std::unique_ptr<ChainSender> sender = chainSender(chainOf(request.coin.currencyId), m_util);
     const bool confirmed = co_await m_prompts.summary.confirmSummary(SendSummary{
@@ -282,6 +367,7 @@ QCoro::Task<std::optional<SendOutcome>> SendController::confirmSummary(const Sen
         request.coin.dappSymbol.value_or(QString()),
         wholeCoins(prepared.totalFee, sender->feeDecimals()),
         feeUnitOf(request),
+        earlierHash,
     });
     if (!confirmed)
         co_return SendOutcome{SendOutcome::Status::Cancelled, {}, {}, {}};
@@ -384,6 +470,7 @@ QCoro::Task<SendOutcome> SendController::signAndPush(const SendRequest& request,
         // history shows this one could pay twice.
         logPrint(consoleYellow(QStringLiteral("send unsettled : ") + unsettled->hash() +
                                QStringLiteral(" : ") + QString::fromUtf8(unsettled->what())));
+        co_await keepUnsettled(request, prepared, *unsettled);
         co_await m_prompts.overlay.showToast(SendToast{SendToast::Kind::Info,
                                                        SendToastKeys::transactionUnknown, unsettled->hash(),
                                                        kUnsettledToastMs, true, true});
@@ -401,6 +488,10 @@ QCoro::Task<SendOutcome> SendController::signAndPush(const SendRequest& request,
     co_await m_prompts.clock.delay(2000);
     co_await m_prompts.overlay.dismiss();
     co_await toast;
+    // Sent, and said so; a recipient the address book could not keep is said too.
+    if (!co_await isFiled(request, prepared, hash))
+        co_await m_prompts.overlay.showToast(
+            SendToast{SendToast::Kind::Error, SendToastKeys::addressBookNotSaved, {}, 3000, false, true});
     co_return SendOutcome{SendOutcome::Status::Sent, hash, {}, {}};
 }
 

@@ -119,9 +119,19 @@ private:
     // fee compared with the one the sheet showed.
     QCoro::Task<std::optional<SendOutcome>> checkBeforeSummary(const SendRequest& request,
                                                                PreparedSend& prepared);
-    // The summary of the prepared numbers, confirmed or closed.
-    QCoro::Task<std::optional<SendOutcome>> confirmSummary(const SendRequest& request,
-                                                           const PreparedSend& prepared);
+    // The summary of the prepared numbers, confirmed or closed; `earlierHash`:
+    // an earlier send of the coin that may still arrive ("" none).
+    QCoro::Task<std::optional<SendOutcome>>
+    confirmSummary(const SendRequest& request, const PreparedSend& prepared, const QString& earlierHash);
+    // The hash of the keystore's earlier send of this coin that was left
+    // unsettled and that the chain has not settled since ("" none); a settled one
+    // is forgotten.
+    QCoro::Task<QString> earlierUnsettled(const SendRequest& request);
+    // Whether the address book holds the recipient with this send's hash.
+    QCoro::Task<bool> isFiled(const SendRequest& request, const PreparedSend& prepared, const QString& hash);
+    // Keeps the send that ended unsettled for the next send of the coin to ask about.
+    QCoro::Task<> keepUnsettled(const SendRequest& request, const PreparedSend& prepared,
+                                const PushUnsettled& unsettled);
     // The password sheet: `password` as typed and, when the sheet's own check
     // derived it, the key that unlocks the keystore (`checkedKey`).
     QCoro::Task<std::optional<SendOutcome>> askPassword(const ruv_keystore::Keystore& keystore,
@@ -158,6 +168,8 @@ inline const QString passwordCheckError = QStringLiteral("wallet_send_input_pass
 inline const QString transaction = QStringLiteral("wallet_send_transaction");
 inline const QString transactionError = QStringLiteral("wallet_send_transaction_error");
 inline const QString transactionUnknown = QStringLiteral("wallet_send_transaction_unknown");
+inline const QString earlierUnsettled = QStringLiteral("wallet_send_earlier_unsettled");
+inline const QString addressBookNotSaved = QStringLiteral("wallet_send_address_book_not_saved");
 inline const QString invalidAmount = QStringLiteral("wallet_send_invalid_amount");
 inline const QString amountBelowDust = QStringLiteral("wallet_send_amount_below_dust");
 inline const QString insufficientBalance = QStringLiteral("wallet_send_insufficient_balance");

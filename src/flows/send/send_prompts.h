@@ -23,6 +23,9 @@ struct SendSummary {
     QString amountUnit; // the coin's symbol (dappSymbol)
     QString fee;        // e.g. "0.0049"
     QString feeUnit;    // the unit of the chain's coin that pays the fee ("ETH" for a token of Ethereum)
+    // The hash of an earlier send of this coin from this keystore that may still
+    // arrive ("" none): the sheet says so, with the hash, above its "ok".
+    QString earlierHash;
 };
 
 class SummaryPrompt {

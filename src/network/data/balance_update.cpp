@@ -94,6 +94,38 @@ void BalanceMap::insert(const QString& key, const BalanceData& row)
     m_rows.insert(key, row);
 }
 
+void BalanceMap::markFailed(const QString& currencyId)
+{
+    if (!m_failed.contains(currencyId))
+        m_failed.append(currencyId);
+}
+
+namespace {
+QString chainsText(const QHash<QString, std::optional<QDateTime>>& lastGood)
+{
+    QStringList chains = lastGood.keys();
+    chains.sort();
+    return QStringLiteral("the balances of %1 could not be refreshed").arg(chains.join(QStringLiteral(", ")));
+}
+} // namespace
+
+BalancesNotRefreshed::BalancesNotRefreshed(QHash<QString, std::optional<QDateTime>> lastGood)
+    : std::runtime_error(chainsText(lastGood).toStdString()), m_lastGood(std::move(lastGood))
+{
+}
+
+QString chainCoinOf(const QString& currencyId)
+{
+    const QString bare = currencyId.startsWith(QLatin1String("0x")) ? currencyId.mid(2) : currencyId;
+    if (bare.startsWith(QLatin1String("00")))
+        return QStringLiteral("000000000001");
+    if (bare.startsWith(QLatin1String("01")))
+        return QStringLiteral("010000000002");
+    if (bare.startsWith(QLatin1String("02")))
+        return QStringLiteral("020000000003");
+    return QString();
+}
+
 ruv_web3::OrderedJson BalanceMap::toJson() const
 {
     auto json = ruv_web3::OrderedJson::object();
@@ -121,8 +153,10 @@ QCoro::Task<BalanceMap> updateBalance(PersonalizeDb& db, BalanceNodes nodes, QLi
         try {
             for (qsizetype index = 0; index < parsed.size(); ++index) {
                 const PairResult pair = co_await readPair(nodes, chain, contract, parsed, index);
-                if (!pair.values)
+                if (!pair.values) {
+                    map.markFailed(coin.currencyId);
                     continue;
+                }
                 const std::optional<PairBalance>& values = pair.values;
                 BalanceData row;
                 row.pubHash = pair.pubHash;

@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -35,10 +38,33 @@ public:
     // {key: row with column names as keys, …}
     ruv_web3::OrderedJson toJson() const;
 
+    // The coins of which some keystore's balance could not be read (once each,
+    // in the order met); their stored figures stay as they were.
+    void markFailed(const QString& currencyId);
+    const QStringList& failedCoins() const { return m_failed; }
+
 private:
     QStringList m_keys;
     QHash<QString, BalanceData> m_rows;
+    QStringList m_failed;
 };
+
+// A refresh that could not read some coins (a chain's node failing fails all of
+// its coins): their stored figures stay as they were. `lastGood` holds each
+// such coin, by currency id, with the time its chain was last refreshed whole
+// (none: not known).
+class BalancesNotRefreshed : public std::runtime_error {
+public:
+    explicit BalancesNotRefreshed(QHash<QString, std::optional<QDateTime>> lastGood);
+    const QHash<QString, std::optional<QDateTime>>& lastGood() const { return m_lastGood; }
+
+private:
+    QHash<QString, std::optional<QDateTime>> m_lastGood;
+};
+
+// The base coin id of a coin's chain ("000000000001", "010000000002",
+// "020000000003"), by the currency id's first two digits; "" for another.
+QString chainCoinOf(const QString& currencyId);
 
 // The chain clients a balance refresh reads from: a Ruvelant node (picked anew
 // for every pair) and the Ethereum node. Each throws "not initialized." when
@@ -57,7 +83,8 @@ struct BalanceNodes {
 // keystore is read, and every keystore body is read once per run.
 //
 // A pair whose chain gives no usable answer is logged through that chain's log
-// gate and passed over: no row, no map entry, its earlier row stays. Coins of no
+// gate and passed over: no row, no map entry, its earlier row stays, and its coin
+// is marked failed in the map. Coins of no
 // known chain are passed over. The run itself fails when `nodes` has no client
 // of a needed kind ("not initialized."), a row's body cannot be read, or a
 // balance write fails; rows read until then are stored (those of a failed write

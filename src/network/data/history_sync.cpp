@@ -91,7 +91,7 @@ private:
     PersonalizeDb& m_db;
     ClientHandle m_client;
     QList<HistoryData> m_rows;
-    std::exception_ptr m_bitcoinFailure;
+    std::exception_ptr m_sourceFailure;
 };
 
 QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QList<CoinInfoData>& coins)
@@ -128,8 +128,8 @@ QCoro::Task<> HistorySyncRun::run(const QList<KeystoreData>& keystores, const QL
         co_await db.batch([&db, rows](Batch& batch) { batch.insertAllOnConflictUpdate(db.history(), rows); });
     }
     m_client.reset();
-    if (m_bitcoinFailure)
-        std::rethrow_exception(m_bitcoinFailure);
+    if (m_sourceFailure)
+        std::rethrow_exception(m_sourceFailure);
 }
 
 QCoro::Task<std::optional<HistoryData>> HistorySyncRun::newestStored(const QString& pubHash,
@@ -192,9 +192,14 @@ QCoro::Task<> HistorySyncRun::platform(const Keystore& keystore, const CoinServi
         result = co_await apiHandle(request, network() != Network::MAIN_NET);
     } catch (const std::exception& error) {
         logError(error);
+        if (!m_sourceFailure)
+            m_sourceFailure = std::current_exception();
     }
     if (!result) {
         ruv_web3::logPrint(QStringLiteral("response error : 500 - empty result"));
+        if (!m_sourceFailure)
+            m_sourceFailure = std::make_exception_ptr(
+                std::runtime_error("the explorer gave no history of " + keystore.getRuvId().toStdString()));
         co_return;
     }
 
@@ -265,6 +270,9 @@ QCoro::Task<> HistorySyncRun::account(const Keystore& keystore, const CoinServic
             request.setRawHeader("User-Agent", getUserAgent().toUtf8());
             const ruv_web3::HttpResponse reply =
                 co_await ruv_web3::sendHttpRequest(m_client.get(), "GET", request);
+            if (reply.statusCode >= 500)
+                throw ruv_web3::HttpTransportException(
+                    QStringLiteral("the account API answered %1").arg(reply.statusCode));
             const QJsonObject body = ruv_web3::json_read::parseObject(reply.bodyBytes);
 
             QStringList skipped;
@@ -289,6 +297,12 @@ QCoro::Task<> HistorySyncRun::account(const Keystore& keystore, const CoinServic
                 else
                     ruv_web3::logPrint(item.error); // this item only; the others still make rows
             }
+        } catch (const ruv_web3::HttpTransportException& error) {
+            // The service did not answer: the run says so once the others are stored.
+            logError(error);
+            if (!m_sourceFailure)
+                m_sourceFailure = std::current_exception();
+            co_return;
         } catch (const std::exception& error) {
             logError(error);
             co_return;
@@ -318,8 +332,8 @@ QCoro::Task<> HistorySyncRun::bitcoin(const Keystore& keystore, const CoinServic
         address = co_await btc::BTCAdapterTransactions::getAddressInfo(own);
     } catch (const std::exception& error) {
         logError(error);
-        if (!m_bitcoinFailure)
-            m_bitcoinFailure = std::current_exception();
+        if (!m_sourceFailure)
+            m_sourceFailure = std::current_exception();
         co_return;
     }
     for (const btc::AddressTransaction& tx : address->txs()) {

@@ -21,10 +21,11 @@ class PersonalizeDb;
 // All new rows are written in one batch at the end (insert, or update the row of
 // the same pub_hash, currency_id and tx_id).
 //
-// A failure of one keystore's source, or a record that cannot become a row, is
-// logged (Ruvelant log gate) and passed over. A Bitcoin read that fails is logged,
-// the run goes on with the others and stores their rows, and then fails with that
-// error. A keystore or coin row whose body is not its record's JSON ends the run
+// A record that cannot become a row, or a reply that holds no list, is logged
+// (Ruvelant log gate) and passed over. A source that does not answer (the
+// explorer, the account API with no reply or a 5xx, the Bitcoin provider) is
+// logged, the run goes on with the others and stores their rows, and then fails
+// with the first such error. A keystore or coin row whose body is not its record's JSON ends the run
 // at once with that error and stores nothing; so does a failed batch.
 QCoro::Task<> updateHistories(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins);
 

@@ -18,6 +18,9 @@
 
 namespace ruv_web3 {
 namespace {
+
+// Set on the replies that closeHttpClient cancels.
+constexpr const char* kClosedProperty = "pexloClientClosed";
 std::atomic<qint64> g_maxReplyBytes{defaultMaxReplyBytes};
 std::atomic<int> g_requestDeadlineMs{defaultRequestDeadlineMs};
 std::mutex g_factoryMutex;
@@ -132,8 +135,10 @@ void closeHttpClient(QNetworkAccessManager* client)
     // Aborting emits finished() on each reply, so every waiting request ends now
     // with the cancel error rather than waiting on a reply that will never come.
     for (QNetworkReply* reply : client->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-        if (reply->isRunning())
+        if (reply->isRunning()) {
+            reply->setProperty(kClosedProperty, true);
             reply->abort();
+        }
     client->deleteLater();
 }
 
@@ -233,7 +238,14 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager* client, QByteAr
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        const QString error = reply->errorString();
+        // Qt ends a request without progress for the transfer time-out as if it
+        // were cancelled; only a closed client cancels one here.
+        const int quietMs =
+            request.transferTimeout() > 0 ? request.transferTimeout() : client->transferTimeout();
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError &&
+                              !reply->property(kClosedProperty).toBool() && quietMs > 0;
+        const QString error =
+            timedOut ? QStringLiteral("No answer within %1 s").arg(quietMs / 1000.0) : reply->errorString();
         reply->deleteLater();
         throw HttpTransportException(error);
     }

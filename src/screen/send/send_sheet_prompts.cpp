@@ -16,7 +16,8 @@ QCoro::Task<bool> OverlaySendPrompts::confirmSummary(send_flow::SendSummary summ
                               {QStringLiteral("amount"), summary.amount},
                               {QStringLiteral("amountUnit"), summary.amountUnit},
                               {QStringLiteral("fee"), summary.fee},
-                              {QStringLiteral("feeUnit"), summary.feeUnit}});
+                              {QStringLiteral("feeUnit"), summary.feeUnit},
+                              {QStringLiteral("earlierHash"), summary.earlierHash}});
     co_return result.typeId() == QMetaType::Bool&& result.toBool();
 }
 

@@ -8,6 +8,7 @@
 #include "flows/app_lock/pin_store.h"
 #include "screen/screen_services.h"
 #include "utils/log_print.h"
+#include "widget/localization/app_localization.h"
 
 namespace {
 
@@ -239,8 +240,10 @@ void SettingsModel::setSwitch(const QString& id, bool value)
         if (m_services.setAlwaysOnTop)
             runAlwaysOnTop([this, value] { return m_services.setAlwaysOnTop(value); });
     } else if (id == QLatin1String("service_pages_inside")) {
-        if (m_services.writeFlag)
-            m_services.writeFlag(kServicePagesInsideKey, value);
+        // A switch that could not be saved goes back, and says so.
+        if (m_services.writeFlag && !m_services.writeFlag(kServicePagesInsideKey, value) &&
+            m_services.showError)
+            m_services.showError(AppLocalization::tr(QStringLiteral("settings_not_saved")));
         emit changed();
     }
 }

@@ -42,7 +42,10 @@ struct SettingsServices {
     std::function<QCoro::Task<bool>()> toggleAlwaysOnTop;
     // Plain boolean preferences of the desktop section.
     std::function<bool(const QString& key)> readFlag;
-    std::function<void(const QString& key, bool value)> writeFlag;
+    // False when the preference could not be written (it keeps its earlier value).
+    std::function<bool(const QString& key, bool value)> writeFlag;
+    // Tells the user of a failure (a toast).
+    std::function<void(const QString& text)> showError;
     // The keystore file flows (they show their own messages).
     std::function<QCoro::Task<>()> exportKeystores;
     std::function<QCoro::Task<>()> importKeystores;

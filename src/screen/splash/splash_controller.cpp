@@ -424,10 +424,13 @@ QCoro::Task<> SplashController::launchWallet()
         for (const QString& kept : LocalStoreDb::takeRecoveredFiles())
             steps->showToast(AppLocalization::tr(QStringLiteral("splash_link_store_recovered"))
                                  .replace(QStringLiteral("{file}"), kept));
-        // So was a preferences file that could not be read.
+        // So was a preferences file that could not be read; the settings that
+        // matter are back to their defaults, which the user hears too.
         if (const auto kept = app_preferences::takeKeptAside())
             steps->showToast(AppLocalization::tr(QStringLiteral("splash_preferences_recovered"))
-                                 .replace(QStringLiteral("{file}"), *kept));
+                                 .replace(QStringLiteral("{file}"), *kept) +
+                             QLatin1Char('\n') +
+                             AppLocalization::tr(QStringLiteral("splash_preferences_settings_reset")));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

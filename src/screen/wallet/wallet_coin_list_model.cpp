@@ -202,6 +202,7 @@ const RowRoles<WalletCoinListModel::Row>& coinRoles()
          [](const Row& row) { return QVariant(row.totalFiatText); }},
         {Model::ExpandedFiatTextRole, "expandedFiatText",
          [](const Row& row) { return QVariant(row.expandedFiatText); }},
+        {Model::RefreshNoteRole, "refreshNote", [](const Row& row) { return QVariant(row.refreshNote); }},
     };
     return roles;
 }
@@ -298,6 +299,7 @@ void WalletCoinListModel::rebuild(const Input& input)
             row.totalFiatText = kUnreadable;
             row.expandedFiatText = kUnreadable;
         }
+        row.refreshNote = input.refreshNotes.value(coin.currencyId);
         rows.append(std::move(row));
     }
 

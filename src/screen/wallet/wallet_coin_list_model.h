@@ -84,6 +84,7 @@ public:
         TotalBalanceTextRole,
         TotalFiatTextRole,    // collapsed header: "-" when the total fiat is -1
         ExpandedFiatTextRole, // expanded header: "-" when the price is -1
+        RefreshNoteRole,      // "" or the mark of a coin the last refresh could not read
         ExpandedRole,
         KeystoresRole, // the row's WalletKeystoreLinesModel (roles pubHash, name, balanceText, address,
                        // fiatText)
@@ -100,6 +101,7 @@ public:
         QString totalBalanceText;
         QString totalFiatText;
         QString expandedFiatText;
+        QString refreshNote;
         QList<KeystoreLine> lines;
         WalletKeystoreLinesModel* linesModel = nullptr; // a child of the model
     };
@@ -114,6 +116,9 @@ public:
         // Said in place of the balances of the Ethereum coins (Ether and its
         // tokens) when they cannot be asked for (no node set); "" when they can.
         QString ethereumUnavailable;
+        // The mark on the row of a coin the last refresh could not read, by
+        // currency id; none for the others.
+        QHash<QString, QString> refreshNotes;
     };
 
     explicit WalletCoinListModel(QObject* parent = nullptr);

@@ -155,6 +155,7 @@ void WalletMainState::rebuild()
     input.currencyCode = supportCurrency();
     if (m_services.ethereumNodeMissing && m_services.ethereumNodeMissing())
         input.ethereumUnavailable = AppLocalization::tr(QStringLiteral("wallet_ethereum_node_not_set"));
+    input.refreshNotes = m_coinNotes;
     m_coinList.rebuild(input);
     if (m_services.startDeliverWatch)
         runUnawaited(m_services.startDeliverWatch, QStringLiteral("[WalletMain] deliver watch"));
@@ -189,13 +190,18 @@ QCoro::Task<> WalletMainState::update()
     }
     if (!self)
         co_return;
+    RefreshNotes notes;
     if (failure) {
         logPrint(QStringLiteral("[WalletMain] refresh failed: ") + watchErrorText(failure));
-        m_refreshNote =
-            refreshFailedNote(m_services.balancesUpdatedAt ? m_services.balancesUpdatedAt() : std::nullopt,
-                              disk_space::isDiskFull(failure));
-    } else {
-        m_refreshNote.clear();
+        notes = refreshFailedNotes(failure, m_services.balancesUpdatedAt ? m_services.balancesUpdatedAt()
+                                                                         : std::nullopt);
+    }
+    m_refreshNote = notes.whole;
+    // The rows of a coin that could not be read are marked on the list itself.
+    if (notes.coins != m_coinNotes) {
+        m_coinNotes = notes.coins;
+        rebuild();
+        co_return;
     }
     emit rebuilt();
 }

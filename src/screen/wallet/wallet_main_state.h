@@ -92,7 +92,7 @@ public:
     QCoro::Task<bool> onWillPop();
 
     // The refresh itself (awaited by tests); a failure leaves the stored figures,
-    // marked (refreshNote).
+    // marked (refreshNote; a coin that could not be read on its own row).
     QCoro::Task<> update();
 
     // For tests: the clock of the back-key rule.
@@ -121,6 +121,7 @@ private:
     std::optional<QHash<QString, ExchangeRatioData>> m_exchangeRatioMap;
     bool m_balancesUnreadable = false; // the balance watch failed: shown as "-"
     QString m_refreshNote;
+    QHash<QString, QString> m_coinNotes; // by currency id: the mark of a coin the refresh could not read
     Subscription m_keystoreListSubscription;
     Subscription m_coinInfoDataListSubscription;
     Subscription m_balanceDataListSubscription;

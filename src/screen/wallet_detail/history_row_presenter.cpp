@@ -160,4 +160,36 @@ RowView present(const ruv_keystore::Keystore& keystore, const CoinServiceInfo& c
     return view;
 }
 
+HistoryData pendingRow(const ruv_keystore::Keystore& keystore, const UnsettledSendData& send, bool mainNet)
+{
+    const QString prefix = chainPrefix(send.currencyId);
+    const QString own = prefix == QLatin1String("00")   ? bare(keystore.getRuvId())
+                        : prefix == QLatin1String("01") ? bare(keystore.getEthereum())
+                                                        : keystore.getBitcoin(mainNet);
+    return HistoryData{
+        .pubHash = send.pubHash,
+        .currencyId = send.currencyId,
+        .txId = send.txId,
+        .status = 1,
+        .address = own,
+        .recipient = bare(send.recipient),
+        .amount = send.amount,
+        .fee = 0,
+        .txDt = send.txDt,
+        .data = std::nullopt,
+        .body = QString(),
+    };
+}
+
+RowView presentPending(const ruv_keystore::Keystore& keystore, const CoinServiceInfo& coin,
+                       const HistoryData& row, bool mainNet)
+{
+    RowView view = present(keystore, coin, row, mainNet);
+    view.icon = QStringLiteral("schedule");
+    view.circleColor = QStringLiteral("colorBotticelli");
+    view.time =
+        AppLocalization::tr(QStringLiteral("wallet_history_pending")) + QStringLiteral(" · ") + view.time;
+    return view;
+}
+
 } // namespace history_row

@@ -31,6 +31,13 @@ struct RowView {
 RowView present(const ruv_keystore::Keystore& keystore, const CoinServiceInfo& coin, const HistoryData& row,
                 bool mainNet);
 
+// A send that may still arrive, as a history row: sent from the keystore's own
+// address of the coin's chain to its recipient, at the time it was pushed.
+HistoryData pendingRow(const ruv_keystore::Keystore& keystore, const UnsettledSendData& send, bool mainNet);
+// Its line: as a sent transaction, its time marked as pending.
+RowView presentPending(const ruv_keystore::Keystore& keystore, const CoinServiceInfo& coin,
+                       const HistoryData& row, bool mainNet);
+
 // The base coin of a chain: "000000000001", "010000000002", "020000000003" by the
 // currency id's first two digits (an optional "0x" before them); empty otherwise.
 QString baseCoinId(const QString& currencyId);

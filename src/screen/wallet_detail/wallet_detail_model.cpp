@@ -1,5 +1,7 @@
 #include "screen/wallet_detail/wallet_detail_model.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
@@ -156,6 +158,7 @@ WalletDetailModel::~WalletDetailModel()
     m_balanceSubscription.cancel();
     m_exchangeRatioSubscription.cancel();
     m_historySubscription.cancel();
+    m_unsettledSubscription.cancel();
 }
 
 void WalletDetailModel::componentComplete()
@@ -201,12 +204,15 @@ void WalletDetailModel::restart()
     m_balanceSubscription.cancel();
     m_exchangeRatioSubscription.cancel();
     m_historySubscription.cancel();
+    m_unsettledSubscription.cancel();
     m_keystoreRow.reset();
     m_keystore.reset();
     m_coin.reset();
     m_balance.reset();
     m_exchangeRatio.reset();
     m_historyRows.clear();
+    m_unsettled.reset();
+    m_shownRows.clear();
     m_history.update({});
     m_updateTime.clear();
     m_ownerOrCreator = false;
@@ -295,6 +301,11 @@ QCoro::Task<> WalletDetailModel::loadAndSubscribe()
                                     m_historyRows = rows;
                                     rebuildHistory();
                                 });
+    m_unsettledSubscription = m_services.personalizeDb->findUnsettledSend(m_pubHash, currency)
+                                  .watchSingleOrNull([this](const std::optional<UnsettledSendData>& row) {
+                                      m_unsettled = row;
+                                      rebuildHistory();
+                                  });
 
     // The header's update time, read once when the detail opens.
     const std::optional<ExchangeRatioData> ratio =
@@ -316,8 +327,19 @@ void WalletDetailModel::rebuildHistory()
     if (!m_keystore || !m_coin)
         return;
     const bool mainNet = m_services.isMainNet && m_services.isMainNet();
+    m_shownRows = m_historyRows;
     QList<WalletHistoryModel::Row> rows;
-    rows.reserve(m_historyRows.size());
+    rows.reserve(m_historyRows.size() + 1);
+    const bool stored =
+        m_unsettled &&
+        std::any_of(m_historyRows.cbegin(), m_historyRows.cend(), [this](const HistoryData& row) {
+            return row.txId.compare(m_unsettled->txId, Qt::CaseInsensitive) == 0;
+        });
+    if (m_unsettled && !stored) {
+        const HistoryData pending = history_row::pendingRow(*m_keystore, *m_unsettled, mainNet);
+        m_shownRows.prepend(pending);
+        rows.append({pending.txId, history_row::presentPending(*m_keystore, *m_coin, pending, mainNet)});
+    }
     for (const HistoryData& row : std::as_const(m_historyRows))
         rows.append({row.txId, history_row::present(*m_keystore, *m_coin, row, mainNet)});
     m_history.update(std::move(rows));
@@ -385,15 +407,28 @@ void WalletDetailModel::refreshWith(const std::optional<CoinServiceInfo>& feeCoi
             [self = QPointer<WalletDetailModel>(this), generation = m_generation](std::exception_ptr error) {
                 if (!self || generation != self->m_generation)
                     return;
-                self->m_refreshNote = refreshFailedNote(
-                    self->m_services.balancesUpdatedAt ? self->m_services.balancesUpdatedAt() : std::nullopt,
-                    disk_space::isDiskFull(error));
+                const RefreshNotes notes = refreshFailedNotes(
+                    error,
+                    self->m_services.balancesUpdatedAt ? self->m_services.balancesUpdatedAt() : std::nullopt);
+                self->m_refreshNote = notes.coins.isEmpty() ? notes.whole : notes.coins.cbegin().value();
                 emit self->changed();
             });
     }
     if (m_services.updateHistories) {
         logPrint(QStringLiteral("reloadHistory"));
-        runJob(m_services.updateHistories(keystores, coins), QStringLiteral("history"));
+        // A history service that does not answer marks the figures as a failed
+        // balance read does (the balance's own mark, when it has one, stays).
+        runJob(
+            m_services.updateHistories(keystores, coins), QStringLiteral("history"),
+            [self = QPointer<WalletDetailModel>(this), generation = m_generation](std::exception_ptr error) {
+                if (!self || generation != self->m_generation || !self->m_refreshNote.isEmpty())
+                    return;
+                self->m_refreshNote = refreshFailedNotes(error, self->m_services.balancesUpdatedAt
+                                                                    ? self->m_services.balancesUpdatedAt()
+                                                                    : std::nullopt)
+                                          .whole;
+                emit self->changed();
+            });
     }
 }
 
@@ -705,9 +740,9 @@ void WalletDetailModel::detailButton(int button, int explorer, const QString& va
 
 QCoro::Task<QVariantMap> WalletDetailModel::historyDetailContent(int index)
 {
-    if (index < 0 || index >= m_historyRows.size() || !m_coin || !m_services.servicesDb)
+    if (index < 0 || index >= m_shownRows.size() || !m_coin || !m_services.servicesDb)
         co_return QVariantMap();
-    const HistoryData row = m_historyRows[index];
+    const HistoryData row = m_shownRows[index];
     ruv_web3::logPrint(QStringLiteral("historyData : ") + row.toJson().toJsonText());
     const QString baseId = history_row::baseCoinId(m_coin->currencyId);
     if (baseId.isEmpty())

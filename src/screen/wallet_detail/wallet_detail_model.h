@@ -173,6 +173,10 @@ private:
     std::optional<BalanceData> m_balance;
     std::optional<ExchangeRatioData> m_exchangeRatio;
     QList<HistoryData> m_historyRows;
+    // The keystore's send of this coin that ended unsettled, shown as pending on
+    // top of the history until the history holds it or the next send settles it.
+    std::optional<UnsettledSendData> m_unsettled;
+    QList<HistoryData> m_shownRows; // as the history model shows them
     WalletHistoryModel m_history;
     QString m_updateTime;
     bool m_ownerOrCreator = false;
@@ -182,4 +186,5 @@ private:
     Subscription m_balanceSubscription;
     Subscription m_exchangeRatioSubscription;
     Subscription m_historySubscription;
+    Subscription m_unsettledSubscription;
 };

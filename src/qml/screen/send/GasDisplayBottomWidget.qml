@@ -6,7 +6,8 @@ import "../../widget/sheet"
 
 // The send summary: sender, recipient, amount and fee as the send process wrote
 // them. "ok" closes it with true (go on); the close control closes it with
-// nothing (the send stops).
+// nothing (the send stops). An earlier send of the coin that may still arrive
+// is named, with its hash, above "ok".
 SheetCard {
     id: sheet
 
@@ -17,6 +18,7 @@ SheetCard {
     property string amountUnit: ""
     property string fee: ""
     property string feeUnit: ""
+    property string earlierHash: ""
     property bool _closed: false
 
     objectName: "summarySheet"
@@ -79,6 +81,16 @@ SheetCard {
                 }
             }
         }
+    }
+
+    AppText {
+        objectName: "summaryEarlier"
+        visible: sheet.earlierHash !== ""
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
+        color: AppColors.colorRuby
+        text: qsTrId("wallet_send_earlier_unsettled") + "\n" + sheet.earlierHash
+        wrapMode: Text.WrapAnywhere
     }
 
     TextButton {

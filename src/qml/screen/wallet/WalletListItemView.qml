@@ -24,6 +24,7 @@ Item {
     required property string totalBalanceText
     required property string totalFiatText
     required property string expandedFiatText
+    required property string refreshNote
     required property bool expanded
     // The keystore lines: a list model updated in place.
     required property var keystores
@@ -124,6 +125,16 @@ Item {
                 elide: Text.ElideRight
                 textStyle: AppTheme.textTheme.caption
                 text: row.symbolLabel
+            }
+            AppText {
+                objectName: "walletCoinRefreshNote_" + row.index
+                visible: text !== ""
+                width: parent.width
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+                textStyle: AppTheme.textTheme.caption
+                color: "#e53935"
+                text: row.refreshNote
             }
         }
         Column {
