@@ -69,7 +69,7 @@ TEST(ConsentSheet, ABatchCannotHideAMarkedCall)
             list->setProperty("contentY", end);
         else
             window.click(window.find(QStringLiteral("consentAttentionAcknowledge")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
         window.click(confirm);
         EXPECT_TRUE(runTask(std::move(answer)));
         window.waitClosed();

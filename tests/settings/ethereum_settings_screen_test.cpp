@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/main_material_app.h"
+#include "app/window_objects.h"
 #include "common/quick_find.h"
 #include "common/stuck_splash_steps.h"
 #include "common/task_helpers.h"
@@ -16,7 +17,6 @@
 #include "screen/settings/settings_model.h"
 #include "widget/localization/app_localization.h"
 #include "widget/navigator/app_navigator.h"
-#include "app/window_objects.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ TEST(EthereumSettingsScreen, ARefusedNodeStaysWithItsReasonAKeptOneClosesTheDial
     window_objects::navigator().restart(QStringLiteral("/settings"));
     const QString row = QStringLiteral("settingsRow_ethereum_node");
     ASSERT_TRUE(waitFor(window, row, deadline));
-    EXPECT_TRUE(rowTexts(window, row).contains(AppLocalization::tr(QStringLiteral("settings_ethereum_node_unset"))))
+    EXPECT_TRUE(
+        rowTexts(window, row).contains(AppLocalization::tr(QStringLiteral("settings_ethereum_node_unset"))))
         << rowTexts(window, row).join(" | ").toStdString();
 
     ASSERT_TRUE(press(window, row));

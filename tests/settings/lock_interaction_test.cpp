@@ -179,7 +179,7 @@ TEST_F(LockInteraction, AnOpenSheetIsBlurredBehindThePad)
     EXPECT_TRUE(blurred());
     QQuickItem* cover = nullptr;
     QQuickItem* pad = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         cover = find(window, QStringLiteral("screenLockCover"));
         pad = find(window, QStringLiteral("screenLockPad"));
         return cover && pad && cover->parentItem()->opacity() == 1.0;

@@ -119,7 +119,7 @@ TEST(LifecycleState, EveryScreenStandsOnTheBase)
         EXPECT_TRUE(std::any_of(bases.begin(), bases.end(), [&](const LifecycleState* base) {
             return base->screenType() == QLatin1String(screen.screenType);
         }));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reloads >= 1; }));
+        EXPECT_TRUE(waitUntil([&] { return reloads >= 1; }));
     }
 }
 

@@ -542,14 +542,12 @@ TEST_F(WalletDetailModelTest, SendOpensWithTheChainsNetworkCoinOrNothing)
         // The balances refresh: a token's with its fee coin's, whose balance the
         // fee took from.
         const QString feeCoin = c.networkCoin == c.currencyId ? QString() : " +" + c.networkCoin;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return std::any_of(jobs.begin(), jobs.end(), [&](const QString& job) {
-                    return job.startsWith("balance " + kPubHash + " " + c.currencyId + " ") &&
-                           (feeCoin.isEmpty() ? !job.contains(" +") : job.endsWith(feeCoin));
-                });
-            }))
-            << jobs.join(" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            return std::any_of(jobs.begin(), jobs.end(), [&](const QString& job) {
+                return job.startsWith("balance " + kPubHash + " " + c.currencyId + " ") &&
+                       (feeCoin.isEmpty() ? !job.contains(" +") : job.endsWith(feeCoin));
+            });
+        })) << jobs.join(" | ").toStdString();
     }
 }
 
