@@ -163,8 +163,7 @@ TEST(SendSheetQml, TypedSendReachesTheNodeAndClosesWithTheHash)
     QQuickItem* option = window.find(QStringLiteral("feeOption0"));
     ASSERT_TRUE(option);
     window.click(option);
-    QTest::qWait(300);
-    EXPECT_TRUE(sendButton->property("enabledTap").toBool());
+    ASSERT_TRUE(waitUntil([&] { return sendButton->property("enabledTap").toBool(); }));
     window.click(sendButton);
 
     // The summary shows what is signed; "ok" goes on.
