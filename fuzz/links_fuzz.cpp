@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         intercept(QStringLiteral("type=") + text);
         break;
     case 2:
-        ShareData::fromUrl(text, QStringLiteral("wallet.example"));
         send_flow::readShareLink(text, QStringLiteral("wallet.example"), QStringLiteral("000000000001"), 18);
         break;
     default:

@@ -22,13 +22,21 @@ template <typename Record> void readObject(const QJsonDocument& document)
     Record::fromJson(document.object());
 }
 
+// An explorer page as the explorer client reads it: with where the reply wrote fractions.
+template <typename Page> void readExplorerPage(const QByteArray& body)
+{
+    const ruv_web3::json_read::ParsedObject parsed = ruv_web3::json_read::parseObjectKeepingKinds(body);
+    Page::fromJson(parsed.object, nullptr, nullptr, parsed.fractions);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const QJsonDocument document = QJsonDocument::fromJson(fuzz::bytes(data + 1, size - 1));
+    const QByteArray body = fuzz::bytes(data + 1, size - 1);
+    const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         return 0;
     // Every record reader refuses a bad reply with its module's own errors, never
@@ -36,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::expectOnly<ruv_web3::FormatException, ruv_web3::TypeError, RuvScanException>([&] {
         switch (data[0] % 8) {
         case 0:
-            readObject<MainTxsResponse>(document);
+            readExplorerPage<MainTxsResponse>(body);
             break;
         case 1:
-            readObject<Qtk2xTxsResponse>(document);
+            readExplorerPage<Qtk2xTxsResponse>(body);
             break;
         case 2:
             readObject<ethscan_response::Result>(document);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -157,6 +158,32 @@ TEST_F(ExplorerClient, MalformedEntryIsSkipped)
     explorer.setAccountTxs(kRuvId, txs);
     const auto bridge = call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("RUV")));
     EXPECT_EQ(hashesOf(bridge), (QStringList{txHash(0), txHash(2)}));
+}
+
+TEST_F(ExplorerClient, EntryWithAnIntegerWrittenAsFractionIsSkipped)
+{
+    // The reply text of a transaction whose "status" is written 1.0.
+    const auto withFractionStatus = [](const QJsonObject& tx) {
+        return QJsonDocument(tx).toJson(QJsonDocument::Compact).replace("\"status\":1", "\"status\":1.0");
+    };
+    // The transaction behind a token transfer, read alone.
+    explorer.setTokenTransfers(kContract, kRuvId,
+                               {fakes::explorerTransfer(txHash(1)), fakes::explorerTransfer(txHash(2))});
+    explorer.setTransaction(txHash(1), fakes::explorerTx(txHash(1), kPeer, kRuvId, QStringLiteral("0")));
+    explorer.setTransactionReply(
+        txHash(2), fakes::Reply{200, withFractionStatus(
+                                         fakes::explorerTx(txHash(2), kPeer, kRuvId, QStringLiteral("0")))});
+    EXPECT_EQ(hashesOf(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("QTK"), kContract))),
+              QStringList{txHash(1)});
+
+    // An entry of a page.
+    const QList<QJsonObject> txs = accountTxs(3);
+    const QByteArray entries = QJsonDocument(txs[0]).toJson(QJsonDocument::Compact) + ',' +
+                               withFractionStatus(txs[1]) + ',' +
+                               QJsonDocument(txs[2]).toJson(QJsonDocument::Compact);
+    explorer.setPageReply(1, fakes::Reply{200, "{\"totalPages\":1,\"content\":[" + entries + "]}"});
+    EXPECT_EQ(hashesOf(call(ClientRequest(std::nullopt, kRuvId, QStringLiteral("RUV")))),
+              (QStringList{txHash(0), txHash(2)}));
 }
 
 TEST_F(ExplorerClient, PageThatIsNotJsonFailsTheCall)

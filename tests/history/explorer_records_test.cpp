@@ -99,6 +99,61 @@ TEST(MainTxContent, WrongKindsFailTheRead)
     EXPECT_EQ(MainTxContent::fromJson(parse(R"({"hash": null})")).hash(), QStringLiteral("0x"));
 }
 
+// The decoder reads "1.0" as the integer 1; the reply text tells them apart.
+TEST(ExplorerRecords, IntegerFieldsRefuseNumbersWrittenWithFractionOrExponent)
+{
+    struct Case {
+        const char* reply;
+        const char* refusedKey; // nullptr: read, with status 1
+    };
+    const Case cases[] = {
+        {R"({"status": 1.0})", "status"},
+        {R"({"transactionIndex": 1e0})", "transactionIndex"},
+        {R"({"qtkMethod": 1E2})", "qtkMethod"},
+        {R"({"status": -0.0})", "status"},
+        {R"({"st\u0061tus": 1.0})", "status"},
+        {"\xEF\xBB\xBF{\"status\": 1.0}", "status"},
+        {R"({"status": 1})", nullptr},
+        {R"({"input": "{\"status\": 1.0}", "status": 1})", nullptr},
+        {R"({"input": "\\", "status": 1, "workNodes": ["2.5e3"]})", nullptr},
+        // A repeated key: the later value counts, as in the decoded object.
+        {R"({"status": 1.0, "status": 1})", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ruv_web3::json_read::parseObjectKeepingKinds(c.reply);
+        if (!c.refusedKey) {
+            EXPECT_EQ(MainTxContent::fromJson(parsed.object, parsed.fractions).status(), 1) << c.reply;
+            continue;
+        }
+        try {
+            MainTxContent::fromJson(parsed.object, parsed.fractions);
+            ADD_FAILURE() << "read: " << c.reply;
+        } catch (const ruv_web3::TypeError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.refusedKey)))
+                << error.what();
+        }
+    }
+}
+
+TEST(ExplorerRecords, FractionsAreFoundAtTheirPlaceOnly)
+{
+    const auto parsed = ruv_web3::json_read::parseObjectKeepingKinds(R"({
+        "fee": 1.0, "a/b~": 2.0, "flags": [true, false, null, 3, 4.5],
+        "pages": [[{"n": 1}, {"n": 1e1}]], "text": "x\"y\\", "size": 100})");
+    const ruv_web3::json_read::WrittenFractions& fractions = parsed.fractions;
+    // A field that takes fractions still reads "1.0".
+    EXPECT_EQ(ruv_web3::json_read::optDouble(parsed.object, QStringLiteral("fee")), 1.0);
+    EXPECT_TRUE(fractions.contains(QStringLiteral("fee")));
+    EXPECT_TRUE(fractions.contains(QStringLiteral("a/b~")));
+    EXPECT_TRUE(fractions.at(QStringLiteral("flags")).contains(QStringLiteral("4")));
+    EXPECT_TRUE(fractions.at(QStringLiteral("pages")).at(0).at(1).contains(QStringLiteral("n")));
+    for (const char* key : {"size", "text", "flags", "pages"})
+        EXPECT_FALSE(fractions.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(fractions.at(QStringLiteral("pages")).at(0).at(0).contains(QStringLiteral("n")));
+    for (int index = 0; index < 4; ++index)
+        EXPECT_FALSE(fractions.at(QStringLiteral("flags")).contains(QString::number(index))) << index;
+}
+
 TEST(Qtk2xTxContent, FallbacksAndRoundTrip)
 {
     const Qtk2xTxContent empty = Qtk2xTxContent::fromJson({});
@@ -143,6 +198,28 @@ TEST(ExplorerPages, MalformedEntryFailsStrictReadAndIsSkippedWhenCollected)
     EXPECT_EQ(lenient.content()[1].hash(), QStringLiteral("0x3"));
     EXPECT_EQ(skipped.size(), 2);
     EXPECT_EQ(rawCount, 4);
+}
+
+TEST(ExplorerPages, RecordWithAnIntegerWrittenAsFractionIsSkippedTheOthersKept)
+{
+    const auto parsed = ruv_web3::json_read::parseObjectKeepingKinds(R"({"totalPages": 1, "content": [
+        {"txHash": "0x1", "status": 1}, {"txHash": "0x2", "status": 1.0}, {"txHash": "0x3", "status": 1}]})");
+    QStringList skipped;
+    const Qtk2xTxsResponse page =
+        Qtk2xTxsResponse::fromJson(parsed.object, &skipped, nullptr, parsed.fractions);
+    ASSERT_EQ(page.content().size(), 2);
+    EXPECT_EQ(page.content()[0].txHash(), QStringLiteral("0x1"));
+    EXPECT_EQ(page.content()[1].txHash(), QStringLiteral("0x3"));
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].contains(QLatin1String("status")));
+
+    // The page's own counts and the bridge's records follow the same rule.
+    const char* refused[] = {R"({"totalPages": 1.0, "content": []})", R"({"txs": [{"status": 1e0}]})"};
+    const auto counts = ruv_web3::json_read::parseObjectKeepingKinds(refused[0]);
+    EXPECT_THROW(MainTxsResponse::fromJson(counts.object, &skipped, nullptr, counts.fractions),
+                 ruv_web3::TypeError);
+    const auto bridge = ruv_web3::json_read::parseObjectKeepingKinds(refused[1]);
+    EXPECT_THROW(RuvScanApiBridgeResponse::fromJson(bridge.object, bridge.fractions), ruv_web3::TypeError);
 }
 
 TEST(RuvScanApiBridgeResponse, EmptyAndRoundTrip)

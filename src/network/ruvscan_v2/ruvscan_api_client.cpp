@@ -98,8 +98,9 @@ QCoro::Task<QJsonObject> mainTxHandle(bool testnet, ClientRequest request)
             break; // a later page would leave a hole behind the one missed
         QStringList skipped;
         int listed = 0;
-        const QJsonObject body = ruv_web3::json_read::parseObject(reply.bodyBytes);
-        const MainTxsResponse txs = MainTxsResponse::fromJson(body, &skipped, &listed);
+        const ruv_web3::json_read::ParsedObject body =
+            ruv_web3::json_read::parseObjectKeepingKinds(reply.bodyBytes);
+        const MainTxsResponse txs = MainTxsResponse::fromJson(body.object, &skipped, &listed, body.fractions);
         logSkipped(skipped);
         for (const MainTxContent& record : txs.content()) {
             if (state.isLatest(record.hash())) {
@@ -108,7 +109,8 @@ QCoro::Task<QJsonObject> mainTxHandle(bool testnet, ClientRequest request)
             }
             state.records.append(record);
         }
-        const auto totalPages = ruv_web3::json_read::optInteger(body, QStringLiteral("totalPages"));
+        const auto totalPages =
+            ruv_web3::json_read::optInteger(body.object, QStringLiteral("totalPages"), body.fractions);
         if (!hasMorePages(listed, request.size(), page, totalPages))
             break;
     }
@@ -128,8 +130,10 @@ QCoro::Task<QJsonObject> qtk2xTxHandle(ClientRequest request, bool testnet)
             break;
         QStringList skipped;
         int listed = 0;
+        const ruv_web3::json_read::ParsedObject body =
+            ruv_web3::json_read::parseObjectKeepingKinds(reply.bodyBytes);
         const Qtk2xTxsResponse transfers =
-            Qtk2xTxsResponse::fromJson(ruv_web3::json_read::parseObject(reply.bodyBytes), &skipped, &listed);
+            Qtk2xTxsResponse::fromJson(body.object, &skipped, &listed, body.fractions);
         logSkipped(skipped);
         for (const Qtk2xTxContent& transfer : transfers.content()) {
             const QString hash = transfer.txHash();
@@ -147,8 +151,9 @@ QCoro::Task<QJsonObject> qtk2xTxHandle(ClientRequest request, bool testnet)
             if (txReply.statusCode != 200)
                 continue;
             try {
-                state.records.append(
-                    MainTxContent::fromJson(ruv_web3::json_read::parseObject(txReply.bodyBytes)));
+                const ruv_web3::json_read::ParsedObject tx =
+                    ruv_web3::json_read::parseObjectKeepingKinds(txReply.bodyBytes);
+                state.records.append(MainTxContent::fromJson(tx.object, tx.fractions));
             } catch (const ruv_web3::TypeError& error) {
                 logSkipped({QString::fromStdString(error.what())});
             }

@@ -20,14 +20,16 @@ const QString kRewardPrefix = QStringLiteral("REWARD");
 // or an object that the record cannot read, fails the page unless the caller
 // collects skipped entries.
 template <typename Record>
-QList<Record> readContent(const QJsonArray& entries, QStringList* skippedErrors, int* rawCount)
+QList<Record> readContent(const QJsonArray& entries, QStringList* skippedErrors, int* rawCount,
+                          const WrittenFractions& fractions)
 {
     if (rawCount)
         *rawCount = static_cast<int>(entries.size());
     QList<Record> out;
-    for (const QJsonValue& entry : entries) {
+    for (qsizetype index = 0; index < entries.size(); ++index) {
         try {
-            out.append(Record::fromJson(requireObject(entry, QStringLiteral("content"))));
+            out.append(Record::fromJson(requireObject(entries.at(index), QStringLiteral("content")),
+                                        fractions.at(index)));
         } catch (const TypeError& error) {
             if (!skippedErrors)
                 throw;
@@ -64,12 +66,12 @@ QString currentLocalTimeText()
     return text;
 }
 
-MainTxContent MainTxContent::fromJson(const QJsonObject& json)
+MainTxContent MainTxContent::fromJson(const QJsonObject& json, const WrittenFractions& fractions)
 {
     MainTxContent out;
     out.m_blockNumber = optString(json, QStringLiteral("blockNumber"));
     out.m_blockHash = optString(json, QStringLiteral("blockHash"));
-    out.m_transactionIndex = optInteger(json, QStringLiteral("transactionIndex"));
+    out.m_transactionIndex = optInteger(json, QStringLiteral("transactionIndex"), fractions);
     out.m_hash = optString(json, QStringLiteral("hash"));
     out.m_from = optString(json, QStringLiteral("from"));
     out.m_to = optString(json, QStringLiteral("to"));
@@ -80,10 +82,10 @@ MainTxContent MainTxContent::fromJson(const QJsonObject& json)
     out.m_errCode = optString(json, QStringLiteral("errCode"));
     out.m_input = optString(json, QStringLiteral("input"));
     out.m_qtkType = optString(json, QStringLiteral("qtkType"));
-    out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"));
+    out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"), fractions);
     out.m_nonce = optString(json, QStringLiteral("nonce"));
     out.m_type = optString(json, QStringLiteral("type"));
-    out.m_status = optInteger(json, QStringLiteral("status"));
+    out.m_status = optInteger(json, QStringLiteral("status"), fractions);
     out.m_timestamp = optString(json, QStringLiteral("timestamp"));
     out.m_workNodes = optStringList(json, QStringLiteral("workNodes"));
     out.m_extraData = optString(json, QStringLiteral("extraData"));
@@ -155,16 +157,16 @@ int MainTxContent::typeValue() const
     return 0;
 }
 
-Qtk2xTxContent Qtk2xTxContent::fromJson(const QJsonObject& json)
+Qtk2xTxContent Qtk2xTxContent::fromJson(const QJsonObject& json, const WrittenFractions& fractions)
 {
     Qtk2xTxContent out;
     out.m_qtkType = optString(json, QStringLiteral("qtkType"));
-    out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"));
+    out.m_qtkMethod = optInteger(json, QStringLiteral("qtkMethod"), fractions);
     out.m_txHash = optString(json, QStringLiteral("txHash"));
     out.m_blockNumber = optString(json, QStringLiteral("blockNumber"));
     out.m_contract = optString(json, QStringLiteral("contract"));
     out.m_from = optString(json, QStringLiteral("from"));
-    out.m_status = optInteger(json, QStringLiteral("status"));
+    out.m_status = optInteger(json, QStringLiteral("status"), fractions);
     out.m_timestamp = optString(json, QStringLiteral("timestamp"));
     out.m_amount = optString(json, QStringLiteral("amount"));
     out.m_to = optString(json, QStringLiteral("to"));
@@ -194,19 +196,20 @@ QString Qtk2xTxContent::timestamp() const
     return m_timestamp ? *m_timestamp : currentLocalTimeText();
 }
 
-void PageCounts::read(const QJsonObject& json)
+void PageCounts::read(const QJsonObject& json, const WrittenFractions& fractions)
 {
-    totalElements = optInteger(json, QStringLiteral("totalElements"));
-    totalPages = optInteger(json, QStringLiteral("totalPages"));
-    number = optInteger(json, QStringLiteral("number"));
-    size = optInteger(json, QStringLiteral("size"));
-    numberOfElements = optInteger(json, QStringLiteral("numberOfElements"));
+    totalElements = optInteger(json, QStringLiteral("totalElements"), fractions);
+    totalPages = optInteger(json, QStringLiteral("totalPages"), fractions);
+    number = optInteger(json, QStringLiteral("number"), fractions);
+    size = optInteger(json, QStringLiteral("size"), fractions);
+    numberOfElements = optInteger(json, QStringLiteral("numberOfElements"), fractions);
 }
 
-MainTxsResponse MainTxsResponse::fromJson(const QJsonObject& json, QStringList* skippedErrors, int* rawCount)
+MainTxsResponse MainTxsResponse::fromJson(const QJsonObject& json, QStringList* skippedErrors, int* rawCount,
+                                          const WrittenFractions& fractions)
 {
     MainTxsResponse out;
-    out.m_counts.read(json);
+    out.m_counts.read(json, fractions);
     const QJsonValue content = json.value(QStringLiteral("content"));
     if (content.isUndefined() || content.isNull()) {
         if (rawCount)
@@ -215,7 +218,8 @@ MainTxsResponse MainTxsResponse::fromJson(const QJsonObject& json, QStringList* 
     }
     if (!content.isArray())
         throw TypeError(QStringLiteral("\"content\" is not a list"));
-    out.m_content = readContent<MainTxContent>(content.toArray(), skippedErrors, rawCount);
+    out.m_content = readContent<MainTxContent>(content.toArray(), skippedErrors, rawCount,
+                                               fractions.at(QStringLiteral("content")));
     return out;
 }
 
@@ -232,14 +236,15 @@ OrderedJson MainTxsResponse::toJson() const
 }
 
 Qtk2xTxsResponse Qtk2xTxsResponse::fromJson(const QJsonObject& json, QStringList* skippedErrors,
-                                            int* rawCount)
+                                            int* rawCount, const WrittenFractions& fractions)
 {
     Qtk2xTxsResponse out;
-    out.m_counts.read(json);
+    out.m_counts.read(json, fractions);
     const QJsonValue content = json.value(QStringLiteral("content"));
     if (!content.isArray())
         throw TypeError(QStringLiteral("\"content\" of a token page is not a list"));
-    out.m_content = readContent<Qtk2xTxContent>(content.toArray(), skippedErrors, rawCount);
+    out.m_content = readContent<Qtk2xTxContent>(content.toArray(), skippedErrors, rawCount,
+                                                fractions.at(QStringLiteral("content")));
     return out;
 }
 
@@ -255,14 +260,17 @@ OrderedJson Qtk2xTxsResponse::toJson() const
     });
 }
 
-RuvScanApiBridgeResponse RuvScanApiBridgeResponse::fromJson(const QJsonObject& json)
+RuvScanApiBridgeResponse RuvScanApiBridgeResponse::fromJson(const QJsonObject& json,
+                                                            const WrittenFractions& fractions)
 {
     RuvScanApiBridgeResponse out;
-    out.m_count = optInteger(json, QStringLiteral("count"));
+    out.m_count = optInteger(json, QStringLiteral("count"), fractions);
     out.m_workingTime = optString(json, QStringLiteral("working_time"));
-    out.m_requestCount = optInteger(json, QStringLiteral("request_count"));
-    for (const QJsonObject& tx : optObjectList(json, QStringLiteral("txs")).value_or(QList<QJsonObject>()))
-        out.m_txs.append(MainTxContent::fromJson(tx));
+    out.m_requestCount = optInteger(json, QStringLiteral("request_count"), fractions);
+    const QList<QJsonObject> txs = optObjectList(json, QStringLiteral("txs")).value_or(QList<QJsonObject>());
+    for (qsizetype index = 0; index < txs.size(); ++index)
+        out.m_txs.append(
+            MainTxContent::fromJson(txs.at(index), fractions.at(QStringLiteral("txs")).at(index)));
     return out;
 }
 

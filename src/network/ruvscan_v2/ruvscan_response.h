@@ -7,13 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "ruv_web3/core/json_read.h"
 #include "ruv_web3/core/ordered_json.h"
 
 // Records of the platform explorer API (version 2) and the bridge result that the
 // explorer client hands to the history synchronisation. Readers keep absent
 // fields absent; accessors give the fallbacks; writers write the accessors'
 // values. A value of the wrong JSON kind fails the read with
-// ruv_web3::TypeError.
+// ruv_web3::TypeError; an integer field is a number written without a decimal
+// point or exponent: the readers of explorer replies are handed where the reply
+// wrote fractions (json_read::parseObjectKeepingKinds), and "1.0" there fails
+// like any other kind. Stored bodies, written by the wallet, are read without.
 
 // The platform's system account, named in place of the sender of reward entries.
 inline const QString kRewardSenderAddress = QStringLiteral("0x00010000000000030002");
@@ -30,7 +34,8 @@ QString currentLocalTimeText();
 // history row.
 class MainTxContent {
 public:
-    static MainTxContent fromJson(const QJsonObject& json);
+    static MainTxContent fromJson(const QJsonObject& json,
+                                  const ruv_web3::json_read::WrittenFractions& fractions = {});
     // All 23 keys with the accessors' values: no null, no absent key.
     ruv_web3::OrderedJson toJson() const;
 
@@ -93,7 +98,8 @@ private:
 // One QTK-20 token transfer of the explorer's token listing.
 class Qtk2xTxContent {
 public:
-    static Qtk2xTxContent fromJson(const QJsonObject& json);
+    static Qtk2xTxContent fromJson(const QJsonObject& json,
+                                   const ruv_web3::json_read::WrittenFractions& fractions = {});
     ruv_web3::OrderedJson toJson() const;
 
     QString qtkType() const { return m_qtkType.value_or(QString()); }
@@ -130,7 +136,7 @@ struct PageCounts {
     std::optional<qint64> size;
     std::optional<qint64> numberOfElements;
 
-    void read(const QJsonObject& json);
+    void read(const QJsonObject& json, const ruv_web3::json_read::WrittenFractions& fractions);
 };
 
 // With `skippedErrors` null, an entry of "content" that cannot be read fails the
@@ -141,7 +147,8 @@ struct PageCounts {
 class MainTxsResponse {
 public:
     static MainTxsResponse fromJson(const QJsonObject& json, QStringList* skippedErrors = nullptr,
-                                    int* rawCount = nullptr);
+                                    int* rawCount = nullptr,
+                                    const ruv_web3::json_read::WrittenFractions& fractions = {});
     ruv_web3::OrderedJson toJson() const;
 
     qint64 totalElements() const { return m_counts.totalElements.value_or(0); }
@@ -160,7 +167,8 @@ private:
 class Qtk2xTxsResponse {
 public:
     static Qtk2xTxsResponse fromJson(const QJsonObject& json, QStringList* skippedErrors = nullptr,
-                                     int* rawCount = nullptr);
+                                     int* rawCount = nullptr,
+                                     const ruv_web3::json_read::WrittenFractions& fractions = {});
     // The counts as read (null when absent), then "content".
     ruv_web3::OrderedJson toJson() const;
 
@@ -179,7 +187,8 @@ private:
 // The bridge result: the new platform transactions of one explorer call.
 class RuvScanApiBridgeResponse {
 public:
-    static RuvScanApiBridgeResponse fromJson(const QJsonObject& json);
+    static RuvScanApiBridgeResponse fromJson(const QJsonObject& json,
+                                             const ruv_web3::json_read::WrittenFractions& fractions = {});
     // {"count", "working_time", "request_count", "txs"}
     ruv_web3::OrderedJson toJson() const;
 

@@ -28,7 +28,206 @@ bool holdsInteger(const QJsonValue& value)
 {
     return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
 }
+
+// A key as a JSON-pointer path step: "~" as "~0", "/" as "~1".
+QString pathStep(const QString& key)
+{
+    QString step = key;
+    step.replace(QLatin1Char('~'), QStringLiteral("~0"));
+    step.replace(QLatin1Char('/'), QStringLiteral("~1"));
+    return QLatin1Char('/') + step;
+}
+
+// Walks a JSON text that the decoder accepted and notes the paths of the numbers
+// written with '.', 'e' or 'E'. Each step moves forward, so a text that is not
+// JSON after all ends the walk instead of looping.
+class FractionScanner {
+public:
+    explicit FractionScanner(const QByteArray& text) : m_text(text) {}
+
+    QSet<QString> run()
+    {
+        // The decoder passes over a leading byte-order mark.
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
+        value(QString());
+        return m_found;
+    }
+
+private:
+    char peek() const { return m_pos < m_text.size() ? m_text.at(m_pos) : '\0'; }
+
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+            ++m_pos;
+    }
+
+    void value(const QString& path)
+    {
+        // A repeated key: the later value replaces the earlier one.
+        m_found.remove(path);
+        skipSpace();
+        switch (peek()) {
+        case '{':
+            object(path);
+            break;
+        case '[':
+            array(path);
+            break;
+        case '"':
+            string();
+            break;
+        default:
+            scalar(path);
+            break;
+        }
+        skipSpace();
+    }
+
+    void object(const QString& path)
+    {
+        ++m_pos; // '{'
+        skipSpace();
+        while (peek() == '"') {
+            const QString key = string();
+            skipSpace();
+            if (peek() != ':')
+                return;
+            ++m_pos;
+            value(path + pathStep(key));
+            if (peek() != ',')
+                break;
+            ++m_pos;
+            skipSpace();
+        }
+        if (peek() == '}')
+            ++m_pos;
+    }
+
+    void array(const QString& path)
+    {
+        ++m_pos; // '['
+        skipSpace();
+        if (peek() == ']') {
+            ++m_pos;
+            return;
+        }
+        for (qsizetype index = 0; m_pos < m_text.size(); ++index) {
+            value(path + QLatin1Char('/') + QString::number(index));
+            if (peek() != ',')
+                break;
+            ++m_pos;
+        }
+        if (peek() == ']')
+            ++m_pos;
+    }
+
+    // A string token, its escapes decoded (keys may be written with escapes).
+    QString string()
+    {
+        ++m_pos; // '"'
+        QString out;
+        qsizetype runStart = m_pos;
+        const auto flushRun = [&] { out += QString::fromUtf8(m_text.mid(runStart, m_pos - runStart)); };
+        while (m_pos < m_text.size()) {
+            const char c = m_text.at(m_pos);
+            if (c == '"') {
+                flushRun();
+                ++m_pos;
+                return out;
+            }
+            if (c != '\\') {
+                ++m_pos;
+                continue;
+            }
+            flushRun();
+            const char escaped = m_pos + 1 < m_text.size() ? m_text.at(m_pos + 1) : '\0';
+            m_pos += 2;
+            switch (escaped) {
+            case 'b':
+                out += QLatin1Char('\b');
+                break;
+            case 'f':
+                out += QLatin1Char('\f');
+                break;
+            case 'n':
+                out += QLatin1Char('\n');
+                break;
+            case 'r':
+                out += QLatin1Char('\r');
+                break;
+            case 't':
+                out += QLatin1Char('\t');
+                break;
+            case 'u': {
+                bool ok = false;
+                const ushort unit = m_text.mid(m_pos, 4).toUShort(&ok, 16);
+                if (ok)
+                    out += QChar(unit);
+                m_pos += 4;
+                break;
+            }
+            default: // '"', '\\', '/'
+                out += QLatin1Char(escaped);
+                break;
+            }
+            runStart = m_pos;
+        }
+        m_pos = m_text.size();
+        return out;
+    }
+
+    // A number, true, false or null: up to the next separator.
+    void scalar(const QString& path)
+    {
+        const bool isNumber = peek() == '-' || (peek() >= '0' && peek() <= '9');
+        bool fraction = false;
+        while (m_pos < m_text.size()) {
+            const char c = peek();
+            if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                break;
+            fraction = fraction || c == '.' || c == 'e' || c == 'E';
+            ++m_pos;
+        }
+        if (isNumber && fraction)
+            m_found.insert(path);
+    }
+
+    const QByteArray& m_text;
+    qsizetype m_pos = 0;
+    QSet<QString> m_found;
+};
 } // namespace
+
+WrittenFractions::WrittenFractions(std::shared_ptr<const QSet<QString>> paths, QString prefix)
+    : m_paths(std::move(paths)), m_prefix(std::move(prefix))
+{
+}
+
+WrittenFractions WrittenFractions::scan(const QByteArray& text)
+{
+    return WrittenFractions(std::make_shared<const QSet<QString>>(FractionScanner(text).run()), QString());
+}
+
+WrittenFractions WrittenFractions::at(const QString& key) const
+{
+    if (!m_paths)
+        return {};
+    return WrittenFractions(m_paths, m_prefix + pathStep(key));
+}
+
+WrittenFractions WrittenFractions::at(qsizetype index) const
+{
+    if (!m_paths)
+        return {};
+    return WrittenFractions(m_paths, m_prefix + QLatin1Char('/') + QString::number(index));
+}
+
+bool WrittenFractions::contains(const QString& key) const
+{
+    return m_paths && m_paths->contains(m_prefix + pathStep(key));
+}
 
 QString kindName(const QJsonValue& value)
 {
@@ -75,6 +274,12 @@ QJsonObject parseObject(const QByteArray& text)
     return document.object();
 }
 
+ParsedObject parseObjectKeepingKinds(const QByteArray& text)
+{
+    QJsonObject object = parseObject(text);
+    return ParsedObject{std::move(object), WrittenFractions::scan(text)};
+}
+
 QJsonObject requireObject(const QJsonValue& value, const QString& what)
 {
     if (!value.isObject())
@@ -111,6 +316,15 @@ std::optional<qint64> optInteger(const QJsonObject& object, const QString& key)
     if (low != high)
         throw mismatch(key, value, QStringLiteral("int?"));
     return low;
+}
+
+std::optional<qint64> optInteger(const QJsonObject& object, const QString& key,
+                                 const WrittenFractions& fractions)
+{
+    const std::optional<qint64> value = optInteger(object, key);
+    if (value && fractions.contains(key))
+        throw TypeError(QStringLiteral("type 'double' is not a subtype of type 'int?' of '%1'").arg(key));
+    return value;
 }
 
 std::optional<double> optDouble(const QJsonObject& object, const QString& key)

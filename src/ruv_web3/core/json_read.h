@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,11 +50,45 @@ private:
 // present value of another kind throws TypeError naming the key.
 namespace json_read {
 
+// Where a JSON text wrote numbers with a fraction or an exponent ("1.0", "1e0",
+// "-0.0"). The decoder keeps such a number as an integer when its value is
+// whole, so only the text tells "1.0" from "1". A default value knows of none
+// (a body the wallet wrote itself).
+class WrittenFractions {
+public:
+    WrittenFractions() = default;
+    // The places of a JSON text that the decoder accepted, as JSON-pointer paths
+    // ("/content/0/status"). For a repeated key the last value counts, as in the
+    // decoded object.
+    static WrittenFractions scan(const QByteArray& text);
+
+    // The places inside the member `key` / the item `index` of this place.
+    WrittenFractions at(const QString& key) const;
+    WrittenFractions at(qsizetype index) const;
+    // Whether the member `key` of this place is a number written with a fraction
+    // or an exponent.
+    bool contains(const QString& key) const;
+
+private:
+    WrittenFractions(std::shared_ptr<const QSet<QString>> paths, QString prefix);
+
+    std::shared_ptr<const QSet<QString>> m_paths;
+    QString m_prefix;
+};
+
+// A reply body's object together with where its numbers were written as fractions.
+struct ParsedObject {
+    QJsonObject object;
+    WrittenFractions fractions;
+};
+
 // The JSON text decoded; throws FormatException with the decoder's message when it
 // is no JSON. Any JSON value is accepted at the top level.
 QJsonValue decode(const QByteArray& text);
 // The object a reply body holds; TypeError when the body is no JSON or no object.
 QJsonObject parseObject(const QByteArray& text);
+// parseObject(), keeping where the text wrote fractions.
+ParsedObject parseObjectKeepingKinds(const QByteArray& text);
 // The value as an object; TypeError when it is anything else.
 QJsonObject requireObject(const QJsonValue& value, const QString& what);
 
@@ -60,6 +96,10 @@ std::optional<QString> optString(const QJsonObject& object, const QString& key);
 QString string(const QJsonObject& object, const QString& key, const QString& fallback);
 // Integers only: a number with a fraction, or beyond 64 bits, is a TypeError.
 std::optional<qint64> optInteger(const QJsonObject& object, const QString& key);
+// The same, and a number written with a fraction or an exponent ("1.0", "1e2") is
+// a TypeError too, whatever its value.
+std::optional<qint64> optInteger(const QJsonObject& object, const QString& key,
+                                 const WrittenFractions& fractions);
 qint64 integer(const QJsonObject& object, const QString& key, qint64 fallback);
 // Any JSON number, fractions included.
 std::optional<double> optDouble(const QJsonObject& object, const QString& key);
