@@ -76,7 +76,11 @@ TEST(WindowFitScreens, Child)
     WindowManager::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(MainMaterialApp::loadContent(*window));
-    QTest::qWait(100);
+    // Fitted again once the frame is known.
+    const auto fitted = [&] {
+        return window->screen()->availableGeometry().contains(window->frameGeometry());
+    };
+    EXPECT_TRUE(waitUntil(fitted));
 
     const auto inside = [&](QScreen* screen) {
         const QRect area = screen->availableGeometry();
@@ -95,15 +99,15 @@ TEST(WindowFitScreens, Child)
     ASSERT_TRUE(waitUntil([&] {
         return (button = quick_find::findItem(window->contentItem(), QStringLiteral("introNewCreate")));
     }));
-    QTest::qWait(300);
+    ASSERT_TRUE(quick_find::waitAtRest(window));
     const QPointF bottom = button->mapToScene(QPointF(0, button->height()));
     EXPECT_LE(bottom.y(), window->height());
 
     if (scenario == QLatin1String("move")) {
         ASSERT_EQ(screens.size(), 2);
         window->setScreen(screens.at(1));
-        QTest::qWait(100);
         ASSERT_EQ(window->screen(), screens.at(1));
+        EXPECT_TRUE(waitUntil(fitted));
         inside(screens.at(1));
     }
 }

@@ -78,7 +78,8 @@ protected:
         window_objects::navigator().restart(QStringLiteral("/settings"));
         if (!waitFor(window, QStringLiteral("settingsRow_version")))
             return nullptr;
-        QTest::qWait(400);
+        if (!waitAtRest(window))
+            return nullptr;
         return window;
     }
 
@@ -87,7 +88,7 @@ protected:
         // The version row sits at the end of the list.
         auto* list = find(window, QStringLiteral("settingsList"));
         list->setProperty("contentY", qMax(0.0, list->property("contentHeight").toReal() - list->height()));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitInView(window, QStringLiteral("settingsRow_version")));
         for (int i = 0; i < times; ++i)
             ASSERT_TRUE(click(window, QStringLiteral("settingsRow_version")));
     }
@@ -116,7 +117,7 @@ TEST_F(DeveloperInteraction, TheCodeOpensTheSectionWhoseRowsWork)
     EXPECT_FALSE(find(window, QStringLiteral("developerCodeDialog")));
     tapVersion(window, 1);
     ASSERT_TRUE(waitFor(window, QStringLiteral("developerCodeKey_1")));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
     typeCode(window, QStringLiteral("12"));
     shootBothThemes(window, QStringLiteral("developer_code"));
     ASSERT_TRUE(click(window, QStringLiteral("developerCodeDelete")));
@@ -145,21 +146,21 @@ TEST_F(DeveloperInteraction, TheCodeOpensTheSectionWhoseRowsWork)
     ASSERT_TRUE(waitFor(window, QStringLiteral("databaseViewerRows")));
     auto* rows = find(window, QStringLiteral("databaseViewerRows"));
     ASSERT_TRUE(waitUntil([&] { return rows->property("count").toInt() == 1; }));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
     shootBothThemes(window, QStringLiteral("developer_db_viewer"));
     ASSERT_TRUE(click(window, QStringLiteral("databaseViewerClose")));
     ASSERT_TRUE(waitGone(window, QStringLiteral("databaseViewerRows")));
 
     // Clearing asks first; cancelling clears nothing.
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
     list = find(window, QStringLiteral("settingsList"));
     list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-    QTest::qWait(100);
+    ASSERT_TRUE(waitInView(window, QStringLiteral("developerSwitch_clear_database")));
     ASSERT_TRUE(click(window, QStringLiteral("developerSwitch_clear_database")));
     ASSERT_TRUE(waitFor(window, QStringLiteral("developerClearConfirm")));
     EXPECT_FALSE(find(window, QStringLiteral("developerSwitch_clear_database"))->property("checked").toBool())
         << "the switch never stays on";
-    QTest::qWait(300);
+    ASSERT_TRUE(waitAtRest(window));
     shootBothThemes(window, QStringLiteral("developer_clear_confirm"));
     ASSERT_TRUE(click(window, QStringLiteral("developerClearCancel")));
     ASSERT_TRUE(waitGone(window, QStringLiteral("developerClearConfirm")));
@@ -168,7 +169,7 @@ TEST_F(DeveloperInteraction, TheCodeOpensTheSectionWhoseRowsWork)
 
     ASSERT_TRUE(click(window, QStringLiteral("developerSwitch_clear_database")));
     ASSERT_TRUE(waitFor(window, QStringLiteral("developerClearConfirm")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitAtRest(window));
     ASSERT_TRUE(click(window, QStringLiteral("developerClearConfirm")));
     ASSERT_TRUE(waitUntil([&] { return steps.contains("restart /"); }))
         << steps.join(",").toStdString() << prefs.allKeys().join(",").toStdString();
@@ -184,20 +185,20 @@ TEST_F(DeveloperInteraction, ThreeHiddenTapsOpenTheTouchSpeedTest)
     ASSERT_TRUE(window);
     tapVersion(window, 10);
     ASSERT_TRUE(waitFor(window, QStringLiteral("developerCodeCustom")));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(click(window, QStringLiteral("developerCodeCustom")));
     typeCode(window, DeveloperSection::kDefaultAccessCode);
     ASSERT_TRUE(waitFor(window, QStringLiteral("touchSpeedTapArea")));
     EXPECT_EQ(window_objects::navigator().currentRoute(), "/easteregg/tps");
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
 
     auto* state = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("touchSpeedState"));
     ASSERT_TRUE(state);
     ASSERT_TRUE(click(window, QStringLiteral("touchSpeedTapArea")));
     EXPECT_TRUE(state->property("running").toBool());
     for (int i = 0; i < 6; ++i) {
-        QTest::qWait(60);
+        QTest::qWait(60); // the taps' pace, whose rate the page measures
         ASSERT_TRUE(click(window, QStringLiteral("touchSpeedTapArea")));
     }
     EXPECT_EQ(state->property("tapCount").toInt(), 6) << "the starting tap is not counted";

@@ -25,6 +25,7 @@
 #include "app/window_manager.h"
 #include "app/window_objects.h"
 #include "common/event_wait.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "database/services_db.h"
@@ -270,27 +271,18 @@ bool Journey::tap(const QString& name, int ms, const QString& scope)
     if (!item)
         return false;
     // Until the page or sheet has come to rest inside the window.
-    QPointF last(-1, -1);
-    const bool still = waitFor(
-        [&] {
+    const bool still = quick_find::waitInView(
+        m_window,
+        [&]() -> QQuickItem* {
             // A list rebuilt meanwhile made the item anew.
             if (!item)
                 item = findNow(name, scope);
-            if (!item)
-                return false;
-            const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            const bool inside =
-                p.x() >= 0 && p.y() >= 0 && p.x() < m_window->width() && p.y() < m_window->height();
-            const bool rested = p == last;
-            last = p;
-            if (inside && rested)
-                return true;
-            QTest::qWait(60);
-            return false;
+            return item;
         },
         ms);
-    if (!still)
+    if (!still || !item)
         return false;
+    const QPointF last = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     // A toast over the spot, or its mask over the window, takes the tap (and goes
     // away): the user waits for it.
     (void)waitFor(
@@ -301,8 +293,8 @@ bool Journey::tap(const QString& name, int ms, const QString& scope)
         },
         15000);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, last.toPoint());
-    QTest::qWait(30);
-    return true;
+    // What the tap started (a push, a sheet) comes to rest.
+    return quick_find::waitAtRest(m_window);
 }
 
 bool Journey::type(const QString& name, const QString& text)
@@ -313,8 +305,7 @@ bool Journey::type(const QString& name, const QString& text)
     field->forceActiveFocus();
     for (const QChar c : text)
         QTest::keyClick(m_window, c.toLatin1());
-    QTest::qWait(30);
-    return true;
+    return quick_find::waitAtRest(m_window);
 }
 
 bool Journey::routeIs(const QString& route, int ms)
@@ -331,7 +322,7 @@ void Journey::shoot(const QString& step)
 {
     if (!m_window)
         return;
-    QTest::qWait(350); // transitions come to rest
+    quick_find::waitAtRest(m_window);
     const QImage image = m_window->grabWindow();
     const QString name = QStringLiteral("%1_%2.png").arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step);
     EXPECT_TRUE(!image.isNull() && image.save(QDir(outputFolder).filePath(name))) << name.toStdString();
@@ -411,8 +402,7 @@ bool Journey::scrollTo(const QString& name)
     const qreal room = list->height() - item->height();
     const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
     list->setProperty("contentY", std::clamp<qreal>(top - room / 2, 0, most));
-    QTest::qWait(50);
-    return true;
+    return quick_find::waitAtRest(m_window);
 }
 
 QQuickItem* Journey::coinRow(const QString& currencyId) const
@@ -455,11 +445,20 @@ void Journey::addAllCoins()
     ASSERT_TRUE(find(QStringLiteral("walletCoinOrderEdit")));
     const QString firstUnselected = QStringLiteral("walletOrderTile_1_0");
     ASSERT_TRUE(find(firstUnselected)) << describeWindow().toStdString();
+    // Each tap moves the tile into the selected list.
+    const auto selected = [&] {
+        int count = 0;
+        for (QQuickItem* item : allItems(m_window->contentItem()))
+            if (item->objectName().startsWith(QLatin1String("walletOrderTile_0_")) && shown(item))
+                ++count;
+        return count;
+    };
     int moved = 0;
     while (findNow(firstUnselected) && moved < 20) {
+        const int before = selected();
         ASSERT_TRUE(tap(firstUnselected));
         ++moved;
-        QTest::qWait(100);
+        ASSERT_TRUE(waitFor([&] { return selected() > before; })) << describeWindow().toStdString();
     }
     shoot(QStringLiteral("coin_editor"));
     ASSERT_TRUE(tap(QStringLiteral("walletOrderSave")));

@@ -10,6 +10,7 @@
 #include "app/window_objects.h"
 #include "common/consent_samples.h"
 #include "common/event_wait.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "sheets/sheet_window_fixture.h"
 #include "widget/ext_consent/consent_sheet_model.h"
@@ -32,7 +33,7 @@ TEST(ConsentSheet, UnreadableDataIsSignedOnlyAfterTheSecondStep)
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isEnabled());
     window.click(confirm);
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing happens meanwhile
     ASSERT_TRUE(window.find(QStringLiteral("consentSheet"), 100)) << "confirm alone does not agree";
     window.click(window.find(QStringLiteral("consentAcknowledge")));
     ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
@@ -96,7 +97,8 @@ TEST(ConsentScreenshots, LoginAndSigningInBothThemes)
     OverlayService& overlay = window_objects::overlay();
     for (bool dark : {false, true}) {
         QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(quick_find::waitAtRest(window.window()));
         const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         for (const auto& [request, name] :
              {std::pair{login, QStringLiteral("sheet_consent_login")},

@@ -80,7 +80,7 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     ASSERT_TRUE(window);
     window->resize(440, 780);
     window_objects::navigator().restart(QStringLiteral("/"));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitAtRest(window));
 
     const QVariantList popups{
         notice("Winter event", "Join the <b>winter</b> event<br>today", "WEB", "https://maker.example/event"),
@@ -92,7 +92,7 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     bool closed = false;
     auto shown = showPopups(popups, true, &closed);
     ASSERT_TRUE(waitFor(window, QStringLiteral("noticePage_0")));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
     EXPECT_EQ(find(window, QStringLiteral("noticeDots"))->property("count").toInt(), 2);
     ASSERT_TRUE(find(window, QStringLiteral("noticeExcerpt")));
     shootBothThemes(window, QStringLiteral("notice_popup"));
@@ -105,13 +105,18 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     ASSERT_TRUE(click(window, QStringLiteral("noticeNext")));
     auto* pager = find(window, QStringLiteral("noticePager"));
     ASSERT_TRUE(waitUntil([&] { return pager->property("currentIndex").toInt() == 1; }));
-    QTest::qWait(300);
+    // The page has slid to the middle of the pager.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* page = find(window, QStringLiteral("noticePage_1"));
+        return page && qAbs(page->mapToScene(QPointF(page->width() / 2, 0)).x() -
+                            pager->mapToScene(QPointF(pager->width() / 2, 0)).x()) < 0.5;
+    }));
     ASSERT_TRUE(click(window, QStringLiteral("noticePage_1")));
     ASSERT_TRUE(waitFor(window, QStringLiteral("noticeDocumentBody")));
     const QString body = find(window, QStringLiteral("noticeDocumentBody"))->property("text").toString();
     EXPECT_TRUE(body.contains("Sunday"));
     EXPECT_FALSE(body.contains("tracker.example")) << "nothing in the document loads";
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
     shootBothThemes(window, QStringLiteral("notice_document"));
 
     ASSERT_TRUE(click(window, QStringLiteral("noticeDocumentClose")));
@@ -127,7 +132,7 @@ TEST_F(NoticeInteraction, PagesLinksDocumentAndNotToday)
     closed = false;
     auto again = showPopups({popups.first()}, false, &closed);
     ASSERT_TRUE(waitFor(window, QStringLiteral("noticePage_0")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitAtRest(window));
     EXPECT_EQ(find(window, QStringLiteral("noticeDots"))->property("count").toInt(), 1);
     EXPECT_FALSE(find(window, QStringLiteral("noticeDoNotShowToday")));
     ASSERT_TRUE(click(window, QStringLiteral("noticeClose")));

@@ -139,11 +139,7 @@ protected:
         QQuickItem* item = waitFor(name);
         ASSERT_TRUE(item) << name.toStdString();
         const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-        ASSERT_TRUE(waitUntil([&] {
-            const QPointF p = centre();
-            return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
-        })) << name.toStdString();
-        QTest::qWait(350); // the end of the transition
+        ASSERT_TRUE(quick_find::waitInView(window, [&] { return item; })) << name.toStdString();
         QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
     }
 
@@ -163,7 +159,7 @@ protected:
 
     void shoot(const QString& name)
     {
-        QTest::qWait(500);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
         quick_find::saveWindow(window, screenshotFolder, name);
     }
 
@@ -206,7 +202,7 @@ TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
     };
     EXPECT_FALSE(ticked());
     tap(QStringLiteral("joinNext"));
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing happens meanwhile
     EXPECT_EQ(pager->property("currentIndex").toInt(), 0);
     tap(QStringLiteral("joinAgreeAllBox"));
     EXPECT_TRUE(ticked());
@@ -217,7 +213,7 @@ TEST_F(OnboardingScreenTest, IntroJoinAgreeCreateOpensTheWallet)
     type(QStringLiteral("joinNameInput"), QStringLiteral("My key"));
     type(QStringLiteral("joinPasswordInput"), QStringLiteral("a.*(b"));
     tap(QStringLiteral("joinCreate"));
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing happens meanwhile
     EXPECT_TRUE(registered.isEmpty());
     QQuickItem* confirmation = waitFor(QStringLiteral("joinConfirmation"));
     ASSERT_TRUE(confirmation);

@@ -82,13 +82,13 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
 
     window_objects::navigator().restart(QStringLiteral("/settings"));
     ASSERT_TRUE(waitUntil([&] { return find(window, QStringLiteral("settingsSwitch_lock")) != nullptr; }));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
 
     // The switch opens the set dialog: the PIN twice, a mismatch first.
     ASSERT_TRUE(click(window, QStringLiteral("settingsSwitch_lock")));
     const QString dialog = QStringLiteral("settingsPasscodePad");
     ASSERT_TRUE(waitUntil([&] { return find(window, dialog) != nullptr; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitAtRest(window));
     ASSERT_TRUE(type(window, QStringLiteral("135790"), dialog));
     ASSERT_TRUE(type(window, QStringLiteral("135791"), dialog));
     EXPECT_FALSE(pins->hasPin()) << "a second entry that differs is refused";
@@ -104,12 +104,13 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
         for (bool dark : {false, true}) {
             useTheme(dark);
             const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            QTest::qWait(300);
+            QCoreApplication::sendPostedEvents();
+            waitAtRest(window);
             window->grabWindow().save(
                 QDir(folder).filePath(QStringLiteral("settings_") + theme + QStringLiteral(".png")));
             click(window, QStringLiteral("settingsSwitch_lock"));
             (void)waitUntil([&] { return find(window, dialog) != nullptr; });
-            QTest::qWait(400);
+            waitAtRest(window);
             type(window, QStringLiteral("13"), dialog);
             window->grabWindow().save(
                 QDir(folder).filePath(QStringLiteral("settings_pin_") + theme + QStringLiteral(".png")));
@@ -132,7 +133,7 @@ TEST_F(LockInteraction, SetAPinLeaveComeBackAndUnlock)
     const QString pad = QStringLiteral("screenLockPad");
     ASSERT_TRUE(waitUntil([&] { return find(window, pad) != nullptr; }));
     EXPECT_TRUE(lock.locked());
-    QTest::qWait(400);
+    ASSERT_TRUE(waitAtRest(window));
 
     shootBothThemes(window, QStringLiteral("screen_lock"));
 

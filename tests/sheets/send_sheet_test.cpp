@@ -12,6 +12,7 @@
 #include "common/event_wait.h"
 #include "common/fakes/fake_http_server.h"
 #include "common/fakes/qt_printers.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "database/memory_db.h"
 #include "keystore_files/keystore_files_fixture.h"
@@ -220,7 +221,7 @@ TEST(SendSheetQml, AnAmountAboveTheBalanceIsRefusedBesideItsField)
     EXPECT_FALSE(window.find(QStringLiteral("summarySheet"), 300));
     EXPECT_FALSE(window_objects::overlay().visible()) << "no toast: the reason stays beside the field";
     // Still there a while later; gone once the amount changes.
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing happens meanwhile
     EXPECT_TRUE(error->isVisible());
     amount->forceActiveFocus();
     QTest::keyClick(window.window(), Qt::Key_Backspace);
@@ -302,7 +303,7 @@ TEST(SendSheetQml, PastedRecipientsAreReadOrRefusedNeverRewritten)
             QQuickItem* error = window.find(QStringLiteral("recipientError"));
             ASSERT_TRUE(error);
             EXPECT_EQ(error->property("text").toString(), refused);
-            QTest::qWait(400);
+            ASSERT_TRUE(quick_find::waitAtRest(window.window()));
             EXPECT_FALSE(sendButton->property("enabledTap").toBool());
             window.click(sendButton);
             EXPECT_FALSE(window.find(QStringLiteral("summarySheet"), 300));
@@ -508,7 +509,7 @@ TEST(SendSheetModel, FeeAndOutputFailuresAreShownOrCloseTheSheet)
             ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
             EXPECT_TRUE(closed.first().at(0).isNull());
         } else {
-            QTest::qWait(200);
+            QTest::qWait(200); // nothing happens meanwhile
             EXPECT_EQ(closed.count(), 0);
             EXPECT_TRUE(model.feeOptions().isEmpty());
             EXPECT_FALSE(model.canSend());

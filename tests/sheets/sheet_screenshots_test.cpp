@@ -10,6 +10,7 @@
 
 #include "app/window_objects.h"
 #include "common/event_wait.h"
+#include "common/quick_find.h"
 #include "common/task_helpers.h"
 #include "screen/send/recipient_picker_model.h"
 #include "screen/send/send_sheet_model.h"
@@ -100,7 +101,8 @@ TEST(Screenshots, SheetsInBothThemes)
 
     for (bool dark : {false, true}) {
         QGuiApplication::setPalette(QPalette(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white)));
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(quick_find::waitAtRest(window.window()));
         const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         shoot(QStringLiteral("qrc:/qml/widget/password/PasswordBottomWidget.qml"),
               {{"verify", true},

@@ -75,7 +75,7 @@ SheetWindow::~SheetWindow()
     OverlayService& overlay = window_objects::overlay();
     for (int id : overlay.openRequests())
         overlay.close(id);
-    QTest::qWait(50);
+    quick_find::waitAtRest(m_window);
 }
 
 QQuickItem* SheetWindow::find(const QString& objectName, int ms) const
@@ -90,20 +90,30 @@ QQuickItem* SheetWindow::find(const QString& objectName, int ms) const
         },
         ms);
     if (found)
-        QTest::qWait(300); // the sheet's or page's opening transition
+        quick_find::waitAtRest(m_window); // the sheet's or page's opening transition
     return found;
 }
 
 void SheetWindow::waitClosed() const
 {
-    QTest::qWait(400); // the closing transition
+    // A sheet or page shown at the last click, or the last one asked to close, has gone.
+    const bool closed = waitUntil([&] {
+        for (const QPointer<QObject>& popup : m_shownAtClick)
+            if (!popup || !popup->property("visible").toBool())
+                return true;
+        return m_shownAtClick.isEmpty();
+    });
+    if (!closed)
+        ADD_FAILURE() << "no sheet closed";
+    quick_find::waitAtRest(m_window);
 }
 
-void SheetWindow::click(QQuickItem* item) const
+void SheetWindow::click(QQuickItem* item)
 {
+    m_shownAtClick = quick_find::shownPopups(m_window);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTest::qWait(20);
+    quick_find::waitAtRest(m_window);
 }
 
 void SheetWindow::type(QQuickItem* field, const QString& text) const
@@ -116,7 +126,7 @@ void SheetWindow::type(QQuickItem* field, const QString& text) const
                                 : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, m_window, key, QString(ch), Qt::NoModifier);
     }
-    QTest::qWait(20);
+    quick_find::waitAtRest(m_window);
 }
 
 void SheetWindow::shoot(const QString& name) const
@@ -125,7 +135,7 @@ void SheetWindow::shoot(const QString& name) const
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QTest::qWait(400); // the sheet's slide-in
+    quick_find::waitAtRest(m_window); // the sheet's slide-in
     m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 

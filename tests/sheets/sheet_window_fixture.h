@@ -3,13 +3,16 @@
 #include <memory>
 #include <optional>
 
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
 #include <QTemporaryDir>
 
+#include "common/event_wait.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "flows/device_unlock/secure_storage.h"
@@ -35,13 +38,15 @@ public:
     ScreenServices& services();
     // The shared widgets' (the password sheet's) services of this window's engine.
     WidgetServices& widgets();
-    // The visible item with this objectName, waiting up to `ms` for it.
-    QQuickItem* find(const QString& objectName, int ms = 5000) const;
+    // The visible item with this objectName, waiting up to `ms` for it and then
+    // for the window to come to rest.
+    QQuickItem* find(const QString& objectName, int ms = waitDeadlineMs()) const;
     // Clicks the middle of the item.
-    void click(QQuickItem* item) const;
+    void click(QQuickItem* item);
     // Gives the text field the focus and types the text.
     void type(QQuickItem* field, const QString& text) const;
-    // Waits until the closed sheets and pages have gone from the window.
+    // Waits until a sheet or page shown at the last click has gone from the window
+    // (one closed by the click, or later) and the window is at rest.
     void waitClosed() const;
     // Renders the window into `name`.png when PEXLO_SCREENSHOT_DIR is set.
     void shoot(const QString& name) const;
@@ -49,6 +54,7 @@ public:
 private:
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
+    QList<QPointer<QObject>> m_shownAtClick;
 };
 
 // Databases in a folder of their own, installed as the sheets' services.

@@ -107,7 +107,7 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     window->resize(440, 780);
     window_objects::navigator().restart(QStringLiteral("/intro"));
-    QTest::qWait(300);
+    ASSERT_TRUE(quick_find::waitAtRest(window));
 
     for (const auto& [button, expected] :
          {std::pair{QStringLiteral("damagedFileMoveAside"), Choice::MoveAside},
@@ -116,7 +116,7 @@ TEST(DamagedFileDialog, NamesTheFileAndAnswersByItsButtons)
         auto answer =
             askAboutDamagedFile(QStringLiteral("/home/me/.local/share/Pexlo/Network.MAIN_NET_pdb.db"), false);
         ASSERT_TRUE(quick_find::waitFor(window, QStringLiteral("damagedFileText")));
-        QTest::qWait(300);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
         EXPECT_TRUE(quick_find::find(window, QStringLiteral("damagedFileText"))
                         ->property("text")
                         .toString()

@@ -322,7 +322,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
             QQuickItem* screen = currentScreen(window);
             return screen && qmlContext(screen)->baseUrl() == navigator.screenOf(route);
         }));
-        QTest::qWait(400); // the push transition
+        ASSERT_TRUE(quick_find::waitAtRest(window)); // the push transition
     };
     const auto showSheet = [&](const QString& title, bool dialog) {
         const QUrl content(QStringLiteral("qrc:/qml/screen/join/TermsAndPrivacyContentWidget.qml"));
@@ -331,7 +331,7 @@ TEST_F(ApplicationWindowTest, BackKeysCloseTheTopSheetThenGoBackOneScreen)
         auto task =
             dialog ? overlay.showDialog(content, properties) : overlay.showBottomSheet(content, properties);
         EXPECT_TRUE(waitUntil([&] { return showsText(window, title); }));
-        QTest::qWait(400); // the opening transition
+        EXPECT_TRUE(quick_find::waitAtRest(window)); // the opening transition
         return task;
     };
 
@@ -408,7 +408,7 @@ TEST_F(ApplicationWindowTest, ToastsShowAboveAnOpenSheet)
     auto toast = window_objects::overlay().showError(reason, options);
     QQuickItem* message = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (message = findText(window, reason)) != nullptr; }));
-    QTest::qWait(OverlayService::kFadeMs + 50);
+    ASSERT_TRUE(quick_find::waitAtRest(window)); // the toast's fade-in
 
     // Beside the message's text, inside the toast: the toast's own dark colour, not
     // the sheet's light card.
@@ -438,7 +438,7 @@ TEST_F(ApplicationWindowTest, FilePickerTakesTheUsersClicks)
     auto picked = context.pickFile({QStringLiteral("ruvkey")});
     QQuickItem* cancel = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (cancel = findText(window, QStringLiteral("Cancel"))) != nullptr; }));
-    QTest::qWait(400); // the dialog's opening transition
+    ASSERT_TRUE(quick_find::waitAtRest(window)); // the dialog's opening transition
     const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     EXPECT_TRUE(waitUntil([] { return window_objects::overlay().openRequests().isEmpty(); }));

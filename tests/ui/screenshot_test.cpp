@@ -66,7 +66,7 @@ TEST(Screenshots, SplashAndIntroInBothThemes)
 
     const auto shoot = [&](const QString& route, const QString& name) {
         window_objects::navigator().restart(route);
-        QTest::qWait(700); // transitions and the splash's first steps
+        ASSERT_TRUE(quick_find::waitAtRest(window));
         quick_find::saveWindow(window, folder, name);
     };
 

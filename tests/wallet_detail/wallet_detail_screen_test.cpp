@@ -61,11 +61,7 @@ void tap(QQuickWindow* window, QQuickItem* item)
 {
     ASSERT_TRUE(item);
     const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-    ASSERT_TRUE(waitUntil([&] {
-        const QPointF p = centre();
-        return p.x() >= 0 && p.y() >= 0 && p.x() < window->width() && p.y() < window->height();
-    }));
-    QTest::qWait(350); // the end of the transition
+    ASSERT_TRUE(quick_find::waitInView(window, [&] { return item; }));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre().toPoint());
 }
 
@@ -298,7 +294,7 @@ TEST_F(WalletDetailScreenTest, ReceiveSheetShowsTheQrCodeAndCopiesTheLink)
     // The send button opens the send sheet of this keystore and coin.
     for (int id : window_objects::overlay().openRequests())
         window_objects::overlay().close(id);
-    QTest::qWait(400);
+    ASSERT_TRUE(quick_find::waitAtRest(window));
     QQuickItem* send = findItem(window->contentItem(), QStringLiteral("walletDetailSend"));
     ASSERT_TRUE(send);
     EXPECT_TRUE(send->property("enabledTap").toBool());
@@ -322,13 +318,13 @@ TEST_F(WalletDetailScreenTest, Screenshots)
         GTEST_SKIP() << "PEXLO_SCREENSHOT_DIR is not set";
     QDir().mkpath(dir);
     const auto shoot = [&](const QString& name) {
-        QTest::qWait(600);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
         quick_find::saveWindow(window, dir, name);
     };
-    const auto closeSheets = [] {
+    const auto closeSheets = [&] {
         for (int id : window_objects::overlay().openRequests())
             window_objects::overlay().close(id);
-        QTest::qWait(300);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
     };
     for (bool dark : {false, true}) {
         quick_find::useTheme(dark);

@@ -47,7 +47,7 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
         window_objects::navigator().push(
             QStringLiteral("/web_browser"),
             {{QStringLiteral("url"), QStringLiteral("https://wallet.ruvelant.io/event")}});
-        QTest::qWait(700);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
         save(QStringLiteral("web_browser_desktop_") + theme);
 
         auto closed = window_objects::overlay().showBottomSheet(
@@ -57,11 +57,11 @@ TEST(WebScreenshots, BrowserPanelAndAlertInBothThemes)
              {QStringLiteral("positiveButtonLabel"), AppLocalization::tr(QStringLiteral("ok"))},
              {QStringLiteral("hasNegativeButton"), true},
              {QStringLiteral("negativeButtonLabel"), AppLocalization::tr(QStringLiteral("close"))}});
-        QTest::qWait(700);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
         save(QStringLiteral("web_alert_") + theme);
         for (int id : window_objects::overlay().openRequests())
             window_objects::overlay().close(id);
-        QTest::qWait(300);
+        ASSERT_TRUE(quick_find::waitAtRest(window));
     }
 }
 
