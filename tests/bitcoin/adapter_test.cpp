@@ -157,6 +157,38 @@ TEST_F(BitcoinAdapters, PushAndFeeReadsAreNotThrottled)
     EXPECT_EQ(client.recentlyRequest(), readSent);
 }
 
+TEST_F(BitcoinAdapters, EachProviderHasItsOwnThrottleAndAsksForItsEndpointsAtEveryCall)
+{
+    answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{}));
+    fakes::FakeHttpServer other;
+    other.on(QStringLiteral("/v1/btc/main/addrs/%1/balance").arg(kAddress),
+             [](const Request&) { return Reply::json(QJsonObject{}); });
+    const qint64 start = 1'700'000'000'000;
+    clock = [] { return start; };
+    BitcoinEndpoints endpoints{other.baseUrl(), fees.baseUrl(), std::nullopt};
+    qint64 secondNow = start;
+    BitcoinProvider second([&] { return endpoints; }, [&] { return secondNow; });
+
+    // The same instant on both: neither waits for the other's read.
+    runTask(client.getBalance(kAddress));
+    setNeedPrint(true);
+    ::testing::internal::CaptureStdout();
+    runTask(second.getBalance(kAddress));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("avoid request limitation"), std::string::npos) << out;
+    EXPECT_EQ(client.recentlyRequest(), start);
+    EXPECT_EQ(second.recentlyRequest(), start);
+    EXPECT_EQ(other.requests().size(), 1);
+
+    // Endpoints changed between two calls: the next call goes to the new ones.
+    setNeedPrint(false);
+    endpoints.providerBaseUrl = provider.baseUrl();
+    secondNow = start + BitcoinProvider::_callLimit;
+    runTask(second.getBalance(kAddress));
+    EXPECT_EQ(other.requests().size(), 1);
+    EXPECT_EQ(provider.requests().size(), 2);
+}
+
 TEST_F(BitcoinAdapters, NetworkSegmentAndPaths)
 {
     struct Case {
