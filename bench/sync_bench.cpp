@@ -38,7 +38,7 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/balance_update.h"
 #include "network/web3_provider.h"
 
@@ -74,8 +74,9 @@ public:
 
     QCoro::Task<BalanceMap> run(bool onDisk)
     {
-        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, registryBalanceNodes(), keystores,
-                             coins);
+        BalanceNodes nodes = registryBalanceNodes();
+        nodes.bitcoin = btcProvider;
+        return updateBalance(onDisk ? *personalOnDisk : *personalInMemory, nodes, keystores, coins);
     }
     qsizetype requestsSeen() const
     {
@@ -97,6 +98,9 @@ private:
     fakes::FakeChainNode ruvNode;
     fakes::FakeChainNode ethNode;
     fakes::FakeBitcoinProvider bitcoin;
+    // Its spacing of reads is a provider limit, not the wallet's work: switched off.
+    std::shared_ptr<btc::BitcoinProvider> btcProvider = std::make_shared<btc::BitcoinProvider>(
+        &btc::loadedEndpoints, [now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
     std::unique_ptr<PersonalizeDb> personalOnDisk;
     std::unique_ptr<PersonalizeDb> personalInMemory;
     QList<KeystoreData> keystores;
@@ -116,8 +120,6 @@ World::World() : diskFolder(folderTemplate(false)), memoryFolder(folderTemplate(
     loadApiListFromJson(
         QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", bitcoin.baseUrl()}}}}).toJson(),
         Network::MAIN_NET);
-    btc::BTCAdapter::resetThrottleForTesting();
-    btc::BTCAdapter::setClockForTesting([now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
 
     const QString word = QStringLiteral("0x") + QString(62, QLatin1Char('0'));
     ruvNode.setResult("ruv_getDeposit", "",

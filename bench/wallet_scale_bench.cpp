@@ -70,6 +70,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/app_paths.h"
+#include "app/configured_jobs.h"
 #include "app/entry_points.h"
 #include "app/window_manager.h"
 #include "app/window_objects.h"
@@ -80,7 +81,7 @@
 #include "common/fakes/platform_service_fakes.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/coin_list_rules.h"
 #include "runner/pexlo_shell.h"
 #include "ruv_keystore_loader/src/keystore/keystore.h"
@@ -662,7 +663,8 @@ QJsonObject runProfile(const Profile& profile)
         settings.setValue("platform_token_receipt_contract", kPlatformReceipt);
         settings.sync();
     }
-    btc::BTCAdapter::setClockForTesting([now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
+    useEngineBitcoinProvider(std::make_shared<btc::BitcoinProvider>(
+        &btc::loadedEndpoints, [now = qint64(1'700'000'000'000)]() mutable { return now += 1000; }));
     const auto fail = [&](const QString& why) {
         QFile::remove(asset);
         return QJsonObject{{"error", why}};

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_config.h"
+#include "app/engine_context.h"
 #include "database/memory_db.h"
 #include "network/data/coin_list_update.h"
 #include "network/data/exchange_ratio_update.h"
@@ -34,9 +35,35 @@ QCoro::Task<> updateExchangeRatio(QStringList marketCapIds)
     co_await updateExchangeRatio(*db, std::move(marketCapIds));
 }
 
+namespace {
+// One per engine: each engine runs on a thread of its own.
+thread_local std::shared_ptr<btc::BitcoinProvider> t_bitcoinProvider;
+thread_local bool t_bitcoinReleaseAdded = false;
+} // namespace
+
+void useEngineBitcoinProvider(std::shared_ptr<btc::BitcoinProvider> provider)
+{
+    if (!t_bitcoinReleaseAdded) {
+        t_bitcoinReleaseAdded = true;
+        EngineContext::addReleaseStep([] {
+            t_bitcoinProvider.reset();
+            t_bitcoinReleaseAdded = false;
+        });
+    }
+    t_bitcoinProvider = std::move(provider);
+}
+
+std::shared_ptr<btc::BitcoinProvider> engineBitcoinProvider()
+{
+    if (!t_bitcoinProvider)
+        useEngineBitcoinProvider(std::make_shared<btc::BitcoinProvider>(&btc::loadedEndpoints));
+    return t_bitcoinProvider;
+}
+
 BalanceNodes registryBalanceNodes()
 {
-    return {[] { return Web3Provider::anyRuvWeb3Service(); }, [] { return Web3Provider::ethWeb3Service(); }};
+    return {[] { return Web3Provider::anyRuvWeb3Service(); }, [] { return Web3Provider::ethWeb3Service(); },
+            engineBitcoinProvider()};
 }
 
 QCoro::Task<BalanceMap> updateBalance(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
@@ -55,5 +82,6 @@ QCoro::Task<BalanceMap> allUpdateBalance()
 QCoro::Task<> updateHistories(QList<KeystoreData> keystores, QList<CoinInfoData> coins)
 {
     const std::shared_ptr<PersonalizeDb> db = personalizeDb();
-    co_await updateHistories(*db, std::move(keystores), std::move(coins));
+    const std::shared_ptr<btc::BitcoinProvider> bitcoin = engineBitcoinProvider(); // kept for the whole run
+    co_await updateHistories(*db, *bitcoin, std::move(keystores), std::move(coins));
 }

@@ -13,6 +13,7 @@
 
 #include "app/app_config.h"
 #include "app/app_settings.h"
+#include "app/configured_jobs.h"
 #include "app/window_objects.h"
 #include "config/network_type.h"
 #include "database/memory_db.h"
@@ -86,8 +87,9 @@ SendSheetServices sendSheetServices()
         services.personalizeDb = personalizeDb();
         const std::shared_ptr<PersonalizeDb> personalize = services.personalizeDb;
         const std::shared_ptr<MemoryDb> memory = memoryDb();
-        services.chainServices = [personalize, memory, current] {
-            return send_flow::SendChainServices::fromRegistry(*personalize, *memory, current);
+        const std::shared_ptr<btc::BitcoinProvider> bitcoin = engineBitcoinProvider();
+        services.chainServices = [personalize, memory, current, bitcoin] {
+            return send_flow::SendChainServices::fromRegistry(*personalize, *memory, current, bitcoin);
         };
     } catch (const std::logic_error&) {
         // No configuration yet: the sheet loads nothing and cannot send.

@@ -10,7 +10,7 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/core/json_read.h"
 
@@ -36,15 +36,12 @@ class BitcoinAdapters : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BTCAdapter::resetThrottleForTesting();
-        BTCAdapter::setClockForTesting(nullptr);
         setNetwork(Network::MAIN_NET);
         setNeedPrint(false);
         useEndpoints(provider.baseUrl(), fees.baseUrl());
     }
     void TearDown() override
     {
-        BTCAdapter::setClockForTesting(nullptr);
         setNetwork(Network::MAIN_NET);
         setNeedPrint(false);
     }
@@ -66,8 +63,18 @@ protected:
                         [reply](const Request&) { return reply; });
     }
 
+    // A provider on the loaded endpoints whose clock is `clock` (the wall clock
+    // while it is empty), with a throttle of its own.
+    BitcoinProvider freshClient()
+    {
+        return BitcoinProvider(&loadedEndpoints,
+                               [this] { return clock ? clock() : QDateTime::currentMSecsSinceEpoch(); });
+    }
+
     fakes::FakeHttpServer provider;
     fakes::FakeHttpServer fees;
+    std::function<qint64()> clock;
+    BitcoinProvider client = freshClient();
 };
 
 } // namespace
@@ -81,15 +88,15 @@ TEST_F(BitcoinAdapters, ReadsAreSpacedAtTheProvider)
     });
     QList<qint64> sent;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value());
-        sent.append(BTCAdapter::recentlyRequest());
+        ASSERT_TRUE(runTask(client.getBalance(kAddress)).has_value());
+        sent.append(client.recentlyRequest());
     }
     ASSERT_EQ(arrivals.size(), 3);
     for (int i = 1; i < 3; ++i) {
-        EXPECT_GE(sent[i] - sent[i - 1], BTCAdapter::_callLimit);
+        EXPECT_GE(sent[i] - sent[i - 1], BitcoinProvider::_callLimit);
         EXPECT_GE(arrivals[i], sent[i]);
         // Arrival times also carry each request's own latency on the loopback.
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], BTCAdapter::_callLimit - 50) << i;
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], BitcoinProvider::_callLimit - 50) << i;
     }
 }
 
@@ -97,13 +104,13 @@ TEST_F(BitcoinAdapters, ThrottleWaitsFromTheLastSentRead)
 {
     answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{}));
     const qint64 start = 1'700'000'000'000;
-    std::deque<qint64> clock;
-    BTCAdapter::setClockForTesting([&] {
-        const qint64 now = clock.front();
-        if (clock.size() > 1)
-            clock.pop_front();
+    std::deque<qint64> readings;
+    clock = [&] {
+        const qint64 now = readings.front();
+        if (readings.size() > 1)
+            readings.pop_front();
         return now;
-    });
+    };
     setNeedPrint(true);
     struct Step {
         std::vector<qint64> clock;
@@ -120,12 +127,12 @@ TEST_F(BitcoinAdapters, ThrottleWaitsFromTheLastSentRead)
         {{start - 5000, start - 4700}, "avoid request limitation : 300 ms delay", start - 4700},
     };
     for (const Step& step : steps) {
-        clock.assign(step.clock.begin(), step.clock.end());
+        readings.assign(step.clock.begin(), step.clock.end());
         ::testing::internal::CaptureStdout();
-        runTask(BTCAdapterBalance::getBalance(kAddress));
+        runTask(client.getBalance(kAddress));
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(step.log), std::string::npos) << out;
-        EXPECT_EQ(BTCAdapter::recentlyRequest(), step.recorded);
+        EXPECT_EQ(client.recentlyRequest(), step.recorded);
     }
 }
 
@@ -139,15 +146,47 @@ TEST_F(BitcoinAdapters, PushAndFeeReadsAreNotThrottled)
         return Reply::json(QJsonObject{{"hourFee", 20}});
     });
 
-    runTask(BTCAdapterBalance::getBalance(kAddress));
-    const qint64 readSent = BTCAdapter::recentlyRequest();
+    runTask(client.getBalance(kAddress));
+    const qint64 readSent = client.recentlyRequest();
     setNeedPrint(true);
     ::testing::internal::CaptureStdout();
-    runTask(BTCAdapterPush::pushRawTransaction(QByteArray("\x01\x02", 2)));
-    runTask(BTCAdapterFees::getFeesRecommended());
+    runTask(client.pushRawTransaction(QByteArray("\x01\x02", 2)));
+    runTask(client.getFeesRecommended());
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("avoid request limitation"), std::string::npos);
-    EXPECT_EQ(BTCAdapter::recentlyRequest(), readSent);
+    EXPECT_EQ(client.recentlyRequest(), readSent);
+}
+
+TEST_F(BitcoinAdapters, EachProviderHasItsOwnThrottleAndAsksForItsEndpointsAtEveryCall)
+{
+    answerAddressCalls(QStringLiteral("main"), Reply::json(QJsonObject{}));
+    fakes::FakeHttpServer other;
+    other.on(QStringLiteral("/v1/btc/main/addrs/%1/balance").arg(kAddress),
+             [](const Request&) { return Reply::json(QJsonObject{}); });
+    const qint64 start = 1'700'000'000'000;
+    clock = [] { return start; };
+    BitcoinEndpoints endpoints{other.baseUrl(), fees.baseUrl(), std::nullopt};
+    qint64 secondNow = start;
+    BitcoinProvider second([&] { return endpoints; }, [&] { return secondNow; });
+
+    // The same instant on both: neither waits for the other's read.
+    runTask(client.getBalance(kAddress));
+    setNeedPrint(true);
+    ::testing::internal::CaptureStdout();
+    runTask(second.getBalance(kAddress));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("avoid request limitation"), std::string::npos) << out;
+    EXPECT_EQ(client.recentlyRequest(), start);
+    EXPECT_EQ(second.recentlyRequest(), start);
+    EXPECT_EQ(other.requests().size(), 1);
+
+    // Endpoints changed between two calls: the next call goes to the new ones.
+    setNeedPrint(false);
+    endpoints.providerBaseUrl = provider.baseUrl();
+    secondNow = start + BitcoinProvider::_callLimit;
+    runTask(second.getBalance(kAddress));
+    EXPECT_EQ(other.requests().size(), 1);
+    EXPECT_EQ(provider.requests().size(), 2);
 }
 
 TEST_F(BitcoinAdapters, NetworkSegmentAndPaths)
@@ -165,14 +204,14 @@ TEST_F(BitcoinAdapters, NetworkSegmentAndPaths)
             return Reply::json(QJsonObject{{"tx", QJsonObject{{"hash", kHash}}}});
         });
         provider.clearRequests();
-        BTCAdapter::resetThrottleForTesting();
+        client = freshClient();
 
-        runTask(BTCAdapterBalance::getBalance(kAddress));
-        BTCAdapter::resetThrottleForTesting();
-        runTask(BTCAdapterTransactions::getAddressInfo(kAddress));
-        BTCAdapter::resetThrottleForTesting();
-        runTask(BTCAdapterUnspent::getUnspents(kAddress));
-        EXPECT_EQ(runTask(BTCAdapterPush::pushRawTransaction(QByteArray("\xab\xcd", 2))), kHash);
+        runTask(client.getBalance(kAddress));
+        client = freshClient();
+        runTask(client.getAddressInfo(kAddress));
+        client = freshClient();
+        runTask(client.getUnspents(kAddress));
+        EXPECT_EQ(runTask(client.pushRawTransaction(QByteArray("\xab\xcd", 2))), kHash);
 
         const QList<Request>& seen = provider.requests();
         ASSERT_EQ(seen.size(), 4);
@@ -196,8 +235,8 @@ TEST_F(BitcoinAdapters, AddressStaysOnePathSegment)
     // no query and no other path.
     for (const QString& address : {QString(), QStringLiteral("x/../../txs/push?token=1#")}) {
         provider.clearRequests();
-        BTCAdapter::resetThrottleForTesting();
-        EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(address)).has_value());
+        client = freshClient();
+        EXPECT_FALSE(runTask(client.getBalance(address)).has_value());
         ASSERT_EQ(provider.requests().size(), 1);
         const Request& request = provider.requests()[0];
         EXPECT_EQ(request.path, "/v1/btc/main/addrs/" + address + "/balance");
@@ -214,19 +253,19 @@ TEST_F(BitcoinAdapters, ErrorReplies)
     for (const Case& c : {Case{404, "{\"error\": \"not found\"}"},
                           Case{429, "{\"error\": \"Limits reached.\"}"}, Case{500, "oops"}, Case{503, ""}}) {
         answerAddressCalls(QStringLiteral("main"), text(c.status, c.body));
-        BTCAdapter::resetThrottleForTesting();
-        EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value()) << c.status;
+        client = freshClient();
+        EXPECT_FALSE(runTask(client.getBalance(kAddress)).has_value()) << c.status;
 
         const QString expected =
             c.body.isEmpty() ? QStringLiteral("API not responding.")
                              : QStringLiteral("API not responding. reason : ") + QString::fromUtf8(c.body);
         for (int call = 0; call < 2; ++call) {
-            BTCAdapter::resetThrottleForTesting();
+            client = freshClient();
             try {
                 if (call == 0)
-                    runTask(BTCAdapterTransactions::getAddressInfo(kAddress));
+                    runTask(client.getAddressInfo(kAddress));
                 else
-                    runTask(BTCAdapterUnspent::getUnspents(kAddress));
+                    runTask(client.getUnspents(kAddress));
                 ADD_FAILURE() << "no failure for " << c.status;
             } catch (const APINotResponding& e) {
                 EXPECT_EQ(QString::fromStdString(e.what()), expected);
@@ -235,7 +274,7 @@ TEST_F(BitcoinAdapters, ErrorReplies)
         }
 
         fees.on("/api/v1/fees/recommended", [c](const Request&) { return text(c.status, c.body); });
-        const BTCFeesRecommended fallback = runTask(BTCAdapterFees::getFeesRecommended());
+        const BTCFeesRecommended fallback = runTask(client.getFeesRecommended());
         EXPECT_EQ(fallback.fastestFee(), 30);
         EXPECT_EQ(fallback.hourFee(), 20);
         EXPECT_EQ(fallback.lowFee(), 10);
@@ -248,11 +287,11 @@ TEST_F(BitcoinAdapters, UndecodableAcceptedRepliesFail)
     for (const QByteArray& body :
          {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"({"balance":"5"})")}) {
         answerAddressCalls(QStringLiteral("main"), text(200, body));
-        BTCAdapter::resetThrottleForTesting();
-        EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::TypeError) << body.data();
+        client = freshClient();
+        EXPECT_THROW(runTask(client.getBalance(kAddress)), ruv_web3::TypeError) << body.data();
         fees.on("/api/v1/fees/recommended", [body](const Request&) { return text(200, body); });
         if (body != R"({"balance":"5"})")
-            EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), ruv_web3::TypeError);
+            EXPECT_THROW(runTask(client.getFeesRecommended()), ruv_web3::TypeError);
     }
 }
 
@@ -269,20 +308,20 @@ TEST_F(BitcoinAdapters, RecordsFromReplies)
             {"txs", QJsonArray{QJsonObject{{"hash", "aa"}, {"fees", 226}}}},
             {"txrefs", QJsonArray{QJsonObject{{"tx_hash", "bb"}, {"value", 700}, {"tx_output_n", 1}},
                                   QJsonObject{{"tx_hash", "cc"}, {"value", 900}}}}}));
-    const BTCBalance balance = *runTask(BTCAdapterBalance::getBalance(kAddress));
+    const BTCBalance balance = *runTask(client.getBalance(kAddress));
     EXPECT_EQ(balance.address(), kAddress);
     EXPECT_EQ(balance.unconfirmedBalance(), -1000);
     EXPECT_EQ(balance.finalBalance(), 3000);
 
-    BTCAdapter::resetThrottleForTesting();
-    const BTCAddress address = runTask(BTCAdapterTransactions::getAddressInfo(kAddress));
+    client = freshClient();
+    const BTCAddress address = runTask(client.getAddressInfo(kAddress));
     EXPECT_TRUE(address.hasMore());
     ASSERT_EQ(address.txs().size(), 1);
     EXPECT_EQ(address.txs()[0].fees(), 226);
     EXPECT_EQ(provider.requests().size(), 2);
 
-    BTCAdapter::resetThrottleForTesting();
-    const QList<BTCTxUnspent> unspents = runTask(BTCAdapterUnspent::getUnspents(kAddress));
+    client = freshClient();
+    const QList<BTCTxUnspent> unspents = runTask(client.getUnspents(kAddress));
     ASSERT_EQ(unspents.size(), 2);
     EXPECT_EQ(unspents[0].txHash(), "bb");
     EXPECT_EQ(unspents[1].value(), 900);
@@ -290,7 +329,7 @@ TEST_F(BitcoinAdapters, RecordsFromReplies)
     fees.on("/api/v1/fees/recommended", [](const Request&) {
         return Reply::json(QJsonObject{{"fastestFee", 41}, {"halfHourFee", 30}, {"hourFee", 51}});
     });
-    const BTCFeesRecommended rates = runTask(BTCAdapterFees::getFeesRecommended());
+    const BTCFeesRecommended rates = runTask(client.getFeesRecommended());
     EXPECT_EQ(rates.fastestFee(), 41);
     EXPECT_EQ(rates.hourFee(), 51);
     EXPECT_EQ(rates.lowFee(), 2);
@@ -314,11 +353,11 @@ TEST_F(BitcoinAdapters, PushCountsOnlyWithATransactionHash)
     for (const Case& c : cases) {
         provider.on("/v1/btc/main/txs/push", [c](const Request&) { return c.reply; });
         if (c.accepted) {
-            EXPECT_EQ(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(10, '\x01'))), kHash);
+            EXPECT_EQ(runTask(client.pushRawTransaction(QByteArray(10, '\x01'))), kHash);
             continue;
         }
         try {
-            runTask(BTCAdapterPush::pushRawTransaction(QByteArray(10, '\x01')));
+            runTask(client.pushRawTransaction(QByteArray(10, '\x01')));
             ADD_FAILURE() << c.reply.body.data();
         } catch (const APINotResponding& e) {
             EXPECT_EQ(e.message.value_or(QString()), QString::fromUtf8(c.reply.body));
@@ -333,15 +372,15 @@ TEST_F(BitcoinAdapters, LogLinesAndTheToken)
 
     setNeedPrint(false);
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(runTask(BTCAdapterBalance::getBalance(kAddress)).has_value());
-    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), APINotResponding);
+    EXPECT_FALSE(runTask(client.getBalance(kAddress)).has_value());
+    EXPECT_THROW(runTask(client.pushRawTransaction(QByteArray(1, '\x01'))), APINotResponding);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
     setNeedPrint(true);
-    BTCAdapter::resetThrottleForTesting();
+    client = freshClient();
     ::testing::internal::CaptureStdout();
-    runTask(BTCAdapterBalance::getBalance(kAddress));
-    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))), APINotResponding);
+    runTask(client.getBalance(kAddress));
+    EXPECT_THROW(runTask(client.pushRawTransaction(QByteArray(1, '\x01'))), APINotResponding);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("getBalanceResponse : {\"error\":\"limit\"}"), std::string::npos) << out;
     EXPECT_NE(out.find(("push endpoint : " + provider.baseUrl() + "/v1/btc/main/txs/push\n").toStdString()),
@@ -359,8 +398,7 @@ TEST_F(BitcoinAdapters, TransportFailuresReachTheCaller)
         closedUrl = gone.baseUrl();
     }
     useEndpoints(closedUrl, closedUrl);
-    EXPECT_THROW(runTask(BTCAdapterBalance::getBalance(kAddress)), ruv_web3::HttpTransportException);
-    EXPECT_THROW(runTask(BTCAdapterPush::pushRawTransaction(QByteArray(1, '\x01'))),
-                 ruv_web3::HttpTransportException);
-    EXPECT_THROW(runTask(BTCAdapterFees::getFeesRecommended()), ruv_web3::HttpTransportException);
+    EXPECT_THROW(runTask(client.getBalance(kAddress)), ruv_web3::HttpTransportException);
+    EXPECT_THROW(runTask(client.pushRawTransaction(QByteArray(1, '\x01'))), ruv_web3::HttpTransportException);
+    EXPECT_THROW(runTask(client.getFeesRecommended()), ruv_web3::HttpTransportException);
 }

@@ -15,7 +15,7 @@
 #include "database/personalize_db.h"
 #include "database/services_db.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/history_sync.h"
 #include "network/ruvscan_v2/ruvscan_request.h"
 #include "network/user_agent.h"
@@ -102,7 +102,6 @@ protected:
                       DeviceInfo{QStringLiteral("Linux"), QStringLiteral("pc"), QStringLiteral("host"),
                                  QStringLiteral("maker")});
         useExplorers(explorer.baseUrl(), QStringLiteral("http://127.0.0.1:1"));
-        btc::BTCAdapter::resetThrottleForTesting();
     }
 
     // The endpoints of the fakes, with the given explorer API hosts of the two channels.
@@ -117,7 +116,10 @@ protected:
         loadApiListFromJson(QJsonDocument(asset).toJson(), Network::MAIN_NET);
     }
 
-    void sync(const QList<CoinInfoData>& coins) { runTask(updateHistories(db, {keystoreRow()}, coins)); }
+    void sync(const QList<CoinInfoData>& coins)
+    {
+        runTask(updateHistories(db, bitcoin, {keystoreRow()}, coins));
+    }
     QList<HistoryData> rows(const QString& currencyId)
     {
         return runTask(db.findHistories(kPubHash, currencyId, 10000).get());
@@ -132,6 +134,7 @@ protected:
     fakes::FakeExplorerApi explorer;
     fakes::FakeAccountApi account;
     fakes::FakeHttpServer provider;
+    btc::BitcoinProvider bitcoin{&btc::loadedEndpoints};
 };
 
 TEST_F(HistorySync, PlatformCoinRowsAndTheirNextPagingKey)
@@ -431,7 +434,7 @@ TEST_F(HistorySync, AnAccountApiThatDoesNotAnswerFailsTheRunAfterTheOthers)
 TEST_F(HistorySync, RunsThatReachNoSource)
 {
     sync({coinRow(QStringLiteral("030000000001"))});
-    runTask(updateHistories(db, {}, {coinRow(kRuvCoin), coinRow(kEthCoin), coinRow(kBtcCoin)}));
+    runTask(updateHistories(db, bitcoin, {}, {coinRow(kRuvCoin), coinRow(kEthCoin), coinRow(kBtcCoin)}));
     EXPECT_TRUE(explorer.requests().isEmpty());
     EXPECT_TRUE(account.requests().isEmpty());
     EXPECT_TRUE(provider.requests().isEmpty());
@@ -440,7 +443,7 @@ TEST_F(HistorySync, RunsThatReachNoSource)
     explorer.setAccountTxs(kRuvId, {platformTx(1, kPeer, kRuvId, QStringLiteral("2"), 10)});
     KeystoreData broken = keystoreRow();
     broken.body = QStringLiteral("not json");
-    EXPECT_ANY_THROW(runTask(updateHistories(db, {keystoreRow(), broken}, {coinRow(kRuvCoin)})));
+    EXPECT_ANY_THROW(runTask(updateHistories(db, bitcoin, {keystoreRow(), broken}, {coinRow(kRuvCoin)})));
     EXPECT_TRUE(rows(kRuvCoin).isEmpty());
 }
 

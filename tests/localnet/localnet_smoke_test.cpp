@@ -24,7 +24,7 @@
 #include "flows/send/raw_transaction_util.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/balance_update.h"
 #include "network/data/coin_list_update.h"
 #include "network/data/history_sync.h"
@@ -115,7 +115,6 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     EXPECT_EQ(apiAssetPath(Network::LOCAL_NET), assetPath);
     initUserAgent(PackageInfo{"Pexlo", "1.0.0", "1"}, DeviceInfo{"Linux", "Model", "Debian", "Maker"});
     runTask(loadApiList());
-    btc::BTCAdapter::resetThrottleForTesting();
     ASSERT_EQ(runTask(updateNodeList()).size(), 1);
 
     // A new key, registered as a citizen: the faucet funds it.
@@ -181,8 +180,8 @@ TEST_F(LocalnetSmokeTest, ANewKeyIsFundedSendsOnEveryChainAndSeesItsHistory)
     };
     const ruv_keystore::Keystore wallet =
         ruv_keystore::Keystore::fromJson(QJsonDocument::fromJson(keystore.body.toUtf8()).object());
-    const send_flow::RawTransactionUtil util(
-        send_flow::SendChainServices::fromRegistry(*personalizeDb(), *memoryDb(), Network::LOCAL_NET));
+    const send_flow::RawTransactionUtil util(send_flow::SendChainServices::fromRegistry(
+        *personalizeDb(), *memoryDb(), Network::LOCAL_NET, engineBitcoinProvider()));
     const QJsonObject local = asset.value("localnet").toObject();
 
     const QString ruvPeer = local.value("faucetRuvId").toString();

@@ -16,7 +16,7 @@
 #include "data/number_ext.h"
 #include "flows/send/bitcoin_sender.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "ruv_web3/bitcoin/base58.h"
 #include "ruv_web3/bitcoin/bech32.h"
 #include "ruv_web3/bitcoin/btc_errors.h"
@@ -173,7 +173,6 @@ struct BtcWorld {
     BtcWorld()
     {
         setNetwork(Network::MAIN_NET);
-        btc::BTCAdapter::resetThrottleForTesting();
         btc::setNeedPrint(false);
         const QJsonObject asset{
             {"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}, {"feeApi", provider.baseUrl()}}}};
@@ -191,8 +190,8 @@ struct BtcWorld {
                       {QString(63, '0') + "5", 7000}});
 
         bench.password.answer = kPassword;
-        services.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
-        services.pushBitcoin = [](QByteArray raw) { return btc::BTCAdapterPush::pushRawTransaction(raw); };
+        services.readUnspents = [this](QString address) { return bitcoin.getUnspents(address); };
+        services.pushBitcoin = [this](QByteArray raw) { return bitcoin.pushRawTransaction(raw); };
         services.personalizeDb = &bench.personalizeDb;
         services.memoryDb = &bench.memoryDb;
         services.network = Network::MAIN_NET;
@@ -249,6 +248,7 @@ struct BtcWorld {
     }
 
     fakes::FakeHttpServer provider;
+    btc::BitcoinProvider bitcoin{&btc::loadedEndpoints};
     Reply pushReply;
     QList<QByteArray> pushes;
     SendBench bench;

@@ -11,7 +11,7 @@
 #include "config/network_type.h"
 #include "flows/send/fee_options.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "ruv_web3/bitcoin/base58.h"
 #include "ruv_web3/bitcoin/log_print.h"
 #include "ruv_web3/qtk/qtk21_struct.h"
@@ -53,7 +53,6 @@ protected:
     {
         setNetwork(Network::MAIN_NET);
         btc::setNeedPrint(false);
-        btc::BTCAdapter::resetThrottleForTesting();
         const QJsonObject asset{
             {"ethereum", QJsonObject{{"ethPrice", station.baseUrl()}, {"chainId", 1}}},
             {"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}, {"feeApi", provider.baseUrl()}}}};
@@ -62,8 +61,8 @@ protected:
             return std::make_shared<ruv_web3::Web3Service>(node.baseUrl(), "0x");
         };
         services.ethService = [this] { return std::make_shared<ruv_web3::eth::Web3Service>(node.baseUrl()); };
-        services.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
-        services.readBitcoinFees = [] { return btc::BTCAdapterFees::getFeesRecommended(); };
+        services.readUnspents = [this](QString address) { return bitcoin.getUnspents(address); };
+        services.readBitcoinFees = [this] { return bitcoin.getFeesRecommended(); };
         services.network = Network::MAIN_NET;
         request.keystore = keystore;
         request.selectedKeystore = keystore;
@@ -74,6 +73,7 @@ protected:
     fakes::FakeJsonRpcNode node;
     fakes::FakeHttpServer station;
     fakes::FakeHttpServer provider;
+    btc::BitcoinProvider bitcoin{&btc::loadedEndpoints};
     ruv_keystore::Keystore keystore = makeKeystore(privateKey(3));
     SendChainServices services;
     FeeRequest request{CoinServiceInfo(), keystore, keystore, {}, {}};

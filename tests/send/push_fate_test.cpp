@@ -15,7 +15,7 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/http_overrides.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "ruv_keystore_loader/src/keystore/bitcoin.h"
@@ -55,7 +55,6 @@ protected:
         bitcoin.insert("providerApi", bitcoinProxy.baseUrl());
         asset.insert("bitcoin", bitcoin);
         loadApiListFromJson(QJsonDocument(asset).toJson(), Network::LOCAL_NET);
-        btc::BTCAdapter::resetThrottleForTesting();
         // A reply that never comes ends the push after a second.
         AppHttpOverrides::install(1000);
         bench.password.answer = kPassword;
@@ -69,17 +68,17 @@ protected:
         s.anyRuvService = [node] {
             return std::make_shared<ruv_web3::Web3Service>(node, "0x00000000000000010001");
         };
-        s.readUnspents = [](QString address) { return btc::BTCAdapterUnspent::getUnspents(address); };
-        s.pushBitcoin = [](QByteArray raw) { return btc::BTCAdapterPush::pushRawTransaction(raw); };
+        s.readUnspents = [this](QString address) { return bitcoin.getUnspents(address); };
+        s.pushBitcoin = [this](QByteArray raw) { return bitcoin.pushRawTransaction(raw); };
         s.findRuvTransaction = [lookupWorks](QString hash) -> QCoro::Task<bool> {
             if (!lookupWorks)
                 throw std::runtime_error("the explorer answered 502");
             co_return co_await hasMainTransaction(hash, true);
         };
-        s.findBitcoinTransaction = [lookupWorks](QString hash) -> QCoro::Task<bool> {
+        s.findBitcoinTransaction = [this, lookupWorks](QString hash) -> QCoro::Task<bool> {
             if (!lookupWorks)
                 throw std::runtime_error("the provider answered 502");
-            co_return co_await btc::BTCAdapterPush::hasTransaction(hash);
+            co_return co_await bitcoin.hasTransaction(hash);
         };
         s.lookupSpacingMs = 10;
         s.personalizeDb = &bench.personalizeDb;
@@ -97,6 +96,7 @@ protected:
     fakes::LocalnetServices localnet;
     fakes::FaultProxy gatewayProxy{localnet.gateway().baseUrl()};
     fakes::FaultProxy bitcoinProxy{localnet.bitcoin().baseUrl()};
+    btc::BitcoinProvider bitcoin{&btc::loadedEndpoints};
     SendBench bench;
 };
 

@@ -17,7 +17,7 @@
 #include "database/memory_db.h"
 #include "keystore_files/keystore_files_fixture.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "ruv_web3/bitcoin/base58.h"
 #include "ruv_web3/rlp/rlp.h"
 #include "ruv_web3/utils/bytes_ext.h"

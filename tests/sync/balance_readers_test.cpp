@@ -10,7 +10,7 @@
 #include "common/task_helpers.h"
 #include "config/network_type.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/balance_readers.h"
 #include "ruv_web3/eth/eth_web3_service.h"
 #include "ruv_web3/protocol/web3.h"
@@ -226,9 +226,8 @@ TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
     loadApiListFromJson(
         QJsonDocument(QJsonObject{{"bitcoin", QJsonObject{{"providerApi", provider.baseUrl()}}}}).toJson(),
         Network::MAIN_NET);
-    btc::BTCAdapter::resetThrottleForTesting();
     qint64 now = 1'700'000'000'000;
-    btc::BTCAdapter::setClockForTesting([&] { return now += 1000; }); // never throttled
+    btc::BitcoinProvider client(&btc::loadedEndpoints, [&] { return now += 1000; }); // never throttled
     const auto bitcoinKeystore = ruv_keystore::Keystore::fromJson(QJsonObject{
         {"pubHash", "ph1"}, {"bitcoin", QJsonObject{{"address", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT"}}}});
     const QString mainAddress = bitcoinKeystore.getBitcoin(true);
@@ -236,7 +235,7 @@ TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
     provider.setBalance(mainAddress, 150000000, 2500);
     provider.setBalance(testAddress, 7, 0);
 
-    const auto main = runTask(balance_readers::readBitcoinBalance(bitcoinKeystore));
+    const auto main = runTask(balance_readers::readBitcoinBalance(client, bitcoinKeystore));
     ASSERT_TRUE(main);
     expectAmounts(*main, 1.5, 0.000025, 0.0, 0.0);
     EXPECT_EQ(QJsonDocument::fromJson(main->body.toUtf8()).object(),
@@ -246,7 +245,7 @@ TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
                            {"final_balance", 150002500}}));
 
     setNetwork(Network::TEST_NET);
-    const auto test = runTask(balance_readers::readBitcoinBalance(bitcoinKeystore));
+    const auto test = runTask(balance_readers::readBitcoinBalance(client, bitcoinKeystore));
     setNetwork(Network::MAIN_NET);
     ASSERT_TRUE(test);
     EXPECT_DOUBLE_EQ(test->balance, 0.00000007);
@@ -254,6 +253,5 @@ TEST(BitcoinBalanceReader, ReadsTheAddressOfTheSelectedNetwork)
 
     // A reply other than 200 gives nothing.
     provider.setBalanceReply(mainAddress, fakes::Reply{429, "slow down", "text/plain"});
-    EXPECT_EQ(runTask(balance_readers::readBitcoinBalance(bitcoinKeystore)), std::nullopt);
-    btc::BTCAdapter::setClockForTesting(nullptr);
+    EXPECT_EQ(runTask(balance_readers::readBitcoinBalance(client, bitcoinKeystore)), std::nullopt);
 }

@@ -99,8 +99,7 @@ TEST_F(BalanceUpdate, EveryPairOfEveryChainIsStored)
     earlier.body = "{}";
     runTask(personal.insertOnConflictUpdate(personal.balance(), earlier));
 
-    const BalanceMap map =
-        runTask(updateBalance(personal, registryBalanceNodes(), {keystore1(), keystore2()}, allCoins()));
+    const BalanceMap map = runTask(updateBalance(personal, nodes(), {keystore1(), keystore2()}, allCoins()));
 
     EXPECT_EQ(map.keys(),
               (QStringList{"000000000001-ph1", "000000000123-ph1", "000000000123-ph2", "010000000002-ph1",
@@ -154,7 +153,7 @@ TEST_F(BalanceUpdate, ACoinsRowsAreStoredTogether)
     const Subscription watch =
         personal.allBalance().watch([&](const QList<BalanceData>& rows) { seen.append(rows.size()); });
     const BalanceMap map =
-        runTask(updateBalance(personal, registryBalanceNodes(), {keystore1(), keystore2()},
+        runTask(updateBalance(personal, nodes(), {keystore1(), keystore2()},
                               {coinRow("000000000123", "QTK", "c0ffee"), coinRow("010000000002", "ETH")}));
     settleWatches();
     EXPECT_EQ(map.size(), 4);
@@ -166,8 +165,7 @@ TEST_F(BalanceUpdate, ACoinsRowsAreStoredTogether)
 
 TEST_F(BalanceUpdate, BodiesAreTheRepliesTheValuesCameFrom)
 {
-    const BalanceMap map =
-        runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, allCoins()));
+    const BalanceMap map = runTask(updateBalance(personal, nodes(), {keystore1()}, allCoins()));
     const QJsonObject deposit = QJsonDocument::fromJson(map.value("000000000001-ph1").body.toUtf8()).object();
     EXPECT_EQ(deposit.value("result").toObject().value("deposit").toString(), hex(2 * kCoin));
     EXPECT_TRUE(deposit.value("error").isNull());
@@ -184,7 +182,7 @@ TEST_F(BalanceUpdate, BodiesAreTheRepliesTheValuesCameFrom)
 TEST_F(BalanceUpdate, FailuresAreLoggedThroughTheirChainsGate)
 {
     startLogCapture();
-    runTask(updateBalance(personal, registryBalanceNodes(), {keystore2()}, allCoins()));
+    runTask(updateBalance(personal, nodes(), {keystore2()}, allCoins()));
     const QString log = stopLogCapture();
     EXPECT_TRUE(log.contains("-32000 : account not found")) << log.toStdString();
     EXPECT_TRUE(log.contains("erc call [decimals] response : ")) << log.toStdString();
@@ -197,8 +195,8 @@ TEST_F(BalanceUpdate, AFailingBitcoinReadSkipsOnlyThatKeystore)
 {
     bitcoin.setBalanceReply(kBtc1, fakes::Reply{200, "not json", "application/json"});
     bitcoin.setBalance(kBtc2, 7, 0);
-    const BalanceMap map = runTask(updateBalance(personal, registryBalanceNodes(), {keystore1(), keystore2()},
-                                                 {coinRow("020000000003", "BTC")}));
+    const BalanceMap map = runTask(
+        updateBalance(personal, nodes(), {keystore1(), keystore2()}, {coinRow("020000000003", "BTC")}));
     EXPECT_EQ(map.keys(), (QStringList{"020000000003-ph2"}));
     EXPECT_DOUBLE_EQ(stored("ph2", "020000000003")->balance.value_or(-1), 0.00000007);
 }
@@ -209,11 +207,11 @@ TEST_F(BalanceUpdate, ACoinThatCouldNotBeReadIsNamed)
 {
     const QList<CoinInfoData> coins{coinRow("000000000001", "RUV"), coinRow("010000000002", "ETH"),
                                     coinRow("010000000009", "TOK", kToken), coinRow("020000000003", "BTC")};
-    runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, coins));
+    runTask(updateBalance(personal, nodes(), {keystore1()}, coins));
     ethNode.on("/", [](const fakes::Request&) {
         return fakes::Reply::json(QJsonObject{{"error", "busy"}}, 500);
     });
-    const BalanceMap map = runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, coins));
+    const BalanceMap map = runTask(updateBalance(personal, nodes(), {keystore1()}, coins));
     EXPECT_EQ(map.failedCoins(), (QStringList{"010000000002", "010000000009"}));
     EXPECT_EQ(map.keys(), (QStringList{"000000000001-ph1", "020000000003-ph1"}));
     EXPECT_DOUBLE_EQ(stored("ph1", "010000000002")->balance.value_or(-1), 0.5) << "the earlier row stays";
@@ -224,7 +222,7 @@ TEST_F(BalanceUpdate, AnEmptyRegistryEndsTheRunKeepingWhatWasWritten)
     Web3Provider::initialize(ethNode.baseUrl(), {});
     const QList<CoinInfoData> coins{coinRow("010000000002", "ETH"), coinRow("000000000001", "RUV")};
     try {
-        runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, coins));
+        runTask(updateBalance(personal, nodes(), {keystore1()}, coins));
         FAIL() << "no failure";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "not initialized.");
@@ -236,8 +234,8 @@ TEST_F(BalanceUpdate, AnEmptyRegistryEndsTheRunKeepingWhatWasWritten)
 TEST_F(BalanceUpdate, EdgeCasesOfTheInputLists)
 {
     startLogCapture();
-    EXPECT_TRUE(runTask(updateBalance(personal, registryBalanceNodes(), {}, allCoins())).isEmpty());
-    EXPECT_TRUE(runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, {})).isEmpty());
+    EXPECT_TRUE(runTask(updateBalance(personal, nodes(), {}, allCoins())).isEmpty());
+    EXPECT_TRUE(runTask(updateBalance(personal, nodes(), {keystore1()}, {})).isEmpty());
     const QString log = stopLogCapture();
     EXPECT_EQ(log.count("balance map : {}"), 2) << log.toStdString();
     EXPECT_TRUE(ruvNode.calls().isEmpty());
@@ -245,8 +243,8 @@ TEST_F(BalanceUpdate, EdgeCasesOfTheInputLists)
 
     // A currency id with "0x" still selects its chain; two rows of one keystore
     // give one entry and one row.
-    const BalanceMap map = runTask(updateBalance(personal, registryBalanceNodes(), {keystore1(), keystore1()},
-                                                 {coinRow("0x010000000002", "ETH")}));
+    const BalanceMap map = runTask(
+        updateBalance(personal, nodes(), {keystore1(), keystore1()}, {coinRow("0x010000000002", "ETH")}));
     EXPECT_EQ(map.keys(), (QStringList{"010000000002-ph1"}));
     EXPECT_EQ(ethNode.callCount("eth_getBalance"), 2);
     EXPECT_EQ(storedCount(), 1);
@@ -254,7 +252,7 @@ TEST_F(BalanceUpdate, EdgeCasesOfTheInputLists)
     // A body that is no JSON object ends the run.
     CoinInfoData broken = coinRow("010000000002", "ETH");
     broken.body = "[]";
-    EXPECT_ANY_THROW(runTask(updateBalance(personal, registryBalanceNodes(), {keystore1()}, {broken})));
+    EXPECT_ANY_THROW(runTask(updateBalance(personal, nodes(), {keystore1()}, {broken})));
 }
 
 TEST_F(BalanceUpdate, AllUpdateBalanceRefreshesTheShownCoinsOfEveryKeystore)
@@ -266,7 +264,7 @@ TEST_F(BalanceUpdate, AllUpdateBalanceRefreshesTheShownCoinsOfEveryKeystore)
           coinRow("000000000001", "RUV", {}, 1000)})
         runTask(services.insertOnConflictUpdate(services.coinInfo(), row));
 
-    const BalanceMap map = runTask(allUpdateBalance(services, personal, registryBalanceNodes()));
+    const BalanceMap map = runTask(allUpdateBalance(services, personal, nodes()));
     EXPECT_EQ(map.keys(),
               (QStringList{"000000000123-ph1", "000000000123-ph2", "010000000002-ph1", "010000000002-ph2"}));
     EXPECT_EQ(ruvNode.callCount("ruv_getDeposit"), 0);

@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QJsonDocument>
 
+#include "app/configured_jobs.h"
 #include "network/api_list.h"
 #include "network/app_preferences.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/user_agent.h"
 #include "network/web3_provider.h"
 #include "ruv_web3/bitcoin/log_print.h"
@@ -58,9 +59,13 @@ void SyncFixture::SetUp()
     initUserAgent(PackageInfo{"Pexlo", "1.2.0", "7"}, DeviceInfo{"Linux", "Model X", "Debian", "Maker"});
     useMarketData(market.baseUrl());
     Web3Provider::initialize(ethNode.baseUrl(), {{ruvNode.baseUrl(), "0x0000000000000001"}});
-    // The provider's throttle is the adapter's business; here it never waits.
-    btc::BTCAdapter::resetThrottleForTesting();
-    btc::BTCAdapter::setClockForTesting([now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
+}
+
+BalanceNodes SyncFixture::nodes() const
+{
+    BalanceNodes nodes = registryBalanceNodes();
+    nodes.bitcoin = btcProvider;
+    return nodes;
 }
 
 void SyncFixture::useMarketData(const QString& baseUrl)
@@ -76,7 +81,6 @@ void SyncFixture::useMarketData(const QString& baseUrl)
 
 void SyncFixture::TearDown()
 {
-    btc::BTCAdapter::setClockForTesting(nullptr);
     Web3Provider::initialize(QString(), {});
 }
 

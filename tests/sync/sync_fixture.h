@@ -4,6 +4,8 @@
 // Ruvelant node behind the chain-client registry, an Ethereum node and the Bitcoin
 // provider, with fresh services and personalize databases in a temporary folder.
 
+#include <memory>
+
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,6 +16,8 @@
 #include "common/fakes/platform_service_fakes.h"
 #include "database/personalize_db.h"
 #include "database/services_db.h"
+#include "network/bitcoin/bitcoin_provider.h"
+#include "network/data/balance_update.h"
 
 namespace sync_test {
 
@@ -51,6 +55,9 @@ protected:
     static void startLogCapture();
     static QString stopLogCapture();
 
+    // The registry's nodes with this fixture's Bitcoin provider.
+    BalanceNodes nodes() const;
+
     QTemporaryDir folder{ramFolderTemplate()};
     fakes::FakeServiceApi service;
     fakes::FakeMarketData market;
@@ -59,6 +66,9 @@ protected:
     fakes::FakeBitcoinProvider bitcoin;
     ServicesDb services{Network::MAIN_NET, folder.path()};
     PersonalizeDb personal{Network::MAIN_NET, folder.path()};
+    // The provider's throttle is its own business (tested with it); here it never waits.
+    std::shared_ptr<btc::BitcoinProvider> btcProvider = std::make_shared<btc::BitcoinProvider>(
+        &btc::loadedEndpoints, [now = qint64(1'700'000'000'000)]() mutable { return now += 1000; });
 };
 
 } // namespace sync_test

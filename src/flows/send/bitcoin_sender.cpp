@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "data/number_ext.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "ruv_web3/bitcoin/address_type_util.h"
 #include "ruv_web3/bitcoin/btc_raw_transaction.h"
 #include "ruv_web3/bitcoin/script_builder.h"

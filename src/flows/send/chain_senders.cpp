@@ -1,7 +1,7 @@
 #include "flows/send/chain_senders.h"
 
 #include "flows/send/bitcoin_sender.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "utils/ansi_color.h"
 #include "utils/log_print.h"
 

@@ -12,7 +12,7 @@
 #include "database/memory_db.h"
 #include "database/personalize_db.h"
 #include "flows/send/bitcoin_sender.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/balance_rules.h"
 #include "network/ruvscan_v2/ruvscan_api_client.h"
 #include "network/web3_provider.h"
@@ -265,25 +265,46 @@ bool isTakenRefusal(const QString& reason)
     return taken.match(reason).hasMatch();
 }
 
+namespace {
+
+// The provider's calls, each keeping the provider until it ends.
+QCoro::Task<QList<btc::BTCTxUnspent>> unspentsOf(std::shared_ptr<btc::BitcoinProvider> bitcoin,
+                                                 QString address)
+{
+    co_return co_await bitcoin->getUnspents(std::move(address));
+}
+
+QCoro::Task<QString> pushTo(std::shared_ptr<btc::BitcoinProvider> bitcoin, QByteArray raw)
+{
+    co_return co_await bitcoin->pushRawTransaction(std::move(raw));
+}
+
+QCoro::Task<btc::BTCFeesRecommended> feesOf(std::shared_ptr<btc::BitcoinProvider> bitcoin)
+{
+    co_return co_await bitcoin->getFeesRecommended();
+}
+
+QCoro::Task<bool> knownTo(std::shared_ptr<btc::BitcoinProvider> bitcoin, QString hash)
+{
+    co_return co_await bitcoin->hasTransaction(std::move(hash));
+}
+
+} // namespace
+
 SendChainServices SendChainServices::fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb,
-                                                  Network network)
+                                                  Network network,
+                                                  std::shared_ptr<btc::BitcoinProvider> bitcoin)
 {
     SendChainServices services;
     services.anyRuvService = [] { return Web3Provider::anyRuvWeb3Service(); };
     services.ethService = [] { return Web3Provider::ethWeb3Service(); };
-    services.readUnspents = [](QString address) {
-        return btc::BTCAdapterUnspent::getUnspents(std::move(address));
-    };
-    services.pushBitcoin = [](QByteArray raw) {
-        return btc::BTCAdapterPush::pushRawTransaction(std::move(raw));
-    };
-    services.readBitcoinFees = [] { return btc::BTCAdapterFees::getFeesRecommended(); };
+    services.readUnspents = [bitcoin](QString address) { return unspentsOf(bitcoin, std::move(address)); };
+    services.pushBitcoin = [bitcoin](QByteArray raw) { return pushTo(bitcoin, std::move(raw)); };
+    services.readBitcoinFees = [bitcoin] { return feesOf(bitcoin); };
     services.findRuvTransaction = [network](QString hash) {
         return hasMainTransaction(std::move(hash), network != Network::MAIN_NET);
     };
-    services.findBitcoinTransaction = [](QString hash) {
-        return btc::BTCAdapterPush::hasTransaction(std::move(hash));
-    };
+    services.findBitcoinTransaction = [bitcoin](QString hash) { return knownTo(bitcoin, std::move(hash)); };
     services.personalizeDb = &personalizeDb;
     services.memoryDb = &memoryDb;
     services.network = network;

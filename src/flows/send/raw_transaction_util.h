@@ -23,6 +23,10 @@
 #include "ruv_web3/protocol/web3.h"
 #include "ruv_web3/utils/big_int.h"
 
+namespace btc {
+class BitcoinProvider;
+}
+
 class MemoryDb;
 class PersonalizeDb;
 struct UnsettledSendData;
@@ -145,9 +149,10 @@ struct SendChainServices {
     // every Ethereum signature.
     std::optional<qint64> ethChainId;
 
-    // The registry's clients (Web3Provider), the Bitcoin adapters and the chain id
-    // of the loaded endpoint asset.
-    static SendChainServices fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb, Network network);
+    // The registry's clients (Web3Provider), the Bitcoin provider handed in (kept
+    // by the functions that use it) and the chain id of the loaded endpoint asset.
+    static SendChainServices fromRegistry(PersonalizeDb& personalizeDb, MemoryDb& memoryDb, Network network,
+                                          std::shared_ptr<btc::BitcoinProvider> bitcoin);
 };
 
 // Builds, signs and pushes one transfer per chain. Holds no state between calls:

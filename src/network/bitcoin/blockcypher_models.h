@@ -2,7 +2,8 @@
 
 #include "network/bitcoin/record_fields.h"
 
-// Replies of the Bitcoin data provider, key for key. Only the adapters read them.
+// Replies of the Bitcoin data provider, key for key. Only the provider client (bitcoin_provider.h) reads
+// them.
 namespace btc {
 
 struct BlockcypherBalance : BalanceFields {

@@ -2,7 +2,7 @@
 
 #include "network/bitcoin/record_fields.h"
 
-// Provider-neutral Bitcoin records: what the adapters hand out and what the
+// Provider-neutral Bitcoin records: what the provider client hands out and what the
 // balance and history tables keep as bodies. Amounts are in satoshi, fee rates
 // in satoshi per byte.
 namespace btc {

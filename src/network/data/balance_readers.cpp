@@ -4,7 +4,7 @@
 
 #include "config/network_type.h"
 
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/balance_rules.h"
 #include "network/data/sync_settings.h"
 #include "ruv_web3/eth/erc_function_coder.h"
@@ -104,10 +104,11 @@ QCoro::Task<PairBalance> readEthereumBalance(const ruv_web3::eth::Web3Service& n
     co_return out;
 }
 
-QCoro::Task<std::optional<PairBalance>> readBitcoinBalance(ruv_keystore::Keystore keystore)
+QCoro::Task<std::optional<PairBalance>> readBitcoinBalance(btc::BitcoinProvider& provider,
+                                                           ruv_keystore::Keystore keystore)
 {
     const QString address = keystore.getBitcoin(network() == Network::MAIN_NET);
-    const std::optional<btc::BTCBalance> record = co_await btc::BTCAdapterBalance::getBalance(address);
+    const std::optional<btc::BTCBalance> record = co_await provider.getBalance(address);
     if (!record)
         co_return std::nullopt;
     PairBalance out;

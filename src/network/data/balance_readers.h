@@ -14,6 +14,9 @@ namespace eth {
 class Web3Service;
 }
 } // namespace ruv_web3
+namespace btc {
+class BitcoinProvider;
+}
 
 // What one keystore holds of one coin, read from the coin's chain: the amounts in
 // whole coins and the JSON text of the reply they came from. A reader throws when
@@ -39,9 +42,10 @@ QCoro::Task<PairBalance> readRuvelantBalance(const ruv_web3::Web3Service& node, 
 QCoro::Task<PairBalance> readEthereumBalance(const ruv_web3::eth::Web3Service& node, QString contract,
                                              ruv_keystore::Keystore keystore);
 
-// Bitcoin through the provider adapter, at the main-net address on the main
+// Bitcoin through the provider, at the main-net address on the main
 // network and the test-net address otherwise. None when the provider did not
 // answer 200.
-QCoro::Task<std::optional<PairBalance>> readBitcoinBalance(ruv_keystore::Keystore keystore);
+QCoro::Task<std::optional<PairBalance>> readBitcoinBalance(btc::BitcoinProvider& provider,
+                                                           ruv_keystore::Keystore keystore);
 
 } // namespace balance_readers

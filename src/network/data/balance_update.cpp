@@ -59,7 +59,8 @@ QCoro::Task<PairResult> readPair(const BalanceNodes& nodes, Chain chain, QString
         ruvNode = nodes.anyRuv ? nodes.anyRuv() : nullptr;
     else if (chain == Chain::Ethereum)
         ethNode = nodes.eth ? nodes.eth() : nullptr;
-    if ((chain == Chain::Ruvelant && !ruvNode) || (chain == Chain::Ethereum && !ethNode))
+    if ((chain == Chain::Ruvelant && !ruvNode) || (chain == Chain::Ethereum && !ethNode) ||
+        (chain == Chain::Bitcoin && !nodes.bitcoin))
         throw NotInitializedException();
     const ruv_keystore::Keystore keystore = keystores.at(index);
 
@@ -73,7 +74,7 @@ QCoro::Task<PairResult> readPair(const BalanceNodes& nodes, Chain chain, QString
             values = co_await balance_readers::readEthereumBalance(*ethNode, contract, keystore);
             break;
         case Chain::Bitcoin:
-            values = co_await balance_readers::readBitcoinBalance(keystore);
+            values = co_await balance_readers::readBitcoinBalance(*nodes.bitcoin, keystore);
             break;
         case Chain::None:
             break;

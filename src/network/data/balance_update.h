@@ -17,6 +17,10 @@
 #include "database/services_db.h"
 #include "ruv_web3/core/ordered_json.h"
 
+namespace btc {
+class BitcoinProvider;
+}
+
 namespace ruv_web3 {
 class Web3Service;
 namespace eth {
@@ -67,11 +71,12 @@ private:
 QString chainCoinOf(const QString& currencyId);
 
 // The chain clients a balance refresh reads from: a Ruvelant node (picked anew
-// for every pair) and the Ethereum node. Each throws "not initialized." when
-// there is none.
+// for every pair), the Ethereum node and the Bitcoin provider. Each throws "not
+// initialized." when there is none.
 struct BalanceNodes {
     std::function<std::shared_ptr<ruv_web3::Web3Service>()> anyRuv;
     std::function<std::shared_ptr<ruv_web3::eth::Web3Service>()> eth;
+    std::shared_ptr<btc::BitcoinProvider> bitcoin;
 };
 
 // The balance refresh: for every coin row and every keystore row, the keystore's

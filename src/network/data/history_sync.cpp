@@ -11,7 +11,7 @@
 
 #include "config/network_type.h"
 #include "network/api_list.h"
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 #include "network/data/balance_rules.h"
 #include "network/data/history_rows.h"
 #include "network/data/parsed_keystores.h"
@@ -76,7 +76,10 @@ QList<AccountItem> accountItems(const Envelope& envelope, MakeRow makeRow)
 
 class HistorySyncRun {
 public:
-    explicit HistorySyncRun(PersonalizeDb& db) : m_db(db), m_client(ruv_web3::createHttpClient()) {}
+    HistorySyncRun(PersonalizeDb& db, btc::BitcoinProvider& bitcoin)
+        : m_db(db), m_bitcoin(bitcoin), m_client(ruv_web3::createHttpClient())
+    {
+    }
 
     QCoro::Task<> run(const QList<KeystoreData>& keystores, const QList<CoinInfoData>& coins);
 
@@ -89,6 +92,7 @@ private:
     void append(const Keystore& keystore, const CoinServiceInfo& coin, const RowValues& values);
 
     PersonalizeDb& m_db;
+    btc::BitcoinProvider& m_bitcoin;
     ClientHandle m_client;
     QList<HistoryData> m_rows;
     std::exception_ptr m_sourceFailure;
@@ -329,7 +333,7 @@ QCoro::Task<> HistorySyncRun::bitcoin(const Keystore& keystore, const CoinServic
     const QString own = keystore.getBitcoin(network() == Network::MAIN_NET);
     std::optional<btc::BTCAddress> address;
     try {
-        address = co_await btc::BTCAdapterTransactions::getAddressInfo(own);
+        address = co_await m_bitcoin.getAddressInfo(own);
     } catch (const std::exception& error) {
         logError(error);
         if (!m_sourceFailure)
@@ -348,8 +352,9 @@ QCoro::Task<> HistorySyncRun::bitcoin(const Keystore& keystore, const CoinServic
 
 } // namespace
 
-QCoro::Task<> updateHistories(PersonalizeDb& db, QList<KeystoreData> keystores, QList<CoinInfoData> coins)
+QCoro::Task<> updateHistories(PersonalizeDb& db, btc::BitcoinProvider& bitcoin, QList<KeystoreData> keystores,
+                              QList<CoinInfoData> coins)
 {
-    HistorySyncRun run(db);
+    HistorySyncRun run(db, bitcoin);
     co_await run.run(keystores, coins);
 }

@@ -1,4 +1,4 @@
-#include "network/bitcoin/btc_adapter.h"
+#include "network/bitcoin/bitcoin_provider.h"
 
 #include <algorithm>
 
@@ -22,15 +22,6 @@
 namespace btc {
 namespace {
 
-// Per engine, like every process-wide value.
-thread_local qint64 t_recentlyRequest = 0;
-thread_local std::function<qint64()> t_clock;
-
-qint64 nowMs()
-{
-    return t_clock ? t_clock() : QDateTime::currentMSecsSinceEpoch();
-}
-
 QCoro::Task<> preciseSleep(qint64 ms)
 {
     QTimer timer;
@@ -40,29 +31,9 @@ QCoro::Task<> preciseSleep(qint64 ms)
     co_await timer;
 }
 
-QString addressUrl(const QString& address, const QString& suffix)
-{
-    // The address is one path segment: characters that would change the path or
-    // add a query are escaped (addresses themselves are plain letters and digits).
-    return BTCAdapterSettings::providerBaseUrl() + QStringLiteral("/v1/btc/") + BTCAdapter::networkSegment() +
-           QStringLiteral("/addrs/") + QString::fromLatin1(QUrl::toPercentEncoding(address)) + suffix;
-}
-
 QCoro::Task<ruv_web3::HttpResponse> plainGet(QString url)
 {
     co_return co_await ruv_web3::sendHttpRequest(nullptr, "GET", QNetworkRequest(QUrl(url)));
-}
-
-// An address call's reply: logged with its label whatever the status, then
-// refused unless it is 200.
-QCoro::Task<QJsonObject> addressReply(QString url, QString label)
-{
-    const ruv_web3::HttpResponse response = co_await BTCAdapter::get(url);
-    const QString body = response.body();
-    logPrint(AnsiColor::consoleMagenta(label + body));
-    if (response.statusCode != 200)
-        throw APINotResponding(body);
-    co_return ruv_web3::json_read::parseObject(response.bodyBytes);
 }
 
 QString notRespondingText(const std::optional<QString>& message)
@@ -92,73 +63,74 @@ QString APINotResponding::toString() const
     return notRespondingText(message);
 }
 
-namespace BTCAdapterSettings {
-
-QString providerBaseUrl()
+BitcoinEndpoints loadedEndpoints()
 {
-    return bitcoinApi().providerApi;
+    const BitcoinApi& api = bitcoinApi();
+    return {api.providerApi, api.feeApi, api.providerToken};
 }
 
-QString feeBaseUrl()
+BitcoinProvider::BitcoinProvider(EndpointSource endpoints, Clock clock)
+    : m_endpoints(std::move(endpoints)), m_clock(std::move(clock))
 {
-    return bitcoinApi().feeApi;
 }
 
-std::optional<QString> providerToken()
+qint64 BitcoinProvider::clockNow() const
 {
-    return bitcoinApi().providerToken;
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-} // namespace BTCAdapterSettings
-
-QCoro::Task<ruv_web3::HttpResponse> BTCAdapter::get(QString uri)
+QString BitcoinProvider::addressUrl(const QString& address, const QString& suffix) const
 {
-    const qint64 now = nowMs();
-    if (now - _callLimit >= t_recentlyRequest) {
+    // The address is one path segment: characters that would change the path or
+    // add a query are escaped (addresses themselves are plain letters and digits).
+    return m_endpoints().providerBaseUrl + QStringLiteral("/v1/btc/") + networkSegment() +
+           QStringLiteral("/addrs/") + QString::fromLatin1(QUrl::toPercentEncoding(address)) + suffix;
+}
+
+// An address call's reply: logged with its label whatever the status, then
+// refused unless it is 200.
+QCoro::Task<QJsonObject> BitcoinProvider::addressReply(QString url, QString label)
+{
+    const ruv_web3::HttpResponse response = co_await get(url);
+    const QString body = response.body();
+    logPrint(AnsiColor::consoleMagenta(label + body));
+    if (response.statusCode != 200)
+        throw APINotResponding(body);
+    co_return ruv_web3::json_read::parseObject(response.bodyBytes);
+}
+
+QCoro::Task<ruv_web3::HttpResponse> BitcoinProvider::get(QString uri)
+{
+    const qint64 now = clockNow();
+    if (now - _callLimit >= m_recentlyRequest) {
         logPrint(AnsiColor::consoleMagenta(
-            QStringLiteral("btc adapter interval : %1 ms").arg(now - t_recentlyRequest)));
-        t_recentlyRequest = now;
+            QStringLiteral("btc adapter interval : %1 ms").arg(now - m_recentlyRequest)));
+        m_recentlyRequest = now;
     } else {
         // A clock set back since the last read would ask for more than the limit;
         // the wait never exceeds it.
-        const qint64 wait = std::min(t_recentlyRequest + _callLimit - now, _callLimit);
+        const qint64 wait = std::min(m_recentlyRequest + _callLimit - now, _callLimit);
         logPrint(AnsiColor::consoleRed(QStringLiteral("avoid request limitation : %1 ms delay").arg(wait)));
         // Timers may fire a little early: wait until the clock has passed the mark.
         const qint64 deadline = now + wait;
         qint64 current = now;
         do {
             co_await preciseSleep(std::clamp<qint64>(deadline - current, 1, _callLimit));
-            current = nowMs();
+            current = clockNow();
         } while (current < deadline);
-        t_recentlyRequest = current;
+        m_recentlyRequest = current;
     }
     co_return co_await plainGet(uri);
 }
 
-QString BTCAdapter::networkSegment()
+QString BitcoinProvider::networkSegment()
 {
     return network() == Network::MAIN_NET ? QStringLiteral("main") : QStringLiteral("test3");
 }
 
-qint64 BTCAdapter::recentlyRequest()
+QCoro::Task<std::optional<BTCBalance>> BitcoinProvider::getBalance(QString address)
 {
-    return t_recentlyRequest;
-}
-
-void BTCAdapter::setClockForTesting(std::function<qint64()> clock)
-{
-    t_clock = std::move(clock);
-}
-
-void BTCAdapter::resetThrottleForTesting()
-{
-    t_recentlyRequest = 0;
-}
-
-QCoro::Task<std::optional<BTCBalance>> BTCAdapterBalance::getBalance(QString address)
-{
-    const ruv_web3::HttpResponse response =
-        co_await BTCAdapter::get(addressUrl(address, QStringLiteral("/balance")));
+    const ruv_web3::HttpResponse response = co_await get(addressUrl(address, QStringLiteral("/balance")));
     logPrint(AnsiColor::consoleMagenta(QStringLiteral("getBalanceResponse : ") + response.body()));
     if (response.statusCode != 200)
         co_return std::nullopt;
@@ -166,14 +138,14 @@ QCoro::Task<std::optional<BTCBalance>> BTCAdapterBalance::getBalance(QString add
         BlockcypherBalance::fromJson(ruv_web3::json_read::parseObject(response.bodyBytes)), address);
 }
 
-QCoro::Task<BTCAddress> BTCAdapterTransactions::getAddressInfo(QString address)
+QCoro::Task<BTCAddress> BitcoinProvider::getAddressInfo(QString address)
 {
     const QJsonObject reply = co_await addressReply(addressUrl(address, QStringLiteral("/full")),
                                                     QStringLiteral("getAddressResponse : "));
     co_return BlockcypherMapping::toAddress(BlockcypherAddress::fromJson(reply));
 }
 
-QCoro::Task<QList<BTCTxUnspent>> BTCAdapterUnspent::getUnspents(QString address)
+QCoro::Task<QList<BTCTxUnspent>> BitcoinProvider::getUnspents(QString address)
 {
     const QJsonObject reply =
         co_await addressReply(addressUrl(address, QStringLiteral("?unspentOnly=true&includeScript=true")),
@@ -181,13 +153,14 @@ QCoro::Task<QList<BTCTxUnspent>> BTCAdapterUnspent::getUnspents(QString address)
     co_return BlockcypherMapping::toUnspents(BlockcypherUnspent::fromJson(reply));
 }
 
-QCoro::Task<QString> BTCAdapterPush::pushRawTransaction(QByteArray rawTransaction)
+QCoro::Task<QString> BitcoinProvider::pushRawTransaction(QByteArray rawTransaction)
 {
-    const QString endpoint = BTCAdapterSettings::providerBaseUrl() + QStringLiteral("/v1/btc/") +
-                             BTCAdapter::networkSegment() + QStringLiteral("/txs/push");
+    const BitcoinEndpoints endpoints = m_endpoints();
+    const QString endpoint = endpoints.providerBaseUrl + QStringLiteral("/v1/btc/") + networkSegment() +
+                             QStringLiteral("/txs/push");
     QUrl url(endpoint);
     // The token goes into the query only; the log line shows the endpoint without it.
-    if (const auto token = BTCAdapterSettings::providerToken())
+    if (const auto& token = endpoints.providerToken)
         url.setQuery(QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token)));
     logPrint(QStringLiteral("push endpoint : ") + endpoint);
 
@@ -216,11 +189,11 @@ QCoro::Task<QString> BTCAdapterPush::pushRawTransaction(QByteArray rawTransactio
     co_return hash;
 }
 
-QCoro::Task<bool> BTCAdapterPush::hasTransaction(QString hash)
+QCoro::Task<bool> BitcoinProvider::hasTransaction(QString hash)
 {
-    const ruv_web3::HttpResponse response = co_await BTCAdapter::get(
-        BTCAdapterSettings::providerBaseUrl() + QStringLiteral("/v1/btc/") + BTCAdapter::networkSegment() +
-        QStringLiteral("/txs/") + QString::fromLatin1(QUrl::toPercentEncoding(hash)));
+    const ruv_web3::HttpResponse response =
+        co_await get(m_endpoints().providerBaseUrl + QStringLiteral("/v1/btc/") + networkSegment() +
+                     QStringLiteral("/txs/") + QString::fromLatin1(QUrl::toPercentEncoding(hash)));
     logPrint(QStringLiteral("getTransactionResponse [%1]").arg(response.statusCode));
     if (response.statusCode == 200)
         co_return true;
@@ -229,10 +202,10 @@ QCoro::Task<bool> BTCAdapterPush::hasTransaction(QString hash)
     throw APINotResponding(response.body(), response.statusCode);
 }
 
-QCoro::Task<BTCFeesRecommended> BTCAdapterFees::getFeesRecommended()
+QCoro::Task<BTCFeesRecommended> BitcoinProvider::getFeesRecommended()
 {
     const ruv_web3::HttpResponse response =
-        co_await plainGet(BTCAdapterSettings::feeBaseUrl() + QStringLiteral("/api/v1/fees/recommended"));
+        co_await plainGet(m_endpoints().feeBaseUrl + QStringLiteral("/api/v1/fees/recommended"));
     if (response.statusCode != 200)
         co_return BlockcypherMapping::fallbackFees();
     const FeesRecommended fees =
