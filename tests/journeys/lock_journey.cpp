@@ -75,9 +75,14 @@ TEST_F(Journey, Lock)
     EXPECT_TRUE(waitFor([&] { return textOf(QStringLiteral("passcodeMessage"), pad).startsWith(wait); }))
         << textOf(QStringLiteral("passcodeMessage"), pad).toStdString();
     shoot(QStringLiteral("back_off"));
-    // While it waits, the pad takes no digit, not even the right PIN's.
-    (void)enter(kPin, pad);
-    QTest::qWait(300);
+    // While it waits, the pad takes no digit, not even the right PIN's: its keys
+    // are off. (Taps on them here could land once the wait is over and spoil the
+    // entry below.)
+    for (const QChar digit : kPin) {
+        QQuickItem* key = findNow(QStringLiteral("passcodeKey_") + digit, pad);
+        ASSERT_TRUE(key);
+        EXPECT_FALSE(key->isEnabled()) << "key " << QString(digit).toStdString();
+    }
     EXPECT_TRUE(window_objects::appLock().locked());
     EXPECT_GT(window_objects::appLock().pinStore()->remainingWaitMs(), 0);
 
