@@ -94,7 +94,11 @@ TEST_F(Journey, Lock)
         },
         int(PinStore::kFirstDelayMs) + 5000));
     ASSERT_TRUE(enter(kPin, pad));
-    ASSERT_TRUE(waitFor([&] { return !window_objects::appLock().locked() && !findNow(pad); }));
+    ASSERT_TRUE(waitFor([&] { return !window_objects::appLock().locked() && !findNow(pad); }))
+        << "locked " << window_objects::appLock().locked() << ", pad " << (findNow(pad) != nullptr)
+        << ", message \"" << textOf(QStringLiteral("passcodeMessage"), pad).toStdString() << "\", failures "
+        << getSharedPreferences().value(PinStore::kFailuresKey, 0).toInt() << ", wait "
+        << window_objects::appLock().pinStore()->remainingWaitMs() << " ms";
     EXPECT_TRUE(find(QStringLiteral("walletMain")));
     EXPECT_EQ(blur->property("item").value<QObject*>(), nullptr) << "no blur once unlocked";
     EXPECT_EQ(getSharedPreferences().value(PinStore::kFailuresKey, 0).toInt(), 0) << "the count starts again";

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/window_objects.h"
+#include "common/event_wait.h"
 #include "common/task_helpers.h"
 #include "common/warning_log.h"
 #include "flows/app_lock/app_lock_controller.h"
@@ -182,6 +183,46 @@ TEST(PasscodeEntry, UnlocksTheAppLockOfItsEngine)
         EXPECT_EQ(log.messages.filter(QStringLiteral("holds no app lock")).size(), c.appLock ? 0 : 1)
             << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The pad's countdown follows the PIN store's wait, not a count of ticks: while
+// the store still waits, the keys stay off, however the timer drifts; once the
+// store's wait is over, they take the PIN again.
+TEST(PasscodeEntry, CountdownFollowsTheStoresWait)
+{
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat};
+    qint64 now = 1'000'000;
+    auto pins = std::make_shared<PinStore>([&settings]() -> QSettings& { return settings; },
+                                           [&now] { return now; }, PinStore::Options{4, 8, 1});
+    ASSERT_TRUE(pins->setPin(QStringLiteral("112233")));
+    AppLockController lock{pins};
+    lock.setLaunchState(true);
+    PasscodeEntry entry{&lock, pins};
+    entry.setMode(QStringLiteral("unlock"));
+    for (int i = 0; i < PinStore::kFreeAttempts; ++i)
+        for (QChar digit : QStringLiteral("000000"))
+            entry.press(QString(digit));
+    const int waiting = entry.waitSeconds();
+    ASSERT_GT(waiting, 1);
+
+    // A tick while the store's clock stands still: the count does not drop.
+    QSignalSpy changed(&entry, &PasscodeEntry::changed);
+    ASSERT_TRUE(changed.wait(int(defaultTaskDeadline().count())));
+    EXPECT_EQ(entry.waitSeconds(), waiting);
+
+    // The store's wait is over: the next tick frees the keys, and the PIN opens.
+    now += pins->remainingWaitMs();
+    ASSERT_TRUE(waitUntil([&] { return entry.waitSeconds() == 0; }));
+    QSignalSpy finished(&entry, &PasscodeEntry::finished);
+    for (QChar digit : QStringLiteral("112233"))
+        entry.press(QString(digit));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(lock.locked());
 }
 
 } // namespace

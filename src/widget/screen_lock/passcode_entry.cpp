@@ -1,5 +1,7 @@
 #include "widget/screen_lock/passcode_entry.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QQmlEngine>
 
@@ -13,8 +15,20 @@ PasscodeEntry::PasscodeEntry(AppLockController* controller, std::shared_ptr<PinS
     : QObject(parent), m_controller(controller), m_pins(std::move(pins))
 {
     m_countdown.setInterval(1000);
+    m_countdown.setTimerType(Qt::PreciseTimer);
     connect(&m_countdown, &QTimer::timeout, this, [this] {
-        if (--m_waitSeconds <= 0) {
+        // The seconds left are read from the PIN store, whose wait decides: a
+        // count of ticks can end before it (a busy machine's timers drift), and
+        // the keys would take a PIN that the store then refuses.
+        std::optional<qint64> left;
+        try {
+            if (m_pins)
+                left = m_pins->remainingWaitMs();
+        } catch (const std::exception&) {
+            // No preferences: count the seconds down.
+        }
+        m_waitSeconds = left ? int((*left + 999) / 1000) : m_waitSeconds - 1;
+        if (m_waitSeconds <= 0) {
             m_waitSeconds = 0;
             m_countdown.stop();
         }
