@@ -17,6 +17,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/task_outcome.h"
+
 // How long runTask waits for a task before the test fails: 30 s, or the seconds in
 // PEXLO_TEST_TASK_DEADLINE_S (for slow builds, such as the sanitizer build).
 inline std::chrono::milliseconds defaultTaskDeadline()
@@ -32,38 +34,6 @@ class TaskDeadlineExceeded : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-namespace pexlo_test_detail {
-template <typename T> using TaskResult = std::conditional_t<std::is_void_v<T>, bool, T>;
-
-// What the awaiting coroutine records. It lives on the heap: a task given up at its
-// deadline may still finish later, after runTask has returned.
-template <typename T> struct TaskOutcome {
-    std::optional<TaskResult<T>> result;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop* loop = nullptr; // reset when runTask stops waiting
-};
-
-// Awaits the task and records how it ended. QCoro::waitFor is not used: it never
-// leaves its event loop when the task ends with an exception.
-template <typename T> QCoro::Task<> awaitInto(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            outcome->result.emplace(true);
-        } else {
-            outcome->result.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-    if (outcome->loop)
-        outcome->loop->quit();
-}
-} // namespace pexlo_test_detail
 
 // Runs a coroutine to completion inside a test, spinning the Qt event loop while
 // it waits; an exception the task ends with reaches the caller. A task that has not
